@@ -1,0 +1,43 @@
+# Helpers every folder uses to declare its targets.
+
+# wardex_library(NAME [SHARED|STATIC|MODULE] SOURCES ...)
+# A library of the system: warnings on, headers of its own folder public.
+function(wardex_library name kind)
+  add_library(${name} ${kind} ${ARGN})
+  target_link_libraries(${name} PRIVATE wardex_warnings)
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [LABELS ...] [FIXTURES ...])
+# One GoogleTest program built on the shared test main. QT gives it an
+# offscreen QApplication. Tests are discovered one by one for ctest.
+function(wardex_test name)
+  cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE wardex_warnings ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    WARDEX_BIN_DIR="${WARDEX_OUTPUT_DIR}"
+    WARDEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    WARDEX_TEST_WORK_DIR="${CMAKE_BINARY_DIR}/tests")
+  if(T_QT)
+    target_link_libraries(${name} PRIVATE wardex_test_main_qt)
+  else()
+    target_link_libraries(${name} PRIVATE wardex_test_main)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  # The time zone is pinned by the test main itself.
+  set(props TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_FIXTURES)
+    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ${props})
+endfunction()

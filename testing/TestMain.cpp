@@ -1,0 +1,30 @@
+// Shared main of every test program: pins the time zone so local-time
+// arithmetic is reproducible, and gives Qt tests an application object on the
+// offscreen platform unless the test run chose a platform (Xvfb tests use xcb).
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#ifdef WARDEX_TEST_QT
+#include <QApplication>
+#include <QByteArray>
+#endif
+
+int main(int argc, char** argv)
+{
+    // A fixed zone east of UTC with no daylight saving, given as a POSIX rule
+    // so that no time-zone database is needed.
+    setenv("TZ", "CST-8", 1);
+    tzset();
+    ::testing::InitGoogleMock(&argc, argv);
+#ifdef WARDEX_TEST_QT
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+#else
+    return RUN_ALL_TESTS();
+#endif
+}
