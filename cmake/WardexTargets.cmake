@@ -41,3 +41,11 @@ function(wardex_test name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ${props})
 endfunction()
+
+# Adds the calling folder's tests/ when tests are built and the folder has
+# its own CMakeLists.txt.
+macro(wardex_tests_folder)
+  if(WARDEX_BUILD_TESTS AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/tests/CMakeLists.txt)
+    add_subdirectory(tests)
+  endif()
+endmacro()

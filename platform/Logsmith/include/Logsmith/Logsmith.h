@@ -11,7 +11,7 @@ extern "C" {
 #endif
 
 // Sets the log file. maxFileSize is the size in bytes at which the file rolls
-// over, maxFiles the number of rolled files kept beside it; prefix, when not
+// over, maxFiles the number of files kept, the current one included; prefix, when not
 // empty, starts every line. Before this call lines go to standard error (or to
 // the file named by the environment variable WARDEX_LOG_FILE).
 // Returns 0, or -1 when the file cannot be opened (lines then stay on stderr).

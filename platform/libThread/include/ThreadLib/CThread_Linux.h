@@ -22,8 +22,8 @@ public:
     bool CreateThread(bool joinable, int stackSize);
 
     // Asks the thread to stop and returns only after it has ended. Harmless
-    // on a thread never started, already ended, or destroyed before; must not
-    // be called from the thread itself (it then only asks it to stop).
+    // on a thread never started, already ended, or destroyed before. Called
+    // from the thread itself it does not wait: it only asks the loop to stop.
     void DestroyThread();
 
     // True between a successful CreateThread and the end of RunProc.

@@ -32,11 +32,17 @@ public:
 
 private:
     void WorkerLoop();
+    // Called by a worker that idled too long, under m_mutex: moves its own
+    // thread to m_retired, where the next RunTask or the destructor joins it.
+    void RetireSelf();
+    // Adds a worker, under m_mutex; false when the system refused a thread.
+    bool StartWorker();
 
     mutable std::mutex m_mutex;
     std::condition_variable m_cond;
     std::deque<TaskObject*> m_queue;
     std::vector<std::thread> m_workers;
+    std::vector<std::thread> m_retired;
     int m_maxThreads = 0;
     int m_idle = 0;
     bool m_stopping = false;

@@ -1,0 +1,171 @@
+// Records, callback types and functions of the player library
+// (QdAvPlayerOSX). Its one caller is the display bridge, which fills the two
+// records below from the shared stream header; every field not listed is the
+// player's to interpret.
+//
+// A player handle is an opaque pointer. Results are int: 0 or more is
+// success unless a function says otherwise.
+#pragma once
+
+#include <qd/QdBase.h>
+
+// Records of the display interface that the player takes by pointer (defined
+// in qd/QdDisplayPlugin.h).
+struct __tagQdRect;
+struct __tagQdPaintParam;
+struct __tagQdExportRecordParam;
+
+// How a stream player is opened (and reopened on a codec change).
+struct _AV_STREAM_INFO {
+    uint16_t videoCodec;   // 96 H.264, 150 H.265
+    uint16_t audioCodec;
+    uint16_t frameRate;
+    uint8_t reserved6[2];
+    uint16_t width;
+    uint16_t height;
+    uint16_t value12;      // 1 from the stream display, 0 from the export recording
+    uint8_t reserved14[2];
+    uint16_t mediaKind;    // 0 video, 1 audio
+    uint16_t frameType4;   // 4 when the stream header's flag is 1, else 0
+    uint8_t reserved20[4];
+    uint64_t timeStamp;    // the stream header's stamp, zero-extended
+};
+static_assert(sizeof(_AV_STREAM_INFO) == 32);
+static_assert(offsetof(_AV_STREAM_INFO, videoCodec) == 0);
+static_assert(offsetof(_AV_STREAM_INFO, audioCodec) == 2);
+static_assert(offsetof(_AV_STREAM_INFO, frameRate) == 4);
+static_assert(offsetof(_AV_STREAM_INFO, reserved6) == 6);
+static_assert(offsetof(_AV_STREAM_INFO, width) == 8);
+static_assert(offsetof(_AV_STREAM_INFO, height) == 10);
+static_assert(offsetof(_AV_STREAM_INFO, value12) == 12);
+static_assert(offsetof(_AV_STREAM_INFO, reserved14) == 14);
+static_assert(offsetof(_AV_STREAM_INFO, mediaKind) == 16);
+static_assert(offsetof(_AV_STREAM_INFO, frameType4) == 18);
+static_assert(offsetof(_AV_STREAM_INFO, reserved20) == 20);
+static_assert(offsetof(_AV_STREAM_INFO, timeStamp) == 24);
+static_assert(std::is_standard_layout_v<_AV_STREAM_INFO> && std::is_trivially_copyable_v<_AV_STREAM_INFO>);
+
+// One frame handed to the player, and the player's own copy in decode
+// callbacks, where frameTime carries the frame's media time in seconds: for
+// a stream the time elapsed since its first frame (from the frames' ms
+// stamps), for a file the frame's position. The client SDK adds the
+// playback's start to make it a time since 1970.
+struct _AV_FRAME_INFO {
+    uint16_t videoCodec;
+    uint16_t audioCodec;
+    uint8_t reserved4[4];
+    uint32_t frameTime;    // filled by the player in decode callbacks
+    uint16_t frameType;    // bits 2-6 of the frame header's kind word
+    uint16_t keyFrame;     // 1 for a key frame (display only)
+    uint16_t mediaKind;    // 0 video, 1 audio
+    uint16_t frameType4;   // 4 when the frame header's frame flag is 1 (display only)
+    uint8_t reserved20[4];
+    uint64_t timeStamp;    // the frame header's stamp
+};
+static_assert(sizeof(_AV_FRAME_INFO) == 32);
+static_assert(offsetof(_AV_FRAME_INFO, videoCodec) == 0);
+static_assert(offsetof(_AV_FRAME_INFO, audioCodec) == 2);
+static_assert(offsetof(_AV_FRAME_INFO, reserved4) == 4);
+static_assert(offsetof(_AV_FRAME_INFO, frameTime) == 8);
+static_assert(offsetof(_AV_FRAME_INFO, frameType) == 12);
+static_assert(offsetof(_AV_FRAME_INFO, keyFrame) == 14);
+static_assert(offsetof(_AV_FRAME_INFO, mediaKind) == 16);
+static_assert(offsetof(_AV_FRAME_INFO, frameType4) == 18);
+static_assert(offsetof(_AV_FRAME_INFO, reserved20) == 20);
+static_assert(offsetof(_AV_FRAME_INFO, timeStamp) == 24);
+static_assert(std::is_standard_layout_v<_AV_FRAME_INFO> && std::is_trivially_copyable_v<_AV_FRAME_INFO>);
+
+// The player's own 20-byte look-at record: the bridge copies the five floats
+// of a fisheye look-at request into it, in order.
+struct _AV_LOOKAT_PARAM {
+    float values[5];
+};
+static_assert(sizeof(_AV_LOOKAT_PARAM) == 20);
+static_assert(offsetof(_AV_LOOKAT_PARAM, values) == 0);
+static_assert(std::is_standard_layout_v<_AV_LOOKAT_PARAM> && std::is_trivially_copyable_v<_AV_LOOKAT_PARAM>);
+
+// The drawing context handed to draw callbacks: the player's own X11
+// connection and the window it draws into. Valid during the callback only.
+struct _AV_DRAW_CONTEXT {
+    void* display;         // Display* of the player's connection
+    uint64_t window;       // the native window (an X11 window id)
+    int32_t width;         // window size in pixels
+    int32_t height;
+};
+static_assert(sizeof(_AV_DRAW_CONTEXT) == 24);
+static_assert(offsetof(_AV_DRAW_CONTEXT, display) == 0);
+static_assert(offsetof(_AV_DRAW_CONTEXT, window) == 8);
+static_assert(offsetof(_AV_DRAW_CONTEXT, width) == 16);
+static_assert(offsetof(_AV_DRAW_CONTEXT, height) == 20);
+static_assert(std::is_standard_layout_v<_AV_DRAW_CONTEXT> && std::is_trivially_copyable_v<_AV_DRAW_CONTEXT>);
+
+// The player messages 256 to 259 (qd/QdEvents.h display_message). 257 and
+// 259 end a local recording; the data pointer of every message is null.
+namespace avplayer {
+constexpr long kMessageDecodeError = 256;       // a frame could not be decoded; feed from a key frame
+constexpr long kMessageRecordWriteError = 257;  // the local recording stopped: the file cannot be written
+constexpr long kMessageEndOfFile = 258;         // a file player reached the end of its file
+constexpr long kMessageRecordPartLength = 259;  // the local recording stopped: its part length was reached
+
+// QD_InputData: the decoder needs a key frame before more data.
+constexpr int kNeedKeyFrame = -8;
+} // namespace avplayer
+
+// Callbacks run on player threads, never after the player's close call has
+// returned. Their results are ours; the player ignores them.
+typedef int (*QdAvMessageCallback)(void* handle, long message, void* data, void* user);
+typedef int (*QdAvDrawCallback)(void* handle, void* drawingContext, void* user);
+// (handle, three plane pointers, width, height, frame information, user);
+// the callee returns 0.
+typedef int (*QdAvDecodeCallback)(void* handle, char* plane0, char* plane1, char* plane2, int width, int height,
+                                  _AV_FRAME_INFO* frame, void* user);
+
+extern "C" {
+
+// Opening, playing and feeding.
+int QD_OpenStream(const _AV_STREAM_INFO* info, void** handle);
+int QD_CloseStream(void* handle);
+int QD_OpenRecFile(const char* path, void** handle);
+int QD_CloseRecFile(void* handle);
+int QD_Play(void* handle, void* nativeWindow);
+// Display type 0, 1 or 2; a null window decodes without showing.
+int QD_Play2(void* handle, void* nativeWindow, int displayType);
+int QD_Stop(void* handle);
+// -8 (avplayer::kNeedKeyFrame): feed from the next key frame on.
+int QD_InputData(void* handle, const void* data, int length, const _AV_FRAME_INFO* frame);
+// 0 by 0 until a picture has been decoded.
+int QD_GetPictureSize(void* handle, int* width, int* height);
+
+// Callbacks; 0 means accepted.
+int QD_SetMSGCallBack(void* handle, QdAvMessageCallback callback, void* user);
+int QD_SetDrawCallBack(void* handle, QdAvDrawCallback callback, void* user);
+int QD_SetDecodeCallBack(void* handle, QdAvDecodeCallback callback, void* user);
+
+// Display, sound, recording and control.
+// A null rectangle shows the whole picture.
+int QD_ShowRect(void* handle, const __tagQdRect* rect);
+int QD_OpenSound(void* handle);
+int QD_CloseSound(void* handle);
+// Writes the shown stream to the record's file in parts of partSeconds.
+int QD_StartRecord(void* handle, const __tagQdExportRecordParam* record, int partSeconds);
+int QD_StopRecord(void* handle);
+int QD_Snapshot(void* handle, const char* path, int pictureType);
+int QD_SnapshotFromFile(const char* recordedFile, const char* pictureFile, int value1, int value2, int value3);
+int QD_Refresh(void* handle);
+int QD_Pause(void* handle, int pause);
+// Speed 2 to the power of step, step -4..4.
+int QD_SetSpeed(void* handle, long step);
+int QD_ResetVideoBuffer(void* handle);
+int QD_OneByOne(void* handle);
+int QD_SetWindowMode(void* handle, int fisheyeMode);
+int QD_SetLookAtParam(void* handle, int window, const _AV_LOOKAT_PARAM* lookAt);
+int QD_PaintShape(void* handle, const __tagQdPaintParam* shapes, int count);
+int QD_PaintClean(void* handle);
+
+// Stream recorder: writes downloaded frames to the file the record names.
+int QD_OpenStreamRecord(const __tagQdExportRecordParam* record, const _AV_STREAM_INFO* info, void** handle,
+                        const void* firstFrame, int firstLength);
+int QD_InputRecordData(void* handle, const void* data, int length, const _AV_FRAME_INFO* frame);
+int QD_CloseStreamRecord(void* handle);
+
+} // extern "C"
