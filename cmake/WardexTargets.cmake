@@ -8,7 +8,7 @@ function(wardex_library name kind)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()
 
-# wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [LABELS ...] [FIXTURES ...])
+# wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [LABELS label] [FIXTURES name])
 # One GoogleTest program built on the shared test main. QT gives it an
 # offscreen QApplication. Tests are discovered one by one for ctest.
 function(wardex_test name)
@@ -31,9 +31,19 @@ function(wardex_test name)
   # The time zone is pinned by the test main itself.
   set(props TIMEOUT ${T_TIMEOUT})
   if(T_LABELS)
+    # gtest_discover_tests flattens list-valued properties, so a second label
+    # would be read as a property name.
+    list(LENGTH T_LABELS label_count)
+    if(label_count GREATER 1)
+      message(FATAL_ERROR "wardex_test(${name}): give one label, not ${T_LABELS}")
+    endif()
     list(APPEND props LABELS "${T_LABELS}")
   endif()
   if(T_FIXTURES)
+    list(LENGTH T_FIXTURES fixture_count)
+    if(fixture_count GREATER 1)
+      message(FATAL_ERROR "wardex_test(${name}): give one fixture, not ${T_FIXTURES}")
+    endif()
     list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
   endif()
   gtest_discover_tests(${name}

@@ -1,0 +1,105 @@
+#include "ChannelConfigDao.h"
+
+#include "DaoSupport.h"
+#include "SqlText.h"
+
+#include <utility>
+
+namespace stowbase {
+
+ChannelConfigDao::ChannelConfigDao(stowaccess::DataAccess* access, std::string dbName)
+    : m_access(access), m_dbName(std::move(dbName))
+{
+}
+
+std::string ChannelConfigDao::rows(const char* head, const T_ChannelConfig* configs, int count) const
+{
+    std::string sql = std::string(head) +
+                      " channelproperty (Channel_Guid, Hidden, Disabled, Preview, HalfSize, DeviceIndex, "
+                      "DBRepairStrateqy, LiveStreamIndex, LiveStreamSettings) values ";
+    for (int i = 0; i < count; ++i) {
+        const T_ChannelConfig& c = configs[i];
+        sql += i == 0 ? "(" : ",(";
+        SqlText::appendLiteral(sql, c.Channel_Guid);
+        sql += ", " + Itostr(c.Hidden) + ", " + Itostr(c.Disabled) + ", " + Itostr(c.Preview) + ", " +
+               Itostr(c.HalfSize) + ", " + Itostr(c.DeviceIndex) + ", " + Itostr(c.DBRepairStrateqy) + ", " +
+               Itostr(c.LiveStreamIndex) + ", " + Itostr(c.LiveStreamSettings) + ")";
+    }
+    return sql + ";";
+}
+
+int ChannelConfigDao::InsertChannelConfigImp(const T_ChannelConfig* configs, int count)
+{
+    if (configs == nullptr || count < 1)
+        return -1;
+    return dao::writeResult(m_access->Insert(m_dbName, rows("insert into", configs, count)));
+}
+
+int ChannelConfigDao::UpdateChannelConfigImp(const T_ChannelConfig* configs, int count)
+{
+    if (configs == nullptr || count < 1)
+        return -1;
+    return dao::writeResult(m_access->Execute(m_dbName, rows("replace into", configs, count)));
+}
+
+int ChannelConfigDao::UpdateChannelConfigImp(const T_ChannelConfig& c)
+{
+    std::string sql = "update channelproperty set Hidden = " + SqlText::quoted(c.Hidden) +
+                      ", Disabled = " + SqlText::quoted(c.Disabled) + ", Preview = " + SqlText::quoted(c.Preview) +
+                      ", HalfSize = " + SqlText::quoted(c.HalfSize) +
+                      ", DeviceIndex = " + SqlText::quoted(c.DeviceIndex) +
+                      ", DBRepairStrateqy = " + SqlText::quoted(c.DBRepairStrateqy) +
+                      ", LiveStreamIndex = " + SqlText::quoted(c.LiveStreamIndex) +
+                      ", LiveStreamSettings = " + SqlText::quoted(c.LiveStreamSettings) +
+                      " where Channel_Guid = " + SqlText::literal(c.Channel_Guid);
+    return dao::writeResult(m_access->Update(m_dbName, sql));
+}
+
+int ChannelConfigDao::DeleteChannelConfigImp(const T_ChannelConfig* configs, int count)
+{
+    if (configs == nullptr || count < 1)
+        return -1;
+    std::string sql = "delete from channelproperty where ";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            sql += " or ";
+        sql += "Channel_Guid = " + SqlText::literal(configs[i].Channel_Guid);
+    }
+    return m_access->Execute(m_dbName, sql);
+}
+
+int ChannelConfigDao::DeleteChannelConfigImp(const std::string& channelGuid)
+{
+    return m_access->Execute(m_dbName, "delete from channelproperty where Channel_Guid = " + SqlText::literal(channelGuid));
+}
+
+T_ChannelConfig* ChannelConfigDao::QueryChannelConfigImp(const std::string& channelGuid)
+{
+    std::string sql =
+        "select Channel_Guid, Hidden, Disabled, Preview, HalfSize, DeviceIndex, DBRepairStrateqy, LiveStreamIndex, "
+        "LiveStreamSettings from channelproperty where Channel_Guid = " +
+        SqlText::literal(channelGuid) + " order by Channel_Guid";
+    return dao::querySingle<T_ChannelConfig>(
+        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_ChannelConfig* r) { SetValue(rs, r); });
+}
+
+int ChannelConfigDao::SetValue(stowaccess::ResultSet* rs, T_ChannelConfig* c)
+{
+    rs->getString("Channel_Guid", c->Channel_Guid);
+    rs->getInt("Hidden", &c->Hidden);
+    rs->getInt("Disabled", &c->Disabled);
+    rs->getInt("Preview", &c->Preview);
+    rs->getInt("HalfSize", &c->HalfSize);
+    rs->getInt("DeviceIndex", &c->DeviceIndex);
+    rs->getInt("DBRepairStrateqy", &c->DBRepairStrateqy);
+    rs->getInt("LiveStreamIndex", &c->LiveStreamIndex);
+    rs->getInt("LiveStreamSettings", &c->LiveStreamSettings);
+    return 0;
+}
+
+void ChannelConfigDao::ReleaseChannelConfig(T_ChannelConfig* config)
+{
+    dao::releaseRecord(config);
+}
+
+}  // namespace stowbase

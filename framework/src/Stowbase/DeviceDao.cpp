@@ -1,0 +1,166 @@
+#include "DeviceDao.h"
+
+#include "DaoSupport.h"
+#include "IdRule.h"
+#include "SqlText.h"
+
+#include <utility>
+
+namespace stowbase {
+
+namespace {
+
+const char* const kColumns =
+    "Guid, ServerGuid, Mac, DriverKey, DisplayName, IPAddress, HttpPort, FtpPort, DefaultHttpPort, "
+    "DefaultFtpPort, State, UserName, Password, Com1Driver, Com2Driver, Browsable, VenderType, DeviceType, "
+    "DriverType, ChannelCount";
+
+}  // namespace
+
+DeviceDao::DeviceDao(stowaccess::DataAccess* access, std::string dbName) : m_access(access), m_dbName(std::move(dbName)) {}
+
+void DeviceDao::appendRow(std::string& sql, const T_Device& d)
+{
+    SqlText::appendLiteral(sql, d.Guid);
+    sql += ", ";
+    SqlText::appendLiteral(sql, d.ServerGuid);
+    sql += ", ";
+    SqlText::appendLiteral(sql, d.Mac);
+    sql += ", ";
+    SqlText::appendLiteral(sql, d.DriverKey);
+    sql += ", ";
+    SqlText::appendLiteral(sql, d.DisplayName);
+    sql += ", ";
+    SqlText::appendLiteral(sql, d.IPAddress);
+    sql += ", " + Itostr(d.HttpPort) + ", " + Itostr(d.FtpPort) + ", " + Itostr(d.DefaultHttpPort) + ", " +
+           Itostr(d.DefaultFtpPort) + ", " + Itostr(d.State) + ", ";
+    SqlText::appendLiteral(sql, d.UserName);
+    sql += ", ";
+    SqlText::appendLiteral(sql, d.Password);
+    sql += ", ";
+    SqlText::appendLiteral(sql, d.Com1Driver);
+    sql += ", ";
+    SqlText::appendLiteral(sql, d.Com2Driver);
+    sql += ", " + Itostr(d.Browsable) + ", " + Itostr(d.VenderType) + ", " + Itostr(d.DeviceType) + ", " +
+           Itostr(d.DriverType) + ", " + Itostr(d.ChannelCount);
+}
+
+int DeviceDao::InsertDeviceImp(const T_Device* devices, int count)
+{
+    if (devices == nullptr || count < 1)
+        return -1;
+    auto build = [&](int base) {
+        std::string sql = std::string("insert into device (") + kColumns + ", Id) values ";
+        for (int i = 0; i < count; ++i) {
+            sql += i == 0 ? "(" : ",(";
+            appendRow(sql, devices[i]);
+            sql += ", " + Itostr(++base) + ")";
+        }
+        return sql + ";";
+    };
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "device", build));
+}
+
+int DeviceDao::UpdateDeviceImp(const T_Device* devices, int count)
+{
+    if (devices == nullptr || count < 1)
+        return -1;
+    std::string sql = std::string("replace into device (") + kColumns + ") values ";
+    for (int i = 0; i < count; ++i) {
+        sql += i == 0 ? "(" : ",(";
+        appendRow(sql, devices[i]);
+        sql += ")";
+    }
+    sql += ";";
+    return dao::writeResult(m_access->Execute(m_dbName, sql));
+}
+
+int DeviceDao::UpdateDeviceImp(const T_Device& d)
+{
+    std::string sql = "update device set ServerGuid = " + SqlText::literal(d.ServerGuid) +
+                      ", Mac = " + SqlText::literal(d.Mac) + ", DriverKey = " + SqlText::literal(d.DriverKey) +
+                      ", DisplayName = " + SqlText::literal(d.DisplayName) +
+                      ", IPAddress = " + SqlText::literal(d.IPAddress) + ", HttpPort = " + SqlText::quoted(d.HttpPort) +
+                      ", FtpPort = " + SqlText::quoted(d.FtpPort) +
+                      ", DefaultHttpPort = " + SqlText::quoted(d.DefaultHttpPort) +
+                      ", DefaultFtpPort = " + SqlText::quoted(d.DefaultFtpPort) +
+                      ", State = " + SqlText::quoted(d.State) + ", UserName = " + SqlText::literal(d.UserName) +
+                      ", Password = " + SqlText::literal(d.Password) +
+                      ", Com1Driver = " + SqlText::literal(d.Com1Driver) +
+                      ", Com2Driver = " + SqlText::literal(d.Com2Driver) +
+                      ", Browsable = " + SqlText::quoted(d.Browsable) +
+                      ", VenderType = " + SqlText::quoted(d.VenderType) +
+                      ", DeviceType = " + SqlText::quoted(d.DeviceType) +
+                      ", DriverType = " + SqlText::quoted(d.DriverType) +
+                      ", ChannelCount = " + SqlText::quoted(d.ChannelCount) +
+                      " where Guid = " + SqlText::literal(d.Guid);
+    return dao::writeResult(m_access->Update(m_dbName, sql));
+}
+
+int DeviceDao::DeleteDeviceImp(const T_Device* devices, int count)
+{
+    if (devices == nullptr || count < 1)
+        return -1;
+    std::string sql = "delete from device where ";
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            sql += " or ";
+        sql += "Guid = " + SqlText::literal(devices[i].Guid);
+    }
+    return m_access->Execute(m_dbName, sql);
+}
+
+int DeviceDao::DeleteDeviceImp(const std::string& guid)
+{
+    return m_access->Execute(m_dbName, "delete from device where Guid = " + SqlText::literal(guid));
+}
+
+T_DeviceList* DeviceDao::QueryDeviceImp(const std::string& guid)
+{
+    std::string sql = std::string("select ") + kColumns + " from device";
+    if (!guid.empty())
+        sql += " where Guid = " + SqlText::literal(guid);
+    sql += " order by DisplayName";
+    return dao::queryList<T_DeviceList, T_Device>(m_access, m_dbName, sql,
+                                                  [this](stowaccess::ResultSet* rs, T_Device* d) { SetValue(rs, d); });
+}
+
+int DeviceDao::SetValue(stowaccess::ResultSet* rs, T_Device* d)
+{
+    rs->getString("Guid", d->Guid);
+    rs->getString("ServerGuid", d->ServerGuid);
+    rs->getString("Mac", d->Mac);
+    rs->getString("DriverKey", d->DriverKey);
+    rs->getString("DisplayName", d->DisplayName);
+    rs->getString("IPAddress", d->IPAddress);
+    rs->getInt("HttpPort", &d->HttpPort);
+    rs->getInt("FtpPort", &d->FtpPort);
+    rs->getInt("DefaultHttpPort", &d->DefaultHttpPort);
+    rs->getInt("DefaultFtpPort", &d->DefaultFtpPort);
+    rs->getInt("State", &d->State);
+    rs->getString("UserName", d->UserName);
+    rs->getString("Password", d->Password);
+    rs->getString("Com1Driver", d->Com1Driver);
+    rs->getString("Com2Driver", d->Com2Driver);
+    rs->getInt("Browsable", &d->Browsable);
+    rs->getInt("VenderType", &d->VenderType);
+    rs->getInt("DeviceType", &d->DeviceType);
+    rs->getInt("DriverType", &d->DriverType);
+    rs->getInt("ChannelCount", &d->ChannelCount);
+    return 0;
+}
+
+bool DeviceDao::IsExistDeviceImp(const T_Device& d)
+{
+    std::string sql = "select * from device";
+    if (!d.IPAddress.empty())
+        sql += " where IPAddress = " + SqlText::literal(d.IPAddress) + " and HttpPort = " + Itostr(d.HttpPort);
+    return dao::queryExists(m_access, m_dbName, sql);
+}
+
+void DeviceDao::ReleaseDevice(T_DeviceList* list)
+{
+    dao::releaseList(list);
+}
+
+}  // namespace stowbase

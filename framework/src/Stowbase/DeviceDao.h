@@ -1,0 +1,34 @@
+// Table object of table device.
+#pragma once
+
+#include "db_object.h"
+
+#include <Stowaccess/DataAccess.h>
+#include <Stowaccess/ResultSet.h>
+
+#include <string>
+
+namespace stowbase {
+
+class DeviceDao {
+public:
+    DeviceDao(stowaccess::DataAccess* access, std::string dbName);
+
+    int InsertDeviceImp(const T_Device* devices, int count);
+    int UpdateDeviceImp(const T_Device* devices, int count);
+    int UpdateDeviceImp(const T_Device& device);
+    int DeleteDeviceImp(const T_Device* devices, int count);
+    int DeleteDeviceImp(const std::string& guid);
+    T_DeviceList* QueryDeviceImp(const std::string& guid);
+    int SetValue(stowaccess::ResultSet* rs, T_Device* device);
+    bool IsExistDeviceImp(const T_Device& device);
+    void ReleaseDevice(T_DeviceList* list);
+
+private:
+    static void appendRow(std::string& sql, const T_Device& device);
+
+    stowaccess::DataAccess* m_access;
+    std::string m_dbName;
+};
+
+}  // namespace stowbase

@@ -1,0 +1,51 @@
+#include "PasswordHash.h"
+
+#include <sodium.h>
+
+#include <cstring>
+
+namespace stowbase {
+
+namespace {
+
+bool ready()
+{
+    static const bool initialised = sodium_init() >= 0;
+    return initialised;
+}
+
+}  // namespace
+
+std::string PasswordHash::hash(const std::string& password)
+{
+    if (!ready())
+        return std::string();
+    char out[crypto_pwhash_STRBYTES] = {};
+    if (crypto_pwhash_str(out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return std::string();
+    return std::string(out);
+}
+
+bool PasswordHash::verify(const std::string& storedHash, const std::string& password)
+{
+    if (!ready() || !isHash(storedHash) || storedHash.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    char stored[crypto_pwhash_STRBYTES] = {};
+    std::memcpy(stored, storedHash.data(), storedHash.size());
+    return crypto_pwhash_str_verify(stored, password.data(), password.size()) == 0;
+}
+
+bool PasswordHash::isHash(const std::string& text)
+{
+    return text.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) == 0;
+}
+
+std::string PasswordHash::forStorage(const std::string& passwordField)
+{
+    if (isHash(passwordField))
+        return passwordField;
+    return hash(passwordField);
+}
+
+}  // namespace stowbase

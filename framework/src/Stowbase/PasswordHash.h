@@ -1,0 +1,22 @@
+// User account passwords: stored as salted Argon2id hashes and checked
+// against them; the clear password is never stored.
+#pragma once
+
+#include <string>
+
+namespace stowbase {
+
+class PasswordHash {
+public:
+    // The hash text of a password, or "" when it cannot be made.
+    static std::string hash(const std::string& password);
+    // Whether the stored hash was made from this password.
+    static bool verify(const std::string& storedHash, const std::string& password);
+    // Whether a text is a hash this class makes (so it is stored as it is).
+    static bool isHash(const std::string& text);
+    // What to store for a password field given by a caller: an existing
+    // hash unchanged, a clear password hashed ("" on failure).
+    static std::string forStorage(const std::string& passwordField);
+};
+
+}  // namespace stowbase

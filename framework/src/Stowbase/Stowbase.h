@@ -1,0 +1,194 @@
+// The database service object: one per process, made by Initialize, reached
+// with GetStowbaseObject and destroyed by Cleanup. It owns the connection to
+// the configuration database and one table object per table; each table
+// operation forwards to its table object, and answers -1, null, false or
+// nothing when that table object is missing. The raw statement operations
+// hand a caller's text straight to the connection.
+#pragma once
+
+#include "db_object.h"
+
+#include <Stowaccess/DataAccess.h>
+#include <Stowaccess/ResultSet.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+namespace stowbase {
+
+class SchedulesMgr;
+class DeviceMgr;
+class StorageMgr;
+class UserMgr;
+class UserInfoDao;
+class UserRightsDao;
+class ServerInfoDao;
+class DeviceDao;
+class ChannelDao;
+class ChannelConfigDao;
+class StorageDao;
+class CameraScheduleDao;
+class OnlineSchedulesDao;
+class SpeedupSchedulesDao;
+class RecordSchedulesDao;
+class ViewItemInfoDao;
+class ViewItemDao;
+class ViewInfoDao;
+class GroupInfoDao;
+class ViewGroupInfoDao;
+class UserCamerasDao;
+class CarouselDao;
+class ArchiveInfoDao;
+class CAlarmInfoDao;
+class CEMapDao;
+class NodeInfo;
+class NodeElementParam;
+
+class Stowbase {
+public:
+    // 1, or -1 when the first call could not connect (the object stays, and
+    // later calls return 1 without trying again; Cleanup starts afresh).
+    static int Initialize(const DB_CONNECTION_PROPERTY& property);
+    static int Cleanup();
+    static Stowbase* GetStowbaseObject();
+    static int ReleaseResulitSet(stowaccess::ResultSet* resultSet);
+
+    virtual ~Stowbase();
+
+    bool creatStowaccess(DB_CONNECTION_PROPERTY property);
+    std::string getDBName();
+
+    // Raw statements on the configured database: -1 (null) without a connection.
+    int64_t Insert(std::string statement);
+    int Update(std::string statement);
+    int Update(std::deque<std::string>& statements);
+    int Execute(std::string statement);
+    stowaccess::ResultSet* Query(std::string statement);
+
+    int InsertDevice(const T_Device* devices, int count);
+    int UpdateDevice(const T_Device* devices, int count);
+    int UpdateDevice(const T_Device& device);
+    int DeleteDevice(const T_Device* devices, int count);
+    int DeleteDevice(const std::string& guid);
+    T_DeviceList* QueryDevice(const std::string& guid);
+    bool IsExistDevice(const T_Device& device);
+    void ReleaseDevice(T_DeviceList* list);
+    int InsertChannel(const T_Channel* channels, int count);
+    int UpdateChannel(const T_Channel* channels, int count);
+    int UpdateChannel(const T_Channel& channel);
+    int DeleteChannel(const T_Channel* channels, int count);
+    int DeleteChannel(const std::string& deviceGuid, const std::string& channelGuid);
+    T_CHANNEL_LIST* QueryChannel(const std::string& deviceGuid, const std::string& channelGuid);
+    T_CHANNEL_LIST* QueryChannel(std::string userGuid);
+    bool IsExistChannel(const T_Channel& channel);
+    void ReleaseChannelList(T_CHANNEL_LIST* list);
+    int InsertChannelConfig(const T_ChannelConfig* configs, int count);
+    int UpdateChannelConfig(const T_ChannelConfig* configs, int count);
+    int UpdateChannelConfig(const T_ChannelConfig& config);
+    int DeleteChannelConfig(const T_ChannelConfig* configs, int count);
+    int DeleteChannelConfig(const std::string& channelGuid);
+    T_ChannelConfig* QueryChannelConfig(const std::string& channelGuid);
+    void ReleaseChannelConfig(T_ChannelConfig* config);
+    int InsertStorage(const T_Storage* storages, int count);
+    int UpdateStorage(const T_Storage* storages, int count);
+    int UpdateStorage(const T_Storage& storage);
+    int DeleteStorage(const T_Storage* storages, int count);
+    int DeleteStorage(std::string channelGuid);
+    T_StorageList* QueryStorage(std::string channelGuid);
+    void ReleaseStorage(T_StorageList* list);
+    int InsertArchiveInfo(const T_ArchiveInfo& info);
+    int UpdateArchiveInfo(const T_ArchiveInfo& info);
+    int DeleteArchiveInfo(std::string guid);
+    T_ArchiveInfoList* QueryArchiveInfo(std::string guid);
+    void ReleaseArchiveInfoList(T_ArchiveInfoList* list);
+    int Login(const std::string& userName, const std::string& password);
+    int InsertUser(const T_UserInfo& user);
+    int UpdateUser(const T_UserInfo& user);
+    int DeleteUser(std::string guid);
+    T_UserInfoList* QueryUser(std::string guid, std::string userName, std::string password);
+    void ReleaseUser(T_UserInfoList* list);
+    int InsertUserRights(const T_UserRights& rights);
+    int UpdateUserRights(const T_UserRights& rights);
+    int DeleteUserRights(std::string userGuid);
+    T_UserRights* QueryUserRights(std::string userGuid);
+    void ReleaseUserRights(T_UserRights* rights);
+    int InsertUserCameras(const T_UserCameras* records, int count);
+    int UpdateUserCameras(const T_UserCameras* records, int count);
+    int UpdateUserCameras(const T_UserCameras& record);
+    int DeleteUserCameras(const T_UserCameras* records, int count);
+    int DeleteUserCameras(std::string guid, std::string userGuid, std::string cameraGuid);
+    T_UserCamerasList* QueryUserCameras(const T_UserCameras* records, int count);
+    T_UserCamerasList* QueryUserCameras(std::string guid, std::string userGuid, std::string cameraGuid);
+    void ReleaseUserCameras(T_UserCamerasList* list);
+    int InsertCameraSchedule(const T_CameraSchedule& schedule);
+    int UpdateCameraSchedule(const T_CameraSchedule& schedule);
+    int DeleteCameraSchedule(const std::string& cameraGuid);
+    T_CameraScheduleList* QueryCameraSchedule(const std::string& cameraGuid);
+    void ReleaseCameraSchedule(T_CameraScheduleList* list);
+    int InsertOnlineSchedules(const T_Schedules& schedule);
+    int UpdateOnlineSchedules(const T_Schedules& schedule);
+    int DeleteOnlineSchedules(const std::string& guid);
+    T_SchedulesList* QueryOnlineSchedules(const std::string& guid);
+    void ReleaseOnlineSchedules(T_SchedulesList* list);
+    int InsertSpeedupSchedules(const T_Schedules& schedule);
+    int UpdateSpeedupSchedules(const T_Schedules& schedule);
+    int DeleteSpeedupSchedules(const std::string& guid);
+    T_SchedulesList* QuerySpeedupSchedules(const std::string& guid);
+    void ReleaseSpeedupSchedules(T_SchedulesList* list);
+    int InsertRecordSchedules(const T_Schedules& schedule);
+    int UpdateRecordSchedules(const T_Schedules& schedule);
+    int DeleteRecordSchedules(const std::string& guid);
+    T_SchedulesList* QueryRecordSchedules(const std::string& guid);
+    void ReleaseRecordSchedules(T_SchedulesList* list);
+    int InsertAlarmInfo(const T_AlarmInfo& alarm);
+    int UpdateAlarmInfo(const T_AlarmInfo& alarm);
+    int DeleteAlarmInfo(const std::string& guid, std::string channelGuid);
+    T_AlarmInfoList* QueryAlarmInfo(const std::string& guid, std::string channelGuid);
+    T_AlarmInfoList* QueryAlarmInfo(const T_SearchAlarmParam* param, int& total);
+    void ReleaseAlarmInfoList(T_AlarmInfoList* list);
+    int InsertServerInfo(const T_ServerInfo& server);
+    int UpdateServerInfo(const T_ServerInfo& server);
+    int DeleteServerInfo(const std::string& guid);
+    T_ServerInfoList* QueryServerInfo(const std::string& guid);
+    void ReleaseServerInfo(T_ServerInfoList* list);
+
+private:
+    Stowbase() = default;
+    Stowbase(const Stowbase&) = delete;
+    Stowbase& operator=(const Stowbase&) = delete;
+
+    stowaccess::DataAccess* m_pDataAccess = nullptr;
+    std::string m_dbName;
+    SchedulesMgr* m_pSchedulesMgr = nullptr;
+    DeviceMgr* m_pDeviceMgr = nullptr;
+    StorageMgr* m_pStorageMgr = nullptr;
+    UserMgr* m_pUserMgr = nullptr;
+    UserInfoDao* m_pUserInfoDao = nullptr;
+    UserRightsDao* m_pUserRightsDao = nullptr;
+    ServerInfoDao* m_pServerInfoDao = nullptr;
+    DeviceDao* m_pDeviceDao = nullptr;
+    ChannelDao* m_pChannelDao = nullptr;
+    ChannelConfigDao* m_pChannelConfigDao = nullptr;
+    StorageDao* m_pStorageDao = nullptr;
+    CameraScheduleDao* m_pCameraScheduleDao = nullptr;
+    OnlineSchedulesDao* m_pOnlineSchedulesDao = nullptr;
+    SpeedupSchedulesDao* m_pSpeedupSchedulesDao = nullptr;
+    RecordSchedulesDao* m_pRecordSchedulesDao = nullptr;
+    // Slots of the layout and map table objects. This build makes none of
+    // them, so their operations answer as for a missing table object.
+    ViewItemInfoDao* m_pViewItemInfoDao = nullptr;
+    ViewItemDao* m_pViewItemDao = nullptr;
+    ViewInfoDao* m_pViewInfoDao = nullptr;
+    GroupInfoDao* m_pGroupInfoDao = nullptr;
+    ViewGroupInfoDao* m_pViewGroupInfoDao = nullptr;
+    UserCamerasDao* m_pUserCamerasDao = nullptr;
+    CarouselDao* m_pCarouselDao = nullptr;
+    ArchiveInfoDao* m_pArchiveInfoDao = nullptr;
+    CAlarmInfoDao* m_pAlarmInfoDao = nullptr;
+    CEMapDao* m_pEMapDao = nullptr;
+    NodeInfo* m_pNodeInfo = nullptr;
+    NodeElementParam* m_pNodeElementParam = nullptr;
+};
+
+}  // namespace stowbase

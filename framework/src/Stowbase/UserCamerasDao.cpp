@@ -1,0 +1,188 @@
+#include "UserCamerasDao.h"
+
+#include "DaoSupport.h"
+#include "IdRule.h"
+#include "SqlText.h"
+
+#include <utility>
+
+namespace stowbase {
+
+namespace {
+
+const char* const kColumns =
+    "Guid, User_Guid, Camera_Guid, Access, AviExport, JpegExport, DatabaseExport, VideoLive, VideoBrowse, Ptz, "
+    "ManagePresets, Outputs, Presets, Events, SmartSearch, Sequences, StartRecording, AudioLive, AudioBrowse, "
+    "SpeakerLive, SpeakerSpeak, SubscriptionAlarm";
+
+struct Flag {
+    const char* name;
+    int T_UserCameras::*field;
+};
+
+const Flag kFlags[] = {
+    {"Access", &T_UserCameras::Access},
+    {"AviExport", &T_UserCameras::AviExport},
+    {"JpegExport", &T_UserCameras::JpegExport},
+    {"DatabaseExport", &T_UserCameras::DatabaseExport},
+    {"VideoLive", &T_UserCameras::VideoLive},
+    {"VideoBrowse", &T_UserCameras::VideoBrowse},
+    {"Ptz", &T_UserCameras::Ptz},
+    {"ManagePresets", &T_UserCameras::ManagePresets},
+    {"Outputs", &T_UserCameras::Outputs},
+    {"Presets", &T_UserCameras::Presets},
+    {"Events", &T_UserCameras::Events},
+    {"SmartSearch", &T_UserCameras::SmartSearch},
+    {"Sequences", &T_UserCameras::Sequences},
+    {"StartRecording", &T_UserCameras::StartRecording},
+    {"AudioLive", &T_UserCameras::AudioLive},
+    {"AudioBrowse", &T_UserCameras::AudioBrowse},
+    {"SpeakerLive", &T_UserCameras::SpeakerLive},
+    {"SpeakerSpeak", &T_UserCameras::SpeakerSpeak},
+    {"SubscriptionAlarm", &T_UserCameras::SubscriptionAlarm},
+};
+
+void appendRow(std::string& sql, const T_UserCameras& r)
+{
+    SqlText::appendLiteral(sql, r.Guid);
+    sql += ", ";
+    SqlText::appendLiteral(sql, r.User_Guid);
+    sql += ", ";
+    SqlText::appendLiteral(sql, r.Camera_Guid);
+    for (const Flag& flag : kFlags)
+        sql += ", " + Itostr(r.*flag.field);
+}
+
+}  // namespace
+
+UserCamerasDao::UserCamerasDao(stowaccess::DataAccess* access, std::string dbName)
+    : m_access(access), m_dbName(std::move(dbName))
+{
+}
+
+std::string UserCamerasDao::keyGroup(const std::string& guid, const std::string& userGuid, const std::string& cameraGuid)
+{
+    std::string group;
+    auto add = [&group](const char* column, const std::string& value) {
+        if (value.empty())
+            return;
+        if (!group.empty())
+            group += " and ";
+        group += std::string(column) + " = " + SqlText::literal(value);
+    };
+    add("Guid", guid);
+    add("User_Guid", userGuid);
+    add("Camera_Guid", cameraGuid);
+    return group;
+}
+
+std::string UserCamerasDao::groupsOf(const T_UserCameras* records, int count)
+{
+    std::string condition;
+    if (records == nullptr)
+        return condition;
+    for (int i = 0; i < count; ++i) {
+        std::string group = keyGroup(records[i].Guid, records[i].User_Guid, records[i].Camera_Guid);
+        if (group.empty())
+            continue;
+        if (!condition.empty())
+            condition += " or ";
+        condition += group;
+    }
+    return condition;
+}
+
+int UserCamerasDao::InsertUserCamerasImp(const T_UserCameras* records, int count)
+{
+    if (records == nullptr || count < 1)
+        return -1;
+    auto build = [&](int base) {
+        std::string sql = std::string("insert into usercameras (") + kColumns + ", Id) values ";
+        for (int i = 0; i < count; ++i) {
+            sql += i == 0 ? "(" : ",(";
+            appendRow(sql, records[i]);
+            sql += ", " + Itostr(++base) + ")";
+        }
+        return sql + ";";
+    };
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "usercameras", build));
+}
+
+int UserCamerasDao::UpdateUserCamerasImp(const T_UserCameras* records, int count)
+{
+    if (records == nullptr || count < 1)
+        return -1;
+    std::string sql = std::string("replace into usercameras (") + kColumns + ") values ";
+    for (int i = 0; i < count; ++i) {
+        sql += i == 0 ? "(" : ",(";
+        appendRow(sql, records[i]);
+        sql += ")";
+    }
+    sql += ";";
+    return dao::writeResult(m_access->Execute(m_dbName, sql));
+}
+
+int UserCamerasDao::UpdateUserCamerasImp(const T_UserCameras& r)
+{
+    std::string sql = "update usercameras set User_Guid = " + SqlText::literal(r.User_Guid) +
+                      ", Camera_Guid = " + SqlText::literal(r.Camera_Guid);
+    for (const Flag& flag : kFlags)
+        sql += std::string(", ") + flag.name + " = " + SqlText::quoted(r.*flag.field);
+    sql += " where Guid = " + SqlText::literal(r.Guid);
+    return dao::writeResult(m_access->Update(m_dbName, sql));
+}
+
+int UserCamerasDao::DeleteUserCamerasImp(const T_UserCameras* records, int count)
+{
+    if (records == nullptr || count < 1)
+        return -1;
+    std::string condition = groupsOf(records, count);
+    if (condition.empty())
+        return -1;
+    return m_access->Execute(m_dbName, "delete from usercameras where " + condition);
+}
+
+int UserCamerasDao::DeleteUserCamerasImp(std::string guid, std::string userGuid, std::string cameraGuid)
+{
+    std::string condition = keyGroup(guid, userGuid, cameraGuid);
+    if (condition.empty())
+        return -1;
+    return m_access->Execute(m_dbName, "delete from usercameras where " + condition);
+}
+
+T_UserCamerasList* UserCamerasDao::query(const std::string& condition)
+{
+    std::string sql = std::string("select ") + kColumns + " from usercameras";
+    if (!condition.empty())
+        sql += " where " + condition;
+    sql += " order by Id";
+    return dao::queryList<T_UserCamerasList, T_UserCameras>(
+        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_UserCameras* r) { SetValue(rs, r); });
+}
+
+T_UserCamerasList* UserCamerasDao::QueryUserCamerasImp(const T_UserCameras* records, int count)
+{
+    return query(count < 1 ? std::string() : groupsOf(records, count));
+}
+
+T_UserCamerasList* UserCamerasDao::QueryUserCamerasImp(std::string guid, std::string userGuid, std::string cameraGuid)
+{
+    return query(keyGroup(guid, userGuid, cameraGuid));
+}
+
+int UserCamerasDao::SetValue(stowaccess::ResultSet* rs, T_UserCameras* r)
+{
+    rs->getString("Guid", r->Guid);
+    rs->getString("User_Guid", r->User_Guid);
+    rs->getString("Camera_Guid", r->Camera_Guid);
+    for (const Flag& flag : kFlags)
+        rs->getInt(flag.name, &(r->*flag.field));
+    return 0;
+}
+
+void UserCamerasDao::ReleaseUserCameras(T_UserCamerasList* list)
+{
+    dao::releaseList(list);
+}
+
+}  // namespace stowbase

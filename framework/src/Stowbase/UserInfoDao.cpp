@@ -1,0 +1,127 @@
+#include "UserInfoDao.h"
+
+#include "DaoSupport.h"
+#include "IdRule.h"
+#include "PasswordHash.h"
+#include "SqlText.h"
+
+#include <utility>
+#include <vector>
+
+namespace stowbase {
+
+UserInfoDao::UserInfoDao(stowaccess::DataAccess* access, std::string dbName) : m_access(access), m_dbName(std::move(dbName)) {}
+
+int UserInfoDao::LoginImp(const std::string& userName, const std::string& password)
+{
+    std::string sql = "select Guid, Password from userinfo where UserName = " + SqlText::literal(userName);
+    stowaccess::ResultSet* rs = m_access->Query(m_dbName, sql);
+    if (rs == nullptr)
+        return -1;
+    int result = -1;
+    while (result != 0 && rs->next()) {
+        std::string stored;
+        rs->getString("Password", stored);
+        if (PasswordHash::verify(stored, password))
+            result = 0;
+    }
+    stowaccess::DataAccess::ReleaseResulitSet(rs);
+    return result;
+}
+
+int UserInfoDao::InsertUserInfoImp(const T_UserInfo& u)
+{
+    std::string stored = PasswordHash::forStorage(u.Password);
+    if (stored.empty())
+        return -1;
+    auto build = [&](int base) {
+        std::string sql = "insert into userinfo (Guid, UserId, AdsPath, UserName, Password, Type, SId, SamacCountName, Id) "
+                          "values (" +
+                          SqlText::literal(u.Guid) + ", " + SqlText::literal(u.UserId) + ", " +
+                          SqlText::literal(u.AdsPath) + ", " + SqlText::literal(u.UserName) + ", " +
+                          SqlText::literal(stored) + ", " + Itostr(u.Type) + ", " + SqlText::literal(u.SId) + ", " +
+                          SqlText::literal(u.SamacCountName) + ", " + Itostr(base + 1) + ");";
+        return sql;
+    };
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "userinfo", build));
+}
+
+int UserInfoDao::UpdateUserInfoImp(const T_UserInfo& u)
+{
+    std::string stored = PasswordHash::forStorage(u.Password);
+    if (stored.empty())
+        return -1;
+    std::string sql = "update userinfo set UserId = " + SqlText::literal(u.UserId) +
+                      ", AdsPath = " + SqlText::literal(u.AdsPath) + ", UserName = " + SqlText::literal(u.UserName) +
+                      ", Password = " + SqlText::literal(stored) + ", Type = " + SqlText::quoted(u.Type) +
+                      ", SId = " + SqlText::literal(u.SId) + ", SamacCountName = " + SqlText::literal(u.SamacCountName) +
+                      " where Guid = " + SqlText::literal(u.Guid);
+    return dao::writeResult(m_access->Update(m_dbName, sql));
+}
+
+int UserInfoDao::DeleteUserInfoImp(std::string guid)
+{
+    return m_access->Execute(m_dbName, "delete from userinfo where Guid = " + SqlText::literal(guid));
+}
+
+T_UserInfoList* UserInfoDao::QueryUserInfoImp(std::string guid, std::string userName, std::string password)
+{
+    std::string sql = "select Guid, UserId, AdsPath, UserName, Password, Type, SId, SamacCountName from userinfo";
+    std::string where;
+    if (!guid.empty())
+        where += "Guid = " + SqlText::literal(guid);
+    if (!userName.empty())
+        where += (where.empty() ? "" : " and ") + std::string("UserName = ") + SqlText::literal(userName);
+    if (!where.empty())
+        sql += " where " + where;
+    sql += " order by Id";
+
+    if (password.empty())
+        return dao::queryList<T_UserInfoList, T_UserInfo>(
+            m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_UserInfo* r) { SetValue(rs, r); });
+
+    stowaccess::ResultSet* rs = m_access->Query(m_dbName, sql);
+    if (rs == nullptr)
+        return nullptr;
+    std::vector<T_UserInfo> matching;
+    while (rs->next()) {
+        T_UserInfo user;
+        SetValue(rs, &user);
+        if (PasswordHash::verify(user.Password, password))
+            matching.push_back(user);
+    }
+    stowaccess::DataAccess::ReleaseResulitSet(rs);
+    if (matching.empty())
+        return nullptr;
+    T_UserInfoList* list = new T_UserInfoList;
+    list->count = static_cast<int>(matching.size());
+    list->items = new T_UserInfo[matching.size()];
+    for (size_t i = 0; i < matching.size(); ++i)
+        list->items[i] = matching[i];
+    return list;
+}
+
+int UserInfoDao::SetValue(stowaccess::ResultSet* rs, T_UserInfo* u)
+{
+    rs->getString("Guid", u->Guid);
+    rs->getString("UserId", u->UserId);
+    rs->getString("AdsPath", u->AdsPath);
+    rs->getString("UserName", u->UserName);
+    rs->getString("Password", u->Password);
+    rs->getInt("Type", &u->Type);
+    rs->getString("SId", u->SId);
+    rs->getString("SamacCountName", u->SamacCountName);
+    return 0;
+}
+
+bool UserInfoDao::IsExistUserImp(const T_UserInfo&)
+{
+    return false;
+}
+
+void UserInfoDao::ReleaseUserInfo(T_UserInfoList* list)
+{
+    dao::releaseList(list);
+}
+
+}  // namespace stowbase

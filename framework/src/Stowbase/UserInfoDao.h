@@ -1,0 +1,37 @@
+// Table object of table userinfo. Passwords are stored as salted hashes:
+// inserts and updates hash a clear password (a hash read back is kept as it
+// is), and login and the query by password verify against the hash.
+#pragma once
+
+#include "db_object.h"
+
+#include <Stowaccess/DataAccess.h>
+#include <Stowaccess/ResultSet.h>
+
+#include <string>
+
+namespace stowbase {
+
+class UserInfoDao {
+public:
+    UserInfoDao(stowaccess::DataAccess* access, std::string dbName);
+
+    // 0 when a row has that user name and its hash verifies the password, else -1.
+    int LoginImp(const std::string& userName, const std::string& password);
+    int InsertUserInfoImp(const T_UserInfo& user);
+    int UpdateUserInfoImp(const T_UserInfo& user);
+    int DeleteUserInfoImp(std::string guid);
+    // Rows matching every non-empty argument, ordered by Id; the password is
+    // matched by verifying each row's hash.
+    T_UserInfoList* QueryUserInfoImp(std::string guid, std::string userName, std::string password);
+    int SetValue(stowaccess::ResultSet* rs, T_UserInfo* user);
+    // Sends nothing; nothing in the system asks it.
+    bool IsExistUserImp(const T_UserInfo& user);
+    void ReleaseUserInfo(T_UserInfoList* list);
+
+private:
+    stowaccess::DataAccess* m_access;
+    std::string m_dbName;
+};
+
+}  // namespace stowbase

@@ -1,0 +1,94 @@
+// Database access layer: one connection to a MariaDB/MySQL server that every
+// table object of the configuration database shares. Each call takes the
+// connection for itself, so callers on several threads need no lock of their
+// own; results are read whole into a ResultSet, which needs no lock after.
+//
+// Every statement call answers -1 on an error, never 0: the table objects
+// read "above 0" as success and pass 0 on as "nothing changed".
+// Statement texts and the password are never written to a log.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+struct st_mysql;
+
+namespace stowaccess {
+
+class ResultSet;
+
+class DataAccess {
+public:
+    // Keeps the settings only; connecting is Initialize's.
+    DataAccess(const std::string& host, unsigned int port, const std::string& user, const std::string& password);
+    virtual ~DataAccess();
+    DataAccess(const DataAccess&) = delete;
+    DataAccess& operator=(const DataAccess&) = delete;
+
+    // Connects. connectTimeout and readWriteTimeout are in seconds (0: the
+    // library's default); reconnect lets a later call open a new connection
+    // after the server dropped this one (the call that met the loss still
+    // fails: nothing is sent twice); strictMode makes the server refuse values
+    // that do not fit their column instead of cutting them. The session always
+    // speaks utf8mb4 with backslash escapes on. False: not usable.
+    bool Initialize(unsigned int connectTimeout, unsigned int readWriteTimeout, bool reconnect, bool strictMode);
+
+    // INSERT: rows written, or -1.
+    virtual int64_t Insert(std::string database, std::string statement);
+    // UPDATE: rows matched (an update that changes nothing is not a failure), or -1.
+    virtual int Update(std::string database, std::string statement);
+    // Several statements in one transaction: the number of statements, or -1
+    // (and nothing of them is kept).
+    virtual int Update(std::string database, std::deque<std::string>& statements);
+    // DELETE, REPLACE and anything else without rows: rows affected, or -1.
+    virtual int Execute(std::string database, std::string statement);
+    // SELECT: a new buffered result set, or null on an error.
+    virtual ResultSet* Query(std::string database, std::string statement);
+
+    // Holds the connection for the calling thread until EndExclusive, so that
+    // several statements run back to back with nobody else's in between (the
+    // calls above may be made meanwhile from the same thread). Nests.
+    virtual void BeginExclusive();
+    virtual void EndExclusive();
+
+    static int ReleaseResulitSet(ResultSet* resultSet);
+
+private:
+    bool connect();
+    void disconnect();
+    bool ensureConnected();
+    bool selectDatabase(const std::string& database);
+    bool run(const std::string& database, const std::string& statement);
+    int64_t affectedRows(const std::string& database, const std::string& statement);
+    void noteFailure();
+
+    std::string m_host;
+    unsigned int m_port;
+    std::string m_user;
+    std::string m_password;
+    unsigned int m_connectTimeout = 0;
+    unsigned int m_readWriteTimeout = 0;
+    bool m_reconnect = false;
+    bool m_strictMode = true;
+    bool m_initialized = false;
+
+    std::recursive_mutex m_lock;
+    st_mysql* m_mysql = nullptr;
+    std::string m_currentDatabase;
+};
+
+// Scoped BeginExclusive/EndExclusive.
+class ExclusiveSection {
+public:
+    explicit ExclusiveSection(DataAccess& access) : m_access(access) { m_access.BeginExclusive(); }
+    ~ExclusiveSection() { m_access.EndExclusive(); }
+    ExclusiveSection(const ExclusiveSection&) = delete;
+    ExclusiveSection& operator=(const ExclusiveSection&) = delete;
+
+private:
+    DataAccess& m_access;
+};
+
+}  // namespace stowaccess

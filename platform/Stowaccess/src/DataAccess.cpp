@@ -1,0 +1,218 @@
+#include "Stowaccess/DataAccess.h"
+
+#include "Stowaccess/ResultSet.h"
+
+#include <Logsmith/Logsmith.h>
+#include <mariadb/errmsg.h>
+#include <mariadb/mysql.h>
+
+namespace stowaccess {
+
+namespace {
+
+// The session keeps backslash escapes (no NO_BACKSLASH_ESCAPES): the literal
+// writer of the table objects relies on them.
+const char* const kStrictMode = "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ENGINE_SUBSTITUTION'";
+const char* const kLenientMode = "SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'";
+
+bool connectionLost(unsigned int error)
+{
+    return error == CR_SERVER_GONE_ERROR || error == CR_SERVER_LOST || error == CR_CONNECTION_ERROR;
+}
+
+}  // namespace
+
+DataAccess::DataAccess(const std::string& host, unsigned int port, const std::string& user, const std::string& password)
+    : m_host(host), m_port(port), m_user(user), m_password(password)
+{
+}
+
+DataAccess::~DataAccess()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    disconnect();
+}
+
+bool DataAccess::Initialize(unsigned int connectTimeout, unsigned int readWriteTimeout, bool reconnect, bool strictMode)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_connectTimeout = connectTimeout;
+    m_readWriteTimeout = readWriteTimeout;
+    m_reconnect = reconnect;
+    m_strictMode = strictMode;
+    m_initialized = true;
+    disconnect();
+    return connect();
+}
+
+bool DataAccess::connect()
+{
+    m_mysql = mysql_init(nullptr);
+    if (m_mysql == nullptr)
+        return false;
+    if (m_connectTimeout > 0)
+        mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &m_connectTimeout);
+    if (m_readWriteTimeout > 0) {
+        mysql_options(m_mysql, MYSQL_OPT_READ_TIMEOUT, &m_readWriteTimeout);
+        mysql_options(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &m_readWriteTimeout);
+    }
+    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const char* host = m_host.empty() ? "127.0.0.1" : m_host.c_str();
+    if (mysql_real_connect(m_mysql, host, m_user.c_str(), m_password.c_str(), nullptr, m_port, nullptr,
+                           CLIENT_FOUND_ROWS) == nullptr) {
+        Jw_Write_Log(300, __FUNCTION__, "cannot connect to %s:%u (error %u)", host, m_port, mysql_errno(m_mysql));
+        disconnect();
+        return false;
+    }
+    const char* mode = m_strictMode ? kStrictMode : kLenientMode;
+    if (mysql_set_character_set(m_mysql, "utf8mb4") != 0 || mysql_query(m_mysql, mode) != 0) {
+        Jw_Write_Log(300, __FUNCTION__, "cannot set up the session (error %u)", mysql_errno(m_mysql));
+        disconnect();
+        return false;
+    }
+    m_currentDatabase.clear();
+    return true;
+}
+
+void DataAccess::disconnect()
+{
+    if (m_mysql != nullptr)
+        mysql_close(m_mysql);
+    m_mysql = nullptr;
+    m_currentDatabase.clear();
+}
+
+bool DataAccess::ensureConnected()
+{
+    if (m_mysql != nullptr)
+        return true;
+    if (!m_initialized || !m_reconnect)
+        return false;
+    return connect();
+}
+
+bool DataAccess::selectDatabase(const std::string& database)
+{
+    if (database.empty() || database == m_currentDatabase)
+        return true;
+    if (mysql_select_db(m_mysql, database.c_str()) != 0)
+        return false;
+    m_currentDatabase = database;
+    return true;
+}
+
+void DataAccess::noteFailure()
+{
+    unsigned int error = mysql_errno(m_mysql);
+    // Only the number: the server's message may quote the statement.
+    Jw_Write_Log(300, "DataAccess", "statement failed (error %u)", error);
+    if (connectionLost(error))
+        disconnect();
+}
+
+bool DataAccess::run(const std::string& database, const std::string& statement)
+{
+    if (!ensureConnected())
+        return false;
+    if (!selectDatabase(database) ||
+        mysql_real_query(m_mysql, statement.data(), static_cast<unsigned long>(statement.size())) != 0) {
+        noteFailure();
+        return false;
+    }
+    return true;
+}
+
+int64_t DataAccess::affectedRows(const std::string& database, const std::string& statement)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!run(database, statement))
+        return -1;
+    my_ulonglong rows = mysql_affected_rows(m_mysql);
+    if (rows == static_cast<my_ulonglong>(-1))
+        return -1;
+    return static_cast<int64_t>(rows);
+}
+
+int64_t DataAccess::Insert(std::string database, std::string statement)
+{
+    return affectedRows(database, statement);
+}
+
+int DataAccess::Update(std::string database, std::string statement)
+{
+    return static_cast<int>(affectedRows(database, statement));
+}
+
+int DataAccess::Execute(std::string database, std::string statement)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!run(database, statement))
+        return -1;
+    if (mysql_field_count(m_mysql) > 0) {
+        MYSQL_RES* result = mysql_store_result(m_mysql);
+        if (result == nullptr)
+            return -1;
+        auto rows = mysql_num_rows(result);
+        mysql_free_result(result);
+        return static_cast<int>(rows);
+    }
+    my_ulonglong rows = mysql_affected_rows(m_mysql);
+    if (rows == static_cast<my_ulonglong>(-1))
+        return -1;
+    return static_cast<int>(rows);
+}
+
+int DataAccess::Update(std::string database, std::deque<std::string>& statements)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (statements.empty())
+        return 0;
+    if (!run(database, "START TRANSACTION"))
+        return -1;
+    for (const std::string& statement : statements) {
+        if (!run(database, statement)) {
+            if (m_mysql != nullptr)
+                mysql_query(m_mysql, "ROLLBACK");
+            return -1;
+        }
+        if (mysql_field_count(m_mysql) > 0)
+            mysql_free_result(mysql_store_result(m_mysql));
+    }
+    if (!run(database, "COMMIT"))
+        return -1;
+    return static_cast<int>(statements.size());
+}
+
+ResultSet* DataAccess::Query(std::string database, std::string statement)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!run(database, statement))
+        return nullptr;
+    MYSQL_RES* result = mysql_store_result(m_mysql);
+    if (result == nullptr) {
+        if (mysql_errno(m_mysql) != 0)
+            noteFailure();
+        return nullptr;
+    }
+    return new ResultSet(result);
+}
+
+void DataAccess::BeginExclusive()
+{
+    m_lock.lock();
+}
+
+void DataAccess::EndExclusive()
+{
+    m_lock.unlock();
+}
+
+int DataAccess::ReleaseResulitSet(ResultSet* resultSet)
+{
+    if (resultSet == nullptr)
+        return -1;
+    delete resultSet;
+    return 0;
+}
+
+}  // namespace stowaccess
