@@ -1,0 +1,57 @@
+#include "TabWidget.h"
+
+#include "TabBar.h"
+
+#include <QPushButton>
+#include <QVariant>
+
+TabWidget::TabWidget(QWidget* parent)
+    : QTabWidget(parent)
+{
+    _addBtn = new QPushButton(this);
+    _addBtn->setProperty("buttonType", "typeIconBtn");
+    _addBtn->setObjectName("addNewTabBtn");
+    _addBtn->setToolTip(tr("New Tab"));
+    _addBtn->setFocusPolicy(Qt::NoFocus);
+    _addBtn->hide();
+    connect(_addBtn, &QPushButton::clicked, this, &TabWidget::tabAddRequested);
+
+    auto* bar = new TabBar;
+    bar->setUsesScrollButtons(true);
+    connect(bar, &TabBar::tabCloseRequested, this, &TabWidget::tabCloseRequested);
+    connect(bar, &TabBar::tabIndependentRequested, this, &TabWidget::tabIndependentRequested);
+    connect(bar, &TabBar::tabLayoutChanged, this, &TabWidget::onTabLayoutChanged);
+    setTabBar(bar);
+}
+
+void TabWidget::onTabLayoutChanged()
+{
+    const QRect bar = tabBar()->geometry();
+    _addBtn->setFixedSize(bar.height(), bar.height());
+    _addBtn->move(bar.right() + 5, bar.y());
+    _addBtn->show();
+    _addBtn->raise();
+}
+
+void TabWidget::setTabBarVisible(bool visible)
+{
+    tabBar()->setVisible(visible);
+    _addBtn->setVisible(visible);
+}
+
+void TabWidget::showIndependentBtn(int index, bool show)
+{
+    auto* bar = qobject_cast<TabBar*>(tabBar());
+    if (bar == nullptr)
+        return;
+    QWidget* container = bar->tabButton(index, QTabBar::RightSide);
+    if (container == nullptr)
+        return;
+    for (QObject* child : container->children()) {
+        if (child->objectName() != QLatin1String("independentBtn"))
+            continue;
+        if (auto* button = qobject_cast<QPushButton*>(child))
+            button->setVisible(show);
+        return;
+    }
+}

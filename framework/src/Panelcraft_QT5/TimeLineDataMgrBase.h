@@ -1,0 +1,30 @@
+// Source of recording data behind the time lines. A time line asks it once
+// per repaint whether anything is recorded in view, then column by column
+// which recording covers a second; lock()/unlock() bracket every such pass.
+#pragma once
+
+#include "PanelcraftGlobal.h"
+
+#include <qd/QdEnums.h>
+
+#include <QDateTime>
+#include <QObject>
+
+class PANELCRAFT_EXPORT TimeLineDataMgrBase : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TimeLineDataMgrBase(QObject* parent = nullptr);
+    ~TimeLineDataMgrBase() override;
+
+    // Implementations write type and mode only when a recording covers
+    // `time`; the caller presets both to 0 ("nothing recorded").
+    virtual bool recordTypeAtThisTime(__enumQdRecordType& type, __enumQdRecordMode& mode,
+                                      unsigned int time, bool currentOnly);
+    virtual bool recordTypeAtThisTime(__enumQdRecordType& type, __enumQdRecordMode& mode,
+                                      unsigned int time, const char* channelGuid);
+    virtual bool hasRecordInTimeRange(const QDateTime& begin, const QDateTime& end);
+    virtual void lock();
+    virtual void unlock();
+};
