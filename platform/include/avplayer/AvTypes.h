@@ -122,7 +122,9 @@ typedef int (*QdAvDecodeCallback)(void* handle, char* plane0, char* plane1, char
 
 extern "C" {
 
-// Opening, playing and feeding.
+// Opening, playing and feeding. Players decode H.264 (96) and H.265 (150);
+// a native window is an X11 window id, drawn into with the picture scaled to
+// the window's size.
 int QD_OpenStream(const _AV_STREAM_INFO* info, void** handle);
 int QD_CloseStream(void* handle);
 int QD_OpenRecFile(const char* path, void** handle);
@@ -142,14 +144,24 @@ int QD_SetDrawCallBack(void* handle, QdAvDrawCallback callback, void* user);
 int QD_SetDecodeCallBack(void* handle, QdAvDecodeCallback callback, void* user);
 
 // Display, sound, recording and control.
-// A null rectangle shows the whole picture.
+// The part of the picture shown (picture pixels, left/top/right/bottom); a
+// null rectangle shows the whole picture.
 int QD_ShowRect(void* handle, const __tagQdRect* rect);
+// Audio frames are accepted and not played (there is no sound output here):
+// these only record the switch.
 int QD_OpenSound(void* handle);
 int QD_CloseSound(void* handle);
-// Writes the shown stream to the record's file in parts of partSeconds.
+// Writes the fed stream (stream copy, no re-encode) to the record's file as
+// QuickTime (.mov), starting at the next key frame. The recording ends at
+// the first key frame after partSeconds (message 259) or on a write error
+// (message 257); -1 when the file cannot be created.
 int QD_StartRecord(void* handle, const __tagQdExportRecordParam* record, int partSeconds);
 int QD_StopRecord(void* handle);
+// The last decoded picture as a JPEG of the picture's size; -1 before the
+// first picture.
 int QD_Snapshot(void* handle, const char* path, int pictureType);
+// A JPEG of the first picture at value1 seconds into the recorded file,
+// value2 by value3 pixels (0 keeps the recorded size).
 int QD_SnapshotFromFile(const char* recordedFile, const char* pictureFile, int value1, int value2, int value3);
 int QD_Refresh(void* handle);
 int QD_Pause(void* handle, int pause);
@@ -157,12 +169,24 @@ int QD_Pause(void* handle, int pause);
 int QD_SetSpeed(void* handle, long step);
 int QD_ResetVideoBuffer(void* handle);
 int QD_OneByOne(void* handle);
+// Fisheye views, used with display types 1 and 2 (type 0 always shows the
+// whole picture): mode 1 shows the look-at part, mode 2 the upper and lower
+// halves in two rows, mode 3 the four quarters in two rows of two; other
+// modes the whole picture. Look-at values: [2] zoom step (each step 0.5x
+// more, 1x to 8x), [3] vertical and [4] horizontal step (each a twentieth
+// of the picture from its centre); [0], [1] and the window are not used.
 int QD_SetWindowMode(void* handle, int fisheyeMode);
 int QD_SetLookAtParam(void* handle, int window, const _AV_LOOKAT_PARAM* lookAt);
+// Shapes drawn over every shown picture until cleared: the four corners
+// (picture pixels, mapped through the first view) joined by one-pixel lines
+// in the colour's red, green and blue bytes. Replaces the earlier shapes.
 int QD_PaintShape(void* handle, const __tagQdPaintParam* shapes, int count);
 int QD_PaintClean(void* handle);
 
-// Stream recorder: writes downloaded frames to the file the record names.
+// Stream recorder: writes downloaded frames to the file the record names
+// (QuickTime, stream copy). The first frame supplies the parameter sets and
+// is not written itself; a video codec of 0 is taken as H.264. Audio frames
+// are accepted and not written.
 int QD_OpenStreamRecord(const __tagQdExportRecordParam* record, const _AV_STREAM_INFO* info, void** handle,
                         const void* firstFrame, int firstLength);
 int QD_InputRecordData(void* handle, const void* data, int length, const _AV_FRAME_INFO* frame);

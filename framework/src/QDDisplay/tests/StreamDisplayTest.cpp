@@ -1,0 +1,296 @@
+// A real clip fed through the display entries in the client SDK's order:
+// sizes, decode callbacks, key-frame waits, codec changes, snapshots, local
+// and export recordings, and the file display on what was recorded.
+#include "ClipFrames.h"
+#include "Contexts.h"
+#include "DisplayPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace display_test;
+
+namespace {
+
+DisplayPlugin& plugin()
+{
+    return DisplayPlugin::instance();
+}
+
+// Polls until done() or about 5 s have passed.
+template <typename Fn>
+bool waitFor(Fn done)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+struct Positions {
+    std::mutex mutex;
+    std::vector<uint32_t> times;
+
+    static int record(__tagQdPositionParam* position, void* user)
+    {
+        auto* self = static_cast<Positions*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->times.push_back(position->time);
+        return 0;
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return times.size();
+    }
+};
+
+struct Messages {
+    std::mutex mutex;
+    std::vector<int> types;
+    std::vector<std::string> paths;
+
+    static int record(__enumQdMessageType type, __tagQdExportRecordParam* param, void* user)
+    {
+        auto* self = static_cast<Messages*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->types.push_back(type);
+        self->paths.push_back(param != nullptr ? param->path : "");
+        return 0;
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return types.size();
+    }
+};
+
+// One stream display opened, with its play window, as the client SDK does.
+// Callback targets are declared before it: the player calls them until the
+// display is closed.
+class OpenStream {
+public:
+    explicit OpenStream(const __tagQdStreamHeader& header)
+        : codec(streamContext(header)), window(windowContext(0))
+    {
+        ::testing::internal::CaptureStdout();
+        opened = plugin().QdOpenCodecObject(codec.get()) == 1 && plugin().QdCreatePlayWindow(window.get()) == 1 &&
+                 plugin().QdStartPlay(codec.get(), window.get()) >= 0;
+        ::testing::internal::GetCapturedStdout();
+    }
+    ~OpenStream()
+    {
+        ::testing::internal::CaptureStdout();
+        plugin().QdStopPlay(codec.get(), window.get());
+        plugin().QdCloseCodecObject(codec.get());
+        ::testing::internal::GetCapturedStdout();
+    }
+    std::pair<int, int> size()
+    {
+        int width = 0;
+        int height = 0;
+        plugin().QdGetVideoSize(codec.get(), &width, &height);
+        return {width, height};
+    }
+
+    CodecContext codec;
+    WindowContext window;
+    bool opened = false;
+};
+
+class StreamDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(plugin().loaded());
+        clip = loadClip("clip_480p.h264", kCodecH264, 640, 480);
+        ASSERT_EQ(clip->size(), 100u) << "clip_480p.h264 missing or cut wrongly";
+    }
+    std::string scratch(const std::string& name) { return testing_support::workDir() + "/disp_" + name; }
+
+    std::unique_ptr<Clip> clip;
+};
+
+} // namespace
+
+TEST_F(StreamDisplay, ClipGivesSizeAndOneDecodeCallbackPerFrame)
+{
+    Positions positions;
+    OpenStream stream(clip->header);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    for (size_t i = 0; i < clip->size(); ++i)
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0) << i;
+    EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(640, 480); }));
+    // The decoder holds back the frames its reordering needs (two B-frames).
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= clip->size() - 2; }));
+    std::lock_guard<std::mutex> lock(positions.mutex);
+    EXPECT_LE(positions.times.size(), clip->size());
+    EXPECT_EQ(positions.times.front(), 0u);
+    EXPECT_EQ(positions.times.back(), 3u);   // elapsed media seconds of a 4 s clip
+}
+
+TEST_F(StreamDisplay, FramesBeforeTheFirstKeyFrameAreRefused)
+{
+    Positions positions;
+    OpenStream stream(clip->header);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    // The player asks for a key frame; the display then drops frames itself.
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(1)), -8);
+    for (size_t i = 2; i < 25; ++i)
+        EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), -1) << i;
+    EXPECT_EQ(clip->frames[25][4] & 0x1F, 7);
+    for (size_t i = 25; i < 50; ++i)
+        EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0) << i;
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 23; }));
+    EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(640, 480); }));
+
+    // A seek starts a new wait for a key frame.
+    __tagQdPlayBackCtrl seek{};
+    seek.code = 5;
+    EXPECT_EQ(plugin().QdPlayerCtrl(stream.codec.get(), &seek), 0);
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(60)), -1);
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(75)), 0);
+}
+
+TEST_F(StreamDisplay, CodecChangeReopensThePlayerInPlace)
+{
+    std::unique_ptr<Clip> big = loadClip("clip_1080p.h264", kCodecH264, 1920, 1080);
+    std::unique_ptr<Clip> hevc = loadClip("clip_480p.h265", kCodecH265, 640, 480);
+    ASSERT_EQ(big->size(), 100u);
+    ASSERT_EQ(hevc->size(), 100u);
+    Positions positions;
+    OpenStream stream(big->header);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    for (size_t i = 0; i < 30; ++i)
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), big->frame(i)), 0);
+    EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(1920, 1080); }));
+    size_t before = 0;
+    waitFor([&] { return (before = positions.count()) >= 28; });
+
+    for (size_t i = 0; i < 30; ++i)
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), hevc->frame(i)), 0) << i;
+    EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(640, 480); }));
+    // The position callback was registered again on the new player.
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= before + 20; }));
+}
+
+TEST_F(StreamDisplay, SnapshotWritesAJpegOfThePictureSize)
+{
+    OpenStream stream(clip->header);
+    ASSERT_TRUE(stream.opened);
+    for (size_t i = 0; i < 10; ++i)
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0);
+    std::string path = scratch("snapshot.jpg");
+    std::remove(path.c_str());
+    ASSERT_TRUE(waitFor([&] { return plugin().QdSnapshot(stream.codec.get(), path.c_str(), QD_PICTURE_TYPE_DEFAULT) == 0; }));
+    EXPECT_EQ(probe(path, "codec_name"), "mjpeg");
+    EXPECT_EQ(probe(path, "width"), "640");
+    EXPECT_EQ(probe(path, "height"), "480");
+}
+
+TEST_F(StreamDisplay, LocalRecordingEndsAtItsPartLengthWithMessage28)
+{
+    Messages messages;
+    OpenStream stream(clip->header);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerMessageCallback(stream.codec.get(), &Messages::record, &messages), 0);
+    __tagQdExportRecordParam record{};
+    std::string path = scratch("local.mov");
+    std::remove(path.c_str());
+    std::strcpy(record.path, path.c_str());
+    record.fileType = 3;
+    record.recordValue = 1;   // one-second parts
+    ASSERT_EQ(plugin().QdStartRecord(stream.codec.get(), &record), 0);
+    for (size_t i = 0; i < 50; ++i)
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0);
+    ASSERT_TRUE(waitFor([&] { return messages.count() >= 1; }));
+    {
+        std::lock_guard<std::mutex> lock(messages.mutex);
+        EXPECT_EQ(messages.types.front(), QD_MESSAGE_RECORD_PART_LENGTH);
+        EXPECT_EQ(messages.paths.front(), path);
+    }
+    EXPECT_EQ(plugin().QdStopRecord(stream.codec.get()), 0);
+    EXPECT_EQ(probe(path, "codec_name"), "h264");
+    EXPECT_EQ(probe(path, "nb_read_frames"), "25");
+
+    std::strcpy(record.path, "/nonexistent-dir/local.mov");
+    EXPECT_LT(plugin().QdStartRecord(stream.codec.get(), &record), 0);
+}
+
+TEST_F(StreamDisplay, ExportRecordingWritesEveryFrameAndPlaysBack)
+{
+    __tagQdStreamHeader header = clip->header;
+    header.width = 0;    // the size comes from the probe
+    header.height = 0;
+    CodecContext codec = streamContext(header);
+    std::string path = scratch("export.mov");
+    std::remove(path.c_str());
+    __tagQdExportRecordParam record{};
+    std::strcpy(record.path, path.c_str());
+    record.fileType = 3;
+    codec->header.object = clip->frame(0);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(plugin().QdCreateRecordObject(codec.get(), &record), 1);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(codec->header.object, nullptr);
+    EXPECT_NE(codec->header.object, static_cast<void*>(clip->frame(0)));
+    EXPECT_EQ(plugin().QdInputData(codec.get(), clip->frame(0)), -1);
+    for (size_t i = 0; i < clip->size(); ++i)
+        ASSERT_EQ(plugin().QdInputRecordData(codec.get(), clip->frame(i)), 0) << i;
+    EXPECT_EQ(plugin().QdCloseRecordObject(codec.get()), 0);
+    EXPECT_EQ(codec->header.object, nullptr);
+    EXPECT_EQ(plugin().QdCloseRecordObject(codec.get()), -1);
+
+    EXPECT_EQ(probe(path, "codec_name"), "h264");
+    EXPECT_EQ(probe(path, "width"), "640");
+    EXPECT_EQ(probe(path, "height"), "480");
+    EXPECT_EQ(probe(path, "nb_read_frames"), "100");
+
+    // The recording plays in a file display and gives pictures from a file.
+    CodecContext file = fileContext(path.c_str());
+    WindowContext window = windowContext(0);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(plugin().QdOpenCodecObject(file.get()), 1);
+    EXPECT_EQ(plugin().QdStartPlay(file.get(), nullptr), -1);
+    EXPECT_EQ(plugin().QdStartPlay(file.get(), window.get()), 0);
+    ::testing::internal::GetCapturedStdout();
+    __tagQdPlayBackCtrl speed{};
+    speed.code = 3;
+    std::strcpy(speed.speed, "16/1");
+    EXPECT_EQ(plugin().QdPlayerCtrl(file.get(), &speed), 0);
+    EXPECT_EQ(plugin().QdInputData(file.get(), clip->frame(0)), -1);
+    EXPECT_TRUE(waitFor([&] {
+        int width = 0;
+        int height = 0;
+        plugin().QdGetVideoSize(file.get(), &width, &height);
+        return width == 640 && height == 480;
+    }));
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin().QdStopPlay(file.get(), window.get()), 0);
+    EXPECT_EQ(plugin().QdCloseCodecObject(file.get()), 1);
+
+    __tagQdSliceInfo slice{};
+    std::strcpy(slice.recordedFile, path.c_str());
+    std::string picture = scratch("slice.jpg");
+    std::remove(picture.c_str());
+    std::strcpy(slice.pictureFile, picture.c_str());
+    slice.value2052 = 2;     // seconds into the file
+    slice.value2056 = 320;   // width
+    slice.value2048 = 240;   // height
+    slice.videoCodec = 96;
+    EXPECT_EQ(plugin().QdSnapshotFromFile(nullptr, &slice), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(probe(picture, "width"), "320");
+    EXPECT_EQ(probe(picture, "height"), "240");
+}

@@ -1,0 +1,224 @@
+// A native X11 window fed the clip through the display entries shows the
+// picture: the window's pixels are read back and the test pattern's bars
+// found where they belong. Runs on a private Xvfb server; one screenshot is
+// kept in <build>/tests/artefacts/.
+#include "ClipFrames.h"
+#include "Contexts.h"
+#include "DisplayPlugin.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace display_test;
+
+namespace {
+
+std::string findProgram(const std::string& name)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return {};
+}
+
+// An Xvfb server on a display number it picks itself (-displayfd), so runs
+// in parallel never collide; stopped and reaped at scope end.
+class XvfbServer {
+public:
+    XvfbServer()
+    {
+        std::string program = findProgram("Xvfb");
+        int fds[2];
+        if (program.empty() || pipe(fds) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(fds[0]);
+            std::string fd = std::to_string(fds[1]);
+            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+                  "tcp", "-noreset", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        pollfd waitFor{fds[0], POLLIN, 0};
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
+            if (poll(&waitFor, 1, 200) <= 0)
+                continue;
+            char buffer[16];
+            ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0)
+                break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') != std::string::npos)
+            m_display = ":" + number.substr(0, number.find('\n'));
+    }
+    ~XvfbServer()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGTERM);
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(m_pid, SIGKILL);
+        waitpid(m_pid, nullptr, 0);
+    }
+    bool installed() const { return !findProgram("Xvfb").empty(); }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+
+Rgb pixel(XImage* image, int x, int y)
+{
+    unsigned long value = XGetPixel(image, x, y);
+    return {static_cast<int>((value >> 16) & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+            static_cast<int>(value & 0xFF)};
+}
+
+bool near(const Rgb& seen, const Rgb& want)
+{
+    return std::abs(seen.r - want.r) < 60 && std::abs(seen.g - want.g) < 60 && std::abs(seen.b - want.b) < 60;
+}
+
+// Writes the image as a PPM and turns it into a PNG with ffmpeg.
+void keepScreenshot(XImage* image, const std::string& png)
+{
+    std::string ppm = png + ".ppm";
+    {
+        std::ofstream out(ppm, std::ios::binary);
+        out << "P6\n" << image->width << " " << image->height << "\n255\n";
+        for (int y = 0; y < image->height; ++y) {
+            for (int x = 0; x < image->width; ++x) {
+                Rgb c = pixel(image, x, y);
+                out.put(static_cast<char>(c.r)).put(static_cast<char>(c.g)).put(static_cast<char>(c.b));
+            }
+        }
+    }
+    std::string command = "ffmpeg -hide_banner -loglevel error -nostdin -y -i '" + ppm + "' '" + png + "'";
+    if (std::system(command.c_str()) == 0)
+        std::remove(ppm.c_str());
+}
+
+std::atomic<int> g_draws{0};
+
+void countDraw(void* drawingContext, void*)
+{
+    if (drawingContext != nullptr)
+        ++g_draws;
+}
+
+} // namespace
+
+TEST(XvfbDisplay, WindowShowsTheTestPattern)
+{
+    XvfbServer server;
+    if (!server.installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    DisplayPlugin& plugin = DisplayPlugin::instance();
+    ASSERT_TRUE(plugin.loaded());
+    std::unique_ptr<Clip> clip = loadClip("clip_480p.h264", kCodecH264, 640, 480);
+    ASSERT_EQ(clip->size(), 100u);
+
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    const int width = 400;
+    const int height = 300;
+    Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, width, height, 0, 0, 0);
+    XMapWindow(x, window);
+    XSync(x, False);
+
+    CodecContext codec = streamContext(clip->header);
+    WindowContext windowCtx = windowContext(window);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(plugin.QdOpenCodecObject(codec.get()), 1);
+    ASSERT_EQ(plugin.QdCreatePlayWindow(windowCtx.get()), 1);
+    ASSERT_EQ(plugin.QdStartPlay(codec.get(), windowCtx.get()), 0);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(plugin.QdSetVideoDrawCallback(codec.get(), &countDraw, nullptr), 0);
+    // A shape in an odd colour, in picture pixels over the black bar.
+    __tagQdPaintParam shape{};
+    shape.corners[0] = {10, 200};
+    shape.corners[1] = {60, 200};
+    shape.corners[2] = {60, 300};
+    shape.corners[3] = {10, 300};
+    shape.colour[0] = 250;
+    shape.colour[1] = 128;
+    shape.colour[2] = 5;
+    ASSERT_EQ(plugin.QdPaintShape(codec.get(), &shape, 1), 0);
+    for (size_t i = 0; i < 30; ++i)
+        ASSERT_EQ(plugin.QdInputData(codec.get(), clip->frame(i)), 0);
+    for (int i = 0; i < 500 && g_draws.load() < 25; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(g_draws.load(), 25);
+
+    XSync(x, False);
+    XImage* image = XGetImage(x, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::string folder = testing_support::workDir() + "/artefacts";
+    mkdir(folder.c_str(), 0755);
+    keepScreenshot(image, folder + "/xvfb_display.png");
+
+    // Bars of the pattern (640 wide, bars 80 wide; the second is cyan inside
+    // the circle), scaled to the window.
+    struct Bar {
+        double x;
+        Rgb colour;
+    } bars[] = {{0.0625, {0, 0, 0}},    {0.1875, {0, 255, 255}},   {0.3125, {255, 0, 255}},
+                {0.4375, {0, 0, 255}},  {0.5625, {255, 255, 0}}, {0.6875, {0, 255, 0}},
+                {0.9375, {255, 255, 255}}};
+    for (const Bar& bar : bars) {
+        Rgb seen = pixel(image, static_cast<int>(bar.x * width), static_cast<int>(0.15 * height));
+        EXPECT_TRUE(near(seen, bar.colour)) << bar.x << ": " << seen.r << "," << seen.g << "," << seen.b;
+    }
+    // The shape's left edge: picture x 10 is window x 6.
+    Rgb edge = pixel(image, 6, static_cast<int>(250 * height / 480.0));
+    EXPECT_TRUE(near(edge, {250, 128, 5})) << edge.r << "," << edge.g << "," << edge.b;
+    XDestroyImage(image);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin.QdStopPlay(codec.get(), windowCtx.get()), 0);
+    EXPECT_EQ(plugin.QdCloseCodecObject(codec.get()), 1);
+    ::testing::internal::GetCapturedStdout();
+    XDestroyWindow(x, window);
+    XCloseDisplay(x);
+}

@@ -1,0 +1,415 @@
+#include "Player.h"
+
+#include "JpegWriter.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace avplayer {
+namespace {
+
+// Fisheye window modes (display types 1 and 2): 1 shows the look-at part of
+// the picture, 2 its upper and lower halves in two rows, 3 its four quarters
+// in two rows of two; every other mode the whole picture.
+constexpr int kModeSingle = 1;
+constexpr int kModeDouble = 2;
+constexpr int kModeQuad = 3;
+
+SourceRect part(const SourceRect& base, double left, double top, double width, double height)
+{
+    SourceRect rect;
+    rect.x = base.x + static_cast<int>(base.width * left);
+    rect.y = base.y + static_cast<int>(base.height * top);
+    rect.width = static_cast<int>(base.width * width);
+    rect.height = static_cast<int>(base.height * height);
+    return rect;
+}
+
+// Look-at values: [2] zoom step (each step 0.5x more), [3] vertical and [4]
+// horizontal step (each a twentieth of the picture from its centre).
+SourceRect lookAtPart(const SourceRect& base, const _AV_LOOKAT_PARAM& lookAt)
+{
+    double zoom = std::clamp(1.0 + 0.5 * lookAt.values[2], 1.0, 8.0);
+    int width = static_cast<int>(base.width / zoom);
+    int height = static_cast<int>(base.height / zoom);
+    double centreX = base.x + base.width / 2.0 + lookAt.values[4] * base.width / 20.0;
+    double centreY = base.y + base.height / 2.0 + lookAt.values[3] * base.height / 20.0;
+    SourceRect rect;
+    rect.width = width;
+    rect.height = height;
+    rect.x = std::clamp(static_cast<int>(centreX - width / 2.0), base.x, base.x + base.width - width);
+    rect.y = std::clamp(static_cast<int>(centreY - height / 2.0), base.y, base.y + base.height - height);
+    return rect;
+}
+
+} // namespace
+
+Player::~Player()
+{
+    stopWorker();
+}
+
+void Player::startWorker()
+{
+    m_worker = std::thread([this] { run(); });
+}
+
+void Player::stopWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void Player::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (!m_stopping) {
+        if (m_windowChanged) {
+            m_windowChanged = false;
+            lock.unlock();
+            applyWindow();
+            lock.lock();
+            continue;
+        }
+        if (m_refresh) {
+            m_refresh = false;
+            lock.unlock();
+            FramePtr copy;
+            {
+                std::lock_guard<std::mutex> frameLock(m_frameMutex);
+                if (m_lastFrame)
+                    copy.reset(av_frame_clone(m_lastFrame.get()));
+            }
+            if (copy && m_renderer.attached()) {
+                std::vector<__tagQdPaintParam> shapes;
+                std::vector<View> views;
+                {
+                    std::lock_guard<std::mutex> again(m_mutex);
+                    shapes = m_shapes;
+                    views = layout(copy->width, copy->height);
+                }
+                m_renderer.render(copy.get(), views, shapes);
+            }
+            lock.lock();
+            continue;
+        }
+        if (work(lock))
+            continue;
+        m_wake.wait_for(lock, std::chrono::milliseconds(100));
+    }
+    lock.unlock();
+    m_renderer.detach();
+}
+
+void Player::applyWindow()
+{
+    unsigned long window;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        window = m_window;
+    }
+    if (window == 0)
+        m_renderer.detach();
+    else
+        m_renderer.attach(window);
+}
+
+bool Player::holdForPause()
+{
+    if (!m_paused)
+        return false;
+    if (m_steps > 0) {
+        --m_steps;
+        return false;
+    }
+    return true;
+}
+
+std::vector<View> Player::layout(int width, int height) const
+{
+    SourceRect base{0, 0, width, height};
+    if (m_showRect) {
+        const __tagQdRect& rect = *m_showRect;
+        int left = std::clamp(rect.left, 0, width - 2);
+        int top = std::clamp(rect.top, 0, height - 2);
+        int right = std::clamp(rect.right, left + 2, width);
+        int bottom = std::clamp(rect.bottom, top + 2, height);
+        base = SourceRect{left, top, right - left, bottom - top};
+    }
+    View whole;
+    whole.source = base;
+    if (m_displayType != 1 && m_displayType != 2)
+        return {whole};
+    if (m_windowMode == kModeSingle) {
+        whole.source = lookAtPart(base, m_lookAt);
+        return {whole};
+    }
+    if (m_windowMode == kModeDouble) {
+        View upper{part(base, 0, 0, 1, 0.5), 0, 0, 1, 0.5};
+        View lower{part(base, 0, 0.5, 1, 0.5), 0, 0.5, 1, 0.5};
+        return {upper, lower};
+    }
+    if (m_windowMode == kModeQuad) {
+        std::vector<View> views;
+        for (int i = 0; i < 4; ++i) {
+            double left = (i % 2) * 0.5;
+            double top = (i / 2) * 0.5;
+            views.push_back(View{part(base, left, top, 0.5, 0.5), left, top, 0.5, 0.5});
+        }
+        return views;
+    }
+    return {whole};
+}
+
+void Player::present(AVFrame* frame, uint32_t frameTime)
+{
+    m_width.store(frame->width);
+    m_height.store(frame->height);
+    QdAvDecodeCallback decodeCallback;
+    void* decodeUser;
+    QdAvDrawCallback drawCallback;
+    void* drawUser;
+    std::vector<__tagQdPaintParam> shapes;
+    std::vector<View> views;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        decodeCallback = m_decodeCallback;
+        decodeUser = m_decodeUser;
+        drawCallback = m_drawCallback;
+        drawUser = m_drawUser;
+        if (m_renderer.attached()) {
+            shapes = m_shapes;
+            views = layout(frame->width, frame->height);
+        }
+    }
+    if (decodeCallback != nullptr) {
+        _AV_FRAME_INFO info{};
+        info.frameTime = frameTime;
+        info.keyFrame = frame->key_frame ? 1 : 0;
+        decodeCallback(m_handle, reinterpret_cast<char*>(frame->data[0]), reinterpret_cast<char*>(frame->data[1]),
+                       reinterpret_cast<char*>(frame->data[2]), frame->width, frame->height, &info, decodeUser);
+    }
+    if (!views.empty() && m_renderer.render(frame, views, shapes) && drawCallback != nullptr)
+        drawCallback(m_handle, m_renderer.drawingContext(), drawUser);
+    std::lock_guard<std::mutex> frameLock(m_frameMutex);
+    if (!m_lastFrame)
+        m_lastFrame.reset(av_frame_alloc());
+    if (m_lastFrame) {
+        av_frame_unref(m_lastFrame.get());
+        av_frame_ref(m_lastFrame.get(), frame);
+    }
+}
+
+void Player::sendMessage(long message, void* data)
+{
+    QdAvMessageCallback callback;
+    void* user;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        callback = m_messageCallback;
+        user = m_messageUser;
+    }
+    if (callback != nullptr)
+        callback(m_handle, message, data, user);
+}
+
+int Player::inputData(const uint8_t*, int, const _AV_FRAME_INFO*)
+{
+    return -1;
+}
+
+int Player::startRecord(const __tagQdExportRecordParam*, int)
+{
+    return -1;
+}
+
+int Player::stopRecord()
+{
+    return -1;
+}
+
+int Player::setSpeed(long step)
+{
+    if (step < -4 || step > 4)
+        return -1;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_speed = std::ldexp(1.0, static_cast<int>(step));
+    return 0;
+}
+
+int Player::play(void* nativeWindow, int displayType)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_window = reinterpret_cast<unsigned long>(nativeWindow);
+        m_windowChanged = true;
+        m_playing = true;
+        m_displayType = displayType;
+    }
+    wake();
+    return 0;
+}
+
+int Player::stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_window = 0;
+        m_windowChanged = true;
+        m_playing = false;
+    }
+    wake();
+    return 0;
+}
+
+void Player::setPictureSize(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return;
+    m_width.store(width);
+    m_height.store(height);
+}
+
+int Player::pictureSize(int* width, int* height) const
+{
+    if (width == nullptr || height == nullptr)
+        return -1;
+    *width = m_width.load();
+    *height = m_height.load();
+    return 0;
+}
+
+void Player::setMessageCallback(QdAvMessageCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messageCallback = callback;
+    m_messageUser = user;
+}
+
+void Player::setDrawCallback(QdAvDrawCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_drawCallback = callback;
+    m_drawUser = user;
+}
+
+void Player::setDecodeCallback(QdAvDecodeCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_decodeCallback = callback;
+    m_decodeUser = user;
+}
+
+int Player::showRect(const __tagQdRect* rect)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (rect == nullptr)
+            m_showRect.reset();
+        else
+            m_showRect = *rect;
+    }
+    refresh();
+    return 0;
+}
+
+int Player::snapshot(const std::string& path)
+{
+    std::lock_guard<std::mutex> frameLock(m_frameMutex);
+    if (!m_lastFrame)
+        return -1;
+    return JpegWriter::write(m_lastFrame.get(), path);
+}
+
+int Player::refresh()
+{
+    {
+        std::lock_guard<std::mutex> frameLock(m_frameMutex);
+        if (!m_lastFrame)
+            return -1;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_refresh = true;
+    }
+    wake();
+    return 0;
+}
+
+int Player::pause(bool paused)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paused = paused;
+        m_steps = 0;
+    }
+    wake();
+    return 0;
+}
+
+int Player::oneByOne()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_paused = true;
+        ++m_steps;
+    }
+    wake();
+    return 0;
+}
+
+int Player::setWindowMode(int mode)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_windowMode = mode;
+    }
+    refresh();
+    return 0;
+}
+
+int Player::setLookAt(int, const _AV_LOOKAT_PARAM& lookAt)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_lookAt = lookAt;
+    }
+    refresh();
+    return 0;
+}
+
+int Player::paintShapes(const __tagQdPaintParam* shapes, int count)
+{
+    if (count < 0 || (count > 0 && shapes == nullptr))
+        return -1;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shapes.assign(shapes, shapes + count);
+    }
+    refresh();
+    return 0;
+}
+
+int Player::paintClean()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_shapes.clear();
+    }
+    refresh();
+    return 0;
+}
+
+int Player::setSound(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sound = on;
+    return 0;
+}
+
+} // namespace avplayer

@@ -1,0 +1,114 @@
+// What the stream player and the file player share: callbacks, the picture
+// shown and how it is laid out in the window, pause and single-frame steps,
+// and the worker thread that decodes and draws. Every callback runs on that
+// thread, and the thread is joined before the player is destroyed.
+#pragma once
+
+#include "FfmpegPtr.h"
+#include "X11Renderer.h"
+
+#include <avplayer/AvTypes.h>
+#include <qd/QdDisplayPlugin.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace avplayer {
+
+class Player {
+public:
+    Player() = default;
+    virtual ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    virtual bool isStream() const = 0;
+    virtual int inputData(const uint8_t* data, int length, const _AV_FRAME_INFO* frame);
+    virtual int startRecord(const __tagQdExportRecordParam* record, int partSeconds);
+    virtual int stopRecord();
+    virtual int resetBuffer() = 0;
+    virtual int setSpeed(long step);
+
+    int play(void* nativeWindow, int displayType);
+    int stop();
+    int pictureSize(int* width, int* height) const;
+    void setMessageCallback(QdAvMessageCallback callback, void* user);
+    void setDrawCallback(QdAvDrawCallback callback, void* user);
+    void setDecodeCallback(QdAvDecodeCallback callback, void* user);
+    int showRect(const __tagQdRect* rect);
+    int snapshot(const std::string& path);
+    int refresh();
+    int pause(bool paused);
+    int oneByOne();
+    int setWindowMode(int mode);
+    int setLookAt(int window, const _AV_LOOKAT_PARAM& lookAt);
+    int paintShapes(const __tagQdPaintParam* shapes, int count);
+    int paintClean();
+    // Sound output: audio frames are accepted and not decoded, so this only
+    // records the switch.
+    int setSound(bool on);
+
+protected:
+    // Starts the worker; subclasses call it once their state is ready.
+    void startWorker();
+    // Joins the worker; subclasses call it first thing in their destructor.
+    void stopWorker();
+    // One pass of the worker with the lock held: true when it did work.
+    // It may unlock around decoding.
+    virtual bool work(std::unique_lock<std::mutex>& lock) = 0;
+    // True while paused work must wait (no single-frame step pending).
+    bool holdForPause();
+    // Size, decode callback, drawing, draw callback, last picture.
+    void present(AVFrame* frame, uint32_t frameTime);
+    // The size of a picture decoded but not yet given out.
+    void setPictureSize(int width, int height);
+    void sendMessage(long message, void* data);
+    void wake() { m_wake.notify_all(); }
+    // Between play and stop (with the lock held).
+    bool playing() const { return m_playing; }
+
+    std::mutex m_mutex;            // guards everything below but the atomics
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    bool m_paused = false;
+    int m_steps = 0;
+    double m_speed = 1.0;
+    void* m_handle = this;
+
+private:
+    void run();
+    void applyWindow();
+    std::vector<View> layout(int width, int height) const;
+
+    std::thread m_worker;
+    X11Renderer m_renderer;
+    std::atomic<int> m_width{0};
+    std::atomic<int> m_height{0};
+    // Window requests, applied by the worker (it alone uses the connection).
+    bool m_windowChanged = false;
+    bool m_playing = false;
+    unsigned long m_window = 0;
+    bool m_refresh = false;
+    int m_displayType = 0;
+    int m_windowMode = 0;
+    _AV_LOOKAT_PARAM m_lookAt{};
+    std::optional<__tagQdRect> m_showRect;
+    std::vector<__tagQdPaintParam> m_shapes;
+    bool m_sound = false;
+    QdAvMessageCallback m_messageCallback = nullptr;
+    void* m_messageUser = nullptr;
+    QdAvDrawCallback m_drawCallback = nullptr;
+    void* m_drawUser = nullptr;
+    QdAvDecodeCallback m_decodeCallback = nullptr;
+    void* m_decodeUser = nullptr;
+    std::mutex m_frameMutex;       // the last picture, read by snapshots
+    FramePtr m_lastFrame;
+};
+
+} // namespace avplayer

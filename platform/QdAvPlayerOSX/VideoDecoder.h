@@ -1,0 +1,39 @@
+// One libavcodec video decoder. It uses slice threads only: frame threads
+// would hold pictures back, and a live tile shows what it was fed. The size
+// of the picture is known as soon as its first slice has been decoded.
+#pragma once
+
+#include "FfmpegPtr.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace avplayer {
+
+class VideoDecoder {
+public:
+    using FrameSink = std::function<void(AVFrame* frame)>;
+
+    // Opens a decoder for codec; parameters (from a demuxer) may be null.
+    bool open(AVCodecID codec, const AVCodecParameters* parameters = nullptr);
+    bool isOpen() const { return m_context != nullptr; }
+    // Decodes one packet and hands every finished picture to sink. Returns
+    // 0, or a negative FFmpeg error when the packet could not be decoded.
+    int decode(const uint8_t* data, int size, int64_t pts, const FrameSink& sink);
+    int decode(AVPacket* packet, const FrameSink& sink);
+    // Drops decoder state; the next picture must be a key frame.
+    void flush();
+    AVRational timeBase() const;
+    // The picture size of the stream once a slice has been decoded, else 0.
+    int width() const { return m_context ? m_context->width : 0; }
+    int height() const { return m_context ? m_context->height : 0; }
+
+private:
+    int receiveAll(const FrameSink& sink);
+
+    CodecContextPtr m_context;
+    PacketPtr m_packet;
+    FramePtr m_frame;
+};
+
+} // namespace avplayer

@@ -1,0 +1,56 @@
+# Writes the H.264 test clips (Annex B, 25 fps, 4 s, key frame every 25)
+# and an H.265 clip (the same at 640x480, parameter sets before every key
+# frame) and one High-profile frame with scaling lists into OUTPUT_DIR, only
+# those that are missing.
+# Usage: cmake -DFFMPEG=... -DOUTPUT_DIR=... -P MakeClips.cmake
+file(MAKE_DIRECTORY ${OUTPUT_DIR})
+foreach(clip IN ITEMS "clip_1080p;1920x1080" "clip_480p;640x480")
+  list(GET clip 0 name)
+  list(GET clip 1 size)
+  set(target ${OUTPUT_DIR}/${name}.h264)
+  if(EXISTS ${target})
+    continue()
+  endif()
+  # Written under a temporary name: a run that stops halfway leaves no clip.
+  execute_process(
+    COMMAND ${FFMPEG} -hide_banner -loglevel error -y
+            -f lavfi -i testsrc=size=${size}:rate=25 -t 4
+            -c:v libx264 -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0
+            -f h264 ${target}.part
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ffmpeg could not write ${target}")
+  endif()
+  file(RENAME ${target}.part ${target})
+endforeach()
+
+set(target ${OUTPUT_DIR}/clip_480p.h265)
+if(NOT EXISTS ${target})
+  execute_process(
+    COMMAND ${FFMPEG} -hide_banner -loglevel error -y
+            -f lavfi -i testsrc=size=640x480:rate=25 -t 4
+            -c:v libx265 -pix_fmt yuv420p
+            -x265-params keyint=25:min-keyint=25:scenecut=0:repeat-headers=1:log-level=error
+            -f hevc ${target}.part
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ffmpeg could not write ${target}")
+  endif()
+  file(RENAME ${target}.part ${target})
+endif()
+
+# One High-profile frame whose picture parameter set carries explicit
+# scaling lists (4x4 values 6..21, 8x8 values 8..71).
+set(target ${OUTPUT_DIR}/clip_scaling_lists.h264)
+if(NOT EXISTS ${target})
+  execute_process(
+    COMMAND ${FFMPEG} -hide_banner -loglevel error -y
+            -f lavfi -i testsrc=size=352x288:rate=25 -frames:v 1
+            -c:v libx264 -profile:v high -pix_fmt yuv420p -x264-params cqm4=6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21:cqm8=8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31,32,33,34,35,36,37,38,39,40,41,42,43,44,45,46,47,48,49,50,51,52,53,54,55,56,57,58,59,60,61,62,63,64,65,66,67,68,69,70,71
+            -f h264 ${target}.part
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ffmpeg could not write ${target}")
+  endif()
+  file(RENAME ${target}.part ${target})
+endif()
