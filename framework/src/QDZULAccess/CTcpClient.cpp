@@ -1,0 +1,62 @@
+#include "CTcpClient.h"
+
+#include <Logsmith/Logsmith.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/select.h>
+#include <unistd.h>
+
+namespace netaccess_zul {
+
+bool CTcpClient::Connect(const char* address, int port, unsigned waitMs)
+{
+    Close();
+    m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_socket < 0) {
+        Jw_Write_Log(600, "Connect", "socket failed!\n");
+        return false;
+    }
+    // No SO_NOSIGPIPE here: every send passes MSG_NOSIGNAL instead.
+    sockaddr_in peer{};
+    peer.sin_family = AF_INET;
+    peer.sin_port = htons(static_cast<uint16_t>(port));
+    if (address == nullptr || inet_pton(AF_INET, address, &peer.sin_addr) != 1)
+        peer.sin_addr.s_addr = INADDR_NONE;
+    m_waitTime = waitMs;
+    return Connect(reinterpret_cast<const sockaddr*>(&peer), sizeof(peer));
+}
+
+bool CTcpClient::Connect(const sockaddr* address, int length)
+{
+    if (m_socket < 0) {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (m_socket < 0) {
+            Jw_Write_Log(600, "Connect", "socket failed!\n");
+            return false;
+        }
+    }
+    SetNoBlock(true);
+    int rc = ::connect(m_socket, address, static_cast<socklen_t>(length));
+    if (rc != 0) {
+        if (errno != EINPROGRESS)
+            return false;
+        fd_set writable;
+        FD_ZERO(&writable);
+        FD_SET(m_socket, &writable);
+        timeval tv{};
+        tv.tv_sec = static_cast<time_t>(m_waitTime / 1000);
+        tv.tv_usec = static_cast<suseconds_t>((m_waitTime % 1000) * 1000);
+        int ready = ::select(m_socket + 1, nullptr, &writable, nullptr, &tv);
+        if (ready <= 0) {
+            Jw_Write_Log(600, "Connect", "select timeout error!\n");
+            return false;
+        }
+    }
+    SetNoBlock(false);
+    return true;
+}
+
+}  // namespace netaccess_zul

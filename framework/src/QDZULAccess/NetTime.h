@@ -1,0 +1,18 @@
+// Small process-wide helpers of the protocol client.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace netaccess_zul {
+
+// Calendar time in milliseconds, in steps of 1000.
+uint64_t GetNowTime();
+
+// Length of an open file in bytes, its position kept; 0 for null.
+long GetFileLength(FILE* file);
+
+// Formats into 1024 bytes and prints to standard output.
+int writelog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace netaccess_zul

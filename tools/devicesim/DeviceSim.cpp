@@ -1,0 +1,481 @@
+#include "DeviceSim.h"
+
+#include <DesCipher.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace devicesim {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kHeaderSize = 32;
+constexpr uint64_t kMaxRequestBody = 4u * 1024u * 1024u;
+
+template <typename T>
+T readAt(const char* data, size_t offset)
+{
+    T value;
+    std::memcpy(&value, data + offset, sizeof(T));
+    return value;
+}
+
+template <typename T>
+void writeAt(char* data, size_t offset, T value)
+{
+    std::memcpy(data + offset, &value, sizeof(T));
+}
+
+void fixedText(char* field, size_t width, const std::string& text)
+{
+    std::memset(field, 0, width);
+    std::memcpy(field, text.data(), text.size() < width ? text.size() : width);
+}
+
+}  // namespace
+
+struct DeviceSim::Connection {
+    int id = 0;
+    int fd = -1;
+    std::mutex sendMutex;
+    Role role = Role::Unknown;
+    std::atomic<bool> closing{false};
+    bool streaming = false;
+    bool closeWhenDone = false;
+    int framesLeft = -1;
+    int fps = 0;
+    size_t nextUnit = 0;
+    uint64_t frameIndex = 0;
+    Clock::time_point nextDue;
+    std::vector<char> inbox;
+};
+
+DeviceSim::DeviceSim(DeviceSettings settings) : m_settings(std::move(settings)) {}
+
+DeviceSim::~DeviceSim()
+{
+    Stop();
+}
+
+bool DeviceSim::Start(uint16_t port)
+{
+    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (m_listen < 0)
+        return false;
+    int on = 1;
+    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(m_listen, 64) != 0) {
+        ::close(m_listen);
+        m_listen = -1;
+        return false;
+    }
+    socklen_t length = sizeof(address);
+    getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    m_stop.store(false);
+    m_acceptThread = std::thread([this] { AcceptLoop(); });
+    return true;
+}
+
+void DeviceSim::Stop()
+{
+    if (m_listen < 0)
+        return;
+    m_stop.store(true);
+    if (m_acceptThread.joinable())
+        m_acceptThread.join();
+    InjectFault(Fault::DropAll);
+    std::list<std::thread> threads;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        threads.swap(m_threads);
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    ::close(m_listen);
+    m_listen = -1;
+}
+
+void DeviceSim::SetClip(const H264Clip& clip)
+{
+    m_clip = clip;
+}
+
+void DeviceSim::SetReply(uint16_t code, const ScriptedReply& reply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_replies[code] = reply;
+}
+
+int DeviceSim::OpenConnections() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int open = 0;
+    for (const auto& connection : m_connections)
+        open += connection->closing.load() ? 0 : 1;
+    return open;
+}
+
+void DeviceSim::AcceptLoop()
+{
+    while (!m_stop.load()) {
+        pollfd waiting{m_listen, POLLIN, 0};
+        if (::poll(&waiting, 1, 50) <= 0)
+            continue;
+        int fd = ::accept(m_listen, nullptr, nullptr);
+        if (fd < 0)
+            continue;
+        auto connection = std::make_shared<Connection>();
+        connection->fd = fd;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connection->id = m_nextConnectionId++;
+        m_connections.push_back(connection);
+        m_threads.emplace_back([this, connection] { Serve(connection); });
+    }
+}
+
+void DeviceSim::Record(const ReceivedPacket& packet)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_log.push_back(packet);
+    m_received.notify_all();
+}
+
+std::vector<ReceivedPacket> DeviceSim::Received() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_log;
+}
+
+bool DeviceSim::WaitForRequest(uint16_t code, int timeoutMs, ReceivedPacket* out, int nth)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto found = [&] {
+        int seen = 0;
+        for (const ReceivedPacket& packet : m_log) {
+            if (packet.code == code && ++seen == nth) {
+                if (out != nullptr)
+                    *out = packet;
+                return true;
+            }
+        }
+        return false;
+    };
+    return m_received.wait_for(lock, std::chrono::milliseconds(timeoutMs), found);
+}
+
+void DeviceSim::Serve(std::shared_ptr<Connection> connection)
+{
+    Connection& c = *connection;
+    std::vector<char> chunk(64 * 1024);
+    while (!m_stop.load() && !c.closing.load()) {
+        if (m_silent.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
+        int timeout = 10;
+        if (c.streaming) {
+            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(c.nextDue - Clock::now()).count();
+            timeout = c.fps == 0 ? 0 : static_cast<int>(wait < 0 ? 0 : (wait > 10 ? 10 : wait));
+        }
+        pollfd waiting{c.fd, POLLIN, 0};
+        int ready = ::poll(&waiting, 1, timeout);
+        if (ready > 0) {
+            ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
+            if (n <= 0)
+                break;
+            c.inbox.insert(c.inbox.end(), chunk.begin(), chunk.begin() + n);
+            bool keep = true;
+            while (keep && c.inbox.size() >= static_cast<size_t>(kHeaderSize)) {
+                uint64_t bodyLength = static_cast<uint64_t>(readAt<uint32_t>(c.inbox.data(), 12)) *
+                                      readAt<uint32_t>(c.inbox.data(), 16);
+                if (bodyLength > kMaxRequestBody) {
+                    keep = false;
+                    break;
+                }
+                if (c.inbox.size() < kHeaderSize + bodyLength)
+                    break;
+                ReceivedPacket packet;
+                packet.connection = c.id;
+                packet.kind = readAt<uint16_t>(c.inbox.data(), 0);
+                packet.mark = readAt<uint16_t>(c.inbox.data(), 2);
+                packet.code = readAt<uint16_t>(c.inbox.data(), 4);
+                packet.sessionId = readAt<uint32_t>(c.inbox.data(), 8);
+                packet.elementSize = readAt<uint32_t>(c.inbox.data(), 12);
+                packet.count = readAt<uint32_t>(c.inbox.data(), 16);
+                packet.body.assign(c.inbox.begin() + kHeaderSize,
+                                   c.inbox.begin() + kHeaderSize + static_cast<long>(bodyLength));
+                c.inbox.erase(c.inbox.begin(), c.inbox.begin() + kHeaderSize + static_cast<long>(bodyLength));
+                Record(packet);
+                keep = HandlePacket(c, packet);
+            }
+            if (!keep)
+                break;
+        }
+        if (c.streaming && Clock::now() >= c.nextDue) {
+            if (!SendNextFrame(c))
+                break;
+        }
+    }
+    c.closing.store(true);
+    ::shutdown(c.fd, SHUT_RDWR);
+    std::lock_guard<std::mutex> lock(c.sendMutex);
+    ::close(c.fd);
+    c.fd = -1;
+}
+
+bool DeviceSim::SendPacket(Connection& c, uint16_t code, uint16_t status, uint32_t sessionId,
+                           uint32_t elementSize, uint32_t count, const std::vector<char>& body, uint16_t kind)
+{
+    std::vector<char> packet(kHeaderSize + body.size(), 0);
+    writeAt<uint16_t>(packet.data(), 0, kind);
+    writeAt<uint16_t>(packet.data(), 2, 0x0101);
+    writeAt<uint16_t>(packet.data(), 4, code);
+    writeAt<uint16_t>(packet.data(), 6, status);
+    writeAt<uint32_t>(packet.data(), 8, sessionId);
+    writeAt<uint32_t>(packet.data(), 12, elementSize);
+    writeAt<uint32_t>(packet.data(), 16, count);
+    if (!body.empty())
+        std::memcpy(packet.data() + kHeaderSize, body.data(), body.size());
+    std::lock_guard<std::mutex> lock(c.sendMutex);
+    if (c.fd < 0)
+        return false;
+    return ::send(c.fd, packet.data(), packet.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(packet.size());
+}
+
+bool DeviceSim::HandleLogin(Connection& c, const ReceivedPacket& packet)
+{
+    if (m_loginMode.load() == LoginMode::NoLoginReply)
+        return true;
+    bool encrypted = packet.mark == 0x0102;
+    size_t expected = encrypted ? 84 : 76;
+    bool ok = packet.body.size() == expected && packet.count == 1;
+    if (ok) {
+        char key[8];
+        std::memcpy(key, m_settings.serial, 8);
+        char password[32];
+        netaccess_zul::DES_Decode(password, const_cast<char*>(packet.body.data()) + 32, key, 32);
+        char wanted[32];
+        fixedText(wanted, sizeof(wanted), m_settings.password);
+        char user[32];
+        fixedText(user, sizeof(user), m_settings.user);
+        char serialCheck[8];
+        char serialIn[8];
+        std::memcpy(serialIn, m_settings.serial, 8);
+        netaccess_zul::DES_Encode(serialCheck, serialIn, key, 8);
+        ok = std::memcmp(password, wanted, 32) == 0 && std::memcmp(packet.body.data(), user, 32) == 0 &&
+             std::memcmp(packet.body.data() + (encrypted ? 76 : 68), serialCheck, 8) == 0;
+    }
+    if (ok)
+        ++m_loginsAccepted;
+    else
+        ++m_loginsRefused;
+    return SendPacket(c, 0x0000, ok ? 0 : m_settings.refuseStatus, ok ? m_settings.sessionId : 0xFFFFFFFFu, 0, 0,
+                      {});
+}
+
+bool DeviceSim::SendDescription(Connection& c, uint16_t code, uint16_t status)
+{
+    if (status != 0)
+        return SendPacket(c, code, status, m_settings.sessionId, 0, 0, {});
+    std::vector<char> body(64, 0);
+    // Element 0: video, codec 0 (H.264) with its size and rate.
+    body[1] = 0;
+    body[2] = 0;
+    writeAt<uint16_t>(body.data(), 2 + 2, m_settings.width);
+    writeAt<uint16_t>(body.data(), 2 + 4, m_settings.height);
+    writeAt<uint16_t>(body.data(), 2 + 6, m_settings.frameRate);
+    // Element 1: audio, codec 0x11.
+    body[32 + 1] = 10;
+    body[32 + 2] = 0x11;
+    return SendPacket(c, code, 0, m_settings.sessionId, 32, 2, body);
+}
+
+bool DeviceSim::SendNextFrame(Connection& c)
+{
+    const auto& units = m_clip.Units();
+    if (units.empty() || c.framesLeft == 0) {
+        c.streaming = false;
+        return !c.closeWhenDone;
+    }
+    const AccessUnit& unit = units[c.nextUnit % units.size()];
+    std::vector<char> packet(kHeaderSize + unit.bytes.size(), 0);
+    uint32_t frameType = unit.key ? 0 : 1;
+    uint32_t word = 1u | (frameType << 1) | (static_cast<uint32_t>(unit.bytes.size()) << 6);
+    writeAt<uint16_t>(packet.data(), 0, 1);
+    writeAt<uint32_t>(packet.data(), 4, word);
+    packet[9] = 0;
+    uint32_t rate = m_settings.frameRate == 0 ? 25 : m_settings.frameRate;
+    writeAt<uint32_t>(packet.data(), 16, static_cast<uint32_t>(c.frameIndex * 1000 / rate));
+    writeAt<uint16_t>(packet.data(), 20, m_settings.width);
+    writeAt<uint16_t>(packet.data(), 22, m_settings.height);
+    writeAt<uint16_t>(packet.data(), 24, m_settings.frameRate);
+    std::memcpy(packet.data() + kHeaderSize, unit.bytes.data(), unit.bytes.size());
+    {
+        std::lock_guard<std::mutex> lock(c.sendMutex);
+        if (c.fd < 0 ||
+            ::send(c.fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size()))
+            return false;
+    }
+    m_mediaBytes += unit.bytes.size();
+    ++m_framesSent;
+    ++c.frameIndex;
+    ++c.nextUnit;
+    if (c.framesLeft > 0)
+        --c.framesLeft;
+    if (c.fps > 0)
+        c.nextDue += std::chrono::microseconds(1000000 / c.fps);
+    if (c.framesLeft == 0 || (c.closeWhenDone && c.framesLeft < 0 && c.nextUnit >= units.size())) {
+        c.streaming = false;
+        return !c.closeWhenDone;
+    }
+    return true;
+}
+
+bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
+{
+    switch (packet.code) {
+    case 0x0101: {
+        c.role = Role::Command;
+        LoginMode mode = m_loginMode.load();
+        if (mode == LoginMode::NoSerialReply)
+            return true;
+        std::vector<char> serial(reinterpret_cast<const char*>(m_settings.serial),
+                                 reinterpret_cast<const char*>(m_settings.serial) + 8);
+        if (mode == LoginMode::ShortSerial)
+            serial.resize(4);
+        return SendPacket(c, 0x0101, 0, 0xFFFFFFFFu, static_cast<uint32_t>(serial.size()), 1, serial);
+    }
+    case 0x0000:
+        c.role = Role::Command;
+        return HandleLogin(c, packet);
+    case 0x0001:
+        return true;
+    case 0x0006:
+        if (!m_settings.answerHeartbeats)
+            return true;
+        ++m_heartbeats;
+        return SendPacket(c, 0x0006, 0, m_settings.sessionId, 0, 0, {});
+    case 0x0102:
+        c.role = Role::Live;
+        if (!SendDescription(c, 0x0102, m_settings.liveStatus))
+            return false;
+        if (m_settings.liveStatus != 0)
+            return true;
+        c.streaming = true;
+        c.fps = m_settings.liveFps;
+        c.framesLeft = m_settings.liveFrames;
+        c.closeWhenDone = false;
+        c.nextDue = Clock::now();
+        return true;
+    case 0x0051:
+    case 0x0052: {
+        uint16_t type = packet.code == 0x0051 && packet.body.size() >= 2 ? readAt<uint16_t>(packet.body.data(), 0) : 0;
+        if (type != 0)
+            return SendPacket(c, 0x0051, m_settings.controlStatus, m_settings.sessionId, 0, 0, {});
+        c.role = packet.code == 0x0051 ? Role::Playback : Role::Download;
+        if (!SendDescription(c, packet.code, m_settings.playbackStatus))
+            return false;
+        if (m_settings.playbackStatus != 0)
+            return true;
+        c.streaming = true;
+        c.fps = m_settings.playbackFps;
+        c.framesLeft = m_settings.playbackFrames;
+        c.closeWhenDone = true;
+        c.nextDue = Clock::now();
+        return true;
+    }
+    default:
+        break;
+    }
+    ScriptedReply reply;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_replies.find(packet.code);
+        if (it == m_replies.end())
+            return true;
+        reply = it->second;
+    }
+    if (m_malformedNext.exchange(false))
+        return SendPacket(c, packet.code, reply.status, m_settings.sessionId, reply.elementSize, reply.count,
+                          reply.body, 7);
+    if (m_shortNext.exchange(false)) {
+        reply.body.resize(reply.body.size() / 2);
+        SendPacket(c, packet.code, reply.status, m_settings.sessionId, reply.elementSize, reply.count, reply.body);
+        return false;
+    }
+    return SendPacket(c, packet.code, reply.status, m_settings.sessionId, reply.elementSize, reply.count,
+                      reply.body);
+}
+
+void DeviceSim::PushAlarm(const std::vector<char>& body)
+{
+    std::list<std::shared_ptr<Connection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connections = m_connections;
+    }
+    for (auto& connection : connections) {
+        if (connection->role == Role::Command && !connection->closing.load())
+            SendPacket(*connection, 0x0009, 0, m_settings.sessionId, static_cast<uint32_t>(body.size()),
+                       body.empty() ? 0 : 1, body);
+    }
+}
+
+void DeviceSim::SendRawToCommand(const std::vector<char>& bytes)
+{
+    std::list<std::shared_ptr<Connection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connections = m_connections;
+    }
+    for (auto& connection : connections) {
+        if (connection->role != Role::Command || connection->closing.load())
+            continue;
+        std::lock_guard<std::mutex> lock(connection->sendMutex);
+        if (connection->fd >= 0)
+            ::send(connection->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    }
+}
+
+void DeviceSim::InjectFault(Fault fault)
+{
+    switch (fault) {
+    case Fault::DropAll: {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto& connection : m_connections) {
+            connection->closing.store(true);
+            std::lock_guard<std::mutex> sendLock(connection->sendMutex);
+            if (connection->fd >= 0)
+                ::shutdown(connection->fd, SHUT_RDWR);
+        }
+        break;
+    }
+    case Fault::Silent:
+        m_silent.store(true);
+        break;
+    case Fault::Resume:
+        m_silent.store(false);
+        break;
+    case Fault::ShortReply:
+        m_shortNext.store(true);
+        break;
+    case Fault::MalformedReply:
+        m_malformedNext.store(true);
+        break;
+    }
+}
+
+}  // namespace devicesim

@@ -1,0 +1,146 @@
+// A device of the maker's protocol on loopback, for tests and the test world:
+// challenge and DES login, heartbeats, scripted replies per command code,
+// live streams from an H.264 clip, playback and download, alarm pushes, and
+// faults on command.
+#pragma once
+
+#include "H264Clip.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace devicesim {
+
+struct ScriptedReply {
+    uint16_t status = 0;
+    uint32_t elementSize = 0;
+    uint32_t count = 0;
+    std::vector<char> body;  // sent as given, whatever the header says
+};
+
+struct ReceivedPacket {
+    int connection = 0;
+    uint16_t kind = 0;
+    uint16_t mark = 0;
+    uint16_t code = 0;
+    uint32_t sessionId = 0;
+    uint32_t elementSize = 0;
+    uint32_t count = 0;
+    std::vector<char> body;
+};
+
+enum class LoginMode {
+    Normal,
+    NoSerialReply,  // never answers the challenge request
+    ShortSerial,    // answers it with 4 bytes
+    NoLoginReply,   // answers the challenge, never the login
+};
+
+enum class Fault {
+    DropAll,         // closes every connection now
+    Silent,          // stops reading and sending; connections stay open
+    Resume,          // ends Silent
+    ShortReply,      // the next scripted reply: half its body, then the connection closes
+    MalformedReply,  // the next scripted reply goes out with an unknown packet kind
+};
+
+struct DeviceSettings {
+    std::string user = "admin";
+    std::string password = "123456";
+    uint8_t serial[8] = {0x5A, 0x13, 0x77, 0x01, 0xC4, 0x9E, 0x20, 0x6B};
+    uint32_t sessionId = 0x00C0FFEE;
+    uint16_t refuseStatus = 0x0102;
+    bool answerHeartbeats = true;
+    uint16_t liveStatus = 0;
+    uint16_t playbackStatus = 0;
+    uint16_t controlStatus = 0;
+    int liveFps = 25;       // 0: as fast as the link takes them
+    int liveFrames = -1;    // -1: loop the clip until the link closes
+    int playbackFps = 0;    // 0: as fast as the link takes them
+    int playbackFrames = -1;  // -1: the whole clip once
+    uint16_t width = 1920;
+    uint16_t height = 1080;
+    uint16_t frameRate = 25;
+};
+
+class DeviceSim {
+public:
+    explicit DeviceSim(DeviceSettings settings = {});
+    ~DeviceSim();
+    DeviceSim(const DeviceSim&) = delete;
+    DeviceSim& operator=(const DeviceSim&) = delete;
+
+    // Listens on 127.0.0.1; port 0 picks a free one.
+    bool Start(uint16_t port = 0);
+    void Stop();
+    uint16_t Port() const { return m_port; }
+
+    void SetClip(const H264Clip& clip);
+    void SetReply(uint16_t code, const ScriptedReply& reply);
+    void SetLoginMode(LoginMode mode) { m_loginMode.store(mode); }
+    DeviceSettings& Settings() { return m_settings; }
+
+    void PushAlarm(const std::vector<char>& body);
+    // Bytes as they are, to every command connection (framing tests).
+    void SendRawToCommand(const std::vector<char>& bytes);
+    void InjectFault(Fault fault);
+
+    std::vector<ReceivedPacket> Received() const;
+    // Waits for the n-th packet (1-based) with this code.
+    bool WaitForRequest(uint16_t code, int timeoutMs, ReceivedPacket* out = nullptr, int nth = 1);
+    int LoginsAccepted() const { return m_loginsAccepted.load(); }
+    int LoginsRefused() const { return m_loginsRefused.load(); }
+    int HeartbeatsAnswered() const { return m_heartbeats.load(); }
+    uint64_t MediaBytesSent() const { return m_mediaBytes.load(); }
+    uint64_t FramesSent() const { return m_framesSent.load(); }
+    int OpenConnections() const;
+
+private:
+    struct Connection;
+    enum class Role { Unknown, Command, Live, Playback, Download };
+
+    void AcceptLoop();
+    void Serve(std::shared_ptr<Connection> connection);
+    bool HandlePacket(Connection& connection, const ReceivedPacket& packet);
+    bool HandleLogin(Connection& connection, const ReceivedPacket& packet);
+    bool SendPacket(Connection& connection, uint16_t code, uint16_t status, uint32_t sessionId,
+                    uint32_t elementSize, uint32_t count, const std::vector<char>& body, uint16_t kind = 0);
+    bool SendDescription(Connection& connection, uint16_t code, uint16_t status);
+    bool SendNextFrame(Connection& connection);
+    void Record(const ReceivedPacket& packet);
+
+    DeviceSettings m_settings;
+    H264Clip m_clip;
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_silent{false};
+    std::atomic<LoginMode> m_loginMode{LoginMode::Normal};
+    std::atomic<bool> m_shortNext{false};
+    std::atomic<bool> m_malformedNext{false};
+    std::thread m_acceptThread;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_received;
+    std::map<uint16_t, ScriptedReply> m_replies;
+    std::vector<ReceivedPacket> m_log;
+    std::list<std::shared_ptr<Connection>> m_connections;
+    std::list<std::thread> m_threads;
+    int m_nextConnectionId = 1;
+
+    std::atomic<int> m_loginsAccepted{0};
+    std::atomic<int> m_loginsRefused{0};
+    std::atomic<int> m_heartbeats{0};
+    std::atomic<uint64_t> m_mediaBytes{0};
+    std::atomic<uint64_t> m_framesSent{0};
+};
+
+}  // namespace devicesim
