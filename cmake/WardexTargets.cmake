@@ -15,7 +15,7 @@ function(wardex_test name)
   cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE wardex_warnings ${T_LIBS})
+  target_link_libraries(${name} PRIVATE wardex_warnings wardex_sanitizer_defaults ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     WARDEX_BIN_DIR="${WARDEX_OUTPUT_DIR}"
     WARDEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

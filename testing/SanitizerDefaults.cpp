@@ -1,0 +1,28 @@
+// Sanitizer defaults of the test programs. Qt is not built with the
+// sanitizers: its platform plug-ins keep their screens until exit, and its
+// own threads (D-Bus, xcb) share data in ways the race detector cannot see.
+// Only reports that pass through Qt's libraries are silenced.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt5Core\n"
+           "leak:libQt5Gui\n"
+           "leak:libQt5Widgets\n"
+           "leak:libQt5XcbQpa\n"
+           "leak:libqoffscreen\n"
+           "leak:libqxcb\n"
+           "leak:libfontconfig\n";
+}
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libQt5Core\n"
+           "race:libQt5Gui\n"
+           "race:libQt5DBus\n"
+           "race:libQt5XcbQpa\n"
+           "race:libglib-2.0\n"
+           "called_from_lib:libQt5DBus\n";
+}
+#endif
