@@ -11,7 +11,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libQt5XcbQpa\n"
            "leak:libqoffscreen\n"
            "leak:libqxcb\n"
-           "leak:libfontconfig\n";
+           "leak:libfontconfig\n"
+           "leak:libdbus-1\n";
 }
 #endif
 

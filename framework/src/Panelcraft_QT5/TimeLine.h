@@ -40,13 +40,13 @@ class PANELCRAFT_EXPORT TimeLine : public QWidget
                    WRITE setHandleTimePanelForegroundColor)
 
 public:
-    enum TimeLineControlType {
+    enum TimeLineControlType : int {
         ControlStop = 1,
         ControlPause = 2,
         ControlPlayBackward = 3,
         ControlPlayForward = 4,
     };
-    enum TimeLineSpeed {
+    enum TimeLineSpeed : int {
         SpeedNone = -1,
         SpeedOneEighth = 0,
         SpeedQuarter = 1,
