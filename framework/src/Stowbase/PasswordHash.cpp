@@ -38,7 +38,14 @@ bool PasswordHash::verify(const std::string& storedHash, const std::string& pass
 
 bool PasswordHash::isHash(const std::string& text)
 {
-    return text.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) == 0;
+    // The prefix alone would take a clear password that merely starts like a
+    // hash for one: only a hash the library can parse counts.
+    if (!ready() || text.rfind(crypto_pwhash_argon2id_STRPREFIX, 0) != 0 || text.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    char stored[crypto_pwhash_STRBYTES] = {};
+    std::memcpy(stored, text.data(), text.size());
+    return crypto_pwhash_str_needs_rehash(stored, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
 }
 
 std::string PasswordHash::forStorage(const std::string& passwordField)

@@ -127,6 +127,12 @@ int64_t DataAccess::affectedRows(const std::string& database, const std::string&
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!run(database, statement))
         return -1;
+    // A statement that returns rows is no write; its rows must still be read,
+    // or the shared connection refuses every later statement.
+    if (mysql_field_count(m_mysql) > 0) {
+        mysql_free_result(mysql_store_result(m_mysql));
+        return -1;
+    }
     my_ulonglong rows = mysql_affected_rows(m_mysql);
     if (rows == static_cast<my_ulonglong>(-1))
         return -1;

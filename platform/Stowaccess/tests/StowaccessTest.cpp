@@ -43,6 +43,12 @@ TEST_F(StowaccessTest, ErrorsAnswerMinusOneOrNullNeverZero)
     // A duplicate key is a failure too, not "0 rows".
     EXPECT_EQ(1, m_access->Insert(m_db.name(), "insert into t values ('a', 1)"));
     EXPECT_EQ(-1, m_access->Insert(m_db.name(), "insert into t values ('a', 2)"));
+    // Rows handed to a write call are read and dropped: the connection goes on.
+    EXPECT_EQ(-1, m_access->Insert(m_db.name(), "select * from t"));
+    EXPECT_EQ(-1, m_access->Update(m_db.name(), "select 1"));
+    ResultSet* rs = m_access->Query(m_db.name(), "select count(*) as n from t");
+    ASSERT_NE(nullptr, rs);
+    DataAccess::ReleaseResulitSet(rs);
 }
 
 TEST_F(StowaccessTest, CountsRowsAndAnUnchangedUpdateStillMatches)

@@ -540,6 +540,12 @@ TEST_F(StowbaseTables, LoginVerifiesTheStoredHash)
     ASSERT_EQ(0, s.UpdateUser(readBack));
     EXPECT_EQ(-1, s.Login("Admin", "S3cret'\\pw"));
     EXPECT_EQ(0, s.Login("Admin", "new one"));
+
+    // A clear password that only looks like a hash is hashed like any other.
+    readBack.Password = "$argon2id$not-a-hash";
+    ASSERT_EQ(0, s.UpdateUser(readBack));
+    EXPECT_NE("$argon2id$not-a-hash", scalar("select Password as v from userinfo"));
+    EXPECT_EQ(0, s.Login("Admin", "$argon2id$not-a-hash"));
 }
 
 TEST_F(StowbaseTables, LongWeekScheduleRoundTripsWhole)
