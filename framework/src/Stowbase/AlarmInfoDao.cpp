@@ -65,8 +65,7 @@ int CAlarmInfoDao::DeleteAlarmInfoImp(const std::string& guid, std::string chann
 T_AlarmInfoList* CAlarmInfoDao::QueryAlarmInfoImp(const std::string& guid, std::string channelGuid)
 {
     std::string sql = kSelect + keys(guid, channelGuid) + " order by SN";
-    return dao::queryList<T_AlarmInfoList, T_AlarmInfo>(
-        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_AlarmInfo* r) { SetValue(rs, r); });
+    return dao::queryList<T_AlarmInfoList, T_AlarmInfo>(m_access, m_dbName, sql, SetValue);
 }
 
 T_AlarmInfoList* CAlarmInfoDao::QueryAlarmInfoImp(const T_SearchAlarmParam* param, int& total)

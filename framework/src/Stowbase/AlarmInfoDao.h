@@ -23,7 +23,7 @@ public:
     // request's channels, in SN order; total receives the number of all
     // matching rows when there is one and the page is not reversed.
     T_AlarmInfoList* QueryAlarmInfoImp(const T_SearchAlarmParam* param, int& total);
-    int SetValue(stowaccess::ResultSet* rs, T_AlarmInfo* alarm);
+    static int SetValue(stowaccess::ResultSet* rs, T_AlarmInfo* alarm);
     void ReleaseAlarmInfo(T_AlarmInfoList* list);
 
 private:

@@ -37,8 +37,7 @@ T_ArchiveInfoList* ArchiveInfoDao::QueryArchiveInfoImp(std::string guid)
     if (!guid.empty())
         sql += " where Guid = " + SqlText::literal(guid);
     sql += " order by ArchiveTime";
-    return dao::queryList<T_ArchiveInfoList, T_ArchiveInfo>(
-        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_ArchiveInfo* r) { SetValue(rs, r); });
+    return dao::queryList<T_ArchiveInfoList, T_ArchiveInfo>(m_access, m_dbName, sql, SetValue);
 }
 
 int ArchiveInfoDao::SetValue(stowaccess::ResultSet* rs, T_ArchiveInfo* info)

@@ -18,7 +18,7 @@ public:
     int UpdateArchiveInfoImp(const T_ArchiveInfo& info);
     int DeleteArchiveInfoImp(std::string guid);
     T_ArchiveInfoList* QueryArchiveInfoImp(std::string guid);
-    int SetValue(stowaccess::ResultSet* rs, T_ArchiveInfo* info);
+    static int SetValue(stowaccess::ResultSet* rs, T_ArchiveInfo* info);
     void ReleaseArchiveInfoList(T_ArchiveInfoList* list);
 
 private:

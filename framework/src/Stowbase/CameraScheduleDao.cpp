@@ -44,8 +44,7 @@ T_CameraScheduleList* CameraScheduleDao::QueryCameraScheduleImp(const std::strin
                       "SpeedupSchedules_Guid from cameraschedule";
     if (!cameraGuid.empty())
         sql += " where Camera_Guid = " + SqlText::literal(cameraGuid);
-    return dao::queryList<T_CameraScheduleList, T_CameraSchedule>(
-        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_CameraSchedule* r) { SetValue(rs, r); });
+    return dao::queryList<T_CameraScheduleList, T_CameraSchedule>(m_access, m_dbName, sql, SetValue);
 }
 
 int CameraScheduleDao::SetValue(stowaccess::ResultSet* rs, T_CameraSchedule* s)

@@ -18,7 +18,7 @@ public:
     int UpdateCameraScheduleImp(const T_CameraSchedule& schedule);
     int DeleteCameraScheduleImp(const std::string& cameraGuid);
     T_CameraScheduleList* QueryCameraScheduleImp(const std::string& cameraGuid);
-    int SetValue(stowaccess::ResultSet* rs, T_CameraSchedule* schedule);
+    static int SetValue(stowaccess::ResultSet* rs, T_CameraSchedule* schedule);
     void ReleaseCameraSchedule(T_CameraScheduleList* list);
 
 private:

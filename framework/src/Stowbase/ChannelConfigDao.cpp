@@ -7,6 +7,18 @@
 
 namespace stowbase {
 
+namespace {
+
+void appendRow(std::string& sql, const T_ChannelConfig& c)
+{
+    SqlText::appendLiteral(sql, c.Channel_Guid);
+    sql += ", " + Itostr(c.Hidden) + ", " + Itostr(c.Disabled) + ", " + Itostr(c.Preview) + ", " +
+           Itostr(c.HalfSize) + ", " + Itostr(c.DeviceIndex) + ", " + Itostr(c.DBRepairStrateqy) + ", " +
+           Itostr(c.LiveStreamIndex) + ", " + Itostr(c.LiveStreamSettings);
+}
+
+}  // namespace
+
 ChannelConfigDao::ChannelConfigDao(stowaccess::DataAccess* access, std::string dbName)
     : m_access(access), m_dbName(std::move(dbName))
 {
@@ -17,15 +29,8 @@ std::string ChannelConfigDao::rows(const char* head, const T_ChannelConfig* conf
     std::string sql = std::string(head) +
                       " channelproperty (Channel_Guid, Hidden, Disabled, Preview, HalfSize, DeviceIndex, "
                       "DBRepairStrateqy, LiveStreamIndex, LiveStreamSettings) values ";
-    for (int i = 0; i < count; ++i) {
-        const T_ChannelConfig& c = configs[i];
-        sql += i == 0 ? "(" : ",(";
-        SqlText::appendLiteral(sql, c.Channel_Guid);
-        sql += ", " + Itostr(c.Hidden) + ", " + Itostr(c.Disabled) + ", " + Itostr(c.Preview) + ", " +
-               Itostr(c.HalfSize) + ", " + Itostr(c.DeviceIndex) + ", " + Itostr(c.DBRepairStrateqy) + ", " +
-               Itostr(c.LiveStreamIndex) + ", " + Itostr(c.LiveStreamSettings) + ")";
-    }
-    return sql + ";";
+    dao::appendRows(sql, configs, count, appendRow);
+    return sql;
 }
 
 int ChannelConfigDao::InsertChannelConfigImp(const T_ChannelConfig* configs, int count)
@@ -57,15 +62,7 @@ int ChannelConfigDao::UpdateChannelConfigImp(const T_ChannelConfig& c)
 
 int ChannelConfigDao::DeleteChannelConfigImp(const T_ChannelConfig* configs, int count)
 {
-    if (configs == nullptr || count < 1)
-        return -1;
-    std::string sql = "delete from channelproperty where ";
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            sql += " or ";
-        sql += "Channel_Guid = " + SqlText::literal(configs[i].Channel_Guid);
-    }
-    return m_access->Execute(m_dbName, sql);
+    return dao::deleteByKey(m_access, m_dbName, "channelproperty", "Channel_Guid", configs, count, &T_ChannelConfig::Channel_Guid);
 }
 
 int ChannelConfigDao::DeleteChannelConfigImp(const std::string& channelGuid)
@@ -79,8 +76,7 @@ T_ChannelConfig* ChannelConfigDao::QueryChannelConfigImp(const std::string& chan
         "select Channel_Guid, Hidden, Disabled, Preview, HalfSize, DeviceIndex, DBRepairStrateqy, LiveStreamIndex, "
         "LiveStreamSettings from channelproperty where Channel_Guid = " +
         SqlText::literal(channelGuid) + " order by Channel_Guid";
-    return dao::querySingle<T_ChannelConfig>(
-        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_ChannelConfig* r) { SetValue(rs, r); });
+    return dao::querySingle<T_ChannelConfig>(m_access, m_dbName, sql, SetValue);
 }
 
 int ChannelConfigDao::SetValue(stowaccess::ResultSet* rs, T_ChannelConfig* c)

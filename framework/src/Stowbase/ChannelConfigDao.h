@@ -20,7 +20,7 @@ public:
     int DeleteChannelConfigImp(const T_ChannelConfig* configs, int count);
     int DeleteChannelConfigImp(const std::string& channelGuid);
     T_ChannelConfig* QueryChannelConfigImp(const std::string& channelGuid);
-    int SetValue(stowaccess::ResultSet* rs, T_ChannelConfig* config);
+    static int SetValue(stowaccess::ResultSet* rs, T_ChannelConfig* config);
     void ReleaseChannelConfig(T_ChannelConfig* config);
 
 private:

@@ -32,12 +32,8 @@ int ChannelDao::InsertChannelImp(const T_Channel* channels, int count)
         return -1;
     auto build = [&](int base) {
         std::string sql = "insert into channel (Guid, Device_Guid, DisplayName, Num, Type, Id) values ";
-        for (int i = 0; i < count; ++i) {
-            sql += i == 0 ? "(" : ",(";
-            appendRow(sql, channels[i]);
-            sql += ", " + Itostr(++base) + ")";
-        }
-        return sql + ";";
+        dao::appendRows(sql, channels, count, appendRow, base);
+        return sql;
     };
     return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "channel", build));
 }
@@ -47,12 +43,7 @@ int ChannelDao::UpdateChannelImp(const T_Channel* channels, int count)
     if (channels == nullptr || count < 1)
         return -1;
     std::string sql = "replace into channel (Guid, Device_Guid, DisplayName, Num, Type) values ";
-    for (int i = 0; i < count; ++i) {
-        sql += i == 0 ? "(" : ",(";
-        appendRow(sql, channels[i]);
-        sql += ")";
-    }
-    sql += ";";
+    dao::appendRows(sql, channels, count, appendRow);
     return dao::writeResult(m_access->Execute(m_dbName, sql));
 }
 

@@ -15,11 +15,7 @@ const char* const kColumns =
     "DefaultFtpPort, State, UserName, Password, Com1Driver, Com2Driver, Browsable, VenderType, DeviceType, "
     "DriverType, ChannelCount";
 
-}  // namespace
-
-DeviceDao::DeviceDao(stowaccess::DataAccess* access, std::string dbName) : m_access(access), m_dbName(std::move(dbName)) {}
-
-void DeviceDao::appendRow(std::string& sql, const T_Device& d)
+void appendRow(std::string& sql, const T_Device& d)
 {
     SqlText::appendLiteral(sql, d.Guid);
     sql += ", ";
@@ -45,18 +41,18 @@ void DeviceDao::appendRow(std::string& sql, const T_Device& d)
            Itostr(d.DriverType) + ", " + Itostr(d.ChannelCount);
 }
 
+}  // namespace
+
+DeviceDao::DeviceDao(stowaccess::DataAccess* access, std::string dbName) : m_access(access), m_dbName(std::move(dbName)) {}
+
 int DeviceDao::InsertDeviceImp(const T_Device* devices, int count)
 {
     if (devices == nullptr || count < 1)
         return -1;
     auto build = [&](int base) {
         std::string sql = std::string("insert into device (") + kColumns + ", Id) values ";
-        for (int i = 0; i < count; ++i) {
-            sql += i == 0 ? "(" : ",(";
-            appendRow(sql, devices[i]);
-            sql += ", " + Itostr(++base) + ")";
-        }
-        return sql + ";";
+        dao::appendRows(sql, devices, count, appendRow, base);
+        return sql;
     };
     return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "device", build));
 }
@@ -66,12 +62,7 @@ int DeviceDao::UpdateDeviceImp(const T_Device* devices, int count)
     if (devices == nullptr || count < 1)
         return -1;
     std::string sql = std::string("replace into device (") + kColumns + ") values ";
-    for (int i = 0; i < count; ++i) {
-        sql += i == 0 ? "(" : ",(";
-        appendRow(sql, devices[i]);
-        sql += ")";
-    }
-    sql += ";";
+    dao::appendRows(sql, devices, count, appendRow);
     return dao::writeResult(m_access->Execute(m_dbName, sql));
 }
 
@@ -99,15 +90,7 @@ int DeviceDao::UpdateDeviceImp(const T_Device& d)
 
 int DeviceDao::DeleteDeviceImp(const T_Device* devices, int count)
 {
-    if (devices == nullptr || count < 1)
-        return -1;
-    std::string sql = "delete from device where ";
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            sql += " or ";
-        sql += "Guid = " + SqlText::literal(devices[i].Guid);
-    }
-    return m_access->Execute(m_dbName, sql);
+    return dao::deleteByKey(m_access, m_dbName, "device", "Guid", devices, count, &T_Device::Guid);
 }
 
 int DeviceDao::DeleteDeviceImp(const std::string& guid)
@@ -121,8 +104,7 @@ T_DeviceList* DeviceDao::QueryDeviceImp(const std::string& guid)
     if (!guid.empty())
         sql += " where Guid = " + SqlText::literal(guid);
     sql += " order by DisplayName";
-    return dao::queryList<T_DeviceList, T_Device>(m_access, m_dbName, sql,
-                                                  [this](stowaccess::ResultSet* rs, T_Device* d) { SetValue(rs, d); });
+    return dao::queryList<T_DeviceList, T_Device>(m_access, m_dbName, sql, SetValue);
 }
 
 int DeviceDao::SetValue(stowaccess::ResultSet* rs, T_Device* d)

@@ -20,13 +20,11 @@ public:
     int DeleteDeviceImp(const T_Device* devices, int count);
     int DeleteDeviceImp(const std::string& guid);
     T_DeviceList* QueryDeviceImp(const std::string& guid);
-    int SetValue(stowaccess::ResultSet* rs, T_Device* device);
+    static int SetValue(stowaccess::ResultSet* rs, T_Device* device);
     bool IsExistDeviceImp(const T_Device& device);
     void ReleaseDevice(T_DeviceList* list);
 
 private:
-    static void appendRow(std::string& sql, const T_Device& device);
-
     stowaccess::DataAccess* m_access;
     std::string m_dbName;
 };

@@ -39,8 +39,7 @@ T_DeviceDriverInfo* DeviceDriverInfoDao::QueryDeviceDriverInfoImp(int id)
 {
     std::string sql = "select Id, DriverKey, DriverName, DriverType, Source from devicedriverinfo where Id = " +
                       SqlText::quoted(id);
-    return dao::querySingle<T_DeviceDriverInfo>(
-        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_DeviceDriverInfo* r) { SetValue(rs, r); });
+    return dao::querySingle<T_DeviceDriverInfo>(m_access, m_dbName, sql, SetValue);
 }
 
 int DeviceDriverInfoDao::SetValue(stowaccess::ResultSet* rs, T_DeviceDriverInfo* info)

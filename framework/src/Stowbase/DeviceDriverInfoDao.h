@@ -19,7 +19,7 @@ public:
     int UpdateDeviceDriverInfoImp(const T_DeviceDriverInfo& info);
     int DeleteDeviceDriverInfoImp(const std::string& driverKey);
     T_DeviceDriverInfo* QueryDeviceDriverInfoImp(int id);
-    int SetValue(stowaccess::ResultSet* rs, T_DeviceDriverInfo* info);
+    static int SetValue(stowaccess::ResultSet* rs, T_DeviceDriverInfo* info);
     void ReleaseChannelConfig(T_DeviceDriverInfo* info);
 
 private:

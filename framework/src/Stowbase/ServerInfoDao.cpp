@@ -50,8 +50,7 @@ T_ServerInfoList* ServerInfoDao::QueryServerImp(std::string guid)
     if (!guid.empty())
         sql += " where Guid = " + SqlText::literal(guid);
     sql += " order by Id";
-    return dao::queryList<T_ServerInfoList, T_ServerInfo>(
-        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_ServerInfo* r) { SetValue(rs, r); });
+    return dao::queryList<T_ServerInfoList, T_ServerInfo>(m_access, m_dbName, sql, SetValue);
 }
 
 int ServerInfoDao::SetValue(stowaccess::ResultSet* rs, T_ServerInfo* s)

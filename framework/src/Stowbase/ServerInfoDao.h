@@ -19,7 +19,7 @@ public:
     int DeleteServerImp(std::string guid);
     T_ServerInfoList* QueryServerImp(std::string guid);
     // A column without a value leaves EnabledPublic 0, PublicPort 0 and MaxClient 500.
-    int SetValue(stowaccess::ResultSet* rs, T_ServerInfo* server);
+    static int SetValue(stowaccess::ResultSet* rs, T_ServerInfo* server);
     void ReleaseServerList(T_ServerInfoList* list);
 
 private:

@@ -52,12 +52,8 @@ int StorageDao::InsertStorageImp(const T_Storage* storages, int count)
         return -1;
     auto build = [&](int base) {
         std::string sql = std::string("insert into storage (") + kColumns + ", Id) values ";
-        for (int i = 0; i < count; ++i) {
-            sql += i == 0 ? "(" : ",(";
-            appendRow(sql, storages[i]);
-            sql += ", " + Itostr(++base) + ")";
-        }
-        return sql + ";";
+        dao::appendRows(sql, storages, count, appendRow, base);
+        return sql;
     };
     return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "storage", build));
 }
@@ -67,12 +63,7 @@ int StorageDao::UpdateStorageImp(const T_Storage* storages, int count)
     if (storages == nullptr || count < 1)
         return -1;
     std::string sql = std::string("replace into storage (") + kColumns + ") values ";
-    for (int i = 0; i < count; ++i) {
-        sql += i == 0 ? "(" : ",(";
-        appendRow(sql, storages[i]);
-        sql += ")";
-    }
-    sql += ";";
+    dao::appendRows(sql, storages, count, appendRow);
     return dao::writeResult(m_access->Execute(m_dbName, sql));
 }
 
@@ -107,15 +98,7 @@ int StorageDao::UpdateStorageImp(const T_Storage& s)
 
 int StorageDao::DeleteStorageImp(const T_Storage* storages, int count)
 {
-    if (storages == nullptr || count < 1)
-        return -1;
-    std::string sql = "delete from storage where ";
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            sql += " or ";
-        sql += "Channel_Guid = " + SqlText::literal(storages[i].Channel_Guid);
-    }
-    return m_access->Execute(m_dbName, sql);
+    return dao::deleteByKey(m_access, m_dbName, "storage", "Channel_Guid", storages, count, &T_Storage::Channel_Guid);
 }
 
 int StorageDao::DeleteStorageImp(std::string channelGuid)
@@ -129,8 +112,7 @@ T_StorageList* StorageDao::QueryStorageImp(std::string channelGuid)
     if (!channelGuid.empty())
         sql += " where Channel_Guid = " + SqlText::literal(channelGuid);
     sql += " order by Id";
-    return dao::queryList<T_StorageList, T_Storage>(m_access, m_dbName, sql,
-                                                    [this](stowaccess::ResultSet* rs, T_Storage* r) { SetValue(rs, r); });
+    return dao::queryList<T_StorageList, T_Storage>(m_access, m_dbName, sql, SetValue);
 }
 
 int StorageDao::SetValue(stowaccess::ResultSet* rs, T_Storage* s)

@@ -20,7 +20,7 @@ public:
     int DeleteStorageImp(const T_Storage* storages, int count);
     int DeleteStorageImp(std::string channelGuid);
     T_StorageList* QueryStorageImp(std::string channelGuid);
-    int SetValue(stowaccess::ResultSet* rs, T_Storage* storage);
+    static int SetValue(stowaccess::ResultSet* rs, T_Storage* storage);
     void ReleaseStorage(T_StorageList* list);
 
 private:

@@ -98,12 +98,8 @@ int UserCamerasDao::InsertUserCamerasImp(const T_UserCameras* records, int count
         return -1;
     auto build = [&](int base) {
         std::string sql = std::string("insert into usercameras (") + kColumns + ", Id) values ";
-        for (int i = 0; i < count; ++i) {
-            sql += i == 0 ? "(" : ",(";
-            appendRow(sql, records[i]);
-            sql += ", " + Itostr(++base) + ")";
-        }
-        return sql + ";";
+        dao::appendRows(sql, records, count, appendRow, base);
+        return sql;
     };
     return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "usercameras", build));
 }
@@ -113,12 +109,7 @@ int UserCamerasDao::UpdateUserCamerasImp(const T_UserCameras* records, int count
     if (records == nullptr || count < 1)
         return -1;
     std::string sql = std::string("replace into usercameras (") + kColumns + ") values ";
-    for (int i = 0; i < count; ++i) {
-        sql += i == 0 ? "(" : ",(";
-        appendRow(sql, records[i]);
-        sql += ")";
-    }
-    sql += ";";
+    dao::appendRows(sql, records, count, appendRow);
     return dao::writeResult(m_access->Execute(m_dbName, sql));
 }
 
@@ -156,8 +147,7 @@ T_UserCamerasList* UserCamerasDao::query(const std::string& condition)
     if (!condition.empty())
         sql += " where " + condition;
     sql += " order by Id";
-    return dao::queryList<T_UserCamerasList, T_UserCameras>(
-        m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_UserCameras* r) { SetValue(rs, r); });
+    return dao::queryList<T_UserCamerasList, T_UserCameras>(m_access, m_dbName, sql, SetValue);
 }
 
 T_UserCamerasList* UserCamerasDao::QueryUserCamerasImp(const T_UserCameras* records, int count)

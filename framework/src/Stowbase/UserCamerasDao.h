@@ -25,7 +25,7 @@ public:
     // No records, or none with keys: every row.
     T_UserCamerasList* QueryUserCamerasImp(const T_UserCameras* records, int count);
     T_UserCamerasList* QueryUserCamerasImp(std::string guid, std::string userGuid, std::string cameraGuid);
-    int SetValue(stowaccess::ResultSet* rs, T_UserCameras* record);
+    static int SetValue(stowaccess::ResultSet* rs, T_UserCameras* record);
     void ReleaseUserCameras(T_UserCamerasList* list);
 
 private:

@@ -77,8 +77,7 @@ T_UserInfoList* UserInfoDao::QueryUserInfoImp(std::string guid, std::string user
     sql += " order by Id";
 
     if (password.empty())
-        return dao::queryList<T_UserInfoList, T_UserInfo>(
-            m_access, m_dbName, sql, [this](stowaccess::ResultSet* rs, T_UserInfo* r) { SetValue(rs, r); });
+        return dao::queryList<T_UserInfoList, T_UserInfo>(m_access, m_dbName, sql, SetValue);
 
     stowaccess::ResultSet* rs = m_access->Query(m_dbName, sql);
     if (rs == nullptr)

@@ -24,7 +24,7 @@ public:
     // Rows matching every non-empty argument, ordered by Id; the password is
     // matched by verifying each row's hash.
     T_UserInfoList* QueryUserInfoImp(std::string guid, std::string userName, std::string password);
-    int SetValue(stowaccess::ResultSet* rs, T_UserInfo* user);
+    static int SetValue(stowaccess::ResultSet* rs, T_UserInfo* user);
     // Sends nothing; nothing in the system asks it.
     bool IsExistUserImp(const T_UserInfo& user);
     void ReleaseUserInfo(T_UserInfoList* list);

@@ -43,8 +43,7 @@ T_UserRights* UserRightsDao::QueryUserRightsImp(std::string userGuid)
     std::string sql = "select User_Guid, SharedViews, PrivateViews, ViewLive, ViewBrowse, ViewSetup, ManagementAccess "
                       "from userrights where User_Guid = " +
                       SqlText::literal(userGuid);
-    return dao::querySingle<T_UserRights>(m_access, m_dbName, sql,
-                                          [this](stowaccess::ResultSet* rs, T_UserRights* r) { SetValue(rs, r); });
+    return dao::querySingle<T_UserRights>(m_access, m_dbName, sql, SetValue);
 }
 
 int UserRightsDao::SetValue(stowaccess::ResultSet* rs, T_UserRights* r)

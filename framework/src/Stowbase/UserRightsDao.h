@@ -18,7 +18,7 @@ public:
     int UpdateUserRightsImp(const T_UserRights& rights);
     int DeleteUserRightsImp(std::string userGuid);
     T_UserRights* QueryUserRightsImp(std::string userGuid);
-    int SetValue(stowaccess::ResultSet* rs, T_UserRights* rights);
+    static int SetValue(stowaccess::ResultSet* rs, T_UserRights* rights);
     void ReleaseUserRights(T_UserRights* rights);
 
 private:
