@@ -70,6 +70,15 @@ bool isKeyFrame(const uint8_t* data, size_t size, AVCodecID codec)
     return false;
 }
 
+bool isResumePoint(const uint8_t* data, size_t size, AVCodecID codec)
+{
+    for (const NalUnit& unit : splitAnnexB(data, size, codec)) {
+        if (isParameterSet(unit.type, codec))
+            return true;
+    }
+    return isKeyFrame(data, size, codec);
+}
+
 std::vector<uint8_t> parameterSets(const uint8_t* data, size_t size, AVCodecID codec)
 {
     static const uint8_t kStartCode[4] = {0, 0, 0, 1};

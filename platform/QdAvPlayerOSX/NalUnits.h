@@ -26,6 +26,10 @@ std::vector<NalUnit> splitAnnexB(const uint8_t* data, size_t size, AVCodecID cod
 // slice (H.264) or an IRAP picture (H.265).
 bool isKeyFrame(const uint8_t* data, size_t size, AVCodecID codec);
 
+// True when decoding can resume at the buffer: a key frame, or parameter
+// sets (senders that put SPS, PPS and IDR in separate frames start there).
+bool isResumePoint(const uint8_t* data, size_t size, AVCodecID codec);
+
 // The parameter sets of the buffer (SPS and PPS; VPS, SPS and PPS for
 // H.265), each behind a 4-byte start code; empty when there are none.
 std::vector<uint8_t> parameterSets(const uint8_t* data, size_t size, AVCodecID codec);

@@ -42,6 +42,9 @@ SourceRect lookAtPart(const SourceRect& base, const _AV_LOOKAT_PARAM& lookAt)
     return rect;
 }
 
+// The player whose worker runs on this thread, if any.
+thread_local const Player* t_workerOf = nullptr;
+
 } // namespace
 
 Player::~Player()
@@ -65,8 +68,22 @@ void Player::stopWorker()
         m_worker.join();
 }
 
+int Player::shutdown()
+{
+    if (onWorkerThread())
+        return -1;
+    stopWorker();
+    return 0;
+}
+
+bool Player::onWorkerThread() const
+{
+    return t_workerOf == this;
+}
+
 void Player::run()
 {
+    t_workerOf = this;
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
         if (m_windowChanged) {

@@ -53,6 +53,12 @@ public:
     // Sound output: audio frames are accepted and not decoded, so this only
     // records the switch.
     int setSound(bool on);
+    // Stops and joins the worker, so no callback runs once it returns and
+    // nothing more is decoded or drawn. On the worker itself (inside a callback) it
+    // cannot wait for itself: it does nothing and gives -1.
+    int shutdown();
+    // True on this player's worker thread.
+    bool onWorkerThread() const;
 
 protected:
     // Starts the worker; subclasses call it once their state is ready.

@@ -45,8 +45,17 @@ int closePlayer(void* handle, bool stream)
     std::shared_ptr<Player> player = players().find(handle);
     if (!player || player->isStream() != stream)
         return -1;
+    // Inside one of its own callbacks the player cannot wait for its worker:
+    // refused, and the handle stays open.
+    if (player->onWorkerThread())
+        return -1;
     player = players().take(handle);
-    return player ? 0 : -1;
+    if (!player)
+        return -1;
+    // Other threads may still hold the player for a moment; its worker stops
+    // here, so no callback comes after close returns.
+    player->shutdown();
+    return 0;
 }
 
 // The decode of one picture of a recorded file at a position (seconds).

@@ -28,10 +28,10 @@ int StreamPlayer::inputData(const uint8_t* data, int length, const _AV_FRAME_INF
     // Audio is accepted and not played.
     if (frame != nullptr && frame->mediaKind != 0)
         return 0;
-    bool key = isKeyFrame(data, static_cast<size_t>(length), m_codec);
+    bool resume = isResumePoint(data, static_cast<size_t>(length), m_codec);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_needKeyFrame && !key)
+        if (m_needKeyFrame && !resume)
             return kNeedKeyFrame;
         m_needKeyFrame = false;
         if (m_queue.size() >= kQueueLimit) {

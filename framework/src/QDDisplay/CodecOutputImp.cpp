@@ -42,7 +42,7 @@ int forwardOrSay(__tagQdCodecContext* codec, Fn fn)
         return -1;
     QDDisplay* display = ObjectSlot::display(codec);
     if (display == nullptr) {
-        if (ObjectSlot::kindOf(codec) != ObjectSlot::Kind::Record)
+        if (ObjectSlot::kindOf(codec) == ObjectSlot::Kind::Empty)
             printNotOpened();
         return -1;
     }
@@ -167,7 +167,8 @@ int QdCloseCodecObject(__tagQdCodecContext* codec)
     QDDisplay* display = ObjectSlot::display(codec);
     ObjectSlot::clear(codec);
     if (display == nullptr) {
-        printNotOpened();
+        if (kind == ObjectSlot::Kind::Empty)
+            printNotOpened();
         return -1;
     }
     display->CloseCodec();

@@ -65,6 +65,10 @@ ReaderPtr de_emulation_prevention(const bit_context* source)
     }
     copy->context.buf_size = static_cast<int32_t>(out);
     copy->context.total_bit = static_cast<int32_t>(out * 8);
+    // Bit positions of the source do not map onto the de-emulated bytes, and
+    // a stray caller value would read outside them.
+    copy->context.bit_pos = 0;
+    copy->context.bit_in_byte = 0;
     return copy;
 }
 

@@ -252,13 +252,13 @@ TEST_F(DisplayEntries, SlotContentThatIsNotOursIsRefused)
         EXPECT_EQ(other->header.object, content);
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(plugin().QdStartPlay(other.get(), nullptr), -1);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-                  "Implement Fun QdStartPlay\nCodec Context has not been opened\n");
+        // The slot is not empty, so it is not called unopened.
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Implement Fun QdStartPlay\n");
     }
     // Closing empties the slot without touching what the caller left there.
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(plugin().QdCloseCodecObject(other.get()), -1);
-    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Implement Fun QdCloseCodecObject\n");
     EXPECT_EQ(other->header.object, nullptr);
 
     ::testing::internal::CaptureStdout();

@@ -241,6 +241,28 @@ TEST(SpsPpsParser, EmulationPreventionWorksOnAPrivateCopy)
     EXPECT_EQ(sps.seq_parameter_set_id, 126);
 }
 
+// The reader starts its private copy at bit 0 whatever position the caller
+// left in the context, so no value makes it read outside the bytes.
+TEST(SpsPpsParser, CallerBitPositionIsNotUsed)
+{
+    SpsShape shape;
+    shape.timing = true;
+    std::vector<uint8_t> bytes = spsBits(shape).finish();
+    sps_parameters expected;
+    ASSERT_EQ(parseSps(bytes, expected), 0);
+    for (int32_t position : {-1, -100000, 5, static_cast<int32_t>(bytes.size() * 8), 1 << 30}) {
+        bit_context context{bytes.data(), static_cast<int32_t>(bytes.size()), position, 0, position & 7};
+        sps_parameters sps;
+        ::testing::internal::CaptureStdout();
+        int result = h264dec_seq_parameter_set(&context, &sps);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, 0) << position;
+        EXPECT_EQ(sps.profile_idc, expected.profile_idc) << position;
+        EXPECT_EQ(sps.seq_parameter_set_id, expected.seq_parameter_set_id) << position;
+        EXPECT_EQ(sps.pic_width_in_mbs_minus1, expected.pic_width_in_mbs_minus1) << position;
+    }
+}
+
 TEST(SpsPpsParser, TruncatedAndMalformedInputIsRefused)
 {
     SpsShape shape;

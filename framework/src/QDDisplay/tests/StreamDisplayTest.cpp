@@ -162,6 +162,38 @@ TEST_F(StreamDisplay, FramesBeforeTheFirstKeyFrameAreRefused)
     EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(75)), 0);
 }
 
+// Some senders put SPS, PPS and IDR in frames of their own: the SPS frame
+// ends both key-frame waits, and pictures follow.
+TEST_F(StreamDisplay, ParameterSetsInSeparateFramesStartTheStream)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    const std::vector<uint8_t>& first = clip->frames[0];
+    for (const Nal& nal : nalUnits(first)) {
+        std::vector<uint8_t> frame = {0, 0, 0, 1};
+        frame.insert(frame.end(), first.begin() + static_cast<long>(nal.begin),
+                     first.begin() + static_cast<long>(nal.end));
+        frames.push_back(std::move(frame));
+    }
+    ASSERT_GE(frames.size(), 3u);
+    ASSERT_EQ(frames[0][4] & 0x1F, 7);
+    ASSERT_EQ(frames[1][4] & 0x1F, 8);
+    for (size_t i = 1; i < 25; ++i)
+        frames.push_back(clip->frames[i]);
+
+    Positions positions;
+    OpenStream stream(clip->header);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        __tagQdDataParam param = *clip->frame(0);
+        param.data = frames[i].data();
+        param.length = static_cast<int32_t>(frames[i].size());
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &param), 0) << i;
+    }
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 20; }));
+    EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(640, 480); }));
+}
+
 TEST_F(StreamDisplay, CodecChangeReopensThePlayerInPlace)
 {
     std::unique_ptr<Clip> big = loadClip("clip_1080p.h264", kCodecH264, 1920, 1080);
