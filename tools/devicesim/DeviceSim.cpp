@@ -45,7 +45,7 @@ struct DeviceSim::Connection {
     int id = 0;
     int fd = -1;
     std::mutex sendMutex;
-    Role role = Role::Unknown;
+    std::atomic<Role> role{Role::Unknown};  // set by its connection thread, read by others
     std::atomic<bool> closing{false};
     bool streaming = false;
     bool closeWhenDone = false;

@@ -75,6 +75,8 @@ int CLoginAccess::Login(_QD_CLIENTINFO* record)
         Jw_Write_Log(600, "Login", "[%s][%d]Connect failed!\n", address, m_clientInfo.port);
         return -1;
     }
+    // A last-data time left from the lost run must not end this one at once.
+    TouchLastDataTime();
     StartThread();
     SetID(kNoSession);
 

@@ -34,6 +34,10 @@ int CPlayBack::StartPlayBack(_QD_CLIENTINFO* record, QD_PLAYBACK_FILE_INFO* file
     std::string address = qd::readText(m_clientInfo.address);
     if (Connect(address.c_str(), m_clientInfo.port, m_connectWaitMs) != 0)
         return -1;
+    // The reply to the start is told apart from control replies by type 0.
+    m_lastOptionType.store(0);
+    // A last-data time left from before must not end the new run at once.
+    TouchLastDataTime();
     StartThread();
     ArmReply();
     int sent = m_download ? PlayBackDownload(&m_fileInfo) : PlayBackStart(&m_fileInfo);
@@ -51,9 +55,12 @@ int CPlayBack::PlayBackDownload(QD_PLAYBACK_FILE_INFO* file)
     Jw_Write_Log(600, "PlayBackDownload", "*********%s call**********ulFileNo:%lu\n", "PlayBackDownload",
                  static_cast<unsigned long>(file->fileNumber));
     DOWNLOAD_REQUEST request = MakeDownloadRequest(*file);
-    if (SendCmdData(kCmdDownload, &request, sizeof(request), 1) != 0)
+    // Stored before the send: on loopback the reply can be dispatched first.
+    int previous = m_lastOptionType.exchange(0);
+    if (SendCmdData(kCmdDownload, &request, sizeof(request), 1) != 0) {
+        m_lastOptionType.store(previous);
         return -1;
-    m_lastOptionType.store(0);
+    }
     return 0;
 }
 
@@ -79,9 +86,12 @@ int CPlayBack::PlayBackOption(PLAYBACK_OPTION* option)
     }
     Jw_Write_Log(600, "PlayBackOption", "*********%s call tyep:%d ulFileNo:%lu**********\n", "PlayBackOption",
                  option->type, static_cast<unsigned long>(option->value));
-    if (SendCmdData(kCmdPlaybackOption, option, sizeof(*option), 1) != 0)
+    // Stored before the send: on loopback the reply can be dispatched first.
+    int previous = m_lastOptionType.exchange(option->type);
+    if (SendCmdData(kCmdPlaybackOption, option, sizeof(*option), 1) != 0) {
+        m_lastOptionType.store(previous);
         return -1;
-    m_lastOptionType.store(option->type);
+    }
     return 0;
 }
 
@@ -157,12 +167,8 @@ int CPlayBack::ProcessCMD(ARG_CMD* header, char* body)
         Notify(kEventStreamRefused, static_cast<short>(m_indexId));
         SetExit(true);
     } else {
-        if (header->count > 0) {
-            if (!m_streamInfo)
-                m_streamInfo = std::make_unique<_QD_STREAM_INFO>();
-            std::memset(m_streamInfo.get(), 0, sizeof(_QD_STREAM_INFO));
-            GetStreamInfo(header, body, *m_streamInfo);
-        }
+        if (header->count > 0)
+            StoreStreamInfo(header, body);
         m_ready.store(true);
         Notify(kEventStreamRunning, static_cast<short>(m_indexId));
     }

@@ -75,6 +75,32 @@ int CRealPlay::GetStreamInfo(ARG_CMD* header, char* body, _QD_STREAM_INFO& info)
     return 0;
 }
 
+_QD_STREAM_INFO* CRealPlay::GetStreamInfo()
+{
+    ThreadLib::MutexGuard guard(m_streamInfoMutex);
+    return m_streamInfo.get();
+}
+
+bool CRealPlay::CopyStreamInfo(_QD_STREAM_INFO& out) const
+{
+    ThreadLib::MutexGuard guard(m_streamInfoMutex);
+    if (!m_streamInfo)
+        return false;
+    out = *m_streamInfo;
+    return true;
+}
+
+void CRealPlay::StoreStreamInfo(ARG_CMD* header, char* body)
+{
+    _QD_STREAM_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    GetStreamInfo(header, body, info);
+    ThreadLib::MutexGuard guard(m_streamInfoMutex);
+    if (!m_streamInfo)
+        m_streamInfo = std::make_unique<_QD_STREAM_INFO>();
+    *m_streamInfo = info;
+}
+
 void CRealPlay::HandleLiveReply(ARG_CMD* header, char* body)
 {
     if (header->status != 0) {
@@ -82,12 +108,8 @@ void CRealPlay::HandleLiveReply(ARG_CMD* header, char* body)
         SetExit(true);
         return;
     }
-    if (header->count > 0) {
-        if (!m_streamInfo)
-            m_streamInfo = std::make_unique<_QD_STREAM_INFO>();
-        std::memset(m_streamInfo.get(), 0, sizeof(_QD_STREAM_INFO));
-        GetStreamInfo(header, body, *m_streamInfo);
-    }
+    if (header->count > 0)
+        StoreStreamInfo(header, body);
     Notify(kEventStreamRunning, static_cast<short>(m_indexId));
     m_streamRunning.store(true);
 }

@@ -6,9 +6,10 @@
 #include <cstring>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace netaccess_zul {
@@ -21,6 +22,8 @@ constexpr uint8_t kReplyKind = 0x0B;
 constexpr int kPasswordOffset = 512;
 constexpr int kPasswordLength = 32;
 constexpr int kThreadStackSize = 1048576;
+// 6.1 s without a datagram ends the search.
+constexpr int kReplyWaitMs = 6100;
 
 }  // namespace
 
@@ -53,16 +56,18 @@ void CSearchDevice::SetTarget(const std::string& address, int port)
 
 bool CSearchDevice::start(Callback callback, void* user)
 {
-    m_callback = callback;
-    m_user = user;
-    SendtoSearchParam();
-    m_stop.store(false);
-    // A loop that ended by itself leaves the flag set: run a new one, or the
-    // caller would never get its end record.
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
+    // A loop that ended by itself is reaped first and a new one run, or the
+    // caller would never get its end record. Its end record went out under
+    // this lock, so joining here cannot wait on it.
     if (m_threadStarted && m_loopEnded.load()) {
         DestroyThread();
         m_threadStarted = false;
     }
+    m_callback = callback;
+    m_user = user;
+    SendtoSearchParam();
+    m_stop.store(false);
     if (!m_threadStarted) {
         SetExit(false);
         m_loopEnded.store(false);
@@ -106,6 +111,7 @@ bool CSearchDevice::DecodeReply(char reply[kReplySize], const char key[8])
 
 void CSearchDevice::SendtoSearchParam()
 {
+    std::lock_guard<std::recursive_mutex> guard(m_mutex);
     CheckNetCardNew();
     char request[kRequestSize];
     BuildRequest(request);
@@ -175,47 +181,69 @@ bool CSearchDevice::CheckIPExistNew(unsigned long address)
 
 void CSearchDevice::Repetition()
 {
-    while (!m_stop.load()) {
-        fd_set readable;
-        FD_ZERO(&readable);
-        int highest = -1;
-        for (const RECVSOCK& entry : m_sockets) {
-            if (entry.socket == 0)
-                continue;
-            FD_SET(entry.socket, &readable);
-            if (entry.socket > highest)
-                highest = entry.socket;
+    std::vector<pollfd> watched;
+    while (true) {
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_mutex);
+            if (m_stop.load()) {
+                EndLoop();
+                break;
+            }
+            // poll, not select: a descriptor of 1024 or more overruns an fd_set.
+            watched.clear();
+            for (const RECVSOCK& entry : m_sockets) {
+                if (entry.socket != 0)
+                    watched.push_back(pollfd{entry.socket, POLLIN, 0});
+            }
         }
-        timeval wait{};
-        wait.tv_sec = 6;
-        wait.tv_usec = 100000;
-        int ready = ::select(highest + 1, &readable, nullptr, nullptr, &wait);
+        int ready = ::poll(watched.data(), static_cast<nfds_t>(watched.size()), kReplyWaitMs);
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
         if (ready <= 0) {
             m_stop.store(true);
+            EndLoop();
             break;
         }
-        int handled = 0;
-        for (RECVSOCK& entry : m_sockets) {
-            if (handled >= ready)
-                break;
-            if (entry.socket == 0 || !FD_ISSET(entry.socket, &readable))
-                continue;
-            ++handled;
-            alignas(DSC_SEARCH_RESPONSE_INFO) char reply[kReplySize] = {};
-            ssize_t received = ::recv(entry.socket, reply, sizeof(reply), 0);
-            if (received < 0) {
-                ::close(entry.socket);
-                entry.socket = 0;
-                continue;
-            }
-            if (received >= 1 && DecodeReply(reply, m_key) && m_callback != nullptr)
-                m_callback(reinterpret_cast<DSC_SEARCH_RESPONSE_INFO*>(reply), m_user);
-        }
+        ReceivePass(watched, ready);
     }
-    m_loopEnded.store(true);
+    SetExit(true);
+}
+
+void CSearchDevice::ReceivePass(const std::vector<pollfd>& watched, int ready)
+{
+    int handled = 0;
+    for (RECVSOCK& entry : m_sockets) {
+        if (handled >= ready)
+            break;
+        if (entry.socket == 0 || !IsReady(watched, entry.socket))
+            continue;
+        ++handled;
+        alignas(DSC_SEARCH_RESPONSE_INFO) char reply[kReplySize] = {};
+        ssize_t received = ::recv(entry.socket, reply, sizeof(reply), 0);
+        if (received < 0) {
+            ::close(entry.socket);
+            entry.socket = 0;
+            continue;
+        }
+        if (received >= 1 && DecodeReply(reply, m_key) && m_callback != nullptr)
+            m_callback(reinterpret_cast<DSC_SEARCH_RESPONSE_INFO*>(reply), m_user);
+    }
+}
+
+bool CSearchDevice::IsReady(const std::vector<pollfd>& watched, int socket)
+{
+    for (const pollfd& item : watched) {
+        if (item.fd == socket)
+            return item.revents != 0;
+    }
+    return false;
+}
+
+void CSearchDevice::EndLoop()
+{
     if (m_callback != nullptr)
         m_callback(nullptr, m_user);
-    SetExit(true);
+    // Only now: a start() that sees the flag may reap this thread.
+    m_loopEnded.store(true);
 }
 
 }  // namespace netaccess_zul

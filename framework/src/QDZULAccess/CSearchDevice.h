@@ -7,10 +7,14 @@
 
 #include <ThreadLib/Thread.h>
 
+#include <poll.h>
+
 #include <atomic>
 #include <cstdint>
 #include <list>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace netaccess_zul {
 
@@ -34,6 +38,7 @@ public:
 
     void Repetition() override;
     void SendtoSearchParam();
+    // Both expect m_mutex held (SendtoSearchParam takes it).
     void CheckNetCardNew();
     bool CheckIPExistNew(unsigned long address);
     static void Ide();
@@ -49,9 +54,17 @@ public:
     static bool DecodeReply(char reply[kReplySize], const char key[8]);
 
 private:
+    void ReceivePass(const std::vector<pollfd>& watched, int ready);
+    static bool IsReady(const std::vector<pollfd>& watched, int socket);
+    void EndLoop();
+
+    // Guards m_sockets, m_callback and m_user against a start() while the
+    // loop runs. Recursive: a callback may start a new search.
+    std::recursive_mutex m_mutex;
     std::list<RECVSOCK> m_sockets;
     std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_loopEnded{false};  // the receive loop is over (its thread may still be finishing)
+    // Set once the end record went out (the thread may still be finishing).
+    std::atomic<bool> m_loopEnded{false};
     bool m_threadStarted = false;
     Callback m_callback = nullptr;
     void* m_user = nullptr;

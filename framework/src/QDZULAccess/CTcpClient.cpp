@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <netinet/in.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <unistd.h>
 
 namespace netaccess_zul {
@@ -43,13 +43,10 @@ bool CTcpClient::Connect(const sockaddr* address, int length)
     if (rc != 0) {
         if (errno != EINPROGRESS)
             return false;
-        fd_set writable;
-        FD_ZERO(&writable);
-        FD_SET(m_socket, &writable);
-        timeval tv{};
-        tv.tv_sec = static_cast<time_t>(m_waitTime / 1000);
-        tv.tv_usec = static_cast<suseconds_t>((m_waitTime % 1000) * 1000);
-        int ready = ::select(m_socket + 1, nullptr, &writable, nullptr, &tv);
+        // poll, not select: a descriptor of 1024 or more overruns an fd_set.
+        pollfd writable{m_socket, POLLOUT, 0};
+        int waitMs = m_waitTime > static_cast<uint64_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(m_waitTime);
+        int ready = ::poll(&writable, 1, waitMs);
         if (ready <= 0) {
             Jw_Write_Log(600, "Connect", "select timeout error!\n");
             return false;

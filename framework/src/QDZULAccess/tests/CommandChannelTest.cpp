@@ -259,6 +259,14 @@ TEST_F(CommandChannel, SilentLinkIsReportedAfterTenSeconds)
     std::snprintf(line, sizeof(line), "IP[127.0.0.1:%d]-INDEXID[-1] recv no data more than 10s, reconnecting...\n",
                   record.port);
     EXPECT_TRUE(log.Has("Repetition", line));
+
+    // Logging in again at once: the old last-data time must not end the
+    // new run before the challenge wait runs out. A short receive time-out
+    // lets the receive thread look at that time well within the wait.
+    channel.SetConnectWaitTime(1000);
+    EXPECT_EQ(channel.Login(&record), -1);
+    EXPECT_TRUE(log.Has("Login", "*********Get serial number time out**********\n"));
+    EXPECT_EQ(sink.CountEvents(kEventDisconnected), 1);
     device.InjectFault(Fault::Resume);
 }
 

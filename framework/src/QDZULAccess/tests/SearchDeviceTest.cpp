@@ -1,13 +1,21 @@
 #include <CSearchDevice.h>
+#include <CTcpClient.h>
 #include <SearchResponder.h>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace netaccess_zul;
 using devicesim::SearchIdentity;
@@ -36,6 +44,18 @@ struct Collector {
         }
         self->changed.notify_all();
         return 0;
+    }
+
+    size_t Ends()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return endTimes.size();
+    }
+
+    size_t Replies()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return replies.size();
     }
 
     bool WaitEnds(size_t n, int timeoutMs)
@@ -109,4 +129,78 @@ TEST(SearchDevice, ForeignDatagramsAreSkipped)
     std::memcpy(datagram, "searching!.", 12);
     datagram[12] = 0x0B;
     EXPECT_FALSE(CSearchDevice::DecodeReply(datagram, key));
+}
+
+TEST(SearchDevice, SecondStartWhileRunningJoinsTheRunningSearch)
+{
+    SearchResponder responder;
+    ASSERT_TRUE(responder.Start());
+    responder.SetReply(SearchResponder::MakeReply(SearchIdentity{}));
+
+    Collector first;
+    Collector second;
+    CSearchDevice search;
+    search.SetTarget("127.0.0.1", responder.Port());
+    ASSERT_TRUE(search.start(&Collector::OnReply, &first));
+    ASSERT_TRUE(search.start(&Collector::OnReply, &second));
+    ASSERT_TRUE(second.WaitEnds(1, 9000));
+    EXPECT_EQ(first.Ends(), 0u) << "one run, one end record, to its last caller";
+    EXPECT_EQ(first.Replies() + second.Replies(), 2u);
+    EXPECT_EQ(responder.RequestsSeen(), 2);
+
+    // Ended by itself: a new start runs a new search whose end reaches only it.
+    Collector third;
+    ASSERT_TRUE(search.start(&Collector::OnReply, &third));
+    ASSERT_TRUE(third.WaitEnds(1, 9000));
+    EXPECT_EQ(second.Ends(), 1u);
+    EXPECT_EQ(third.Replies(), 1u);
+}
+
+// Descriptors of 1024 and above do not fit an fd_set: connect and search
+// must still work when every lower one is taken.
+TEST(HighDescriptors, ConnectAndSearchStillWork)
+{
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < 1200)
+        GTEST_SKIP() << "descriptor limit " << limit.rlim_max;
+    rlimit raised = limit;
+    if (raised.rlim_cur != RLIM_INFINITY && raised.rlim_cur < 1200)
+        raised.rlim_cur = 1200;
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &raised), 0);
+    std::vector<int> filler;
+    for (int fd = ::open("/dev/null", O_RDONLY); fd >= 0 && fd < 1100; fd = ::open("/dev/null", O_RDONLY))
+        filler.push_back(fd);
+
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 1024);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    {
+        CTcpClient client;
+        EXPECT_TRUE(client.Connect("127.0.0.1", ntohs(address.sin_port), 2000));
+        EXPECT_GE(client.Descriptor(), 1024);
+    }
+    ::close(listener);
+
+    SearchResponder responder;
+    ASSERT_TRUE(responder.Start());
+    responder.SetReply(SearchResponder::MakeReply(SearchIdentity{}));
+    Collector collector;
+    {
+        CSearchDevice search;
+        search.SetTarget("127.0.0.1", responder.Port());
+        ASSERT_TRUE(search.start(&Collector::OnReply, &collector));
+        EXPECT_TRUE(collector.WaitEnds(1, 9000));
+    }
+    EXPECT_EQ(collector.Replies(), 1u);
+
+    for (int fd : filler)
+        ::close(fd);
+    setrlimit(RLIMIT_NOFILE, &limit);
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -71,6 +72,9 @@ TEST_F(StreamChannel, LiveSendsDescriptionThenFramesInOrder)
     EXPECT_EQ(live.GetStreamInfo()->height, 480);
     EXPECT_EQ(live.GetStreamInfo()->videoCodec, 96);
     EXPECT_EQ(live.GetStreamInfo()->audioCodec, 2);
+    _QD_STREAM_INFO copy{};
+    ASSERT_TRUE(live.CopyStreamInfo(copy));
+    EXPECT_EQ(0, std::memcmp(&copy, live.GetStreamInfo(), sizeof(copy)));
 
     const size_t wanted = clip.Units().size() + 5;  // past the end of the clip: it loops
     ASSERT_TRUE(sink.WaitFrames(wanted, 10000));
@@ -93,6 +97,34 @@ TEST_F(StreamChannel, LiveSendsDescriptionThenFramesInOrder)
     }
     EXPECT_TRUE(clip.Units()[0].key);
     EXPECT_EQ(sink.CountEvents(kEventDisconnected), 0);  // a close is no lost link
+}
+
+TEST_F(StreamChannel, StreamInfoCopiesAreWholeWhileTheDescriptionArrives)
+{
+    Start();
+    CRealPlay live(&sink);
+    _QD_STREAM_INFO copy{};
+    EXPECT_FALSE(live.CopyStreamInfo(copy));
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            _QD_STREAM_INFO seen{};
+            if (live.CopyStreamInfo(seen) && (seen.width != 640 || seen.height != 480))
+                ++torn;
+        }
+    });
+    for (int run = 1; run <= 3; ++run) {
+        ASSERT_EQ(live.StartRealPlay(&record), 0);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (sink.CountEvents(kEventStreamRunning) < run && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(sink.CountEvents(kEventStreamRunning), run);
+        live.CloseRealPlay();
+    }
+    done.store(true);
+    reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST_F(StreamChannel, LiveRefusalAndDeviceCloseGiveTheirEvents)
@@ -190,6 +222,31 @@ TEST_F(StreamChannel, PlaybackOptionsGoOutAsTheyShould)
     playback.CloseRealPlay();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(sink.CountEvents(kEventPlaybackEnded), 0);
+}
+
+TEST_F(StreamChannel, ControlRepliesAreNotStartRepliesAndARestartIsAccepted)
+{
+    device.Settings().playbackFps = 10;
+    device.Settings().playbackFrames = 1000;
+    Start();
+    CPlayBack playback(&sink);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_EQ(playback.StartPlayBack(&record, &file), 0);
+        ASSERT_TRUE(playback.IsPlayBackReady());
+        for (int i = 0; i < 10; ++i)
+            ASSERT_EQ(playback.PlayBackSeek(1000 + i), 0);
+        ASSERT_EQ(playback.PlayBackPause(1), 0);
+        EXPECT_EQ(playback.LastOptionType(), kOptionPauseOn);
+        // Every control answered: a reply taken for a start reply would
+        // have sent a second running event.
+        ASSERT_TRUE(device.WaitForRequest(0x0051, 2000, nullptr, 12 * run));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_EQ(sink.CountEvents(kEventStreamRunning), run);
+        playback.SetStop(true);
+        playback.CloseRealPlay();
+        playback.SetStop(false);
+    }
 }
 
 TEST_F(StreamChannel, PlaybackAndDownloadEndOnceWhenTheDeviceCloses)
