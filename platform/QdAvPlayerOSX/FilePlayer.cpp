@@ -58,6 +58,13 @@ bool FilePlayer::waitUntilDue(std::unique_lock<std::mutex>& lock, int64_t ptsMs)
     }
     auto due = m_clockStart + microseconds(static_cast<int64_t>((ptsMs - m_clockPts) * 1000 / m_speed));
     while (!m_stopping && steady_clock::now() < due) {
+        // A play or stop must not wait for a slow frame.
+        if (windowChangePending()) {
+            applyWindowChange(lock);
+            if (m_flush)
+                return false;
+            continue;
+        }
         if (m_wake.wait_until(lock, due) == std::cv_status::no_timeout && (m_flush || m_stopping))
             return false;
     }

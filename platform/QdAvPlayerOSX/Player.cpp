@@ -85,12 +85,10 @@ void Player::run()
 {
     t_workerOf = this;
     std::unique_lock<std::mutex> lock(m_mutex);
+    m_workerRunning = true;
     while (!m_stopping) {
         if (m_windowChanged) {
-            m_windowChanged = false;
-            lock.unlock();
-            applyWindow();
-            lock.lock();
+            applyWindowChange(lock);
             continue;
         }
         if (m_refresh) {
@@ -121,19 +119,26 @@ void Player::run()
     }
     lock.unlock();
     m_renderer.detach();
+    lock.lock();
+    m_workerRunning = false;
+    m_windowDone.notify_all();
 }
 
-void Player::applyWindow()
+void Player::applyWindowChange(std::unique_lock<std::mutex>& lock)
 {
-    unsigned long window;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        window = m_window;
-    }
+    if (!m_windowChanged)
+        return;
+    m_windowChanged = false;
+    unsigned long window = m_window;
+    uint64_t request = m_windowRequests;
+    lock.unlock();
     if (window == 0)
         m_renderer.detach();
     else
         m_renderer.attach(window);
+    lock.lock();
+    m_windowApplied = request;
+    m_windowDone.notify_all();
 }
 
 bool Player::holdForPause()
@@ -189,20 +194,10 @@ void Player::present(AVFrame* frame, uint32_t frameTime)
     m_height.store(frame->height);
     QdAvDecodeCallback decodeCallback;
     void* decodeUser;
-    QdAvDrawCallback drawCallback;
-    void* drawUser;
-    std::vector<__tagQdPaintParam> shapes;
-    std::vector<View> views;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         decodeCallback = m_decodeCallback;
         decodeUser = m_decodeUser;
-        drawCallback = m_drawCallback;
-        drawUser = m_drawUser;
-        if (m_renderer.attached()) {
-            shapes = m_shapes;
-            views = layout(frame->width, frame->height);
-        }
     }
     if (decodeCallback != nullptr) {
         _AV_FRAME_INFO info{};
@@ -210,6 +205,22 @@ void Player::present(AVFrame* frame, uint32_t frameTime)
         info.keyFrame = frame->key_frame ? 1 : 0;
         decodeCallback(m_handle, reinterpret_cast<char*>(frame->data[0]), reinterpret_cast<char*>(frame->data[1]),
                        reinterpret_cast<char*>(frame->data[2]), frame->width, frame->height, &info, decodeUser);
+    }
+    QdAvDrawCallback drawCallback;
+    void* drawUser;
+    std::vector<__tagQdPaintParam> shapes;
+    std::vector<View> views;
+    {
+        // A stop asked for meanwhile (also from the decode callback) is
+        // applied first: its window may be gone already.
+        std::unique_lock<std::mutex> lock(m_mutex);
+        applyWindowChange(lock);
+        drawCallback = m_drawCallback;
+        drawUser = m_drawUser;
+        if (m_renderer.attached()) {
+            shapes = m_shapes;
+            views = layout(frame->width, frame->height);
+        }
     }
     if (!views.empty() && m_renderer.render(frame, views, shapes) && drawCallback != nullptr)
         drawCallback(m_handle, m_renderer.drawingContext(), drawUser);
@@ -265,6 +276,7 @@ int Player::play(void* nativeWindow, int displayType)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_window = reinterpret_cast<unsigned long>(nativeWindow);
         m_windowChanged = true;
+        ++m_windowRequests;
         m_playing = true;
         m_displayType = displayType;
     }
@@ -274,13 +286,18 @@ int Player::play(void* nativeWindow, int displayType)
 
 int Player::stop()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_window = 0;
-        m_windowChanged = true;
-        m_playing = false;
-    }
-    wake();
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_window = 0;
+    m_windowChanged = true;
+    m_playing = false;
+    uint64_t request = ++m_windowRequests;
+    m_wake.notify_all();
+    // The worker cannot wait for itself; it applies the stop before it
+    // draws again.
+    if (onWorkerThread())
+        return 0;
+    m_windowDone.wait_for(lock, std::chrono::seconds(1),
+                          [&] { return m_windowApplied >= request || !m_workerRunning; });
     return 0;
 }
 

@@ -36,6 +36,9 @@ public:
     virtual int setSpeed(long step);
 
     int play(void* nativeWindow, int displayType);
+    // Detaches from the window. Off the worker it waits (at most a second)
+    // until the worker has let go of the window, so the caller may destroy
+    // it once this returns.
     int stop();
     int pictureSize(int* width, int* height) const;
     void setMessageCallback(QdAvMessageCallback callback, void* user);
@@ -78,6 +81,11 @@ protected:
     void wake() { m_wake.notify_all(); }
     // Between play and stop (with the lock held).
     bool playing() const { return m_playing; }
+    // True while a play or stop waits for the worker (with the lock held).
+    bool windowChangePending() const { return m_windowChanged; }
+    // On the worker, with the lock held: applies a pending play or stop. It
+    // unlocks around the change.
+    void applyWindowChange(std::unique_lock<std::mutex>& lock);
 
     std::mutex m_mutex;            // guards everything below but the atomics
     std::condition_variable m_wake;
@@ -89,7 +97,6 @@ protected:
 
 private:
     void run();
-    void applyWindow();
     std::vector<View> layout(int width, int height) const;
 
     std::thread m_worker;
@@ -98,6 +105,10 @@ private:
     std::atomic<int> m_height{0};
     // Window requests, applied by the worker (it alone uses the connection).
     bool m_windowChanged = false;
+    uint64_t m_windowRequests = 0;   // plays and stops asked for
+    uint64_t m_windowApplied = 0;    // of those, the ones the worker has applied
+    bool m_workerRunning = false;
+    std::condition_variable m_windowDone;
     bool m_playing = false;
     unsigned long m_window = 0;
     bool m_refresh = false;

@@ -150,7 +150,6 @@ int StreamPlayer::startRecord(const __tagQdExportRecordParam* record, int partSe
             m_recorder->close();
         m_recorder = std::move(recorder);
         m_partSeconds = partSeconds;
-        m_recordPath = path;
     }
     return 0;
 }

@@ -51,7 +51,6 @@ private:
     std::mutex m_recordMutex;          // the local recording
     std::unique_ptr<StreamRecorder> m_recorder;
     int m_partSeconds = 0;
-    std::string m_recordPath;
 };
 
 } // namespace avplayer

@@ -108,7 +108,6 @@ int StreamRecorder::write(const uint8_t* data, int length, uint64_t timeStampMs)
         return -1;
     }
     m_lastPts = pts;
-    ++m_frames;
     return 0;
 }
 

@@ -30,7 +30,6 @@ public:
     bool isOpen() const { return m_output != nullptr; }
     // Media time written so far (the last frame's end), in milliseconds.
     int64_t writtenMs() const { return m_lastPts < 0 ? 0 : m_lastPts + 1000 / m_frameRate; }
-    int framesWritten() const { return m_frames; }
 
 private:
     int startFile(const std::vector<uint8_t>& parameterSets);
@@ -48,7 +47,6 @@ private:
     bool m_haveFirstStamp = false;
     uint64_t m_firstStamp = 0;
     int64_t m_lastPts = -1;
-    int m_frames = 0;
 };
 
 } // namespace avplayer

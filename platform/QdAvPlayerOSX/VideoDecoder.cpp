@@ -77,9 +77,4 @@ void VideoDecoder::flush()
         avcodec_flush_buffers(m_context.get());
 }
 
-AVRational VideoDecoder::timeBase() const
-{
-    return m_context ? m_context->pkt_timebase : AVRational{1, 1000};
-}
-
 } // namespace avplayer

@@ -23,7 +23,6 @@ public:
     int decode(AVPacket* packet, const FrameSink& sink);
     // Drops decoder state; the next picture must be a key frame.
     void flush();
-    AVRational timeBase() const;
     // The picture size of the stream once a slice has been decoded, else 0.
     int width() const { return m_context ? m_context->width : 0; }
     int height() const { return m_context ? m_context->height : 0; }

@@ -24,13 +24,6 @@ int QdFileDisplay::InputData(__tagQdDataParam*)
     return -1;
 }
 
-int QdFileDisplay::GetVideoSize(int* width, int* height)
-{
-    if (m_handle == nullptr)
-        return -1;
-    return QD_GetPictureSize(m_handle, width, height);
-}
-
 int QdFileDisplay::StopPlay(__tagQdCodecContext*, __tagQdWindowContext*)
 {
     if (m_handle == nullptr)

@@ -8,7 +8,6 @@ public:
     int OpenCodec(__tagQdCodecContext* codec) override;
     int StartPlay(__tagQdCodecContext* codec, __tagQdWindowContext* window) override;
     int InputData(__tagQdDataParam* data) override;
-    int GetVideoSize(int* width, int* height) override;
     int StopPlay(__tagQdCodecContext* codec, __tagQdWindowContext* window) override;
     int CloseCodec() override;
 };

@@ -112,13 +112,6 @@ int QdStreamDisplay::InputData(__tagQdDataParam* data)
     return result;
 }
 
-int QdStreamDisplay::GetVideoSize(int* width, int* height)
-{
-    if (m_handle == nullptr)
-        return -1;
-    return QD_GetPictureSize(m_handle, width, height);
-}
-
 int QdStreamDisplay::StopPlay(__tagQdCodecContext*, __tagQdWindowContext*)
 {
     if (m_handle == nullptr)

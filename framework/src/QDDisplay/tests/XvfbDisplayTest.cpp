@@ -13,9 +13,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -145,7 +147,101 @@ void countDraw(void* drawingContext, void*)
         ++g_draws;
 }
 
+// Holds the worker inside one position callback (before that picture is
+// drawn) while the test stops the display, and notes draws that come once
+// the stop has returned.
+struct StopWatch {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    std::atomic<int> positions{0};
+    std::atomic<int> draws{0};
+    std::atomic<bool> stopReturned{false};
+    std::atomic<bool> lateDraw{false};
+
+    static int position(__tagQdPositionParam*, void* user)
+    {
+        auto* self = static_cast<StopWatch*>(user);
+        if (self->positions.fetch_add(1) != 5)
+            return 0;
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->held = true;
+        self->changed.notify_all();
+        self->changed.wait_for(lock, std::chrono::milliseconds(300), [self] { return self->released; });
+        return 0;
+    }
+    static void draw(void* drawingContext, void* user)
+    {
+        auto* self = static_cast<StopWatch*>(user);
+        if (drawingContext == nullptr)
+            return;
+        ++self->draws;
+        if (self->stopReturned)
+            self->lateDraw = true;
+    }
+};
+
 } // namespace
+
+TEST(XvfbDisplay, NothingIsDrawnOnceStopReturns)
+{
+    XvfbServer server;
+    if (!server.installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    DisplayPlugin& plugin = DisplayPlugin::instance();
+    ASSERT_TRUE(plugin.loaded());
+    std::unique_ptr<Clip> clip = loadClip("clip_480p.h264", kCodecH264, 640, 480);
+    ASSERT_EQ(clip->size(), 100u);
+
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 320, 240, 0, 0, 0);
+    XMapWindow(x, window);
+    XSync(x, False);
+
+    StopWatch watch;
+    CodecContext codec = streamContext(clip->header);
+    WindowContext windowCtx = windowContext(window);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(plugin.QdOpenCodecObject(codec.get()), 1);
+    ASSERT_EQ(plugin.QdCreatePlayWindow(windowCtx.get()), 1);
+    ASSERT_EQ(plugin.QdStartPlay(codec.get(), windowCtx.get()), 0);
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(plugin.QdSetVideoDrawCallback(codec.get(), &StopWatch::draw, &watch), 0);
+    ASSERT_EQ(plugin.QdSetPlayerPositionCallback(codec.get(), &StopWatch::position, &watch), 0);
+    for (size_t i = 0; i < 30; ++i)
+        ASSERT_EQ(plugin.QdInputData(codec.get(), clip->frame(i)), 0);
+    {
+        std::unique_lock<std::mutex> lock(watch.mutex);
+        ASSERT_TRUE(watch.changed.wait_for(lock, std::chrono::seconds(10), [&] { return watch.held; }));
+    }
+    EXPECT_GT(watch.draws.load(), 0);
+
+    // The held picture must not reach the window the caller may now destroy.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin.QdStopPlay(codec.get(), windowCtx.get()), 0);
+    ::testing::internal::GetCapturedStdout();
+    watch.stopReturned = true;
+    {
+        std::lock_guard<std::mutex> lock(watch.mutex);
+        watch.released = true;
+    }
+    watch.changed.notify_all();
+    // Later pictures are decoded still (the decoder keeps a few back).
+    for (int i = 0; i < 500 && watch.positions.load() < 20; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(watch.positions.load(), 20);
+    EXPECT_FALSE(watch.lateDraw.load());
+    XDestroyWindow(x, window);
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(plugin.QdCloseCodecObject(codec.get()), 1);
+    ::testing::internal::GetCapturedStdout();
+    XCloseDisplay(x);
+}
 
 TEST(XvfbDisplay, WindowShowsTheTestPattern)
 {
