@@ -43,7 +43,7 @@ int QdRecordObject::OpenRecord(__tagQdCodecContext* codec, __tagQdExportRecordPa
     m_streamInfo.frameRate = header.frameRate != 0 ? header.frameRate : kDefaultFrameRate;
     m_streamInfo.width = header.width != 0 ? header.width : kDefaultWidth;
     m_streamInfo.height = header.height != 0 ? header.height : kDefaultHeight;
-    m_streamInfo.mediaKind = static_cast<uint16_t>(header.kindAndFrameType & 0x3u);
+    m_streamInfo.mediaKind = qd::mediaKindOf(header);
     m_record = *record;
     if (m_handle != nullptr || firstFrame == nullptr)
         return -1;
@@ -92,8 +92,8 @@ int QdRecordObject::InputRecordData(__tagQdDataParam* data)
     std::memset(&frame, 0, sizeof(frame));
     frame.videoCodec = header.videoCodec;
     frame.audioCodec = m_streamInfo.audioCodec;
-    frame.frameType = static_cast<uint16_t>((header.kindAndFrameType >> 2) & 0x1Fu);
-    frame.mediaKind = static_cast<uint16_t>(header.kindAndFrameType & 0x3u);
+    frame.frameType = qd::frameTypeOf(header);
+    frame.mediaKind = qd::mediaKindOf(header);
     frame.timeStamp = header.timeStamp;
     return QD_InputRecordData(m_handle, data->data, data->length, &frame);
 }

@@ -10,16 +10,6 @@ constexpr int kCodecH265 = 150;
 constexpr int kDefaultAudioCodec = 2;
 constexpr int kFrameRateTolerance = 2;
 
-uint16_t mediaKind(const __tagQdStreamHeader& header)
-{
-    return static_cast<uint16_t>(header.kindAndFrameType & 0x3u);
-}
-
-uint16_t frameType(const __tagQdStreamHeader& header)
-{
-    return static_cast<uint16_t>((header.kindAndFrameType >> 2) & 0x1Fu);
-}
-
 } // namespace
 
 int QdStreamDisplay::OpenCodec(__tagQdCodecContext* codec)
@@ -35,7 +25,7 @@ int QdStreamDisplay::OpenCodec(__tagQdCodecContext* codec)
     m_streamInfo.width = header.width;
     m_streamInfo.height = header.height;
     m_streamInfo.value12 = 1;
-    m_streamInfo.mediaKind = mediaKind(header);
+    m_streamInfo.mediaKind = qd::mediaKindOf(header);
     m_streamInfo.frameType4 = header.streamFlag == 1 ? 4 : 0;
     m_streamInfo.timeStamp = header.timeStamp;
     int result = QD_OpenStream(&m_streamInfo, &m_handle);
@@ -73,7 +63,7 @@ int QdStreamDisplay::InputData(__tagQdDataParam* data)
     if (data == nullptr)
         return -1;
     const __tagQdStreamHeader& header = data->header;
-    if (mediaKind(header) == 0) {
+    if (qd::mediaKindOf(header) == 0) {
         // A frame that states no codec (0) keeps the stream's.
         if (header.videoCodec != 0 && header.videoCodec != m_streamInfo.videoCodec) {
             m_streamInfo.videoCodec = header.videoCodec;
@@ -101,9 +91,9 @@ int QdStreamDisplay::InputData(__tagQdDataParam* data)
     std::memset(&frame, 0, sizeof(frame));
     frame.videoCodec = header.videoCodec;
     frame.audioCodec = m_streamInfo.audioCodec;
-    frame.frameType = frameType(header);
+    frame.frameType = qd::frameTypeOf(header);
     frame.keyFrame = key ? 1 : 0;
-    frame.mediaKind = mediaKind(header);
+    frame.mediaKind = qd::mediaKindOf(header);
     frame.frameType4 = header.frameFlag == 1 ? 4 : 0;
     frame.timeStamp = header.timeStamp;
     int result = QD_InputData(m_handle, data->data, data->length, &frame);

@@ -16,7 +16,6 @@ int nMsReplacePause = 200;
 namespace {
 
 constexpr int kLoginWaitMs = 3000;
-constexpr uint64_t kNoDataLimitMs = 10000;
 // Readers of an alarm push take its first 8 bytes.
 constexpr size_t kAlarmMinBody = 8;
 
@@ -146,7 +145,7 @@ void CLoginAccess::Repetition()
 {
     int result = ProcessData();
     if (result == 0) {
-        if (GetNowTime() - LastDataTime() >= kNoDataLimitMs) {
+        if (NoDataTooLong()) {
             Jw_Write_Log(600, "Repetition", "IP[%s:%d]-INDEXID[%d] recv no data more than 10s, reconnecting...\n",
                          qd::readText(m_clientInfo.address).c_str(), m_clientInfo.port, m_indexId);
             Notify(kEventDisconnected, -1);

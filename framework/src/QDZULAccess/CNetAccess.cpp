@@ -45,10 +45,15 @@ void CNetAccess::CheckNodataTimeout()
 {
     if (!m_noDataCheck.load())
         return;
-    if (GetNowTime() - m_lastDataTime.load() < kNoDataLimitMs)
+    if (!NoDataTooLong())
         return;
     m_noDataCheck.store(false);
     Notify(kEventDisconnected, static_cast<short>(m_indexId));
+}
+
+bool CNetAccess::NoDataTooLong() const
+{
+    return GetNowTime() - m_lastDataTime.load() >= kNoDataLimitMs;
 }
 
 void CNetAccess::TouchLastDataTime()

@@ -54,6 +54,8 @@ public:
     bool NoDataCheck() const { return m_noDataCheck.load(); }
     void TouchLastDataTime();
     uint64_t LastDataTime() const { return m_lastDataTime.load(); }
+    // No data for the link's limit (10 s) or longer.
+    bool NoDataTooLong() const;
     uint64_t TotalMediaBytes() const { return m_totalMediaBytes; }
     const _QD_CLIENTINFO& ClientInfo() const { return m_clientInfo; }
     bool IsThreadRunning() const { return m_threadRunning.load(); }

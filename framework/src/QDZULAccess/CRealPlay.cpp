@@ -10,7 +10,6 @@ namespace netaccess_zul {
 
 namespace {
 
-constexpr uint64_t kNoDataLimitMs = 10000;
 
 }  // namespace
 
@@ -125,7 +124,7 @@ void CRealPlay::Repetition()
 {
     int result = ProcessData();
     if (result == 0) {
-        if (GetNowTime() - LastDataTime() >= kNoDataLimitMs) {
+        if (NoDataTooLong()) {
             Jw_Write_Log(600, "Repetition", "IP[%s:%d]-INDEXID[%d] recv no data more than 10s, reconnecting...\n",
                          qd::readText(m_clientInfo.address).c_str(), m_clientInfo.port, m_indexId);
             Notify(kEventDisconnected, static_cast<short>(m_indexId));

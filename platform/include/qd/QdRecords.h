@@ -47,6 +47,19 @@ static_assert(offsetof(__tagQdStreamHeader, sampleRate) == 26);
 static_assert(offsetof(__tagQdStreamHeader, word28) == 28);
 static_assert(std::is_standard_layout_v<__tagQdStreamHeader> && std::is_trivially_copyable_v<__tagQdStreamHeader>);
 
+namespace qd {
+// The two fields packed into kindAndFrameType: media kind in bits 0-1
+// (0 video, 1 audio, 2 stream header), frame type in bits 2-6.
+inline uint16_t mediaKindOf(const __tagQdStreamHeader& header)
+{
+    return static_cast<uint16_t>(header.kindAndFrameType & 0x3u);
+}
+inline uint16_t frameTypeOf(const __tagQdStreamHeader& header)
+{
+    return static_cast<uint16_t>((header.kindAndFrameType >> 2) & 0x1Fu);
+}
+} // namespace qd
+
 // One frame handed to a data callback. An end mark is all zero but the
 // header's time stamp. The frame bytes are valid only during the callback.
 typedef struct __tagQdDataParam {
