@@ -126,8 +126,9 @@ int Connection::setAutoConnect(int on)
     m_autoConnect = on != 0;
     return withMain(false, [&](DeviceContext& main) {
         const AccessEntries* entries = main.entries();
-        // A plug-in that reconnects by itself is told; for the others the
-        // SDK restores the connection (scheduleReconnect).
+        // A device plug-in reconnects by itself once told; a server's
+        // plug-in leaves that to its host, so the SDK restores a server
+        // connection itself (scheduleReconnect).
         if (entries->QdSetAutoConnect != nullptr)
             return entries->QdSetAutoConnect(main.raw(), on);
         return 0;

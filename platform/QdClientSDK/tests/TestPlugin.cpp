@@ -300,8 +300,12 @@ public:
         long sent = 0;
         bool announced = false;
         while (!feeder.stop.load()) {
-            if (feeder.restart.exchange(false))
+            if (feeder.restart.exchange(false)) {
+                // A seek: the stream starts over from the new place.
                 index = 0;
+                sent = 0;
+                began = std::chrono::steady_clock::now();
+            }
             if (kind == Kind::Download && index >= frames->size()) {
                 __tagQdDataParam end;
                 qd::zeroFill(end);
