@@ -301,6 +301,14 @@ int LayoutStore::writeEMaps(const __tagQdEMapInfo* maps, int mapCount, const __t
         }
         db->ReleaseEMapItemInfoList(held);
     }
+    // The items of a map deleted in this save go with it, whatever their
+    // own state says.
+    for (auto& item : itemRows) {
+        for (const auto& map : mapRows) {
+            if (map.EditState == 2 && map.MapGuid == item.MapInfoGuid)
+                item.EditState = -1;
+        }
+    }
     auto has = [](const auto& list, int state) {
         return std::any_of(list.begin(), list.end(), [&](const auto& r) { return r.EditState == state; });
     };
