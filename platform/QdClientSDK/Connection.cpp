@@ -118,7 +118,11 @@ int Connection::loginServer()
 
 int Connection::logout()
 {
-    return withMain(false, [](DeviceContext& main) { return main.logout(); });
+    int result = withMain(false, [](DeviceContext& main) { return main.logout(); });
+    // A connection logged out reports nothing more: events still queued or
+    // arriving find no callback (a new one can be set for a new login).
+    m_events.clear();
+    return result;
 }
 
 int Connection::setAutoConnect(int on)

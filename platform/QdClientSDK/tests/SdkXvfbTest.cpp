@@ -119,8 +119,7 @@ TEST_F(LiveWindow, LocalRecordingEndsItsPartsWithEvents)
     // A file nothing can be written into.
     qd::writeText(record.path, "/dev/full");
     record.recordValue = 1800;
-    if (QdSdkStartRecord(m_stream, &record) == 0) {
-        EXPECT_TRUE(m_events.waitFor(qd::stream_event::RecordWriteError));
-        QdSdkStopRecord(m_stream, qd::stream_event::RecordWriteError);
-    }
+    ASSERT_EQ(0, QdSdkStartRecord(m_stream, &record));
+    EXPECT_TRUE(m_events.waitFor(qd::stream_event::RecordWriteError));
+    QdSdkStopRecord(m_stream, qd::stream_event::RecordWriteError);
 }

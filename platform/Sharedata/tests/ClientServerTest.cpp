@@ -3,6 +3,7 @@
 #include "SdkTestSupport.h"
 
 #include <sharedata/CClient.h>
+#include <sharedata/CInitSDKObject.h>
 
 #include <atomic>
 #include <cstring>
@@ -346,4 +347,20 @@ TEST(ClientContent, TestsFillTheClientDirectly)
     EXPECT_EQ(nullptr, client->GetDeviceTree());
     CClient::ReleaseInstence();
     EXPECT_EQ(nullptr, CClient::GetInstence());
+}
+
+TEST(InitSdkObject, RegistersThePluginsAndEndsTheSdkWhenReleased)
+{
+    SdkRun sdk;
+    QdClientSDKCleanup();
+    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.6.2");
+    EXPECT_EQ(-1, QdSdkConnectDevice(&camera, 1));
+    CInitSDKObject* init = CInitSDKObject::CreateInstence();
+    ASSERT_NE(nullptr, init);
+    EXPECT_EQ(0, init->RegisterAllPlugin());
+    int connection = QdSdkConnectDevice(&camera, 1);
+    EXPECT_GT(connection, 0);
+    CInitSDKObject::ReleaseInstence();
+    EXPECT_EQ(-1, QdSdkLoginDevice(connection));
+    EXPECT_EQ(-1, QdSdkConnectDevice(&camera, 1));
 }
