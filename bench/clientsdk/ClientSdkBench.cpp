@@ -56,7 +56,7 @@ public:
                              << "/libsdk_test_plugin_server.so\np2p=" << bin << "/libsdk_test_plugin_p2p.so\ndisplay="
                              << bin << "/libQDDisplay.so\n";
         setenv("QDCLIENTSDK_CONFIG", m_ini.c_str(), 1);
-        m_plugin = dlopen((bin + "/libsdk_test_plugin_server.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+        m_plugin = dlopen((bin + "/libsdk_test_plugin_device.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         auto control = m_plugin != nullptr
                            ? reinterpret_cast<sdk_test::TestPluginControl* (*)()>(dlsym(m_plugin, "TestPlugin_Control"))
                            : nullptr;
@@ -91,18 +91,22 @@ void BM_FramesThroughTheSdk(benchmark::State& state)
     plugin->setPace(0);
     size_t frames = display_test::accessUnits(display_test::readFile(kClip), false).size();
     plugin->setFrameLimit(static_cast<int>(frames));
-    __tagQdDeviceParam server;
-    qd::zeroFill(server);
-    server.vendor = QD_VENDER_QUENDRA;
-    server.deviceType = QD_DEVICE_TYPE_SERVER;
-    qd::writeText(server.serverKey, "bench");
-    int connection = QdSdkConnectDevice(&server, 1);
+    __tagQdDeviceParam camera;
+    qd::zeroFill(camera);
+    camera.vendor = QD_VENDER_QUENDRA;
+    camera.deviceType = QD_DEVICE_TYPE_IPC;
+    int connection = QdSdkConnectDevice(&camera, 1);
     QdSdkLoginDevice(connection);
     __tagQdWindowDesc none{};
     int window = QdSdkCreateWindow(&none);
     __tagQdChannelParam channel;
     qd::zeroFill(channel);
     qd::writeText(channel.guid, "bench-channel");
+    __tagQdRecordElementParam file;
+    qd::zeroFill(file);
+    file.StartTime = 1700000000;
+    file.StopTime = 1700003600;
+    plugin->setRecords({file}, sdk_test::When::Inside);
     __tagQdPlayBackParam playback;
     qd::zeroFill(playback);
     playback.startTime = 1700000000;
