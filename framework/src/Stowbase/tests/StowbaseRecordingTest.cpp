@@ -114,10 +114,12 @@ TEST(StowbaseRecording, LayerValuesMapToResults)
     } cases[] = {{5, 0}, {1, 0}, {0, 0}, {-1, -1}, {-7, -7}};
     for (const auto& c : cases) {
         access.updateAnswer = c.layer;
-        access.executeAnswer = c.layer;
+        access.insertAnswer = c.layer;
         EXPECT_EQ(c.write, devices.UpdateDeviceImp(device)) << c.layer;
         EXPECT_EQ(c.write, devices.UpdateDeviceImp(&device, 1)) << c.layer;
+        access.executeAnswer = c.layer;
         EXPECT_EQ(static_cast<int>(c.layer), devices.DeleteDeviceImp("g")) << "deletes pass the value on";
+        access.executeAnswer = 1;
     }
 }
 
