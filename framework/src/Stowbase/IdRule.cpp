@@ -5,8 +5,11 @@
 #include <Logsmith/Logsmith.h>
 #include <Stowaccess/ResultSet.h>
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
+#include <thread>
 
 namespace stowbase {
 
@@ -44,25 +47,45 @@ int IdRule::readBase(stowaccess::DataAccess* access, const std::string& db, cons
 int64_t IdRule::insertNumbered(stowaccess::DataAccess* access, const std::string& db, const std::string& table,
                                int rows, const std::function<std::string(int base)>& build)
 {
-    // The connection stays ours from taking the lock to giving it back; the
-    // lock keeps every other inserter out between reading and inserting.
-    stowaccess::ExclusiveSection section(*access);
     const std::string name = SqlText::literal(lockName(db, table));
-    std::string take = "select 1 from dual where get_lock(" + name + ", ";
-    SqlText::appendNumber(take, kLockWaitSeconds);
-    take += ") = 1";
-    if (access->Execute(db, take) != 1) {
-        Jw_Write_Log(300, "IdRule", "the numbering lock of %s stayed taken; nothing inserted", table.c_str());
+    const std::string take = "select 1 from dual where get_lock(" + name + ", 0) = 1";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        {
+            // The connection stays ours from taking the lock to giving it
+            // back; the lock keeps every other inserter out between reading
+            // and inserting.
+            stowaccess::ExclusiveSection section(*access);
+            int taken = access->Execute(db, take);
+            if (taken < 0)
+                return -1;
+            if (taken == 1) {
+                int64_t result = insertLocked(access, db, table, rows, build);
+                access->Execute(db, "do release_lock(" + name + ")");
+                return result;
+            }
+        }
+        // Another connection numbers rows of this table: wait without holding
+        // the shared connection, so that its other users go on meanwhile.
+        if (std::chrono::steady_clock::now() >= deadline) {
+            Jw_Write_Log(300, "IdRule", "the numbering lock of %s stayed taken; nothing inserted", table.c_str());
+            return -1;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+int64_t IdRule::insertLocked(stowaccess::DataAccess* access, const std::string& db, const std::string& table, int rows,
+                             const std::function<std::string(int base)>& build)
+{
+    int base = readBase(access, db, table);
+    if (rows > INT_MAX - base) {
+        Jw_Write_Log(300, "IdRule", "the Ids of %s are used up (largest %d); nothing inserted", table.c_str(), base);
         return -1;
     }
-    int base = readBase(access, db, table);
-    int64_t result = -1;
-    if (rows > INT_MAX - base)
-        Jw_Write_Log(300, "IdRule", "the Ids of %s are used up (largest %d); nothing inserted", table.c_str(), base);
-    else
-        result = access->Insert(db, build(base));
-    access->Execute(db, "do release_lock(" + name + ")");
-    return result;
+    return access->Insert(db, build(base));
 }
 
 }  // namespace stowbase

@@ -32,6 +32,10 @@ public:
 
     // How long an inserter waits for the numbering lock.
     static const int kLockWaitSeconds = 30;
+
+private:
+    static int64_t insertLocked(stowaccess::DataAccess* access, const std::string& db, const std::string& table,
+                                int rows, const std::function<std::string(int base)>& build);
 };
 
 }  // namespace stowbase

@@ -1,4 +1,5 @@
 // Every table through the service object against the private test server.
+#include "DistinctRecords.h"
 #include "ServiceFixture.h"
 
 #include "DeviceDriverInfoDao.h"
@@ -13,25 +14,8 @@
 #include <tuple>
 #include <vector>
 
-using namespace stowbase;
-
-namespace {
-
-// Distinct values that exercise the literal writer: quotes, backslashes, a
-// UNC path, non-ASCII UTF-8, a newline.
-void assign(std::string& field, int n)
-{
-    static const char* const kinds[] = {"it's", "back\\slash", "\\\\srv\\share", "\xE6\x91\x84\xE5\x83\x8F-\xC3\xBC",
-                                        "q\"uote", "new\nline", "ctl\x1a"};
-    field = std::string(kinds[n % 7]) + "#" + std::to_string(n);
-}
-void assign(int& field, int n) { field = n * 3 - 50; }
-
-template <class Tuple>
-void fillDistinct(Tuple fields, int seed)
-{
-    std::apply([&](auto&... f) { (assign(f, seed++), ...); }, fields);
-}
+// The stored fields of each record, found by the round-trip helpers.
+namespace stowbase {
 
 auto fields(T_Device& d)
 {
@@ -85,19 +69,12 @@ auto fields(T_ServerInfo& s)
 }
 auto fields(T_DeviceDriverInfo& d) { return std::tie(d.Id, d.DriverKey, d.DriverName, d.DriverType, d.Source); }
 
-template <class Record>
-Record distinct(int seed)
-{
-    Record r;
-    fillDistinct(fields(r), seed);
-    return r;
-}
+}  // namespace stowbase
 
-template <class Record>
-bool same(Record a, Record b)
-{
-    return fields(a) == fields(b);
-}
+using namespace stowbase;
+
+namespace {
+
 
 class StowbaseTables : public ServiceFixture {};
 
