@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 using namespace stowbase;
@@ -177,6 +178,11 @@ TEST(StowbaseRecording, LiteralWriterEscapesWhatTheServerDoes)
     for (const auto& c : cases)
         EXPECT_EQ(c.out, SqlText::literal(c.in));
     EXPECT_EQ("'-3'", SqlText::quoted(-3));
+    std::string numbers = "(";
+    SqlText::appendNumber(numbers, INT32_MIN);
+    SqlText::appendNumber(numbers, 4294967295u);
+    SqlText::appendNumber(numbers, UINT64_MAX);
+    EXPECT_EQ("(-2147483648429496729518446744073709551615", numbers);
 }
 
 }  // namespace
