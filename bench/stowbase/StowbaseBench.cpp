@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <functional>
 #include <fstream>
@@ -143,11 +142,11 @@ std::vector<T_Device> devices(int count)
     return out;
 }
 
-std::string rawDeviceInsert(const std::vector<T_Device>& list)
+int rawLargestId(const std::string& table)
 {
     MYSQL* c = rawConnection();
-    const char* idQuery = "select max(Id) as Id from device";
-    mysql_real_query(c, idQuery, std::strlen(idQuery));
+    const std::string idQuery = "select max(Id) as Id from " + table;
+    mysql_real_query(c, idQuery.data(), idQuery.size());
     MYSQL_RES* result = mysql_store_result(c);
     int base = 0;
     if (result != nullptr) {
@@ -156,6 +155,12 @@ std::string rawDeviceInsert(const std::vector<T_Device>& list)
             base = std::atoi(row[0]);
         mysql_free_result(result);
     }
+    return base;
+}
+
+std::string rawDeviceInsert(const std::vector<T_Device>& list)
+{
+    int base = rawLargestId("device");
     std::string sql = "insert into device (Guid, ServerGuid, Mac, DriverKey, DisplayName, IPAddress, HttpPort, FtpPort, "
                       "DefaultHttpPort, DefaultFtpPort, State, UserName, Password, Com1Driver, Com2Driver, Browsable, "
                       "VenderType, DeviceType, DriverType, ChannelCount, Id) values ";
@@ -325,20 +330,9 @@ void BM_AlarmPage_CountAndLimit_Raw(benchmark::State& state)
 // The statements of a numbered insert, as the service object sends them.
 void rawNumbered(const std::string& table, const std::function<std::string(int)>& build)
 {
-    MYSQL* c = rawConnection();
     const std::string lock = rawLiteral(IdRule::lockName(kBenchDb, table));
     raw("select 1 from dual where get_lock(" + lock + ", 0) = 1");
-    const std::string idQuery = "select max(Id) as Id from " + table;
-    mysql_real_query(c, idQuery.data(), idQuery.size());
-    MYSQL_RES* result = mysql_store_result(c);
-    int base = 0;
-    if (result != nullptr) {
-        MYSQL_ROW row = mysql_fetch_row(result);
-        if (row != nullptr && row[0] != nullptr)
-            base = std::atoi(row[0]);
-        mysql_free_result(result);
-    }
-    raw(build(base));
+    raw(build(rawLargestId(table)));
     raw("do release_lock(" + lock + ")");
 }
 
