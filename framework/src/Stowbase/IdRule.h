@@ -31,7 +31,7 @@ public:
     static std::string lockName(const std::string& db, const std::string& table);
 
     // How long an inserter waits for the numbering lock.
-    static const int kLockWaitSeconds = 30;
+    static constexpr int kLockWaitSeconds = 30;
 
 private:
     static int64_t insertLocked(stowaccess::DataAccess* access, const std::string& db, const std::string& table,
