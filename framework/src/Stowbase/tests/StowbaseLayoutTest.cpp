@@ -513,4 +513,18 @@ TEST_F(StowbaseLayout, DeletesByRecordsTakeEveryChildOfTheNamedParents)
     EXPECT_EQ("1", count("viewinfo"));
 }
 
+TEST_F(StowbaseLayout, AnOverlongTextRefusesTheWholeBatch)
+{
+    Stowbase& s = *m_service;
+    T_ViewItem cells[2];
+    cells[0].Guid = "fits";
+    cells[1].Guid = "too-long";
+    cells[1].DisplayName = std::string(255, 'x') + "\xF0\x9F\x93\xB7";
+    EXPECT_EQ(-1, s.InsertViewItem(cells, 2));
+    EXPECT_EQ("0", count("viewitem")) << "nothing cut, nothing half-stored";
+    cells[1].DisplayName.resize(255);
+    EXPECT_EQ(0, s.InsertViewItem(cells, 2));
+    EXPECT_EQ(std::string(255, 'x'), scalar("select DisplayName as v from viewitem where Guid = 'too-long'"));
+}
+
 }  // namespace
