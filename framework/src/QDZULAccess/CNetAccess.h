@@ -53,6 +53,7 @@ public:
     void SetNoDataCheck(bool on) { m_noDataCheck.store(on); }
     bool NoDataCheck() const { return m_noDataCheck.load(); }
     void TouchLastDataTime();
+    // Monotonic milliseconds (GetMonotonicTime) of the last whole packet.
     uint64_t LastDataTime() const { return m_lastDataTime.load(); }
     // No data for the link's limit (10 s) or longer.
     bool NoDataTooLong() const;
@@ -95,6 +96,7 @@ protected:
 
 private:
     bool EnsureBuffer();
+    void ClosePendingSocket();
     // Handles complete packets from the front; returns the bytes consumed
     // or -1 when the packet in front can never fit.
     int HandleHeld(bool fromSocket);
@@ -107,6 +109,9 @@ private:
     int m_held = 0;
     uint64_t m_totalMediaBytes = 0;
     std::atomic<bool> m_noDataCheck{false};
+    // DisConnect shut the link down while the receive thread ran; the
+    // thread closes the socket once its receive fails.
+    std::atomic<bool> m_closePending{false};
     uint64_t m_currentBodyLength = 0;
     uint64_t m_oversizeLength = 0;  // of the last packet that could never fit
 };
