@@ -304,8 +304,13 @@ void CNetAccess::StopThread()
         ThreadLib::MutexGuard guard(m_socketMutex);
         m_socket.reset();
     }
-    m_held = 0;
+    DropHeldData();
     m_buffer.reset();
+}
+
+void CNetAccess::DropHeldData()
+{
+    m_held = 0;
     DiscardReplyBody();
 }
 

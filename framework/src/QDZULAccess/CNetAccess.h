@@ -76,6 +76,9 @@ protected:
     void ArmReply();
     void StoreReplyBody(const ARG_CMD& header, const char* body, uint64_t length);
     void DiscardReplyBody();
+    // Drops the bytes held and any reply body, keeping the buffer: the next
+    // bytes are framed from scratch.
+    void DropHeldData();
     // Body length of the command packet being dispatched right now.
     uint64_t CurrentBodyLength() const { return m_currentBodyLength; }
 
