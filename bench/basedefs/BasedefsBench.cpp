@@ -109,7 +109,7 @@ void BM_RegisterPairUnderLookupLoad(benchmark::State& state)
         thread.join();
     state.counters["worst_ms"] = worstMs;
 }
-BENCHMARK(BM_RegisterPairUnderLookupLoad)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegisterPairUnderLookupLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,13 +18,6 @@ TabWidget::TabWidget(QWidget* parent)
     _addBtn->hide();
     connect(_addBtn, &QPushButton::clicked, this, &TabWidget::tabAddRequested);
 
-    auto* bar = new TabBar;
-    bar->setUsesScrollButtons(true);
-    connect(bar, &TabBar::tabCloseRequested, this, &TabWidget::tabCloseRequested);
-    connect(bar, &TabBar::tabIndependentRequested, this, &TabWidget::tabIndependentRequested);
-    connect(bar, &TabBar::tabLayoutChanged, this, &TabWidget::onTabLayoutChanged);
-    setTabBar(bar);
-
     // The tab widget asks its corner widgets for their size hints, which an
     // empty widget takes from its layout.
     _addBtnRoom = new QWidget(this);
@@ -33,6 +26,13 @@ TabWidget::TabWidget(QWidget* parent)
     _addBtnRoomSpace = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
     roomLayout->addItem(_addBtnRoomSpace);
     setCornerWidget(_addBtnRoom, Qt::TopRightCorner);
+
+    auto* bar = new TabBar;
+    bar->setUsesScrollButtons(true);
+    connect(bar, &TabBar::tabCloseRequested, this, &TabWidget::tabCloseRequested);
+    connect(bar, &TabBar::tabIndependentRequested, this, &TabWidget::tabIndependentRequested);
+    connect(bar, &TabBar::tabLayoutChanged, this, &TabWidget::onTabLayoutChanged);
+    setTabBar(bar);
 }
 
 void TabWidget::onTabLayoutChanged()
