@@ -8,6 +8,10 @@
 
 #include <dlfcn.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <fstream>
 #include <string>
 
@@ -78,6 +82,17 @@ private:
 
 const char kWaitTimeSymbol[] = "_ZN13netaccess_zul11nMsWaitTimeE";
 
+// Libraries that the display plug-in pulls in (the codec and graphics
+// stack) keep what their constructors allocate in their static state; once
+// they are unloaded nothing points to it any more, which the leak checker
+// would report at exit. What is allocated while loading is not counted.
+struct LoadTimeAllocationsAreNotLeaks {
+#if defined(__SANITIZE_ADDRESS__)
+    LoadTimeAllocationsAreNotLeaks() { __lsan_disable(); }
+    ~LoadTimeAllocationsAreNotLeaks() { __lsan_enable(); }
+#endif
+};
+
 }  // namespace
 
 TEST(PluginUnload, RealPluginsLeaveTheProcessAndComeBackFresh)
@@ -90,7 +105,10 @@ TEST(PluginUnload, RealPluginsLeaveTheProcessAndComeBackFresh)
 
     const std::string display = "libQDDisplay.so";
     const std::string device = "libQDZULAccess.so";
-    ASSERT_EQ(registry.add(manager, 1, binPath(display).c_str()), 1);
+    {
+        LoadTimeAllocationsAreNotLeaks loading;
+        ASSERT_EQ(registry.add(manager, 1, binPath(display).c_str()), 1);
+    }
     ASSERT_EQ(registry.add(manager, 2, binPath(device).c_str()), 1);
     EXPECT_TRUE(mapped(display));
     EXPECT_TRUE(mapped("libQdAvPlayerOSX.so"));
