@@ -50,6 +50,7 @@ void SimpleTimeLine::myDrawRecordData(const QRect& rect, QPainter& painter)
     if (source->hasRecordInTimeRange(timeLineLeftTime(), timeLineRightTime())) {
         const qint64 middle = static_cast<qint64>(middleDateTime().toSecsSinceEpoch());
         const int half = rect.width() / 2;
+        const bool alarmsToFind = alarmQuestionsNeeded(middle, half, _channelGuid, true);
         const clock_t started = processorClock();
         for (int i = 0; i <= half + 1; ++i) {
             const int columns[2] = {half + 1 + i, half - i};
@@ -59,7 +60,8 @@ void SimpleTimeLine::myDrawRecordData(const QRect& rect, QPainter& painter)
                 auto mode = static_cast<__enumQdRecordMode>(0);
                 source->recordTypeAtThisTime(type, mode, span.begin, _channelGuid);
                 drawRecordDataPoint(x, y, type, mode, pointPen, painter);
-                if (source->alarmInTimeRange(span.begin, span.end, _channelGuid))
+                if (alarmsToFind && static_cast<int>(mode) != 2 &&
+                    source->alarmInTimeRange(span.begin, span.end, _channelGuid))
                     drawAlarmPoint(x, y, pointPen, painter);
             }
         }

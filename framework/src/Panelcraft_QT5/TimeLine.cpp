@@ -415,6 +415,8 @@ void TimeLine::drawTickMarks(const QRect& rect, QPainter& painter)
     // label that would touch one of them is left out (its tick stays).
     _tickLabelsDrawn.clear();
     _tickLabelsBlocked = middleLabelsTextRect();
+    const QFontMetrics passMetrics = painter.fontMetrics();
+    _tickPassMetrics = &passMetrics;
     _inTickPass = true;
     // When a tick step is narrower than a pixel the ticks stop advancing on
     // screen; a pass never needs more ticks than there are columns to fill.
@@ -439,6 +441,7 @@ void TimeLine::drawTickMarks(const QRect& rect, QPainter& painter)
         drawOneTickMark(x, rect.y(), t, painter);
     }
     _inTickPass = false;
+    _tickPassMetrics = nullptr;
 }
 
 int TimeLine::tickX(int half, const QDateTime& t) const
@@ -529,7 +532,7 @@ void TimeLine::drawOneTickMark(const int& x, const int& y, const QDateTime& dt, 
     const QString text = tickLabel(dt);
     const bool date = _timeRangeIndex >= 14 || text.contains('-');
     // Centred on the tick in the painter's font.
-    const QFontMetrics metrics = painter.fontMetrics();
+    const QFontMetrics metrics = _tickPassMetrics != nullptr ? *_tickPassMetrics : painter.fontMetrics();
     const int textWidth = metrics.horizontalAdvance(text);
     const int baseline = y + (date ? 23 : 21);
     const QRect box(x - textWidth / 2, baseline - metrics.ascent(), textWidth, metrics.height());
@@ -584,6 +587,7 @@ void TimeLine::drawRecordData(const QRect& rect, QPainter& painter)
     if (_dataMgr->hasRecordInTimeRange(timeLineLeftTime(), timeLineRightTime())) {
         const qint64 middle = static_cast<qint64>(_middleTime.toSecsSinceEpoch());
         const int half = rect.width() / 2;
+        const bool alarmsToFind = alarmQuestionsNeeded(middle, half);
         const clock_t started = processorClock();
         for (int i = 0; i <= half + 1; ++i) {
             const int columns[2] = {half + i + 1, half - i};
@@ -594,14 +598,19 @@ void TimeLine::drawRecordData(const QRect& rect, QPainter& painter)
                 auto mode = static_cast<__enumQdRecordMode>(0);
                 _dataMgr->recordTypeAtThisTime(type, mode, second, true);
                 drawRecordDataPoint(x, y1, type, mode, pointPen, painter);
-                const bool currentAlarm = _dataMgr->alarmInTimeRange(span.begin, span.end, true);
+                // An alarm at the sampled second is drawn already.
+                const bool sampledAlarm = static_cast<int>(mode) == 2;
+                const bool currentAlarm =
+                    alarmsToFind && !sampledAlarm && _dataMgr->alarmInTimeRange(span.begin, span.end, true);
                 if (currentAlarm)
                     drawAlarmPoint(x, y1, pointPen, painter);
                 const bool currentHasNone = static_cast<int>(type) == 0 && static_cast<int>(mode) == 0;
                 if (currentHasNone)
                     _dataMgr->recordTypeAtThisTime(type, mode, second, false);
                 drawRecordDataPoint(x, y2, type, mode, pointPen, painter);
-                if (currentAlarm || (currentHasNone && _dataMgr->alarmInTimeRange(span.begin, span.end, false)))
+                const bool lowerSampled = static_cast<int>(mode) == 2;
+                if (currentAlarm || (alarmsToFind && currentHasNone && !lowerSampled &&
+                                     _dataMgr->alarmInTimeRange(span.begin, span.end, false)))
                     drawAlarmPoint(x, y2, pointPen, painter);
             }
         }
@@ -629,6 +638,19 @@ TimeLine::ColumnSpan TimeLine::columnSpan(qint64 middleSecond, int half, int x) 
     span.begin = static_cast<unsigned int>(begin);
     span.end = static_cast<unsigned int>(end);
     return span;
+}
+
+bool TimeLine::alarmQuestionsNeeded(qint64 middleSecond, int half, const char* channelGuid, bool perChannel) const
+{
+    // A column of a second or less is covered by its sampled second.
+    if (_pixelPrecision <= 1000)
+        return false;
+    // One question for the whole view spares the column questions when no
+    // alarm is in sight, which is the usual case.
+    const ColumnSpan first = columnSpan(middleSecond, half, -1);
+    const ColumnSpan last = columnSpan(middleSecond, half, 2 * half + 2);
+    return perChannel ? _dataMgr->alarmInTimeRange(first.begin, last.end, channelGuid)
+                      : _dataMgr->alarmInTimeRange(first.begin, last.end, false);
 }
 
 void TimeLine::drawAlarmPoint(int x, int y, QPen& pen, QPainter& painter)

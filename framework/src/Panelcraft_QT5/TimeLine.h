@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPen>
 #include <QPoint>
@@ -150,6 +151,11 @@ protected:
         unsigned int end = 0;
     };
     ColumnSpan columnSpan(qint64 middleSecond, int half, int x) const;
+    // Whether the column pass must ask for alarms within each column: false
+    // when columns are a second wide or no alarm is in view at all (asked
+    // for any channel, or for one channel when perChannel is set).
+    bool alarmQuestionsNeeded(qint64 middleSecond, int half, const char* channelGuid = nullptr,
+                              bool perChannel = false) const;
     // The alarm colour in the upper half of a groove at column x.
     void drawAlarmPoint(int x, int y, QPen& pen, QPainter& painter);
 
@@ -221,4 +227,5 @@ private:
     bool _inTickPass = false;
     QVector<QRect> _tickLabelsDrawn;
     QRect _tickLabelsBlocked;
+    const QFontMetrics* _tickPassMetrics = nullptr;  // the pass's font, measured once
 };
