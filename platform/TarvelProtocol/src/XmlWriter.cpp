@@ -99,8 +99,17 @@ void XmlWriter::Close()
 void XmlWriter::Text(const char* name, std::string_view text)
 {
     Open(name);
-    if (!m_overflowed)
-        AppendEscaped(text);
+    if (!m_overflowed) {
+        // TinyXML drops a text that is nothing but white space, escaped or
+        // not; in a CDATA section it keeps it.
+        if (!text.empty() && text.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+            m_text += "<![CDATA[";
+            m_text += text;
+            m_text += "]]>";
+        } else {
+            AppendEscaped(text);
+        }
+    }
     Close();
 }
 
