@@ -41,6 +41,8 @@ int NetWorkAccess::ServerStart(const std::string& address, int port)
                      m_port);
         return -1;
     }
+    // Set before the thread that reads it starts.
+    m_lastRunningLine = ServiceClock::NowSeconds();
     SetExit(false);
     if (!CreateThread(true, 0xA00000)) {
         m_server->Stop();
@@ -49,7 +51,6 @@ int NetWorkAccess::ServerStart(const std::string& address, int port)
         return -1;
     }
     m_started = true;
-    m_lastRunningLine = ServiceClock::NowSeconds();
     return 0;
 }
 
