@@ -34,13 +34,13 @@ public:
     // Writes count records, each as <name> inside <listName> (no listName:
     // directly into the open element).
     template <typename T>
-    static void Write(XmlWriter& writer, const char* listName, const char* name, const RecordSpec& spec,
+    static void Write(XmlWriter& writer, const char* listName, const char* name, const RecordLayout& layout,
                       const T* records, int count)
     {
         if (listName != nullptr)
             writer.Open(listName);
         for (int i = 0; i < count; ++i)
-            RecordCodec::Write(writer, name, spec, &records[i]);
+            RecordCodec::Write(writer, name, layout, &records[i]);
         if (listName != nullptr)
             writer.Close();
     }
@@ -48,7 +48,7 @@ public:
     // Reads the <name> children of parent into a new array (null when there
     // are none); false when the budget is spent or a record is not valid.
     template <typename T>
-    static bool Read(const TiXmlElement* parent, const char* name, const RecordSpec& spec, DecodeBudget& budget,
+    static bool Read(const TiXmlElement* parent, const char* name, const RecordLayout& layout, DecodeBudget& budget,
                      T** records, int* count)
     {
         *records = nullptr;
@@ -62,7 +62,7 @@ public:
         bool valid = true;
         size_t i = 0;
         for (const TiXmlElement* e = parent->FirstChildElement(name); e != nullptr; e = e->NextSiblingElement(name))
-            valid = RecordCodec::Read(e, spec, &array[i++]) && valid;
+            valid = RecordCodec::Read(e, layout, &array[i++]) && valid;
         *records = array;
         *count = static_cast<int>(found);
         return valid;

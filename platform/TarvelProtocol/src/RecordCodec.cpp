@@ -38,9 +38,9 @@ bool AllZero(const unsigned char* bytes, size_t size)
     return true;
 }
 
-void WriteAll(XmlWriter& writer, const RecordSpec& spec, const unsigned char* base)
+void WriteAll(XmlWriter& writer, const RecordLayout& layout, const unsigned char* base)
 {
-    for (const FieldSpec& field : spec.fields) {
+    for (const FieldLayout& field : layout.fields) {
         const unsigned char* at = base + field.offset;
         switch (field.kind) {
         case FieldKind::Text: {
@@ -86,12 +86,12 @@ const char* TextOf(const TiXmlElement* element)
     return text == nullptr ? "" : text;
 }
 
-bool ReadField(const TiXmlElement* element, const FieldSpec& field, unsigned char* at);
+bool ReadField(const TiXmlElement* element, const FieldLayout& field, unsigned char* at);
 
-bool ReadAll(const TiXmlElement* element, const RecordSpec& spec, unsigned char* base)
+bool ReadAll(const TiXmlElement* element, const RecordLayout& layout, unsigned char* base)
 {
     bool valid = true;
-    for (const FieldSpec& field : spec.fields) {
+    for (const FieldLayout& field : layout.fields) {
         const TiXmlElement* child = element->FirstChildElement(field.name);
         if (child != nullptr && !ReadField(child, field, base + field.offset))
             valid = false;
@@ -99,7 +99,7 @@ bool ReadAll(const TiXmlElement* element, const RecordSpec& spec, unsigned char*
     return valid;
 }
 
-bool ReadField(const TiXmlElement* element, const FieldSpec& field, unsigned char* at)
+bool ReadField(const TiXmlElement* element, const FieldLayout& field, unsigned char* at)
 {
     std::string_view text = TextOf(element);
     switch (field.kind) {
@@ -143,31 +143,31 @@ bool ReadField(const TiXmlElement* element, const FieldSpec& field, unsigned cha
 
 } // namespace
 
-void RecordCodec::Write(XmlWriter& writer, const char* elementName, const RecordSpec& spec, const void* record)
+void RecordCodec::Write(XmlWriter& writer, const char* elementName, const RecordLayout& layout, const void* record)
 {
     writer.Open(elementName);
-    WriteAll(writer, spec, static_cast<const unsigned char*>(record));
+    WriteAll(writer, layout, static_cast<const unsigned char*>(record));
     writer.Close();
 }
 
-void RecordCodec::WriteFields(XmlWriter& writer, const RecordSpec& spec, const void* record)
+void RecordCodec::WriteFields(XmlWriter& writer, const RecordLayout& layout, const void* record)
 {
-    WriteAll(writer, spec, static_cast<const unsigned char*>(record));
+    WriteAll(writer, layout, static_cast<const unsigned char*>(record));
 }
 
-bool RecordCodec::ReadFields(const TiXmlElement* element, const RecordSpec& spec, void* record)
+bool RecordCodec::ReadFields(const TiXmlElement* element, const RecordLayout& layout, void* record)
 {
     if (element == nullptr)
         return false;
-    return ReadAll(element, spec, static_cast<unsigned char*>(record));
+    return ReadAll(element, layout, static_cast<unsigned char*>(record));
 }
 
-bool RecordCodec::Read(const TiXmlElement* element, const RecordSpec& spec, void* record)
+bool RecordCodec::Read(const TiXmlElement* element, const RecordLayout& layout, void* record)
 {
-    std::memset(record, 0, spec.size);
+    std::memset(record, 0, layout.size);
     if (element == nullptr)
         return false;
-    return ReadFields(element, spec, static_cast<unsigned char*>(record));
+    return ReadFields(element, layout, static_cast<unsigned char*>(record));
 }
 
 } // namespace tarvelprotocol

@@ -6,18 +6,18 @@
 
 // One table entry: the member's name is its element's name.
 #define WDX_FIELD(Type, member, kind) \
-    FieldSpec { #member, FieldKind::kind, offsetof(Type, member), sizeof(Type::member), nullptr }
-#define WDX_NESTED(Type, member, spec) \
-    FieldSpec { #member, FieldKind::Record, offsetof(Type, member), sizeof(Type::member), &spec }
+    FieldLayout { #member, FieldKind::kind, offsetof(Type, member), sizeof(Type::member), nullptr }
+#define WDX_NESTED(Type, member, layout) \
+    FieldLayout { #member, FieldKind::Record, offsetof(Type, member), sizeof(Type::member), &layout }
 
 namespace tarvelprotocol {
 
 namespace {
 
-const RecordSpec& UserRights()
+const RecordLayout& UserRights()
 {
     using R = __tagQdUserRights;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, userGuid, Text),
         WDX_FIELD(R, SharedViews, UInt8),
         WDX_FIELD(R, PrivateViews, UInt8),
@@ -26,48 +26,48 @@ const RecordSpec& UserRights()
         WDX_FIELD(R, ViewSetup, UInt8),
         WDX_FIELD(R, ManagementAccess, UInt8),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& SchedulesInfo()
+const RecordLayout& SchedulesInfo()
 {
     using R = __tagQdSchedulesInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, Guid, Text),
         WDX_FIELD(R, Name, Text),
         WDX_FIELD(R, Schedules, Text),
         WDX_FIELD(R, SchedulesType, Int32),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& PictureInfo()
+const RecordLayout& PictureInfo()
 {
     using R = __tagQdPictureInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, PictureSize, Int32),
         WDX_FIELD(R, reserved12, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& PositionParam()
+const RecordLayout& PositionParam()
 {
     using R = __tagQdPositionParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, positionId, Text),
         WDX_FIELD(R, reserved48, Bytes),
         WDX_FIELD(R, time, UInt32),
     });
-    return spec;
+    return layout;
 }
 
 } // namespace
 
-const RecordSpec& RecordTables::ServerInfo()
+const RecordLayout& RecordTables::ServerInfo()
 {
     using R = __tagQdServerInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, Guid, Text),
         WDX_FIELD(R, DisplayName, Text),
         WDX_FIELD(R, PrivateAddress, Text),
@@ -77,13 +77,13 @@ const RecordSpec& RecordTables::ServerInfo()
         WDX_FIELD(R, PublicPort, Int32),
         WDX_FIELD(R, MaxClient, Int32),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::UserInfo()
+const RecordLayout& RecordTables::UserInfo()
 {
     using R = __tagQdUserInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, guid, Text),
         WDX_FIELD(R, reserved48, Bytes),
         WDX_FIELD(R, userName, Text),
@@ -92,13 +92,13 @@ const RecordSpec& RecordTables::UserInfo()
         WDX_NESTED(R, rights, UserRights()),
         WDX_FIELD(R, reserved458, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::UserChannelRights()
+const RecordLayout& RecordTables::UserChannelRights()
 {
     using R = __tagQdUserChannelRights;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, guid, Text),
         WDX_FIELD(R, channelGuid, Text),
         WDX_FIELD(R, userGuid, Text),
@@ -122,13 +122,13 @@ const RecordSpec& RecordTables::UserChannelRights()
         WDX_FIELD(R, SpeakerSpeak, UInt8),
         WDX_FIELD(R, SubscriptionAlarm, UInt8),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::ViewGroupInfo()
+const RecordLayout& RecordTables::ViewGroupInfo()
 {
     using R = __tagQdViewGroupInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, guid, Text),
         WDX_FIELD(R, userGuid, Text),
         WDX_FIELD(R, readOnly, UInt8),
@@ -138,26 +138,26 @@ const RecordSpec& RecordTables::ViewGroupInfo()
         WDX_FIELD(R, lastModifiedTime, Int32),
         WDX_FIELD(R, lastModifiedUser, Text),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::GroupRecord()
+const RecordLayout& RecordTables::GroupRecord()
 {
     using R = __tagQdGroupRecord;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, guid, Text),
         WDX_FIELD(R, viewGroupGuid, Text),
         WDX_FIELD(R, name, Text),
         WDX_FIELD(R, parentGroupGuid, Text),
         WDX_FIELD(R, reserved220, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::ViewRecord()
+const RecordLayout& RecordTables::ViewRecord()
 {
     using R = __tagQdViewRecord;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, guid, Text),
         WDX_FIELD(R, groupGuid, Text),
         WDX_FIELD(R, name, Text),
@@ -167,13 +167,13 @@ const RecordSpec& RecordTables::ViewRecord()
         WDX_FIELD(R, carouselFlag, Int32),
         WDX_FIELD(R, reserved188, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::ViewItemRecord()
+const RecordLayout& RecordTables::ViewItemRecord()
 {
     using R = __tagQdViewItemRecord;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, guid, Text),
         WDX_FIELD(R, viewGuid, Text),
         WDX_FIELD(R, reserved96, Bytes),
@@ -187,13 +187,13 @@ const RecordSpec& RecordTables::ViewItemRecord()
         WDX_FIELD(R, streamType, Int32),
         WDX_FIELD(R, reserved1416, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::CarouselItem()
+const RecordLayout& RecordTables::CarouselItem()
 {
     using R = __tagQdCarouselItem;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, Guid, Text),
         WDX_FIELD(R, ItemInfoGuid, Text),
         WDX_FIELD(R, ChannelGuid, Text),
@@ -203,13 +203,13 @@ const RecordSpec& RecordTables::CarouselItem()
         WDX_FIELD(R, VideoStreamType, Int32),
         WDX_FIELD(R, reserved220, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::DeviceParam()
+const RecordLayout& RecordTables::DeviceParam()
 {
     using R = __tagQdDeviceParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, guid, Text),
         WDX_FIELD(R, serverGuid, Text),
         WDX_FIELD(R, vendor, Int32),
@@ -230,13 +230,13 @@ const RecordSpec& RecordTables::DeviceParam()
         WDX_FIELD(R, valueB, Int32),
         WDX_FIELD(R, reserved1424, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::ChannelParam()
+const RecordLayout& RecordTables::ChannelParam()
 {
     using R = __tagQdChannelParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, guid, Text),
         WDX_FIELD(R, deviceGuid, Text),
         WDX_FIELD(R, name, Text),
@@ -254,13 +254,13 @@ const RecordSpec& RecordTables::ChannelParam()
         WDX_FIELD(R, value240, Int32),
         WDX_FIELD(R, reserved244, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::StorageInfo()
+const RecordLayout& RecordTables::StorageInfo()
 {
     using R = __tagQdStorageInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, Channel_Guid, Text),
         WDX_FIELD(R, DatabasePath, Text),
         WDX_FIELD(R, DatabasePathNonUNC, Text),
@@ -290,13 +290,13 @@ const RecordSpec& RecordTables::StorageInfo()
         WDX_FIELD(R, VideoStreamType, Int32),
         WDX_FIELD(R, reserved3392, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::ChannelScheduleInfo()
+const RecordLayout& RecordTables::ChannelScheduleInfo()
 {
     using R = __tagQdChannelScheduleInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, Guid, Text),
         WDX_FIELD(R, Camera_Guid, Text),
         WDX_FIELD(R, OnlineSchedulingType, Int32),
@@ -304,23 +304,23 @@ const RecordSpec& RecordTables::ChannelScheduleInfo()
         WDX_FIELD(R, SpeedupSchedulingType, Int32),
         WDX_NESTED(R, speedupSchedule, SchedulesInfo()),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::ArchiveInfo()
+const RecordLayout& RecordTables::ArchiveInfo()
 {
     using R = __tagQdArchiveinfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, Guid, Text),
         WDX_FIELD(R, ArchiveTime, Text),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::SearchRecordParam()
+const RecordLayout& RecordTables::SearchRecordParam()
 {
     using R = __tagQdSearchRecordParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, startTime, UInt32),
         WDX_FIELD(R, stopTime, UInt32),
         WDX_FIELD(R, value8, Int32),
@@ -328,13 +328,13 @@ const RecordSpec& RecordTables::SearchRecordParam()
         WDX_FIELD(R, recordMode, Int32),
         WDX_FIELD(R, reserved20, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::RecordElementParam()
+const RecordLayout& RecordTables::RecordElementParam()
 {
     using R = __tagQdRecordElementParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, ChannelGuid, Text),
         WDX_FIELD(R, Guid2, Text),
         WDX_FIELD(R, RecordType, Int32),
@@ -350,13 +350,13 @@ const RecordSpec& RecordTables::RecordElementParam()
         WDX_FIELD(R, Index, Int32),
         WDX_FIELD(R, reserved1468, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::PlayBackParam()
+const RecordLayout& RecordTables::PlayBackParam()
 {
     using R = __tagQdPlayBackParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, playGuid, Text),
         WDX_FIELD(R, playMode, Int32),
         WDX_FIELD(R, reserved52, Bytes),
@@ -364,36 +364,36 @@ const RecordSpec& RecordTables::PlayBackParam()
         WDX_FIELD(R, stopTime, UInt32),
         WDX_FIELD(R, reserved76, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::PlayBackCtrl()
+const RecordLayout& RecordTables::PlayBackCtrl()
 {
     using R = __tagQdPlayBackCtrl;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, playbackId, Text),
         WDX_FIELD(R, code, Int32),
         WDX_FIELD(R, speed, Text),
         WDX_NESTED(R, position, PositionParam()),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::PtzParam()
+const RecordLayout& RecordTables::PtzParam()
 {
     using R = __tagQdPtzParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, kind, Int32),
         WDX_FIELD(R, command, Int32),
         WDX_FIELD(R, value, Int32),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::EMapInfo()
+const RecordLayout& RecordTables::EMapInfo()
 {
     using R = __tagQdEMapInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, mapGuid, Text),
         WDX_FIELD(R, userGuid, Text),
         WDX_FIELD(R, parentMapGuid, Text),
@@ -409,13 +409,13 @@ const RecordSpec& RecordTables::EMapInfo()
         WDX_FIELD(R, editState, Int32),
         WDX_FIELD(R, reserved1900, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::EMapItemParam()
+const RecordLayout& RecordTables::EMapItemParam()
 {
     using R = __tagQdEMapItemParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, itemGuid, Text),
         WDX_FIELD(R, mapGuid, Text),
         WDX_FIELD(R, refGuid, Text),
@@ -426,23 +426,23 @@ const RecordSpec& RecordTables::EMapItemParam()
         WDX_FIELD(R, posY, Text),
         WDX_FIELD(R, editState, Int32),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::UserEMapInfo()
+const RecordLayout& RecordTables::UserEMapInfo()
 {
     using R = __tagQdUserEMapInfo;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, reserved0, Bytes),
         WDX_FIELD(R, userGuid, Text),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::SearchAlarmParam()
+const RecordLayout& RecordTables::SearchAlarmParam()
 {
     using R = __tagQdSearchAlarmParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, reserved0, Int32),
         WDX_FIELD(R, AlarmMethod, Int32),
         WDX_FIELD(R, AlarmLevel, Int32),
@@ -451,22 +451,22 @@ const RecordSpec& RecordTables::SearchAlarmParam()
         WDX_FIELD(R, FirstRow, Int32),
         WDX_FIELD(R, LastRow, Int32),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::SearchAlarmResult()
+const RecordLayout& RecordTables::SearchAlarmResult()
 {
     using R = __tagQdSearchAlarmResult;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, totalCount, Int32),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::AlarmData()
+const RecordLayout& RecordTables::AlarmData()
 {
     using R = __tagQdAlarmData;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, alarmGuid, Text),
         WDX_FIELD(R, alarmNumber, Int32),
         WDX_FIELD(R, reserved52, Bytes),
@@ -482,42 +482,42 @@ const RecordSpec& RecordTables::AlarmData()
         WDX_FIELD(R, endTime, Text),
         WDX_FIELD(R, reserved220, Bytes),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::RecordingStatus()
+const RecordLayout& RecordTables::RecordingStatus()
 {
     using R = __tagQdRecordingStatus;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, reserved0, Bytes),
         WDX_FIELD(R, channelGuid, Text),
         WDX_FIELD(R, reserved96, Bytes),
         WDX_FIELD(R, diskState, Int32),
         WDX_FIELD(R, recordingState, Int32),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::OnlineStatus()
+const RecordLayout& RecordTables::OnlineStatus()
 {
     using R = __tagQdOnlineStatus;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, status, Int32),
         WDX_FIELD(R, device_guid, Text),
         WDX_FIELD(R, channel_guid, Text),
     });
-    return spec;
+    return layout;
 }
 
-const RecordSpec& RecordTables::MessageParam()
+const RecordLayout& RecordTables::MessageParam()
 {
     using R = __tagQdMessageParam;
-    static const RecordSpec spec(sizeof(R), {
+    static const RecordLayout layout(sizeof(R), {
         WDX_FIELD(R, messageType, Int32),
         WDX_FIELD(R, deviceGuid, Text),
         WDX_FIELD(R, channelGuid, Text),
     });
-    return spec;
+    return layout;
 }
 
 } // namespace tarvelprotocol

@@ -2,40 +2,40 @@
 // the same tables; element names are the records' member names.
 #pragma once
 
-#include "RecordSpec.h"
+#include "RecordLayout.h"
 
 namespace tarvelprotocol {
 
 class RecordTables {
 public:
-    static const RecordSpec& ServerInfo();
+    static const RecordLayout& ServerInfo();
     // Without the password: user records never carry one on the wire.
-    static const RecordSpec& UserInfo();
-    static const RecordSpec& UserChannelRights();
-    static const RecordSpec& ViewGroupInfo();
-    static const RecordSpec& GroupRecord();
-    static const RecordSpec& ViewRecord();
-    static const RecordSpec& ViewItemRecord();
-    static const RecordSpec& CarouselItem();
-    static const RecordSpec& DeviceParam();
-    static const RecordSpec& ChannelParam();
-    static const RecordSpec& StorageInfo();
-    static const RecordSpec& ChannelScheduleInfo();
-    static const RecordSpec& ArchiveInfo();
-    static const RecordSpec& SearchRecordParam();
-    static const RecordSpec& RecordElementParam();
-    static const RecordSpec& PlayBackParam();
-    static const RecordSpec& PlayBackCtrl();
-    static const RecordSpec& PtzParam();
-    static const RecordSpec& EMapInfo();
-    static const RecordSpec& EMapItemParam();
-    static const RecordSpec& UserEMapInfo();
-    static const RecordSpec& SearchAlarmParam();
-    static const RecordSpec& SearchAlarmResult();
-    static const RecordSpec& AlarmData();
-    static const RecordSpec& RecordingStatus();
-    static const RecordSpec& OnlineStatus();
-    static const RecordSpec& MessageParam();
+    static const RecordLayout& UserInfo();
+    static const RecordLayout& UserChannelRights();
+    static const RecordLayout& ViewGroupInfo();
+    static const RecordLayout& GroupRecord();
+    static const RecordLayout& ViewRecord();
+    static const RecordLayout& ViewItemRecord();
+    static const RecordLayout& CarouselItem();
+    static const RecordLayout& DeviceParam();
+    static const RecordLayout& ChannelParam();
+    static const RecordLayout& StorageInfo();
+    static const RecordLayout& ChannelScheduleInfo();
+    static const RecordLayout& ArchiveInfo();
+    static const RecordLayout& SearchRecordParam();
+    static const RecordLayout& RecordElementParam();
+    static const RecordLayout& PlayBackParam();
+    static const RecordLayout& PlayBackCtrl();
+    static const RecordLayout& PtzParam();
+    static const RecordLayout& EMapInfo();
+    static const RecordLayout& EMapItemParam();
+    static const RecordLayout& UserEMapInfo();
+    static const RecordLayout& SearchAlarmParam();
+    static const RecordLayout& SearchAlarmResult();
+    static const RecordLayout& AlarmData();
+    static const RecordLayout& RecordingStatus();
+    static const RecordLayout& OnlineStatus();
+    static const RecordLayout& MessageParam();
 };
 
 } // namespace tarvelprotocol

@@ -47,7 +47,7 @@ int DeviceWrite(const char* name, const std::string& address, unsigned int seq, 
 
 // Storage and schedule writes: <list><ChannelCounter/><Channels/>...</list>.
 template <typename T>
-int ChannelListWrite(const char* name, const char* list, const RecordSpec& spec, const std::string& address,
+int ChannelListWrite(const char* name, const char* list, const RecordLayout& layout, const std::string& address,
                      unsigned int seq, const T* records, int count, char* buffer, int size)
 {
     if (!ElementList::Valid(records, count))
@@ -56,7 +56,7 @@ int ChannelListWrite(const char* name, const char* list, const RecordSpec& spec,
     request.Token(address);
     request.Xml().Open(list);
     request.Xml().Number("ChannelCounter", count);
-    ElementList::Write(request.Xml(), nullptr, "Channels", spec, records, count);
+    ElementList::Write(request.Xml(), nullptr, "Channels", layout, records, count);
     request.Xml().Close();
     return request.FinishRequest(address, nullptr, buffer, size);
 }

@@ -21,10 +21,10 @@ void SetError(int* error, bool valid)
 }
 
 template <typename T>
-T DecodeRecord(const TiXmlElement* element, const RecordSpec& spec, int* error)
+T DecodeRecord(const TiXmlElement* element, const RecordLayout& layout, int* error)
 {
     T record;
-    SetError(error, RecordCodec::Read(element, spec, &record));
+    SetError(error, RecordCodec::Read(element, layout, &record));
     return record;
 }
 

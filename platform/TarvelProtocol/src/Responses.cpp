@@ -24,13 +24,13 @@ int ResultOnly(const char* name, int result, unsigned int seq, char* buffer, int
 }
 
 template <typename T>
-int ListAnswer(const char* name, const char* list, const char* element, const RecordSpec& spec, int result,
+int ListAnswer(const char* name, const char* list, const char* element, const RecordLayout& layout, int result,
                unsigned int seq, const T* records, int count, char* buffer, int size)
 {
     if (!ElementList::Valid(records, count))
         return -1;
     auto response = EnvelopeWriter::Response(name, seq, size, &result);
-    ElementList::Write(response.Xml(), list, element, spec, records, count);
+    ElementList::Write(response.Xml(), list, element, layout, records, count);
     return response.FinishResponse(buffer, size);
 }
 

@@ -2,7 +2,7 @@
 // taken apart, for the codec's round-trip tests.
 #pragma once
 
-#include "RecordSpec.h"
+#include "RecordLayout.h"
 #include "RecordTables.h"
 
 #include <TarvelProtocol/TarvelProtocol.h>
@@ -21,7 +21,7 @@
 namespace codectest {
 
 using tarvelprotocol::FieldKind;
-using tarvelprotocol::RecordSpec;
+using tarvelprotocol::RecordLayout;
 
 // Byte ranges of a record that do not travel (pointers, array counts, the
 // user password, padding before pointers).
@@ -50,28 +50,28 @@ public:
 
     // Every byte random, then every text field of the table a valid text
     // (zero-padded), so bytes the table forgot show up after a round trip.
-    void Fill(const RecordSpec& spec, void* record)
+    void Fill(const RecordLayout& layout, void* record)
     {
         auto* bytes = static_cast<unsigned char*>(record);
-        for (size_t i = 0; i < spec.size; ++i)
+        for (size_t i = 0; i < layout.size; ++i)
             bytes[i] = static_cast<unsigned char>(m_rng());
-        FillTexts(spec, bytes);
+        FillTexts(layout, bytes);
     }
 
     template <typename T>
-    T Make(const RecordSpec& spec)
+    T Make(const RecordLayout& layout)
     {
         T record;
-        Fill(spec, &record);
+        Fill(layout, &record);
         return record;
     }
 
     unsigned Next() { return static_cast<unsigned>(m_rng()); }
 
 private:
-    void FillTexts(const RecordSpec& spec, unsigned char* base)
+    void FillTexts(const RecordLayout& layout, unsigned char* base)
     {
-        for (const auto& field : spec.fields) {
+        for (const auto& field : layout.fields) {
             if (field.kind == FieldKind::Text) {
                 std::memset(base + field.offset, 0, field.size);
                 std::string text = Text(field.size);

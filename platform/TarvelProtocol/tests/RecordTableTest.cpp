@@ -16,24 +16,24 @@ namespace {
 
 struct RecordCase {
     const char* name;
-    const RecordSpec& spec;
+    const RecordLayout& layout;
     Ranges notCarried;
 };
 
 void RoundTrip(const RecordCase& c, Filler& filler)
 {
-    std::vector<unsigned char> original(c.spec.size);
-    filler.Fill(c.spec, original.data());
+    std::vector<unsigned char> original(c.layout.size);
+    filler.Fill(c.layout, original.data());
 
     tarvelprotocol::XmlWriter writer;
     writer.Open("servercommandservice");
-    RecordCodec::Write(writer, "Record", c.spec, original.data());
+    RecordCodec::Write(writer, "Record", c.layout, original.data());
     writer.Close();
     Document document(tarvelprotocol::Decode(writer.Finish().c_str()));
     ASSERT_TRUE(document) << c.name;
 
-    std::vector<unsigned char> decoded(c.spec.size, 0xAA);
-    EXPECT_TRUE(RecordCodec::Read(document->RootElement()->FirstChildElement("Record"), c.spec, decoded.data()))
+    std::vector<unsigned char> decoded(c.layout.size, 0xAA);
+    EXPECT_TRUE(RecordCodec::Read(document->RootElement()->FirstChildElement("Record"), c.layout, decoded.data()))
         << c.name;
     for (const auto& range : c.notCarried)
         std::fill(original.begin() + static_cast<long>(range.first), original.begin() + static_cast<long>(range.second), 0);

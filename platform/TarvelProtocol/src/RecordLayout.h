@@ -21,24 +21,24 @@ enum class FieldKind {
     Record,   // a nested record
 };
 
-struct RecordSpec;
+struct RecordLayout;
 
-struct FieldSpec {
+struct FieldLayout {
     const char* name;
     FieldKind kind;
     size_t offset;
     size_t size;
-    const RecordSpec* nested; // Record fields only
+    const RecordLayout* nested; // Record fields only
 };
 
-struct RecordSpec {
-    RecordSpec(size_t recordSize, std::initializer_list<FieldSpec> recordFields)
+struct RecordLayout {
+    RecordLayout(size_t recordSize, std::initializer_list<FieldLayout> recordFields)
         : size(recordSize), fields(recordFields)
     {
     }
 
     size_t size;
-    std::vector<FieldSpec> fields;
+    std::vector<FieldLayout> fields;
 };
 
 } // namespace tarvelprotocol
