@@ -21,7 +21,9 @@ void onSignal(int)
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: devicesim [--port P] [--search-port P] [--clip FILE] [--user U] [--password P]\n");
+                 "usage: devicesim [--port P] [--search-port P] [--clip FILE] [--user U] [--password P]\n"
+                 "                 [--frame-size BYTES] [--fps N]\n"
+                 "  --frame-size: live frames of this size stamped with their send time instead of the clip\n");
 }
 
 }  // namespace
@@ -44,6 +46,10 @@ int main(int argc, char** argv)
             settings.user = argv[++i];
         else if (std::strcmp(argv[i], "--password") == 0 && hasValue)
             settings.password = argv[++i];
+        else if (std::strcmp(argv[i], "--frame-size") == 0 && hasValue)
+            settings.syntheticFrameSize = static_cast<uint32_t>(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--fps") == 0 && hasValue)
+            settings.liveFps = std::atoi(argv[++i]);
         else {
             usage();
             return 2;
