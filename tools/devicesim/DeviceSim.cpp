@@ -401,7 +401,7 @@ bool DeviceSim::SendSyntheticFrame(Connection& c)
 
 bool DeviceSim::SendNextFrame(Connection& c)
 {
-    if (m_settings.syntheticFrameSize > 0 && !c.closeWhenDone)
+    if (m_settings.syntheticFrameSize > 0)
         return SendSyntheticFrame(c);
     const auto& units = m_clip.Units();
     if (units.empty() || c.framesLeft == 0) {

@@ -85,7 +85,7 @@ struct DeviceSettings {
     uint16_t width = 1920;
     uint16_t height = 1080;
     uint16_t frameRate = 25;
-    // Above 0: live frames are made up instead of taken from the clip, this
+    // Above 0: frames are made up instead of taken from the clip, this
     // many bytes each, starting with the CLOCK_MONOTONIC time of their send
     // in nanoseconds (u64); every liveFps-th frame has frame type 0.
     uint32_t syntheticFrameSize = 0;
