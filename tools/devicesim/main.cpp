@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -30,6 +31,12 @@ void usage()
 
 int main(int argc, char** argv)
 {
+    // Every client connection takes a descriptor.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     devicesim::DeviceSettings settings;
     int port = 0;
     int searchPort = -1;

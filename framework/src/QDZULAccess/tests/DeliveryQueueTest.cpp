@@ -118,18 +118,18 @@ TEST_F(SessionTest, AQueuedDownloadEndsOnlyAfterItsLastQueuedFrame)
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
     QD_PLAYBACK_FILE_INFO file = File(8);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     // A slow consumer: the device has closed long before the queue is empty.
     recorder.SetDuring([] { std::this_thread::sleep_for(std::chrono::milliseconds(15)); });
-    std::atomic<int> deliveredAtEnd{-1};
+    // How many frames had gone to the callback when the end came.
     static std::atomic<StreamRecorder*> s_recorder;
-    static std::atomic<int>* s_deliveredAtEnd;
+    static std::atomic<int> s_deliveredAtEnd;
     s_recorder = &recorder;
-    s_deliveredAtEnd = &deliveredAtEnd;
+    s_deliveredAtEnd = -1;
     QD_NET_SetMessageCallBack(
         [](int login, long code, void* data, void* user) {
             if (code == 1282)
-                s_deliveredAtEnd->store(static_cast<int>(s_recorder.load()->Count()));
+                s_deliveredAtEnd.store(static_cast<int>(s_recorder.load()->Count()));
             MessageLog::Callback(login, code, data, user);
         },
         nullptr);
@@ -153,7 +153,7 @@ TEST_F(SessionTest, AQueuedDownloadEndsOnlyAfterItsLastQueuedFrame)
     device.InjectFault(devicesim::Fault::Resume);
 
     ASSERT_TRUE(MessageLog::Instance().WaitFor(1282, 5000));
-    EXPECT_EQ(deliveredAtEnd.load(), 20);
+    EXPECT_EQ(s_deliveredAtEnd.load(), 20);
     EXPECT_EQ(MessageLog::Instance().Count(1281), 20);
     EXPECT_EQ(MessageLog::Instance().Count(1282), 1);
     auto calls = recorder.Calls();
@@ -168,7 +168,7 @@ TEST_F(SessionTest, ALiveStreamWithAStageIsDeliveredFromTheStage)
     device.Settings().liveFps = 100;
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     int handle = QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &recorder);
     ASSERT_TRUE(recorder.WaitCalls(3, 3000));
     std::thread::id channelThread = recorder.Calls()[1].thread;

@@ -65,7 +65,7 @@ TEST_F(SessionTest, HandlesThatNameNothingAreNeverFollowed)
     ASSERT_EQ(QD_NET_Logout(released), 0);
     Forget(released);
     _QD_CLIENTINFO stream = StreamRecord(3);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     int open = QD_NET_RealPlayStart(live, &stream, &StreamRecorder::Callback, &recorder);
     ASSERT_EQ(open, 0);
     ASSERT_TRUE(recorder.WaitCalls(1, 3000));

@@ -48,7 +48,7 @@ TEST_F(SessionTest, ADroppedLiveStreamGives5AndRestartsOnTheSameHandle)
     device.Settings().liveFps = 50;
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     int handle = QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &recorder);
     ASSERT_TRUE(recorder.WaitCalls(5, 3000));
 
@@ -95,7 +95,7 @@ TEST_F(SessionTest, TriesAreLimitedAndASuccessMakesThemAvailableAgain)
     LogCapture log;
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &recorder);
     ASSERT_TRUE(recorder.WaitCalls(3, 3000));
 
@@ -128,7 +128,7 @@ TEST_F(SessionTest, APlaybackOpenedOfflineStartsAfterTheRelogin)
 
     _QD_CLIENTINFO stream = StreamRecord(1);
     QD_PLAYBACK_FILE_INFO file = File(5);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     int handle = QD_NET_PlayBackStart(login, &stream, &file, &StreamRecorder::Callback, &recorder);
     EXPECT_EQ(handle, login << 16);
     EXPECT_EQ(startRequests(device, 0x0051), 0) << "nothing is sent while offline";
@@ -148,8 +148,8 @@ TEST_F(SessionTest, LostPlaybackAndDownloadAreReportedNotRestarted)
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
     QD_PLAYBACK_FILE_INFO file = File(5);
-    StreamRecorder playback;
-    StreamRecorder download;
+    StreamRecorder& playback = NewRecorder();
+    StreamRecorder& download = NewRecorder();
     QD_NET_PlayBackStart(login, &stream, &file, &StreamRecorder::Callback, &playback);
     QD_NET_DownloadRecordFileStart(login, &stream, &file, "f", &StreamRecorder::Callback, &download);
     ASSERT_TRUE(playback.WaitCalls(3, 3000));
@@ -171,7 +171,7 @@ TEST_F(SessionTest, ARefusedPlaybackGives6Then5AndIsNotRestarted)
     device.RefuseStreams(1);
     _QD_CLIENTINFO stream = StreamRecord(1);
     QD_PLAYBACK_FILE_INFO file = File(5);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     QD_NET_PlayBackStart(login, &stream, &file, &StreamRecorder::Callback, &recorder);
     ASSERT_TRUE(MessageLog::Instance().WaitFor(5, 3000));
     EXPECT_EQ(MessageLog::Instance().Codes(), (std::vector<long>{6, 5}));
@@ -184,8 +184,8 @@ TEST_F(SessionTest, AStreamBeingClosedReportsNoLoss)
 {
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
-    StreamRecorder closed;
-    StreamRecorder open;
+    StreamRecorder& closed = NewRecorder();
+    StreamRecorder& open = NewRecorder();
     int closedHandle = QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &closed);
     int openHandle = QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &open);
     ASSERT_TRUE(open.WaitCalls(2, 3000));

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <mutex>
 #include <sys/time.h>
 #include <thread>
@@ -236,6 +237,15 @@ protected:
         return file;
     }
 
+    // A recorder that outlives every stream of the test (the streams end
+    // with the logins in TearDown, even when the test stopped early).
+    StreamRecorder& NewRecorder()
+    {
+        recorders.emplace_back();
+        return recorders.back();
+    }
+
+    std::list<StreamRecorder> recorders;
     devicesim::DeviceSim device;
     _QD_CLIENTINFO record;
     std::vector<int> logins;

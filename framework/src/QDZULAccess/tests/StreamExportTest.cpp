@@ -42,9 +42,9 @@ TEST_F(SessionTest, StreamHandlesHeaderFirstAndLocalClockStamps)
     ASSERT_EQ(Login(), 0);
     int login = Login();
     ASSERT_EQ(login, 1);
-    StreamRecorder first;
-    StreamRecorder second;
-    StreamRecorder third;
+    StreamRecorder& first = NewRecorder();
+    StreamRecorder& second = NewRecorder();
+    StreamRecorder& third = NewRecorder();
     _QD_CLIENTINFO stream = StreamRecord(2, 1);
     int h0 = QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &first);
     int h1 = QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &second);
@@ -87,31 +87,33 @@ TEST_F(SessionTest, NoCallbackAfterTheStopOrTheLastLogoutReturns)
     device.Settings().liveFps = 200;
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
-    StreamRecorder stopped;
+    StreamRecorder& stopped = NewRecorder();
     int handle = QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &stopped);
     ASSERT_TRUE(stopped.WaitCalls(10, 3000));
     ASSERT_EQ(QD_NET_RealPlayStop(handle), 0);
     size_t atStop = stopped.Count();
 
-    std::vector<StreamRecorder> open(16);
-    for (StreamRecorder& recorder : open)
-        ASSERT_GE(QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &recorder), 0);
-    for (StreamRecorder& recorder : open)
-        ASSERT_TRUE(recorder.WaitCalls(5, 3000));
+    std::vector<StreamRecorder*> open;
+    for (int i = 0; i < 16; ++i) {
+        open.push_back(&NewRecorder());
+        ASSERT_GE(QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, open.back()), 0);
+    }
+    for (StreamRecorder* recorder : open)
+        ASSERT_TRUE(recorder->WaitCalls(5, 3000));
     auto start = Clock::now();
     ASSERT_EQ(QD_NET_Logout(login), 0);
     // The channels' receive waits end at once: no close waits out a time-out.
     EXPECT_LT(msSince(start), 100) << "logout with 16 open streams";
     Forget(login);
     std::vector<size_t> atLogout;
-    for (StreamRecorder& recorder : open)
-        atLogout.push_back(recorder.Count());
+    for (StreamRecorder* recorder : open)
+        atLogout.push_back(recorder->Count());
     int messages = static_cast<int>(MessageLog::Instance().Entries().size());
 
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(stopped.Count(), atStop);
     for (size_t i = 0; i < open.size(); ++i)
-        EXPECT_EQ(open[i].Count(), atLogout[i]) << i;
+        EXPECT_EQ(open[i]->Count(), atLogout[i]) << i;
     EXPECT_EQ(static_cast<int>(MessageLog::Instance().Entries().size()), messages) << "no message after logout";
 }
 
@@ -122,7 +124,7 @@ TEST_F(SessionTest, PlaybackHandleHeaderShiftedStampsControlsAndEnd)
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
     QD_PLAYBACK_FILE_INFO file = File(77);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     int handle = QD_NET_PlayBackStart(login, &stream, &file, &StreamRecorder::Callback, &recorder);
     EXPECT_EQ(handle, login << 16);
     ASSERT_TRUE(recorder.WaitCalls(3, 3000));
@@ -173,7 +175,7 @@ TEST_F(SessionTest, DownloadSendsTheFileAsGivenAndEndsWith1282)
     int login = Login();
     _QD_CLIENTINFO stream = StreamRecord(1);
     QD_PLAYBACK_FILE_INFO file = File(91);
-    StreamRecorder recorder;
+    StreamRecorder& recorder = NewRecorder();
     int handle = QD_NET_DownloadRecordFileStart(login, &stream, &file, "clip", &StreamRecorder::Callback, &recorder);
     EXPECT_EQ(handle, login << 16);
     ASSERT_TRUE(MessageLog::Instance().WaitFor(1282, 3000));
