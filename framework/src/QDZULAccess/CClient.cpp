@@ -24,11 +24,14 @@ constexpr int kMinWaitMs = 500;
 constexpr int kMaxWaitMs = 50000;
 constexpr time_t kHeartbeatSeconds = 5;
 constexpr int kQueueCapacity = 50;
-// The session thread steps every 10 ms while streams are open. Without
-// streams nothing it does is due more often than once a second, so an idle
-// session steps less often.
+// Everything the session thread does is due in whole seconds (heartbeat,
+// retry intervals, the 10 s no-data rule), and every wake costs a context
+// switch. It steps every 10 ms while the command channel is lost, every
+// 100 ms while streams are open, and an idle session sleeps until its next
+// heartbeat (at most a second); a lost link or a new stream wakes it.
 constexpr int kStepMs = 10;
-constexpr int kIdleStepMs = 100;
+constexpr int kStreamStepMs = 100;
+constexpr int kIdleStepMaxMs = 1000;
 constexpr int kOnlineWaitTries = 10;
 constexpr int kOnlineWaitStepMs = 500;
 
@@ -84,6 +87,13 @@ time_t nowSeconds()
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec;
+}
+
+int64_t nowMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // The local clock put into every frame: milliseconds of the time of day,
@@ -680,6 +690,7 @@ void CClient::OnStreamLost(short index)
     if (m_streamKinds[index].load() != StreamKind::Live || m_streamClosing[index].load())
         return;
     m_streamReconnect[index].store(true);
+    m_wake.SignalEvent();
     SendMessage(kMsgStreamLost, nullptr);
 }
 
@@ -716,6 +727,7 @@ int CClient::MessageNotify(int type, short index, void* data)
         m_cmdFailTime.store(nowSeconds());
         m_online.store(false);
         m_cmdReconnect.store(true);
+        m_wake.SignalEvent();
         SendMessage(kMsgCommandLost, nullptr);
         SendMessage(kMsgCommandLostRelogin, nullptr);
         return 0;
@@ -770,9 +782,22 @@ void CClient::Repetition()
         SendHeartbeat();
     }
     CheckStreams();
-    int step = m_openStreams.load() > 0 ? kStepMs : kIdleStepMs;
-    if (m_wake.TimeWaitEvent(step) > 0)
+    if (m_wake.TimeWaitEvent(NextStepMs()) > 0)
         m_wake.ResetEvent();
+}
+
+int CClient::NextStepMs() const
+{
+    if (m_cmdReconnect.load() || !m_online.load())
+        return kStepMs;
+    if (m_openStreams.load() > 0)
+        return kStreamStepMs;
+    // The heartbeat is due once its whole second count has moved on by 5.
+    int64_t dueMs = (static_cast<int64_t>(m_heartbeatTime.load()) + kHeartbeatSeconds) * 1000;
+    int64_t wait = dueMs - nowMilliseconds();
+    if (wait < kStepMs)
+        return kStepMs;
+    return wait > kIdleStepMaxMs ? kIdleStepMaxMs : static_cast<int>(wait);
 }
 
 void CClient::LoginAccess()

@@ -187,6 +187,8 @@ private:
     void RestartStream(int index);
     void SendHeartbeat();
     void CheckStreams();
+    // How long the session thread sleeps after a step.
+    int NextStepMs() const;
 
     // Process-wide settings, changed without a lock.
     static std::atomic<int> m_WaitTime;
