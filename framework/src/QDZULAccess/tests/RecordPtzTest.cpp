@@ -64,6 +64,8 @@ protected:
         _QD_CLIENTINFO stream = StreamRecord(3);
         handle = QD_NET_RealPlayStart(login, &stream, &StreamRecorder::Callback, &recorder);
         ASSERT_GE(handle, 0);
+        // Running: the device has logged its request before any test counts.
+        ASSERT_TRUE(recorder.WaitCalls(1, 3000));
         netaccess_zul::nMsWaitTime = 1000;
     }
     void TearDown() override
