@@ -1,6 +1,5 @@
 #include "LayoutStore.h"
 
-#include <Logsmith/Logsmith.h>
 #include <Stowbase.h>
 
 #include <algorithm>
@@ -34,8 +33,6 @@ CClientViewGroup LayoutStore::flatten(const __tagQdViewGroup& tree)
         qd::writeText(group.viewGroupGuid, qd::readText(flat.info.guid));
     return flat;
 }
-
-#ifdef WARDEX_STOWBASE_LAYOUTS
 
 namespace {
 
@@ -354,32 +351,5 @@ bool LayoutStore::eMaps(const std::string& userGuid, std::vector<__tagQdEMapInfo
     db->ReleaseEMapInfoList(held);
     return true;
 }
-
-#else
-
-// Built against a database service without the layout and map tables.
-int LayoutStore::writeViewGroup(const CClientViewGroup&)
-{
-    Jw_Write_Log(300, __FUNCTION__, "the database service has no layout tables");
-    return -1;
-}
-
-int LayoutStore::deleteViewGroup(const std::string&)
-{
-    return -1;
-}
-
-int LayoutStore::writeEMaps(const __tagQdEMapInfo*, int, const __tagQdEMapItemParam*, int)
-{
-    Jw_Write_Log(300, __FUNCTION__, "the database service has no map tables");
-    return -1;
-}
-
-bool LayoutStore::eMaps(const std::string&, std::vector<__tagQdEMapInfo>&, std::vector<__tagQdEMapItemParam>&)
-{
-    return false;
-}
-
-#endif
 
 } // namespace sharedata

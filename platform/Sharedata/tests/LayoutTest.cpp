@@ -14,9 +14,6 @@ class Layouts : public ::testing::Test {
 protected:
     void SetUp() override
     {
-#ifndef WARDEX_STOWBASE_LAYOUTS
-        GTEST_SKIP() << "the database service has no layout tables yet";
-#endif
         ASSERT_TRUE(m_db.ready());
         const auto& s = m_db.settings();
         ASSERT_EQ(0, CSystemInfo::CreateInstence()->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port),
