@@ -14,6 +14,9 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -63,6 +66,17 @@ inline bool eventually(const std::function<bool()>& pred, std::chrono::milliseco
     return pred();
 }
 
+// The real display pulls in the codec and graphics stack, whose constructors
+// keep what they allocate in static state; once the libraries are unloaded
+// nothing points to it any more. What is allocated while loading is not
+// counted as a leak.
+struct LoadTimeAllocationsAreNotLeaks {
+#if defined(__SANITIZE_ADDRESS__)
+    LoadTimeAllocationsAreNotLeaks() { __lsan_disable(); }
+    ~LoadTimeAllocationsAreNotLeaks() { __lsan_enable(); }
+#endif
+};
+
 struct SdkOptions {
     std::string display = recordingDisplayPath();
     std::string device = pluginPath(TestRoute::Device);
@@ -96,7 +110,10 @@ public:
                                              : nullptr;
             m_plugins.push_back(control != nullptr ? control() : nullptr);
         }
-        m_displayHandle = dlopen(options.display.c_str(), RTLD_NOW | RTLD_LOCAL);
+        {
+            LoadTimeAllocationsAreNotLeaks loading;
+            m_displayHandle = dlopen(options.display.c_str(), RTLD_NOW | RTLD_LOCAL);
+        }
         auto displayControl =
             m_displayHandle != nullptr
                 ? reinterpret_cast<TestDisplayControl* (*)()>(dlsym(m_displayHandle, "TestDisplay_Control"))

@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -19,9 +20,10 @@ class LiveWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_x = XOpenDisplay(nullptr);
-        if (m_x == nullptr)
+        if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "no X display (run under xvfb-run)";
+        m_x = XOpenDisplay(nullptr);
+        ASSERT_NE(nullptr, m_x) << "cannot open the X display " << std::getenv("DISPLAY");
         m_window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, 0, 640, 480, 0, 0, 0);
         XMapWindow(m_x, m_window);
         XSync(m_x, False);
