@@ -5,7 +5,7 @@
 
 namespace avplayer {
 
-bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters)
+bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters, bool frameThreads)
 {
     const AVCodec* decoder = avcodec_find_decoder(codec);
     if (decoder == nullptr)
@@ -16,8 +16,14 @@ bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters)
     if (parameters != nullptr && avcodec_parameters_to_context(context.get(), parameters) < 0)
         return false;
     unsigned cores = std::thread::hardware_concurrency();
-    context->thread_count = cores > 0 ? static_cast<int>(cores < 8 ? cores : 8) : 1;
-    context->thread_type = FF_THREAD_SLICE;
+    if (frameThreads) {
+        // As many threads as FFmpeg picks for the machine.
+        context->thread_count = 0;
+        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    } else {
+        context->thread_count = cores > 0 ? static_cast<int>(cores < 8 ? cores : 8) : 1;
+        context->thread_type = FF_THREAD_SLICE;
+    }
     context->pkt_timebase = AVRational{1, 1000};
     if (avcodec_open2(context.get(), decoder, nullptr) < 0)
         return false;
@@ -69,6 +75,17 @@ int VideoDecoder::receiveAll(const FrameSink& sink)
             sink(m_frame.get());
         av_frame_unref(m_frame.get());
     }
+}
+
+void VideoDecoder::drain(const FrameSink& sink)
+{
+    if (!m_context)
+        return;
+    if (avcodec_send_packet(m_context.get(), nullptr) == 0)
+        receiveAll(sink);
+    // After the end of the stream the decoder takes packets again only
+    // once flushed.
+    avcodec_flush_buffers(m_context.get());
 }
 
 void VideoDecoder::flush()

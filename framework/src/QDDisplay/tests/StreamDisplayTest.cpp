@@ -144,9 +144,9 @@ TEST_F(StreamDisplay, FramesBeforeTheFirstKeyFrameAreRefused)
     OpenStream stream(clip->header);
     ASSERT_TRUE(stream.opened);
     ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
-    // The player asks for a key frame; the display then drops frames itself.
-    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(1)), -8);
-    for (size_t i = 2; i < 25; ++i)
+    // The player waits for its resume point itself and drops what comes
+    // before it; the display has no reason to wait too.
+    for (size_t i = 1; i < 25; ++i)
         EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), -1) << i;
     EXPECT_EQ(clip->frames[25][4] & 0x1F, 7);
     for (size_t i = 25; i < 50; ++i)
