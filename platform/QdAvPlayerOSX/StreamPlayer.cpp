@@ -30,7 +30,7 @@ bool StreamPlayer::open(const _AV_STREAM_INFO& info)
     m_playback = info.startTime != 0;
     m_frameMs = info.frameRate > 0 ? std::max(1, 1000 / info.frameRate) : 40;
     m_parameterSets = std::make_unique<ParameterSetStore>(m_codec);
-    if (m_codec == videobitstream::Codec::None || !m_decoder.open(avCodecOf(m_codec), nullptr, m_playback))
+    if (m_codec == videobitstream::Codec::None || !m_decoder.open(avCodecOf(m_codec), nullptr, m_playback, true))
         return false;
     startWorker();
     return true;
@@ -59,6 +59,7 @@ int StreamPlayer::inputData(const uint8_t* data, int length, const _AV_FRAME_INF
         if (!resume)
             return -1;
         m_needResume = false;
+        m_resuming = true;
     }
     if (!picture) {
         if (m_prefix.size() + size > kPrefixLimit)
@@ -70,6 +71,12 @@ int StreamPlayer::inputData(const uint8_t* data, int length, const _AV_FRAME_INF
     packet.bytes.swap(m_prefix);
     packet.bytes.insert(packet.bytes.end(), data, data + size);
     packet.timeStamp = frame != nullptr ? frame->timeStamp : 0;
+    if (m_resuming) {
+        m_resuming = false;
+        packet.resumed = true;
+        packet.healing = videobitstream::resumeKind(packet.bytes.data(), packet.bytes.size(), m_codec) ==
+                         videobitstream::Resume::RecoveryPoint;
+    }
     return queueFrame(lock, std::move(packet));
 }
 
@@ -85,6 +92,7 @@ int StreamPlayer::queueFrame(std::unique_lock<std::mutex>& lock, Packet packet)
         m_needResume = true;
         return kNeedKeyFrame;
     }
+    packet.sequence = m_nextSequence++;
     m_queue.push_back(std::move(packet));
     wake();
     return 0;
@@ -99,6 +107,7 @@ int StreamPlayer::resetBuffer()
         m_endsQueued = 0;
         m_flush = true;
         m_needResume = true;
+        m_resuming = false;
     }
     m_room.notify_all();
     wake();
@@ -129,6 +138,8 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
     Packet packet = std::move(m_queue.front());
     m_queue.pop_front();
     m_room.notify_all();
+    if (packet.resumed)
+        m_showDamaged = packet.healing;
     lock.unlock();
     std::vector<FramePtr> frames;
     auto keep = [&frames](AVFrame* frame) { frames.emplace_back(av_frame_clone(frame)); };
@@ -168,7 +179,7 @@ void StreamPlayer::decodePacket(const Packet& packet, std::vector<FramePtr>& fra
 void StreamPlayer::showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames)
 {
     for (FramePtr& frame : frames) {
-        if (!frame)
+        if (!frame || ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 && !m_showDamaged))
             continue;
         int64_t time = presentationMs(frame.get());
         if (m_playback && !waitUntilDue(lock, time))
@@ -211,8 +222,13 @@ void StreamPlayer::record(const Packet& packet)
         const uint8_t* bytes = packet.bytes.data();
         size_t size = packet.bytes.size();
         m_parameterSets->learn(bytes, size);
-        if (!m_recorder)
+        if (!m_recorder || packet.sequence < m_recordFrom)
             return;
+        if (!m_recordSeeded) {
+            // A source that sent its parameter sets long ago (or only once).
+            m_recorder->seed(m_parameterSets->bytes());
+            m_recordSeeded = true;
+        }
         bool start = videobitstream::isRandomAccess(bytes, size, m_codec);
         if (start && m_partSeconds > 0 && m_recorder->writtenMs() >= static_cast<int64_t>(m_partSeconds) * 1000) {
             m_recorder->close();
@@ -244,13 +260,18 @@ int StreamPlayer::startRecord(const __tagQdExportRecordParam* record, int partSe
     }
     if (recorder->open(path, m_codec, width, height, frameRate, nullptr, 0) < 0)
         return -1;
+    uint64_t from;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        from = m_nextSequence;
+    }
     {
         std::lock_guard<std::mutex> lock(m_recordMutex);
-        // A source that sent its parameter sets long ago (or only once).
-        recorder->seed(m_parameterSets->bytes());
         if (m_recorder)
             m_recorder->close();
         m_recorder = std::move(recorder);
+        m_recordFrom = from;
+        m_recordSeeded = false;
         m_partSeconds = partSeconds;
     }
     return 0;

@@ -59,6 +59,9 @@ private:
         std::vector<uint8_t> bytes;
         uint64_t timeStamp = 0;
         bool end = false;
+        bool resumed = false;          // the first picture after a resume
+        bool healing = false;          //   which is a recovery point
+        uint64_t sequence = 0;         // order of queueing
     };
 
     int queueFrame(std::unique_lock<std::mutex>& lock, Packet packet);
@@ -77,12 +80,25 @@ private:
     std::condition_variable m_room;    // the queue shrank or an end was shown
     std::vector<uint8_t> m_prefix;     // frames without a picture, for the next one
     bool m_needResume = true;
+    bool m_resuming = false;           // the next picture is the first after a resume
     int m_endsQueued = 0;
+    // Pictures the decoder counts as not yet recovered are shown only after
+    // a resume at a recovery point, where the picture heals as it goes (the
+    // decoder would otherwise show nothing for a long while, or never). Else
+    // they are the leading pictures of an open GOP, made from references
+    // that were never received.
+    bool m_showDamaged = false;        // worker only
     bool m_haveFirstStamp = false;
     uint64_t m_firstStamp = 0;
     int64_t m_lastPresented = -1;      // worker only
+    uint64_t m_nextSequence = 0;
     std::mutex m_recordMutex;          // the local recording and what it starts from
     std::unique_ptr<StreamRecorder> m_recorder;
+    // A recording takes the frames fed after it started (the worker may be
+    // behind the caller), with the parameter sets known when it takes the
+    // first.
+    uint64_t m_recordFrom = 0;
+    bool m_recordSeeded = false;
     std::unique_ptr<ParameterSetStore> m_parameterSets;
     int m_partSeconds = 0;
 };

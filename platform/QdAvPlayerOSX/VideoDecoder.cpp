@@ -5,7 +5,7 @@
 
 namespace avplayer {
 
-bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters, bool frameThreads)
+bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters, bool frameThreads, bool markDamaged)
 {
     const AVCodec* decoder = avcodec_find_decoder(codec);
     if (decoder == nullptr)
@@ -25,6 +25,8 @@ bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters, bo
         context->thread_type = FF_THREAD_SLICE;
     }
     context->pkt_timebase = AVRational{1, 1000};
+    if (markDamaged)
+        context->flags |= AV_CODEC_FLAG_OUTPUT_CORRUPT;
     if (avcodec_open2(context.get(), decoder, nullptr) < 0)
         return false;
     m_packet.reset(av_packet_alloc());

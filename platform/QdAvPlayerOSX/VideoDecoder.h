@@ -16,7 +16,12 @@ public:
     using FrameSink = std::function<void(AVFrame* frame)>;
 
     // Opens a decoder for codec; parameters (from a demuxer) may be null.
-    bool open(AVCodecID codec, const AVCodecParameters* parameters = nullptr, bool frameThreads = false);
+    // markDamaged gives out the pictures the decoder does not count as
+    // recovered yet too, marked AV_FRAME_FLAG_CORRUPT, instead of holding
+    // them back: the decoder then also recovers a stream joined at an intra
+    // refresh point, which it otherwise never shows.
+    bool open(AVCodecID codec, const AVCodecParameters* parameters = nullptr, bool frameThreads = false,
+              bool markDamaged = false);
     bool isOpen() const { return m_context != nullptr; }
     // Decodes one packet and hands every finished picture to sink. Returns
     // 0, or a negative FFmpeg error when the packet could not be decoded.

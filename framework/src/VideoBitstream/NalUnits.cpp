@@ -184,36 +184,35 @@ bool isKeyFrame(const uint8_t* data, size_t size, Codec codec)
     return false;
 }
 
-namespace {
-
-bool randomAccessOrParameterSet(const uint8_t* data, size_t size, Codec codec, bool parameterSetCounts)
+Resume resumeKind(const uint8_t* data, size_t size, Codec codec)
 {
+    Resume kind = Resume::None;
     NalScanner scanner(data, size, codec);
     NalUnit unit;
     while (scanner.next(unit)) {
-        if (isKeyType(unit.type, codec) || (parameterSetCounts && isParameterSet(unit.type, codec)))
-            return true;
+        if (isKeyType(unit.type, codec))
+            return Resume::Key;
+        if (isParameterSet(unit.type, codec) && kind == Resume::None)
+            kind = Resume::ParameterSets;
         if (codec != Codec::H264)
             continue;
         if (unit.type == kH264Sei && hasRecoveryPoint(unit))
-            return true;
+            kind = Resume::RecoveryPoint;
         // The first slice tells the picture's kind.
         if (isPictureType(unit.type, codec))
-            return isIntraSlice(unit);
+            return isIntraSlice(unit) ? Resume::Intra : kind;
     }
-    return false;
+    return kind;
 }
-
-} // namespace
 
 bool isRandomAccess(const uint8_t* data, size_t size, Codec codec)
 {
-    return randomAccessOrParameterSet(data, size, codec, false);
+    return resumeKind(data, size, codec) >= Resume::RecoveryPoint;
 }
 
 bool isResumePoint(const uint8_t* data, size_t size, Codec codec)
 {
-    return randomAccessOrParameterSet(data, size, codec, true);
+    return resumeKind(data, size, codec) != Resume::None;
 }
 
 bool isParameterSet(int type, Codec codec)

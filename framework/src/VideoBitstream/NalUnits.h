@@ -45,14 +45,20 @@ bool hasPicture(const uint8_t* data, size_t size, Codec codec);
 // anything before it: an IDR slice (H.264) or an IRAP picture (H.265).
 bool isKeyFrame(const uint8_t* data, size_t size, Codec codec);
 
-// True when the buffer holds a picture a decoder may start at: a key frame
-// and, for H.264, an intra picture or a recovery point (open GOPs and intra
-// refresh have no IDR after the first).
+// What decoding can start from in a buffer, weakest first: parameter sets
+// (senders that put SPS, PPS and IDR in separate frames start there), a
+// recovery point (H.264 intra refresh: the picture heals over the next
+// frames), an intra picture (H.264 open GOPs have no IDR after the first),
+// a key frame.
+enum class Resume { None, ParameterSets, RecoveryPoint, Intra, Key };
+Resume resumeKind(const uint8_t* data, size_t size, Codec codec);
+
+// True when the buffer holds a picture a decoder may start at: a recovery
+// point, an intra picture or a key frame.
 bool isRandomAccess(const uint8_t* data, size_t size, Codec codec);
 
 // True when decoding can resume at the buffer: a random access point, or a
-// parameter set (senders that put SPS, PPS and IDR in separate frames start
-// there).
+// parameter set.
 bool isResumePoint(const uint8_t* data, size_t size, Codec codec);
 
 // True for the NAL unit types of parameter sets (SPS, PPS; VPS for H.265).
