@@ -128,6 +128,7 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
         m_flush = false;
         restartClock();
         m_lastPresented = -1;
+        m_decodeTimes.clear();
         lock.unlock();
         m_decoder.flush();
         lock.lock();
@@ -151,6 +152,8 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
     }
     lock.lock();
     showFrames(lock, frames);
+    if (packet.end)
+        m_decodeTimes.clear();
     if (packet.end && m_endsQueued > 0) {
         --m_endsQueued;
         m_room.notify_all();
@@ -167,6 +170,7 @@ void StreamPlayer::decodePacket(const Packet& packet, std::vector<FramePtr>& fra
     // Media time in ms from the first frame; the decoder carries it through
     // its reordering.
     int64_t time = static_cast<int64_t>(packet.timeStamp) - static_cast<int64_t>(m_firstStamp);
+    m_decodeTimes.insert(std::upper_bound(m_decodeTimes.begin(), m_decodeTimes.end(), time), time);
     int result = m_decoder.decode(packet.bytes.data(), static_cast<int>(packet.bytes.size()), time,
                                   [&frames](AVFrame* frame) { frames.emplace_back(av_frame_clone(frame)); });
     setPictureSize(m_decoder.width(), m_decoder.height());
@@ -179,9 +183,11 @@ void StreamPlayer::decodePacket(const Packet& packet, std::vector<FramePtr>& fra
 void StreamPlayer::showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames)
 {
     for (FramePtr& frame : frames) {
-        if (!frame || ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 && !m_showDamaged))
+        if (!frame)
             continue;
-        int64_t time = presentationMs(frame.get());
+        int64_t time = presentationMs();
+        if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 && !m_showDamaged)
+            continue;
         if (m_playback && !waitUntilDue(lock, time))
             return;
         if (m_stopping)
@@ -192,17 +198,19 @@ void StreamPlayer::showFrames(std::unique_lock<std::mutex>& lock, std::vector<Fr
     }
 }
 
-int64_t StreamPlayer::presentationMs(const AVFrame* frame)
+int64_t StreamPlayer::presentationMs()
 {
-    // The time of the packet whose decoding gave the picture out: in
-    // presentation order it ascends, later than the picture's own decode
-    // time by the reordering depth. The pictures a drain gives out have
-    // none and follow one frame apart.
-    int64_t time = frame->pkt_dts != AV_NOPTS_VALUE ? frame->pkt_dts : frame->pts;
-    if (m_lastPresented >= 0 && (time == AV_NOPTS_VALUE || time <= m_lastPresented))
-        time = m_lastPresented + m_frameMs;
-    else if (time == AV_NOPTS_VALUE)
-        time = 0;
+    // The n-th picture given out is shown at the n-th decode time: with
+    // B-frames a picture's own packet time is not its presentation time.
+    int64_t time = m_lastPresented >= 0 ? m_lastPresented + m_frameMs : 0;
+    if (!m_decodeTimes.empty()) {
+        time = m_decodeTimes.front();
+        m_decodeTimes.pop_front();
+    }
+    // Packets the decoder gave no picture for (broken ones) would put every
+    // later picture early: only as many times stay as it can hold back.
+    while (m_decodeTimes.size() > m_decoder.heldPictures())
+        m_decodeTimes.pop_front();
     m_lastPresented = time;
     return time;
 }

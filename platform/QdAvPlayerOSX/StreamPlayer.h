@@ -68,7 +68,7 @@ private:
     void record(const Packet& packet);
     void decodePacket(const Packet& packet, std::vector<FramePtr>& frames);
     void showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames);
-    int64_t presentationMs(const AVFrame* frame);
+    int64_t presentationMs();
     uint32_t frameTime(int64_t presentationMs) const;
 
     _AV_STREAM_INFO m_info{};
@@ -90,7 +90,10 @@ private:
     bool m_showDamaged = false;        // worker only
     bool m_haveFirstStamp = false;
     uint64_t m_firstStamp = 0;
-    int64_t m_lastPresented = -1;      // worker only
+    // Worker only: the media times of the packets in the decoder, lowest
+    // first. Pictures come out in presentation order and take them in turn.
+    std::deque<int64_t> m_decodeTimes;
+    int64_t m_lastPresented = -1;
     uint64_t m_nextSequence = 0;
     std::mutex m_recordMutex;          // the local recording and what it starts from
     std::unique_ptr<StreamRecorder> m_recorder;

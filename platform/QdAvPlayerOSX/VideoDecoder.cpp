@@ -90,6 +90,16 @@ void VideoDecoder::drain(const FrameSink& sink)
     avcodec_flush_buffers(m_context.get());
 }
 
+size_t VideoDecoder::heldPictures() const
+{
+    if (!m_context)
+        return 0;
+    int held = m_context->has_b_frames;
+    if ((m_context->active_thread_type & FF_THREAD_FRAME) != 0 && m_context->thread_count > 1)
+        held += m_context->thread_count - 1;
+    return static_cast<size_t>(held);
+}
+
 void VideoDecoder::flush()
 {
     if (m_context)

@@ -32,6 +32,9 @@ public:
     void drain(const FrameSink& sink);
     // Drops decoder state; the next picture must be a key frame.
     void flush();
+    // How many pictures the decoder may hold back before it gives one out:
+    // for reordering, and one per further frame thread.
+    size_t heldPictures() const;
     // The picture size of the stream once a slice has been decoded, else 0.
     int width() const { return m_context ? m_context->width : 0; }
     int height() const { return m_context ? m_context->height : 0; }

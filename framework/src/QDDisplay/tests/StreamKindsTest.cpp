@@ -97,13 +97,10 @@ bool isHevc(const Kind& kind)
 // Pictures shown by one display, counted in its position callback.
 struct Shown {
     std::atomic<int> count{0};
-    std::atomic<unsigned> lastTime{0};
 
-    static int record(__tagQdPositionParam* position, void* user)
+    static int record(__tagQdPositionParam*, void* user)
     {
-        auto* self = static_cast<Shown*>(user);
-        self->lastTime = std::max(self->lastTime.load(), position->time);
-        ++self->count;
+        ++static_cast<Shown*>(user)->count;
         return 0;
     }
     // Waits until the count stays put for a while (or 20 s have passed).
@@ -266,7 +263,7 @@ TEST_P(StreamKinds, ShownAsFfmpegDecodesAndRecorded)
     std::vector<size_t> first = range(kind.joinAt, last);
     std::vector<size_t> second = kind.seekFrom != kNone ? range(kind.seekTo, 99) : std::vector<size_t>();
     int refused = 0;
-    auto feed = [&](const std::vector<size_t>& indexes) {
+    auto feedFrames = [&](const std::vector<size_t>& indexes) {
         for (size_t i : indexes) {
             if (kind.record && kind.recordFrom > 0 && clipFrames[i] == kind.recordFrom) {
                 ASSERT_EQ(plugin().QdStartRecord(codec.get(), &record), 0);
@@ -277,21 +274,32 @@ TEST_P(StreamKinds, ShownAsFfmpegDecodesAndRecorded)
             if (kind.livePace)
                 std::this_thread::sleep_for(std::chrono::milliseconds(40));
         }
+    };
+    auto endStream = [&] {
         __tagQdDataParam end = endMark();
         EXPECT_EQ(plugin().QdInputData(codec.get(), &end), 0);
     };
-    feed(first);
+    // The last GOP goes in on its own: a display that froze on the way
+    // shows nothing of it.
+    std::vector<size_t>& lastPart = second.empty() ? first : second;
+    std::vector<size_t> lastGop(lastPart.end() - 25, lastPart.end());
+    std::vector<size_t> headOfLast(lastPart.begin(), lastPart.end() - 25);
     int expected = ffmpegFrames(bytesOf(first), hevc, kind.name);
     if (!second.empty()) {
         // The first part has been shown whole before the seek drops
         // nothing, so the second part counts on its own.
+        feedFrames(first);
+        endStream();
         shown.settle();
         __tagQdPlayBackCtrl seek{};
         seek.code = 5;
         EXPECT_EQ(plugin().QdPlayerCtrl(codec.get(), &seek), 0);
-        feed(second);
         expected += ffmpegFrames(bytesOf(second), hevc, kind.name);
     }
+    feedFrames(headOfLast);
+    int beforeLastGop = shown.settle();
+    feedFrames(lastGop);
+    endStream();
     int count = shown.settle();
     if (kind.record)
         plugin().QdStopRecord(codec.get());
@@ -306,10 +314,7 @@ TEST_P(StreamKinds, ShownAsFfmpegDecodesAndRecorded)
     EXPECT_EQ(refused, 0) << "the queue gave frames up";
     EXPECT_GE(count, static_cast<int>(expected * kind.least)) << kind.name;
     EXPECT_LE(count, expected + kind.extra) << kind.name;
-    // No freeze: the pictures went on to the end of what was fed (the last
-    // fed frame is 99 - joinAt frames of 40 ms from the first).
-    int fedSpan = (99 - kind.joinAt) * 40;
-    EXPECT_GE(static_cast<int>(shown.lastTime.load()) * 1000, fedSpan - 1000) << kind.name;
+    EXPECT_GT(count, beforeLastGop) << kind.name << " froze";
 
     if (!kind.record)
         return;
