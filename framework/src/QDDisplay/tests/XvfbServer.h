@@ -33,7 +33,7 @@ inline std::string findProgram(const std::string& name)
 // in parallel never collide; stopped and reaped at scope end.
 class XvfbServer {
 public:
-    XvfbServer()
+    explicit XvfbServer(const std::string& screen = "800x600x24")
     {
         std::string program = findProgram("Xvfb");
         int fds[2];
@@ -43,7 +43,7 @@ public:
         if (m_pid == 0) {
             close(fds[0]);
             std::string fd = std::to_string(fds[1]);
-            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
+            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                   "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
