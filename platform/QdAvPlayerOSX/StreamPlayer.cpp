@@ -27,7 +27,7 @@ bool StreamPlayer::open(const _AV_STREAM_INFO& info)
 {
     m_info = info;
     m_codec = videobitstream::codecFromNumber(info.videoCodec);
-    m_playback = info.startTime != 0;
+    m_playback = info.playback != 0;
     m_frameMs = info.frameRate > 0 ? std::max(1, 1000 / info.frameRate) : 40;
     m_parameterSets = std::make_unique<ParameterSetStore>(m_codec);
     if (m_codec == videobitstream::Codec::None || !m_decoder.open(avCodecOf(m_codec), nullptr, m_playback, true))

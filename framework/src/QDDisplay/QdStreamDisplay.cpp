@@ -35,6 +35,8 @@ int QdStreamDisplay::OpenCodec(__tagQdCodecContext* codec)
     m_streamInfo.mediaKind = qd::mediaKindOf(header);
     m_streamInfo.frameType4 = header.streamFlag == 1 ? 4 : 0;
     m_streamInfo.timeStamp = header.timeStamp;
+    // A playback carries its start; a live stream has none.
+    m_streamInfo.playback = m_startTime != 0 ? 1 : 0;
     m_streamInfo.startTime = m_startTime;
     int result = QD_OpenStream(&m_streamInfo, &m_handle);
     if (result >= 0)

@@ -2,6 +2,7 @@
 
 #include "H264SeqParameterSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace videobitstream {
@@ -22,6 +23,8 @@ constexpr int kHevcPps = 34;
 // An SEI is read this far for its message types; recovery points come first
 // in practice and user data can be long.
 constexpr size_t kSeiReadLimit = 1024;
+// What a walk that ends at the first picture keeps of it.
+constexpr size_t kPictureHeadBytes = 64;
 
 // Offset of the next 00 00 01 at or after from, or size.
 size_t findStartCode(const uint8_t* data, size_t size, size_t from)
@@ -126,8 +129,8 @@ bool isKeyType(int type, Codec codec)
 
 } // namespace
 
-NalScanner::NalScanner(const uint8_t* data, size_t size, Codec codec)
-    : m_data(data), m_size(data != nullptr ? size : 0), m_start(0), m_codec(codec)
+NalScanner::NalScanner(const uint8_t* data, size_t size, Codec codec, bool untilPicture)
+    : m_data(data), m_size(data != nullptr ? size : 0), m_start(0), m_codec(codec), m_untilPicture(untilPicture)
 {
     m_start = m_size > 0 ? findStartCode(m_data, m_size, 0) : 0;
 }
@@ -136,6 +139,13 @@ bool NalScanner::next(NalUnit& unit)
 {
     while (m_start < m_size) {
         size_t begin = m_start + 3;
+        if (m_untilPicture && begin + headerSize(m_codec) < m_size &&
+            isPictureType(nalType(m_data + begin, m_codec), m_codec)) {
+            size_t size = std::min(kPictureHeadBytes, m_size - begin);
+            m_start = m_size;
+            unit = NalUnit{m_data + begin, size, nalType(m_data + begin, m_codec)};
+            return true;
+        }
         size_t next = findStartCode(m_data, m_size, begin);
         size_t end = next;
         // A 4-byte start code's leading zero, and trailing zero bytes, belong
@@ -164,7 +174,7 @@ std::vector<NalUnit> splitAnnexB(const uint8_t* data, size_t size, Codec codec)
 
 bool hasPicture(const uint8_t* data, size_t size, Codec codec)
 {
-    NalScanner scanner(data, size, codec);
+    NalScanner scanner(data, size, codec, true);
     NalUnit unit;
     while (scanner.next(unit)) {
         if (isPictureType(unit.type, codec))
@@ -175,7 +185,7 @@ bool hasPicture(const uint8_t* data, size_t size, Codec codec)
 
 bool isKeyFrame(const uint8_t* data, size_t size, Codec codec)
 {
-    NalScanner scanner(data, size, codec);
+    NalScanner scanner(data, size, codec, true);
     NalUnit unit;
     while (scanner.next(unit)) {
         if (isKeyType(unit.type, codec))
@@ -187,7 +197,7 @@ bool isKeyFrame(const uint8_t* data, size_t size, Codec codec)
 Resume resumeKind(const uint8_t* data, size_t size, Codec codec)
 {
     Resume kind = Resume::None;
-    NalScanner scanner(data, size, codec);
+    NalScanner scanner(data, size, codec, true);
     NalUnit unit;
     while (scanner.next(unit)) {
         if (isKeyType(unit.type, codec))

@@ -24,7 +24,11 @@ struct NalUnit {
 // skipped.
 class NalScanner {
 public:
-    NalScanner(const uint8_t* data, size_t size, Codec codec);
+    // With untilPicture the walk ends with the first coded picture unit,
+    // whose size is then cut to its first bytes: what comes before it and
+    // its header decide what a frame is, and a slice runs to most of the
+    // frame's bytes.
+    NalScanner(const uint8_t* data, size_t size, Codec codec, bool untilPicture = false);
     // The next NAL unit; false at the end.
     bool next(NalUnit& unit);
 
@@ -33,6 +37,7 @@ private:
     size_t m_size;
     size_t m_start;
     Codec m_codec;
+    bool m_untilPicture;
 };
 
 // The NAL units of an Annex B buffer, in order.

@@ -16,12 +16,12 @@ struct __tagQdPaintParam;
 struct __tagQdExportRecordParam;
 
 // How a stream player is opened (and reopened on a codec change).
-// startTime marks a playback stream: it is shown at the pace of its time
-// stamps (times the speed), may decode with frame threads, and reports
-// startTime + (startMs + media time) / 1000 as the frame time. 0 is a live
-// stream, shown as it arrives, reporting the media time alone. The display
-// bridge passes a reopened player the time its predecessor had reached, in
-// both fields, so the position goes on across a codec change.
+// A playback stream is shown at the pace of its time stamps (times the
+// speed) and may decode with frame threads; a live stream is shown as it
+// arrives. Either reports startTime + (startMs + media time) / 1000 as the
+// frame time: a playback's start (seconds since 1970) and 0 for live at
+// first; the display bridge passes a reopened player the time its
+// predecessor had reached, so the position goes on across a codec change.
 struct _AV_STREAM_INFO {
     uint16_t videoCodec;   // 96 H.264, 150 H.265
     uint16_t audioCodec;
@@ -30,10 +30,10 @@ struct _AV_STREAM_INFO {
     uint16_t width;
     uint16_t height;
     uint16_t value12;      // 1 from the stream display, 0 from the export recording
-    uint8_t reserved14[2];
+    uint16_t playback;     // 1 for a playback stream, 0 for live
     uint16_t mediaKind;    // 0 video, 1 audio
     uint16_t frameType4;   // 4 when the stream header's flag is 1, else 0
-    uint32_t startTime;    // playback start, seconds since 1970; 0 for live
+    uint32_t startTime;    // where frame times start, seconds
     uint64_t timeStamp;    // the stream header's stamp, zero-extended
 };
 static_assert(sizeof(_AV_STREAM_INFO) == 32);
@@ -44,7 +44,7 @@ static_assert(offsetof(_AV_STREAM_INFO, startMs) == 6);
 static_assert(offsetof(_AV_STREAM_INFO, width) == 8);
 static_assert(offsetof(_AV_STREAM_INFO, height) == 10);
 static_assert(offsetof(_AV_STREAM_INFO, value12) == 12);
-static_assert(offsetof(_AV_STREAM_INFO, reserved14) == 14);
+static_assert(offsetof(_AV_STREAM_INFO, playback) == 14);
 static_assert(offsetof(_AV_STREAM_INFO, mediaKind) == 16);
 static_assert(offsetof(_AV_STREAM_INFO, frameType4) == 18);
 static_assert(offsetof(_AV_STREAM_INFO, startTime) == 20);

@@ -54,7 +54,18 @@ TEST(StreamDisplayObject, OpensWithDefaultsFromTheHeader)
     EXPECT_EQ(info.value12, 1);
     EXPECT_EQ(info.frameType4, 4);
     EXPECT_EQ(info.timeStamp, 0xFFFFFFF0u);
+    EXPECT_EQ(info.playback, 0);
+    EXPECT_EQ(info.startTime, 0u);
     EXPECT_EQ(display->OpenCodec(codec.get()), -1);   // already open
+    destroy(display);
+
+    // A playback: the client SDK put its start behind the stream header.
+    const uint32_t start = 1700000000;
+    std::memcpy(codec->body + qd::codec_body::PlaybackStart, &start, sizeof(start));
+    display = std::make_unique<QdStreamDisplay>();
+    ASSERT_GE(display->OpenCodec(codec.get()), 0);
+    EXPECT_EQ(display->StreamInfo().playback, 1);
+    EXPECT_EQ(display->StreamInfo().startTime, start);
     destroy(display);
 }
 
@@ -91,6 +102,8 @@ TEST(StreamDisplayObject, FrameRateAndCodecTracking)
         EXPECT_EQ(display->StreamInfo().width, step.expectedWidth) << step.rate;
         EXPECT_EQ(display->StreamInfo().frameRate, step.expectedRate) << step.rate;
     }
+    // A live stream stays live across the reopen.
+    EXPECT_EQ(display->StreamInfo().playback, 0);
     destroy(display);
 }
 
