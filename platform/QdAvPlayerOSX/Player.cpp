@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "JpegWriter.h"
+#include "WorkerReaper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,10 +142,13 @@ void Player::run()
     m_workerRunning = false;
     m_windowDone.notify_all();
     self = std::move(m_self);
+    std::thread me;
     if (self)
-        m_worker.detach();
+        me = std::move(m_worker);
     lock.unlock();
     t_workerOf = nullptr;
+    if (me.joinable())
+        WorkerReaper::instance().adopt(std::move(me));
 }
 
 void Player::sendPostedMessages(std::unique_lock<std::mutex>& lock)
