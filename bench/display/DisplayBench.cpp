@@ -26,6 +26,7 @@
 #include <gst/codecparsers/gsth264parser.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -136,19 +137,35 @@ const std::string& xDisplay()
 
 struct Counter {
     std::atomic<int> frames{0};
+    std::atomic<int64_t> last{0};     // when the last one came, steady clock ns
+
+    void add()
+    {
+        last = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        ++frames;
+    }
+    Clock::time_point lastTime() const { return Clock::time_point(std::chrono::nanoseconds(last.load())); }
     static int count(__tagQdPositionParam*, void* user)
     {
-        ++static_cast<Counter*>(user)->frames;
+        static_cast<Counter*>(user)->add();
         return 0;
     }
-    static void drawn(void*, void* user) { ++static_cast<Counter*>(user)->frames; }
+    static void drawn(void*, void* user) { static_cast<Counter*>(user)->add(); }
 };
 
-void waitForFrames(const Counter& counter, int frames, std::chrono::seconds limit = std::chrono::seconds(120))
+// Until frames have come, or none has for a while (some were lost).
+void waitForFrames(const Counter& counter, int frames, std::chrono::seconds quiet = std::chrono::seconds(3))
 {
-    auto deadline = Clock::now() + limit;
-    while (counter.frames.load() < frames && Clock::now() < deadline)
+    int seen = counter.frames.load();
+    auto lastChange = Clock::now();
+    while (seen < frames && Clock::now() - lastChange < quiet) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        int now = counter.frames.load();
+        if (now != seen) {
+            seen = now;
+            lastChange = Clock::now();
+        }
+    }
 }
 
 // One display opened through the entries, as the client SDK opens it: live,
@@ -158,6 +175,7 @@ struct OpenDisplay {
     __tagQdWindowContext window{};
     Counter positions;
     Counter draws;
+    int refused = 0;                  // frames the display gave up (-8)
 
     OpenDisplay(const Stream& stream, bool playback, unsigned long nativeWindow = 0)
     {
@@ -188,8 +206,10 @@ struct OpenDisplay {
     // stream; returns once every picture has been given out.
     void feedAll(const Stream& stream)
     {
-        for (const __tagQdDataParam& frame : stream.params)
-            QdInputData(codec.get(), const_cast<__tagQdDataParam*>(&frame));
+        for (const __tagQdDataParam& frame : stream.params) {
+            if (QdInputData(codec.get(), const_cast<__tagQdDataParam*>(&frame)) == avplayer::kNeedKeyFrame)
+                ++refused;
+        }
         __tagQdDataParam end{};
         QdInputData(codec.get(), &end);
         waitForFrames(positions, static_cast<int>(stream.params.size()));
@@ -211,6 +231,7 @@ void bridgeDecode(benchmark::State& state, const Stream& stream, int count, bool
         return;
     }
     double frames = 0;
+    double refused = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<OpenDisplay>> displays;
         for (int i = 0; i < count; ++i)
@@ -221,11 +242,21 @@ void bridgeDecode(benchmark::State& state, const Stream& stream, int count, bool
             feeders.emplace_back([&display, &stream] { display->feedAll(stream); });
         for (std::thread& feeder : feeders)
             feeder.join();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        // Until the last picture (a display that lost some waited a while
+        // longer for them).
+        Clock::time_point end = begin;
         for (auto& display : displays)
+            end = std::max(end, display->positions.lastTime());
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        for (auto& display : displays) {
             frames += display->positions.frames.load();
+            refused += display->refused;
+        }
     }
     setFps(state, frames);
+    state.counters["refused"] = refused;
+    state.counters["lost"] = static_cast<double>(state.iterations()) * count * static_cast<double>(stream.params.size()) -
+                             frames;
 }
 
 // As many ffmpeg commands at once decoding the clip to nothing, timed from
@@ -381,7 +412,7 @@ void BM_SixteenTiles1080pAt25fps(benchmark::State& state)
                 }
                 __tagQdDataParam end{};
                 QdInputData(tile->codec.get(), &end);
-                waitForFrames(tile->draws, frames, std::chrono::seconds(10));
+                waitForFrames(tile->draws, frames);
             });
         }
         for (std::thread& camera : cameras)
