@@ -13,3 +13,9 @@ if(WARDEX_SANITIZE_THREAD)
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
   add_link_options(-fsanitize=thread)
 endif()
+
+# No unique symbols in the system's libraries: the loader never unloads a
+# library that defines one (or one that binds to such a library), so a
+# plug-in built with them stays mapped after its last dlclose and keeps its
+# static state. Clang does not emit them.
+add_compile_options($<$<COMPILE_LANG_AND_ID:CXX,GNU>:-fno-gnu-unique>)

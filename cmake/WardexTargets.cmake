@@ -6,6 +6,17 @@ function(wardex_library name kind)
   add_library(${name} ${kind} ${ARGN})
   target_link_libraries(${name} PRIVATE wardex_warnings)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(kind STREQUAL "SHARED" OR kind STREQUAL "MODULE")
+    wardex_unloadable(${name})
+  endif()
+endfunction()
+
+# A shared library or plug-in that dlclose can really unload (see
+# WardexOptions.cmake for the other half, the flag against unique symbols).
+function(wardex_unloadable name)
+  set(map ${PROJECT_SOURCE_DIR}/cmake/unloadable.map)
+  target_link_options(${name} PRIVATE "LINKER:--version-script=${map}")
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
 # wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [LABELS label] [FIXTURES name])

@@ -6,12 +6,14 @@
 -- Keys: the column that REPLACE replaces by is the primary key. Tables whose
 -- inserts number rows (Id) keep Id AUTO_INCREMENT and unique, so a REPLACE
 -- that writes no Id is accepted in strict mode and two rows never share one.
--- userinfo compares UserName and Password byte for byte (the password column
--- holds a salted hash).
+-- Keys compare byte for byte, trailing spaces included (utf8mb4_nopad_bin):
+-- every GUID column, and userinfo.UserName and Password (the password column
+-- holds a salted hash). Names and other texts keep the letter-case-blind
+-- collation that orders them for people.
 
 CREATE TABLE IF NOT EXISTS serverinfo (
   Id INT NOT NULL AUTO_INCREMENT,
-  Guid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
   PrivateAddress VARCHAR(255) NOT NULL DEFAULT '',
   PrivatePort INT DEFAULT 0,
@@ -24,8 +26,8 @@ CREATE TABLE IF NOT EXISTS serverinfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS device (
-  Guid VARCHAR(64) NOT NULL,
-  ServerGuid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  ServerGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   Mac VARCHAR(64) NOT NULL DEFAULT '',
   DriverKey VARCHAR(255) NOT NULL DEFAULT '',
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
@@ -35,8 +37,8 @@ CREATE TABLE IF NOT EXISTS device (
   DefaultHttpPort INT NOT NULL DEFAULT 0,
   DefaultFtpPort INT NOT NULL DEFAULT 0,
   State INT NOT NULL DEFAULT 0,
-  UserName VARCHAR(255) NOT NULL DEFAULT '',
-  Password VARCHAR(255) NOT NULL DEFAULT '',
+  UserName VARCHAR(255) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  Password VARCHAR(255) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   Com1Driver VARCHAR(255) NOT NULL DEFAULT '',
   Com2Driver VARCHAR(255) NOT NULL DEFAULT '',
   Browsable INT NOT NULL DEFAULT 0,
@@ -61,8 +63,8 @@ CREATE TABLE IF NOT EXISTS devicedriverinfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS channel (
-  Guid VARCHAR(64) NOT NULL,
-  Device_Guid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  Device_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
   Num INT NOT NULL DEFAULT 0,
   Type INT NOT NULL DEFAULT 0,
@@ -73,7 +75,7 @@ CREATE TABLE IF NOT EXISTS channel (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS channelproperty (
-  Channel_Guid VARCHAR(64) NOT NULL,
+  Channel_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
   Hidden INT NOT NULL DEFAULT 0,
   Disabled INT NOT NULL DEFAULT 0,
   Preview INT NOT NULL DEFAULT 0,
@@ -86,7 +88,7 @@ CREATE TABLE IF NOT EXISTS channelproperty (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS storage (
-  Channel_Guid VARCHAR(64) NOT NULL,
+  Channel_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
   DatabasePath VARCHAR(1024) NOT NULL DEFAULT '',
   DatabasePathNonUNC VARCHAR(1024) NOT NULL DEFAULT '',
   ArchivePath VARCHAR(1024) NOT NULL DEFAULT '',
@@ -108,7 +110,7 @@ CREATE TABLE IF NOT EXISTS storage (
   SaveOnMotion INT NOT NULL DEFAULT 0,
   SaveStartEvent VARCHAR(255) NOT NULL DEFAULT '',
   SaveStopEvent VARCHAR(255) NOT NULL DEFAULT '',
-  SchedulesGuid VARCHAR(64) NOT NULL DEFAULT '',
+  SchedulesGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   ManualRecordSecs INT NOT NULL DEFAULT 0,
   VideoStreamType INT NOT NULL DEFAULT 0,
   Id INT NOT NULL AUTO_INCREMENT,
@@ -117,18 +119,18 @@ CREATE TABLE IF NOT EXISTS storage (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS archiveInfo (
-  Guid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   ArchiveTime VARCHAR(64) NOT NULL DEFAULT '',
   KEY archiveinfo_guid (Guid),
   KEY archiveinfo_time (ArchiveTime)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS userinfo (
-  Guid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   UserId VARCHAR(255) NOT NULL DEFAULT '',
   AdsPath VARCHAR(1024) NOT NULL DEFAULT '',
-  UserName VARCHAR(255) COLLATE utf8mb4_bin NOT NULL DEFAULT '',
-  Password VARCHAR(255) COLLATE utf8mb4_bin NOT NULL DEFAULT '',
+  UserName VARCHAR(255) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  Password VARCHAR(255) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   Type INT NOT NULL DEFAULT 0,
   SId VARCHAR(255) NOT NULL DEFAULT '',
   SamacCountName VARCHAR(255) NOT NULL DEFAULT '',
@@ -139,7 +141,7 @@ CREATE TABLE IF NOT EXISTS userinfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS userrights (
-  User_Guid VARCHAR(64) NOT NULL DEFAULT '',
+  User_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   SharedViews INT NOT NULL DEFAULT 0,
   PrivateViews INT NOT NULL DEFAULT 0,
   ViewLive INT NOT NULL DEFAULT 0,
@@ -150,9 +152,9 @@ CREATE TABLE IF NOT EXISTS userrights (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS usercameras (
-  Guid VARCHAR(64) NOT NULL,
-  User_Guid VARCHAR(64) NOT NULL DEFAULT '',
-  Camera_Guid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  User_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  Camera_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   Access INT NOT NULL DEFAULT 0,
   AviExport INT NOT NULL DEFAULT 0,
   JpegExport INT NOT NULL DEFAULT 0,
@@ -180,7 +182,7 @@ CREATE TABLE IF NOT EXISTS usercameras (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS onlineschedules (
-  Guid VARCHAR(64) NOT NULL,
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
   Name VARCHAR(255) NOT NULL DEFAULT '',
   Schedules MEDIUMTEXT NOT NULL,
   SchedulesType INT NOT NULL DEFAULT 0,
@@ -190,7 +192,7 @@ CREATE TABLE IF NOT EXISTS onlineschedules (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS recordschedules (
-  Guid VARCHAR(64) NOT NULL,
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
   Name VARCHAR(255) NOT NULL DEFAULT '',
   Schedules MEDIUMTEXT NOT NULL,
   SchedulesType INT NOT NULL DEFAULT 0,
@@ -200,7 +202,7 @@ CREATE TABLE IF NOT EXISTS recordschedules (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS speedupschedules (
-  Guid VARCHAR(64) NOT NULL,
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
   Name VARCHAR(255) NOT NULL DEFAULT '',
   Schedules MEDIUMTEXT NOT NULL,
   SchedulesType INT NOT NULL DEFAULT 0,
@@ -208,20 +210,20 @@ CREATE TABLE IF NOT EXISTS speedupschedules (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS cameraschedule (
-  Guid VARCHAR(64) NOT NULL DEFAULT '',
-  Camera_Guid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  Camera_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   OnlineSchedulingType INT NOT NULL DEFAULT 0,
-  OnlineSchedules_Guid VARCHAR(64) NOT NULL DEFAULT '',
+  OnlineSchedules_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   SpeedupSchedulingType INT NOT NULL DEFAULT 0,
-  SpeedupSchedules_Guid VARCHAR(64) NOT NULL DEFAULT '',
+  SpeedupSchedules_Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   KEY cameraschedule_camera (Camera_Guid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS alarminfo (
   SN INT UNSIGNED NOT NULL AUTO_INCREMENT,
-  Guid VARCHAR(64) NOT NULL DEFAULT '',
-  DeviceGuid VARCHAR(64) NOT NULL DEFAULT '',
-  ChannelGuid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  DeviceGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  ChannelGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   AlarmLevel INT NOT NULL DEFAULT 0,
   AlarmMethod INT NOT NULL DEFAULT 0,
   BeginTime VARCHAR(64) NOT NULL DEFAULT '',
@@ -234,8 +236,8 @@ CREATE TABLE IF NOT EXISTS alarminfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS viewgroupinfo (
-  Guid VARCHAR(64) NOT NULL,
-  UserGuid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  UserGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   ReadOnly INT NOT NULL DEFAULT 0,
   Name VARCHAR(255) NOT NULL DEFAULT '',
   ViewGroupType INT NOT NULL DEFAULT 0,
@@ -246,10 +248,10 @@ CREATE TABLE IF NOT EXISTS viewgroupinfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS groupinfo (
-  GroupGuid VARCHAR(64) NOT NULL,
-  ViewGroupInfoGuid VARCHAR(64) NOT NULL DEFAULT '',
+  GroupGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  ViewGroupInfoGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
-  ParentGroupGuid VARCHAR(64) NOT NULL DEFAULT '',
+  ParentGroupGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   Id INT NOT NULL AUTO_INCREMENT,
   PRIMARY KEY (GroupGuid),
   UNIQUE KEY groupinfo_id (Id),
@@ -257,8 +259,8 @@ CREATE TABLE IF NOT EXISTS groupinfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS viewinfo (
-  ViewGuid VARCHAR(64) NOT NULL,
-  GroupGuid VARCHAR(64) NOT NULL DEFAULT '',
+  ViewGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  GroupGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
   ViewLayoutType INT NOT NULL DEFAULT 0,
   ViewScaleType INT NOT NULL DEFAULT 0,
@@ -271,8 +273,8 @@ CREATE TABLE IF NOT EXISTS viewinfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS viewitem (
-  Guid VARCHAR(64) NOT NULL,
-  ViewInfoGuid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  ViewInfoGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
   ItemNumber INT NOT NULL DEFAULT 0,
   ViewItemType INT NOT NULL DEFAULT 0,
@@ -283,9 +285,9 @@ CREATE TABLE IF NOT EXISTS viewitem (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS viewiteminfo (
-  Guid VARCHAR(64) NOT NULL,
-  ViewItemGuid VARCHAR(64) NOT NULL DEFAULT '',
-  CameraGuid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  ViewItemGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  CameraGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   Url VARCHAR(1024) NOT NULL DEFAULT '',
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
   VideoStreamType INT NOT NULL DEFAULT 0,
@@ -294,9 +296,9 @@ CREATE TABLE IF NOT EXISTS viewiteminfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS carousel (
-  Guid VARCHAR(64) NOT NULL,
-  ItemInfoGuid VARCHAR(64) NOT NULL DEFAULT '',
-  ChannelGuid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  ItemInfoGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  ChannelGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   ShowTime INT NOT NULL DEFAULT 0,
   nIndex INT NOT NULL DEFAULT 0,
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
@@ -306,9 +308,9 @@ CREATE TABLE IF NOT EXISTS carousel (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS mapinfo (
-  MapGuid VARCHAR(64) NOT NULL,
-  UserGuid VARCHAR(64) NOT NULL DEFAULT '',
-  ParentMapGuid VARCHAR(64) NOT NULL DEFAULT '',
+  MapGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  UserGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  ParentMapGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   MapType INT NOT NULL DEFAULT 0,
   MapName VARCHAR(255) NOT NULL DEFAULT '',
   Gis_CenterCityName VARCHAR(255) NOT NULL DEFAULT '',
@@ -326,9 +328,9 @@ CREATE TABLE IF NOT EXISTS mapinfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS mapitemparam (
-  Guid VARCHAR(64) NOT NULL,
-  MapInfoGuid VARCHAR(64) NOT NULL DEFAULT '',
-  MapItemGuid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  MapInfoGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  MapItemGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   MapItemType INT NOT NULL DEFAULT 0,
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
   Discription VARCHAR(1024) NOT NULL DEFAULT '',
@@ -341,9 +343,9 @@ CREATE TABLE IF NOT EXISTS mapitemparam (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS nodeinfo (
-  NodeGuid VARCHAR(64) NOT NULL,
-  ParentNodeGuid VARCHAR(64) NOT NULL DEFAULT '',
-  ServerGuid VARCHAR(64) NOT NULL DEFAULT '',
+  NodeGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  ParentNodeGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  ServerGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   NodeName VARCHAR(255) NOT NULL DEFAULT '',
   NodeType INT NOT NULL DEFAULT 0,
   PRIMARY KEY (NodeGuid),
@@ -351,11 +353,11 @@ CREATE TABLE IF NOT EXISTS nodeinfo (
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS nodeelement (
-  Guid VARCHAR(64) NOT NULL,
-  UserGuid VARCHAR(64) NOT NULL DEFAULT '',
-  NodeGuid VARCHAR(64) NOT NULL DEFAULT '',
-  DeviceGuid VARCHAR(64) NOT NULL DEFAULT '',
-  ChannelGuid VARCHAR(64) NOT NULL DEFAULT '',
+  Guid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL,
+  UserGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  NodeGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  DeviceGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
+  ChannelGuid VARCHAR(64) COLLATE utf8mb4_nopad_bin NOT NULL DEFAULT '',
   DisplayName VARCHAR(255) NOT NULL DEFAULT '',
   StreamType INT NOT NULL DEFAULT 0,
   DeviceType INT NOT NULL DEFAULT 0,

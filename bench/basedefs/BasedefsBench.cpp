@@ -1,16 +1,22 @@
 // A cached FindPluginFunction lookup against a plain dlsym of the same name
 // on the same library handle, for a name that exists and for one that does
 // not (the registry caches the miss; the loader searches and formats an
-// error text every time).
+// error text every time). And how long a registration waits while six
+// threads look entry points up without pause.
 #include <qd/QdContext.h>
 
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -76,6 +82,34 @@ void BM_PlainDlsymMiss(benchmark::State& state)
         benchmark::DoNotOptimize(dlsym(library, "QdBenchMissing"));
 }
 BENCHMARK(BM_PlainDlsymMiss);
+
+// One iteration: register and unregister a second library while six threads
+// look up the first one's entry point. The counter is the worst pair.
+void BM_RegisterPairUnderLookupLoad(benchmark::State& state)
+{
+    JW_PLUGIN_MANAGER* manager = setup().manager;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> lookups;
+    for (int t = 0; t < 6; ++t)
+        lookups.emplace_back([&] {
+            while (!stop.load(std::memory_order_relaxed))
+                benchmark::DoNotOptimize(FindPluginFunction(manager, 1, "QdBenchEntryPoint"));
+        });
+    double worstMs = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        RegisterPluginLibrary(manager, 2, pluginPath().c_str());
+        UnRegisterPluginLibrary(manager, 2);
+        std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+        worstMs = std::max(worstMs, took.count() * 1000);
+    }
+    stop = true;
+    for (auto& thread : lookups)
+        thread.join();
+    state.counters["worst_ms"] = worstMs;
+}
+BENCHMARK(BM_RegisterPairUnderLookupLoad)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 // One paint of a 1920-pixel time line over 16 channels x 30 days of
 // 10-minute recording pieces, at several zoom steps. The data source answers
 // the way a record store does: a binary search in the current channel, and
-// for "any channel" a search in each channel until one has a piece.
+// for "any channel" a search in each channel until one has a piece; the
+// alarm question of a column is a binary search in each channel's alarms.
 #include "TimeLine.h"
 #include "TimeLineDataMgrBase.h"
 
@@ -30,6 +31,7 @@ public:
         const unsigned int pieceSeconds = 600;
         const unsigned int pieces = static_cast<unsigned int>(days) * 24 * 6;
         _channels.resize(channels);
+        _alarms.resize(channels);
         for (int c = 0; c < channels; ++c) {
             std::vector<Piece>& list = _channels[c];
             list.reserve(pieces);
@@ -41,6 +43,8 @@ public:
                 const int type = (p % 7 == 0) ? 2 : (p % 11 == 0 ? 5 : 1);
                 const int mode = (p % 13 == 0) ? 2 : 1;
                 list.push_back({begin + p * pieceSeconds, begin + (p + 1) * pieceSeconds - 1, type, mode});
+                if (mode == 2)
+                    _alarms[c].push_back(list.back());
             }
         }
         _first = begin;
@@ -53,6 +57,21 @@ public:
         const size_t count = currentOnly ? 1 : _channels.size();
         for (size_t c = 0; c < count; ++c) {
             if (find(_channels[c], time, type, mode))
+                return true;
+        }
+        return false;
+    }
+
+    bool alarmInTimeRange(unsigned int begin, unsigned int end, bool currentOnly) override
+    {
+        const size_t count = currentOnly ? 1 : _alarms.size();
+        for (size_t c = 0; c < count; ++c) {
+            const std::vector<Piece>& list = _alarms[c];
+            // The first alarm that ends at or after begin overlaps when it
+            // starts before end.
+            auto it = std::lower_bound(list.begin(), list.end(), begin,
+                                       [](const Piece& p, unsigned int t) { return p.stop < t; });
+            if (it != list.end() && it->start < end)
                 return true;
         }
         return false;
@@ -80,6 +99,7 @@ private:
     }
 
     std::vector<std::vector<Piece>> _channels;
+    std::vector<std::vector<Piece>> _alarms;
     qint64 _first = 0;
     qint64 _last = 0;
 };

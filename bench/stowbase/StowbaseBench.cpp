@@ -1,7 +1,9 @@
-// Batch and single inserts and the paged alarm search through the service
-// object, each beside the same statements sent with plain Connector/C calls.
+// Batch and single inserts, the paged alarm search, a 10,000-cell view saved
+// and read back, a mixed map batch and logins through the service object,
+// each beside the same statements sent with plain Connector/C calls.
 // Needs a server: start one with testing/mariadb/mariadb-fixture.sh (or
 // scripts/db) and point WARDEX_DB_INI at its settings file.
+#include "IdRule.h"
 #include "Stowbase.h"
 
 #include <benchmark/benchmark.h>
@@ -9,7 +11,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <ctime>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -139,11 +142,11 @@ std::vector<T_Device> devices(int count)
     return out;
 }
 
-std::string rawDeviceInsert(const std::vector<T_Device>& list)
+int rawLargestId(const std::string& table)
 {
     MYSQL* c = rawConnection();
-    const char* idQuery = "select max(Id) as Id from device";
-    mysql_real_query(c, idQuery, std::strlen(idQuery));
+    const std::string idQuery = "select max(Id) as Id from " + table;
+    mysql_real_query(c, idQuery.data(), idQuery.size());
     MYSQL_RES* result = mysql_store_result(c);
     int base = 0;
     if (result != nullptr) {
@@ -152,6 +155,12 @@ std::string rawDeviceInsert(const std::vector<T_Device>& list)
             base = std::atoi(row[0]);
         mysql_free_result(result);
     }
+    return base;
+}
+
+std::string rawDeviceInsert(const std::vector<T_Device>& list)
+{
+    int base = rawLargestId("device");
     std::string sql = "insert into device (Guid, ServerGuid, Mac, DriverKey, DisplayName, IPAddress, HttpPort, FtpPort, "
                       "DefaultHttpPort, DefaultFtpPort, State, UserName, Password, Com1Driver, Com2Driver, Browsable, "
                       "VenderType, DeviceType, DriverType, ChannelCount, Id) values ";
@@ -318,6 +327,236 @@ void BM_AlarmPage_CountAndLimit_Raw(benchmark::State& state)
     }
 }
 
+// The statements of a numbered insert, as the service object sends them.
+void rawNumbered(const std::string& table, const std::function<std::string(int)>& build)
+{
+    const std::string lock = rawLiteral(IdRule::lockName(kBenchDb, table));
+    raw("select 1 from dual where get_lock(" + lock + ", 0) = 1");
+    raw(build(rawLargestId(table)));
+    raw("do release_lock(" + lock + ")");
+}
+
+const int kCells = 10000;
+
+std::vector<T_ViewItem> viewCells()
+{
+    std::vector<T_ViewItem> out(kCells);
+    for (int i = 0; i < kCells; ++i) {
+        out[i].Guid = "cell-" + std::to_string(i);
+        out[i].ViewInfoGuid = "view-1";
+        out[i].DisplayName = "Lobby 'east' \\ " + std::to_string(i);
+        out[i].ItemNumber = i % 64;
+        out[i].ViewItemType = 1;
+    }
+    return out;
+}
+
+void BM_ViewCells_Stowbase(benchmark::State& state)
+{
+    Stowbase& s = service();
+    std::vector<T_ViewItem> cells = viewCells();
+    for (auto _ : state) {
+        state.PauseTiming();
+        raw("TRUNCATE TABLE viewitem");
+        state.ResumeTiming();
+        if (s.InsertViewItem(cells.data(), kCells) != 0)
+            state.SkipWithError("insert failed");
+        T_ViewItemList* back = s.QueryViewItem("view-1");
+        if (back == nullptr || back->count != kCells)
+            state.SkipWithError("query failed");
+        s.ReleaseViewItemList(back);
+    }
+    state.SetItemsProcessed(state.iterations() * kCells);
+}
+
+void BM_ViewCells_Raw(benchmark::State& state)
+{
+    service();
+    std::vector<T_ViewItem> cells = viewCells();
+    MYSQL* c = rawConnection();
+    for (auto _ : state) {
+        state.PauseTiming();
+        raw("TRUNCATE TABLE viewitem");
+        state.ResumeTiming();
+        rawNumbered("viewitem", [&](int base) {
+            std::string sql = "insert into viewitem (Guid, ViewInfoGuid, DisplayName, ItemNumber, ViewItemType, Id) values ";
+            for (int i = 0; i < kCells; ++i) {
+                const T_ViewItem& v = cells[i];
+                sql += (i == 0 ? "(" : ",(") + rawLiteral(v.Guid) + ", " + rawLiteral(v.ViewInfoGuid) + ", " +
+                       rawLiteral(v.DisplayName) + ", " + std::to_string(v.ItemNumber) + ", " +
+                       std::to_string(v.ViewItemType) + ", " + std::to_string(base + i + 1) + ")";
+            }
+            return sql + ";";
+        });
+        const std::string query = "select Guid, ViewInfoGuid, DisplayName, ItemNumber, ViewItemType, Id from viewitem "
+                                  "where ViewInfoGuid = 'view-1' order by Id";
+        mysql_real_query(c, query.data(), query.size());
+        MYSQL_RES* result = mysql_store_result(c);
+        std::vector<T_ViewItem> back(mysql_num_rows(result));
+        for (T_ViewItem& v : back) {
+            MYSQL_ROW row = mysql_fetch_row(result);
+            unsigned long* lengths = mysql_fetch_lengths(result);
+            v.Guid.assign(row[0], lengths[0]);
+            v.ViewInfoGuid.assign(row[1], lengths[1]);
+            v.DisplayName.assign(row[2], lengths[2]);
+            v.ItemNumber = std::atoi(row[3]);
+            v.ViewItemType = std::atoi(row[4]);
+        }
+        mysql_free_result(result);
+        if (back.size() != static_cast<size_t>(kCells))
+            state.SkipWithError("query failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kCells);
+}
+
+const int kMaps = 1000;
+
+// A third each of new, changed and deleted maps; the changed and deleted
+// ones are in the table before every round, with two items per deleted map.
+std::vector<T_EMapInfo> mapBatch()
+{
+    std::vector<T_EMapInfo> out(kMaps);
+    for (int i = 0; i < kMaps; ++i) {
+        T_EMapInfo& m = out[i];
+        m.MapGuid = "map-" + std::to_string(i);
+        m.UserGuid = "user-1";
+        m.MapType = i % 2;
+        m.MapName = "Floor 'B' " + std::to_string(i);
+        m.Gis_CenterCityName = "Hangzhou";
+        m.Gis_Pos_X = "120.15";
+        m.Gis_Pos_Y = "30.28";
+        m.Gis_Zoom = 12;
+        m.Customize_Image_Path = "\\\\srv\\maps\\floor" + std::to_string(i) + ".png";
+        m.Customize_Image_Size = 1024;
+        m.EditState = i % 3;
+    }
+    return out;
+}
+
+void seedMaps(const std::vector<T_EMapInfo>& maps)
+{
+    raw("TRUNCATE TABLE mapinfo");
+    raw("TRUNCATE TABLE mapitemparam");
+    std::string sql = "insert into mapinfo (MapGuid, UserGuid, MapName, Id) values ";
+    std::string items = "insert into mapitemparam (Guid, MapInfoGuid, Id) values ";
+    int id = 0;
+    for (const T_EMapInfo& m : maps) {
+        if (m.EditState == 0)
+            continue;
+        ++id;
+        sql += (id == 1 ? "(" : ",(") + rawLiteral(m.MapGuid) + ", 'user-1', 'old', " + std::to_string(id) + ")";
+        items += (id == 1 ? "(" : ",(") + rawLiteral(m.MapGuid + "-a") + ", " + rawLiteral(m.MapGuid) + ", " +
+                 std::to_string(2 * id) + "),(" + rawLiteral(m.MapGuid + "-b") + ", " + rawLiteral(m.MapGuid) + ", " +
+                 std::to_string(2 * id + 1) + ")";
+    }
+    raw(sql);
+    raw(items);
+}
+
+void BM_MapBatch_Stowbase(benchmark::State& state)
+{
+    Stowbase& s = service();
+    std::vector<T_EMapInfo> maps = mapBatch();
+    for (auto _ : state) {
+        state.PauseTiming();
+        seedMaps(maps);
+        state.ResumeTiming();
+        if (s.InsertEMapInfo(maps.data(), kMaps) != 0 || s.UpdateEMapInfo(maps.data(), kMaps) != 0 ||
+            s.DeleteEMapInfo(maps.data(), kMaps) <= 0 || s.DeleteEMapItemInfo(maps.data(), kMaps) <= 0)
+            state.SkipWithError("batch failed");
+    }
+    state.SetItemsProcessed(state.iterations() * kMaps);
+}
+
+std::string rawMapRow(const T_EMapInfo& m, unsigned int now)
+{
+    return rawLiteral(m.MapGuid) + ", " + rawLiteral(m.UserGuid) + ", " + rawLiteral(m.ParentMapGuid) + ", " +
+           std::to_string(m.MapType) + ", " + rawLiteral(m.MapName) + ", " + rawLiteral(m.Gis_CenterCityName) + ", " +
+           rawLiteral(m.Gis_Pos_X) + ", " + rawLiteral(m.Gis_Pos_Y) + ", " + std::to_string(m.Gis_Zoom) + ", " +
+           rawLiteral(m.Customize_Image_Path) + ", " + std::to_string(m.Customize_Image_Size) + ", " +
+           std::to_string(m.Customize_Image_Type) + ", " + std::to_string(now);
+}
+
+const char* const kRawMapColumns = "MapGuid, UserGuid, ParentMapGuid, MapType, MapName, Gis_CenterCityName, Gis_Pos_X, "
+                                   "Gis_Pos_Y, Gis_Zoom, Customize_Image_Path, Customize_Image_Size, "
+                                   "Customize_Image_Type, LastTime";
+
+void BM_MapBatch_Raw(benchmark::State& state)
+{
+    service();
+    std::vector<T_EMapInfo> maps = mapBatch();
+    const std::string onDuplicate =
+        " on duplicate key update UserGuid = values(UserGuid), ParentMapGuid = values(ParentMapGuid), MapType = "
+        "values(MapType), MapName = values(MapName), Gis_CenterCityName = values(Gis_CenterCityName), Gis_Pos_X = "
+        "values(Gis_Pos_X), Gis_Pos_Y = values(Gis_Pos_Y), Gis_Zoom = values(Gis_Zoom), Customize_Image_Path = "
+        "values(Customize_Image_Path), Customize_Image_Size = values(Customize_Image_Size), Customize_Image_Type = "
+        "values(Customize_Image_Type), LastTime = values(LastTime)";
+    for (auto _ : state) {
+        state.PauseTiming();
+        seedMaps(maps);
+        state.ResumeTiming();
+        const unsigned int now = static_cast<unsigned int>(std::time(nullptr));
+        // The new maps, then the changed ones keeping their Ids.
+        for (int wanted = 0; wanted < 2; ++wanted) {
+            rawNumbered("mapinfo", [&](int base) {
+                std::string sql = std::string("insert into mapinfo (") + kRawMapColumns + ", Id) values ";
+                int rows = 0;
+                for (const T_EMapInfo& m : maps) {
+                    if (m.EditState != wanted)
+                        continue;
+                    ++rows;
+                    sql += (rows == 1 ? "(" : ",(") + rawMapRow(m, now) + ", " + std::to_string(base + rows) + ")";
+                }
+                return wanted == 0 ? sql + ";" : sql + onDuplicate + ";";
+            });
+        }
+        std::string deleteMaps = "delete from mapinfo where ";
+        std::string deleteItems = "delete from mapitemparam where ";
+        bool first = true;
+        for (const T_EMapInfo& m : maps) {
+            if (m.EditState != 2)
+                continue;
+            deleteMaps += (first ? "MapGuid = " : " or MapGuid = ") + rawLiteral(m.MapGuid);
+            deleteItems += (first ? "MapInfoGuid = " : " or MapInfoGuid = ") + rawLiteral(m.MapGuid);
+            first = false;
+        }
+        raw(deleteMaps);
+        raw(deleteItems);
+    }
+    state.SetItemsProcessed(state.iterations() * kMaps);
+}
+
+// Logins of a known name, an unknown name and a name twenty accounts share.
+void seedUsers()
+{
+    static bool seeded = false;
+    if (seeded)
+        return;
+    Stowbase& s = service();
+    raw("TRUNCATE TABLE userinfo");
+    T_UserInfo user;
+    user.Password = "secret";
+    user.UserName = "known";
+    user.Guid = "known";
+    s.InsertUser(user);
+    user.UserName = "shared";
+    for (int i = 0; i < 20; ++i) {
+        user.Guid = "shared-" + std::to_string(i);
+        s.InsertUser(user);
+    }
+    seeded = true;
+}
+
+void BM_Login(benchmark::State& state)
+{
+    seedUsers();
+    Stowbase& s = service();
+    const char* names[] = {"known", "unknown", "shared"};
+    const std::string name = names[state.range(0)];
+    for (auto _ : state)
+        benchmark::DoNotOptimize(s.Login(name, "wrong"));
+}
+
 }  // namespace
 
 BENCHMARK(BM_DeviceBatch_Stowbase)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -326,5 +565,11 @@ BENCHMARK(BM_AlarmSingles_Stowbase)->Unit(benchmark::kMillisecond)->UseRealTime(
 BENCHMARK(BM_AlarmSingles_Raw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_AlarmPage_Stowbase)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_AlarmPage_CountAndLimit_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK(BM_ViewCells_Stowbase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ViewCells_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapBatch_Stowbase)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapBatch_Raw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Login)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

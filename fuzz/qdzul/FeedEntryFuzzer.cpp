@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -37,21 +36,48 @@ public:
     unsigned m_sum = 0;
 };
 
-std::unique_ptr<netaccess_zul::CNetAccess> makeChannel(uint8_t selector, TouchingSink* sink)
+// A channel that the fuzzer can return to an empty receive buffer.
+template <typename Channel>
+class Reusable : public Channel {
+public:
+    using Channel::Channel;
+    void Reset() { this->DropHeldData(); }
+};
+
+// One channel of each kind for the whole run: building one (and its 2 MiB
+// buffer) per input cost more than the input itself.
+struct Channels {
+    TouchingSink sink;
+    Reusable<netaccess_zul::CLoginAccess> command{&sink};
+    Reusable<netaccess_zul::CRealPlay> live{&sink};
+    Reusable<netaccess_zul::CPlayBack> playback{&sink};
+    Reusable<netaccess_zul::CPlayBack> download{&sink};
+
+    Channels() { download.SetDownloadType(true); }
+
+    netaccess_zul::CNetAccess& pick(uint8_t selector)
+    {
+        switch (selector % 4) {
+        case 0:
+            command.Reset();
+            return command;
+        case 1:
+            live.Reset();
+            return live;
+        case 2:
+            playback.Reset();
+            return playback;
+        default:
+            download.Reset();
+            return download;
+        }
+    }
+};
+
+Channels& channels()
 {
-    switch (selector % 4) {
-    case 0:
-        return std::make_unique<netaccess_zul::CLoginAccess>(sink);
-    case 1:
-        return std::make_unique<netaccess_zul::CRealPlay>(sink);
-    case 2:
-        return std::make_unique<netaccess_zul::CPlayBack>(sink);
-    default: {
-        auto download = std::make_unique<netaccess_zul::CPlayBack>(sink);
-        download->SetDownloadType(true);
-        return download;
-    }
-    }
+    static Channels* const all = new Channels();
+    return *all;
 }
 
 }  // namespace
@@ -68,14 +94,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 3)
         return 0;
     netaccess_zul::nMsReplacePause = 0;
-    TouchingSink sink;
-    auto channel = makeChannel(data[0], &sink);
+    netaccess_zul::CNetAccess& channel = channels().pick(data[0]);
     size_t cut = (static_cast<size_t>(data[1]) << 8 | data[2]);
     const char* bytes = reinterpret_cast<const char*>(data + 3);
     size_t length = size - 3;
     if (cut > length)
         cut = length;
-    channel->ProcessData(bytes, static_cast<int>(cut));
-    channel->ProcessData(bytes + cut, static_cast<int>(length - cut));
+    channel.ProcessData(bytes, static_cast<int>(cut));
+    channel.ProcessData(bytes + cut, static_cast<int>(length - cut));
     return 0;
 }

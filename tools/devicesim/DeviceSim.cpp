@@ -64,26 +64,36 @@ DeviceSim::~DeviceSim()
     Stop();
 }
 
-bool DeviceSim::Start(uint16_t port)
+bool DeviceSim::OpenListener()
 {
-    m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (m_listen < 0)
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (listener < 0)
         return false;
     int on = 1;
-    setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+    setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-        ::listen(m_listen, 64) != 0) {
-        ::close(m_listen);
-        m_listen = -1;
+    address.sin_port = htons(m_port);
+    if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::listen(listener, 1024) != 0) {
+        ::close(listener);
         return false;
     }
     socklen_t length = sizeof(address);
-    getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
     m_port = ntohs(address.sin_port);
+    m_listen = listener;
+    return true;
+}
+
+bool DeviceSim::Start(uint16_t port)
+{
+    m_port = port;
+    if (!OpenListener())
+        return false;
+    m_listening.store(true);
+    m_acceptWanted.store(true);
     m_stop.store(false);
     m_acceptThread = std::thread([this] { AcceptLoop(); });
     return true;
@@ -91,11 +101,10 @@ bool DeviceSim::Start(uint16_t port)
 
 void DeviceSim::Stop()
 {
-    if (m_listen < 0)
+    if (!m_acceptThread.joinable())
         return;
     m_stop.store(true);
-    if (m_acceptThread.joinable())
-        m_acceptThread.join();
+    m_acceptThread.join();
     InjectFault(Fault::DropAll);
     std::list<std::thread> threads;
     {
@@ -104,8 +113,30 @@ void DeviceSim::Stop()
     }
     for (std::thread& thread : threads)
         thread.join();
-    ::close(m_listen);
+    if (m_listen >= 0)
+        ::close(m_listen);
     m_listen = -1;
+    m_listening.store(false);
+}
+
+bool DeviceSim::StopAccepting()
+{
+    m_acceptWanted.store(false);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_listenChanged.wait_for(lock, std::chrono::seconds(2), [&] { return !m_listening.load(); });
+}
+
+bool DeviceSim::ResumeAccepting()
+{
+    m_acceptWanted.store(true);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_listenChanged.wait_for(lock, std::chrono::seconds(2), [&] { return m_listening.load(); });
+}
+
+void DeviceSim::AddRecording(const Recording& recording)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_recordings.push_back(recording);
 }
 
 void DeviceSim::SetClip(const H264Clip& clip)
@@ -131,12 +162,35 @@ int DeviceSim::OpenConnections() const
 void DeviceSim::AcceptLoop()
 {
     while (!m_stop.load()) {
+        // The listener is opened and closed only here, so no poll runs on a
+        // closed descriptor.
+        bool wanted = m_acceptWanted.load();
+        if (wanted != (m_listen >= 0)) {
+            if (wanted) {
+                if (!OpenListener()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    continue;
+                }
+            } else {
+                ::close(m_listen);
+                m_listen = -1;
+            }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_listening.store(m_listen >= 0);
+            m_listenChanged.notify_all();
+            continue;
+        }
+        if (m_listen < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            continue;
+        }
         pollfd waiting{m_listen, POLLIN, 0};
         if (::poll(&waiting, 1, 50) <= 0)
             continue;
         int fd = ::accept(m_listen, nullptr, nullptr);
         if (fd < 0)
             continue;
+        ++m_accepted;
         auto connection = std::make_shared<Connection>();
         connection->fd = fd;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -185,13 +239,17 @@ void DeviceSim::Serve(std::shared_ptr<Connection> connection)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
-        int timeout = 10;
+        // An idle connection waits longer: a closed or shut-down socket
+        // wakes the poll anyway.
+        int timeout = 100;
         if (c.streaming) {
             auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(c.nextDue - Clock::now()).count();
             timeout = c.fps == 0 ? 0 : static_cast<int>(wait < 0 ? 0 : (wait > 10 ? 10 : wait));
         }
         pollfd waiting{c.fd, POLLIN, 0};
         int ready = ::poll(&waiting, 1, timeout);
+        if (m_silent.load())
+            continue;
         if (ready > 0) {
             ssize_t n = ::recv(c.fd, chunk.data(), chunk.size(), 0);
             if (n <= 0)
@@ -278,6 +336,8 @@ bool DeviceSim::HandleLogin(Connection& c, const ReceivedPacket& packet)
         ok = std::memcmp(password, wanted, 32) == 0 && std::memcmp(packet.body.data(), user, 32) == 0 &&
              std::memcmp(packet.body.data() + (encrypted ? 76 : 68), serialCheck, 8) == 0;
     }
+    if (ok && m_refuseLogins.load() > 0 && m_refuseLogins.fetch_sub(1) > 0)
+        ok = false;
     if (ok)
         ++m_loginsAccepted;
     else
@@ -303,8 +363,46 @@ bool DeviceSim::SendDescription(Connection& c, uint16_t code, uint16_t status)
     return SendPacket(c, code, 0, m_settings.sessionId, 32, 2, body);
 }
 
+bool DeviceSim::SendSyntheticFrame(Connection& c)
+{
+    if (c.framesLeft == 0) {
+        c.streaming = false;
+        return !c.closeWhenDone;
+    }
+    uint32_t size = m_settings.syntheticFrameSize < 8 ? 8 : m_settings.syntheticFrameSize;
+    std::vector<char> packet(kHeaderSize + size, 0);
+    int keyEvery = c.fps > 0 ? c.fps : 25;
+    uint32_t frameType = c.frameIndex % static_cast<uint64_t>(keyEvery) == 0 ? 0 : 1;
+    uint32_t word = 1u | (frameType << 1) | (size << 6);
+    writeAt<uint16_t>(packet.data(), 0, 1);
+    writeAt<uint32_t>(packet.data(), 4, word);
+    writeAt<uint16_t>(packet.data(), 20, m_settings.width);
+    writeAt<uint16_t>(packet.data(), 22, m_settings.height);
+    writeAt<uint16_t>(packet.data(), 24, m_settings.frameRate);
+    {
+        std::lock_guard<std::mutex> lock(c.sendMutex);
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        uint64_t sentNs = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+        writeAt<uint64_t>(packet.data(), kHeaderSize, sentNs);
+        if (c.fd < 0 ||
+            ::send(c.fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size()))
+            return false;
+    }
+    m_mediaBytes += size;
+    ++m_framesSent;
+    ++c.frameIndex;
+    if (c.framesLeft > 0)
+        --c.framesLeft;
+    if (c.fps > 0)
+        c.nextDue += std::chrono::microseconds(1000000 / c.fps);
+    return true;
+}
+
 bool DeviceSim::SendNextFrame(Connection& c)
 {
+    if (m_settings.syntheticFrameSize > 0)
+        return SendSyntheticFrame(c);
     const auto& units = m_clip.Units();
     if (units.empty() || c.framesLeft == 0) {
         c.streaming = false;
@@ -368,11 +466,14 @@ bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
             return true;
         ++m_heartbeats;
         return SendPacket(c, 0x0006, 0, m_settings.sessionId, 0, 0, {});
-    case 0x0102:
+    case 0x0102: {
         c.role = Role::Live;
-        if (!SendDescription(c, 0x0102, m_settings.liveStatus))
+        uint16_t status = m_settings.liveStatus;
+        if (status == 0 && m_refuseStreams.load() > 0 && m_refuseStreams.fetch_sub(1) > 0)
+            status = m_settings.refuseStatus;
+        if (!SendDescription(c, 0x0102, status))
             return false;
-        if (m_settings.liveStatus != 0)
+        if (status != 0)
             return true;
         c.streaming = true;
         c.fps = m_settings.liveFps;
@@ -380,33 +481,35 @@ bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
         c.closeWhenDone = false;
         c.nextDue = Clock::now();
         return true;
+    }
     case 0x0051:
     case 0x0052: {
         uint16_t type = packet.code == 0x0051 && packet.body.size() >= 2 ? readAt<uint16_t>(packet.body.data(), 0) : 0;
         if (type != 0)
             return SendPacket(c, 0x0051, m_settings.controlStatus, m_settings.sessionId, 0, 0, {});
-        c.role = packet.code == 0x0051 ? Role::Playback : Role::Download;
-        if (!SendDescription(c, packet.code, m_settings.playbackStatus))
-            return false;
-        if (m_settings.playbackStatus != 0)
-            return true;
-        c.streaming = true;
-        c.fps = m_settings.playbackFps;
-        c.framesLeft = m_settings.playbackFrames;
-        c.closeWhenDone = true;
-        c.nextDue = Clock::now();
-        return true;
+        return StartRecordedStream(c, packet);
     }
     default:
         break;
     }
     ScriptedReply reply;
+    bool scripted = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         auto it = m_replies.find(packet.code);
-        if (it == m_replies.end())
+        if (it != m_replies.end()) {
+            reply = it->second;
+            scripted = true;
+        }
+    }
+    if (!scripted) {
+        if (packet.code == 0x0050)
+            return AnswerRecordSearch(c, packet);
+        bool ptzWrite = packet.code == 0x0020 || packet.code == 0x0023 || packet.code == 0x0025 ||
+                        packet.code == 0x0027 || packet.code == 0x002A || packet.code == 0x1030;
+        // PTZ writes are acknowledged; what was written stays in the received log.
+        if (!ptzWrite)
             return true;
-        reply = it->second;
     }
     if (m_malformedNext.exchange(false))
         return SendPacket(c, packet.code, reply.status, m_settings.sessionId, reply.elementSize, reply.count,
@@ -418,6 +521,86 @@ bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
     }
     return SendPacket(c, packet.code, reply.status, m_settings.sessionId, reply.elementSize, reply.count,
                       reply.body);
+}
+
+bool DeviceSim::AnswerRecordSearch(Connection& c, const ReceivedPacket& packet)
+{
+    if (packet.body.size() < 20)
+        return SendPacket(c, 0x0050, 1, m_settings.sessionId, 0, 0, {});
+    uint8_t channel = static_cast<uint8_t>(packet.body[0]);
+    uint32_t from = readAt<uint32_t>(packet.body.data(), 12);
+    uint32_t to = readAt<uint32_t>(packet.body.data(), 16);
+    const uint32_t elementSize = m_settings.recordElementSize;
+    std::vector<char> body;
+    uint32_t count = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Recording& file : m_recordings) {
+            if (file.channel != channel || file.stop < from || file.start > to)
+                continue;
+            // The element as a device lays it out, cut to the element size.
+            std::vector<char> element(elementSize > 164 ? elementSize : 164, 0);
+            element[0] = static_cast<char>(file.channel);
+            writeAt<uint16_t>(element.data(), 2, file.recordType);
+            writeAt<uint32_t>(element.data(), 4, file.fileNumber);
+            writeAt<uint32_t>(element.data(), 8, file.start);
+            writeAt<uint32_t>(element.data(), 12, file.stop);
+            writeAt<uint32_t>(element.data(), 16, file.further);
+            fixedText(element.data() + 36, 128, file.name);
+            body.insert(body.end(), element.begin(), element.begin() + elementSize);
+            ++count;
+        }
+    }
+    // No file: no element (a count of 0 under an element size would read as one).
+    return SendPacket(c, 0x0050, 0, m_settings.sessionId, count > 0 ? elementSize : 0, count, body);
+}
+
+bool DeviceSim::StartRecordedStream(Connection& c, const ReceivedPacket& packet)
+{
+    bool download = packet.code == 0x0052;
+    c.role = download ? Role::Download : Role::Playback;
+    uint32_t fileNumber = 0;
+    if (download && packet.body.size() >= 4)
+        fileNumber = readAt<uint32_t>(packet.body.data(), 0);
+    else if (!download && packet.body.size() >= 24)
+        fileNumber = readAt<uint32_t>(packet.body.data(), 20);
+    int frames = m_settings.playbackFrames;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Recording& file : m_recordings) {
+            if (file.fileNumber == fileNumber)
+                frames = file.frames;
+        }
+    }
+    uint16_t status = m_settings.playbackStatus;
+    if (status == 0 && m_refuseStreams.load() > 0 && m_refuseStreams.fetch_sub(1) > 0)
+        status = m_settings.refuseStatus;
+    if (!SendDescription(c, packet.code, status))
+        return false;
+    if (status != 0)
+        return true;
+    c.streaming = true;
+    c.fps = m_settings.playbackFps;
+    c.framesLeft = frames;
+    c.closeWhenDone = true;
+    c.nextDue = Clock::now();
+    return true;
+}
+
+void DeviceSim::DropRole(bool command)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& connection : m_connections) {
+        Role role = connection->role.load();
+        bool isCommand = role == Role::Command;
+        bool isStream = role == Role::Live || role == Role::Playback || role == Role::Download;
+        if (command ? !isCommand : !isStream)
+            continue;
+        connection->closing.store(true);
+        std::lock_guard<std::mutex> sendLock(connection->sendMutex);
+        if (connection->fd >= 0)
+            ::shutdown(connection->fd, SHUT_RDWR);
+    }
 }
 
 void DeviceSim::PushAlarm(const std::vector<char>& body)
@@ -463,6 +646,12 @@ void DeviceSim::InjectFault(Fault fault)
         }
         break;
     }
+    case Fault::DropCommand:
+        DropRole(true);
+        break;
+    case Fault::DropStreams:
+        DropRole(false);
+        break;
     case Fault::Silent:
         m_silent.store(true);
         break;

@@ -44,8 +44,24 @@ enum class LoginMode {
     NoLoginReply,   // answers the challenge, never the login
 };
 
+// One recorded file of the device's catalogue: listed by a record search
+// (0x0050) whose range it overlaps, and played by a playback or download
+// request that names its file number.
+struct Recording {
+    uint8_t channel = 0;
+    uint16_t recordType = 1;
+    uint32_t fileNumber = 0;
+    uint32_t start = 0;   // device time base
+    uint32_t stop = 0;
+    uint32_t further = 0;
+    std::string name;
+    int frames = 10;      // frames sent when it is played
+};
+
 enum class Fault {
     DropAll,         // closes every connection now
+    DropCommand,     // closes the command connections only
+    DropStreams,     // closes the live, playback and download connections only
     Silent,          // stops reading and sending; connections stay open
     Resume,          // ends Silent
     ShortReply,      // the next scripted reply: half its body, then the connection closes
@@ -69,6 +85,13 @@ struct DeviceSettings {
     uint16_t width = 1920;
     uint16_t height = 1080;
     uint16_t frameRate = 25;
+    // Above 0: frames are made up instead of taken from the clip, this
+    // many bytes each, starting with the CLOCK_MONOTONIC time of their send
+    // in nanoseconds (u64); every liveFps-th frame has frame type 0.
+    uint32_t syntheticFrameSize = 0;
+    // Element size of the record search replies (the client reads 164 bytes
+    // of each; a smaller size plays a device that answers short).
+    uint32_t recordElementSize = 164;
 };
 
 class DeviceSim {
@@ -87,6 +110,18 @@ public:
     void SetReply(uint16_t code, const ScriptedReply& reply);
     void SetLoginMode(LoginMode mode) { m_loginMode.store(mode); }
     DeviceSettings& Settings() { return m_settings; }
+
+    // Adds a file to the recording catalogue.
+    void AddRecording(const Recording& recording);
+    // The next n logins are refused; the next n live, playback or download
+    // requests are refused.
+    void RefuseLogins(int n) { m_refuseLogins.store(n); }
+    void RefuseStreams(int n) { m_refuseStreams.store(n); }
+    // Closes the listening socket (connects are refused) and opens it again
+    // on the same port; both return once done.
+    bool StopAccepting();
+    bool ResumeAccepting();
+    int ConnectionsAccepted() const { return m_accepted.load(); }
 
     void PushAlarm(const std::vector<char>& body);
     // Bytes as they are, to every command connection (framing tests).
@@ -115,12 +150,20 @@ private:
                     uint32_t elementSize, uint32_t count, const std::vector<char>& body, uint16_t kind = 0);
     bool SendDescription(Connection& connection, uint16_t code, uint16_t status);
     bool SendNextFrame(Connection& connection);
+    bool SendSyntheticFrame(Connection& connection);
+    bool AnswerRecordSearch(Connection& connection, const ReceivedPacket& packet);
+    bool StartRecordedStream(Connection& connection, const ReceivedPacket& packet);
+    bool OpenListener();
+    void DropRole(bool command);
     void Record(const ReceivedPacket& packet);
 
     DeviceSettings m_settings;
     H264Clip m_clip;
-    int m_listen = -1;
+    int m_listen = -1;  // owned by the accept thread once it runs
     uint16_t m_port = 0;
+    std::atomic<bool> m_acceptWanted{true};
+    std::atomic<bool> m_listening{false};
+    std::condition_variable m_listenChanged;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_silent{false};
     std::atomic<LoginMode> m_loginMode{LoginMode::Normal};
@@ -136,6 +179,10 @@ private:
     std::list<std::thread> m_threads;
     int m_nextConnectionId = 1;
 
+    std::vector<Recording> m_recordings;
+    std::atomic<int> m_refuseLogins{0};
+    std::atomic<int> m_refuseStreams{0};
+    std::atomic<int> m_accepted{0};
     std::atomic<int> m_loginsAccepted{0};
     std::atomic<int> m_loginsRefused{0};
     std::atomic<int> m_heartbeats{0};

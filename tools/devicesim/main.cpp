@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -21,13 +22,21 @@ void onSignal(int)
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: devicesim [--port P] [--search-port P] [--clip FILE] [--user U] [--password P]\n");
+                 "usage: devicesim [--port P] [--search-port P] [--clip FILE] [--user U] [--password P]\n"
+                 "                 [--frame-size BYTES] [--fps N]\n"
+                 "  --frame-size: live frames of this size stamped with their send time instead of the clip\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    // Every client connection takes a descriptor.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
     devicesim::DeviceSettings settings;
     int port = 0;
     int searchPort = -1;
@@ -44,6 +53,10 @@ int main(int argc, char** argv)
             settings.user = argv[++i];
         else if (std::strcmp(argv[i], "--password") == 0 && hasValue)
             settings.password = argv[++i];
+        else if (std::strcmp(argv[i], "--frame-size") == 0 && hasValue)
+            settings.syntheticFrameSize = static_cast<uint32_t>(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--fps") == 0 && hasValue)
+            settings.liveFps = std::atoi(argv[++i]);
         else {
             usage();
             return 2;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 namespace {
+const int kMinutesPerDay = 24 * 60;
 const int kFirstYear = 1989;
 const int kLastYear = 2048;
 const int kYearCount = kLastYear - kFirstYear + 1;
@@ -359,10 +360,34 @@ bool Calendar::GetCurSelDateTime(QDateTime& dt)
 {
     if (_day < 1)
         return false;
-    dt.setDate(QDate(_year, _month, _day));
-    if (_timeEdit != nullptr)
-        dt.setTime(_timeEdit->time());
+    const QDate date(_year, _month, _day);
+    const QTime time = _timeEdit != nullptr ? _timeEdit->time() : (dt.time().isValid() ? dt.time() : QTime(0, 0));
+    QDateTime chosen = dt;
+    chosen.setDate(date);
+    chosen.setTime(time);
+    if (!chosen.isValid() && !nextValidTime(date, time, chosen))
+        return false;
+    dt = chosen;
     return true;
+}
+
+bool Calendar::nextValidTime(const QDate& date, const QTime& time, QDateTime& dt)
+{
+    // A local time that a daylight-saving change skips does not exist: the
+    // selection becomes the first whole minute after it that does. Wall-clock
+    // minutes are counted in UTC, where every one of them exists.
+    const QDateTime wall(date, QTime(time.hour(), time.minute()), Qt::UTC);
+    for (int minute = 1; minute <= kMinutesPerDay; ++minute) {
+        const QDateTime next = wall.addSecs(60 * minute);
+        QDateTime candidate = dt;
+        candidate.setDate(next.date());
+        candidate.setTime(next.time());
+        if (candidate.isValid()) {
+            dt = candidate;
+            return true;
+        }
+    }
+    return false;
 }
 
 int Calendar::ReturnWeekDay(unsigned int year, unsigned int month, unsigned int day)

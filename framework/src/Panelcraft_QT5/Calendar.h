@@ -25,6 +25,8 @@ public:
     ~Calendar() override;
 
     bool SetCurSelDateTime(QDateTime& dt);
+    // A selected time that does not exist locally (skipped by a
+    // daylight-saving change) reads back as the first time after it that does.
     bool GetCurSelDateTime(QDateTime& dt);
 
 private slots:
@@ -39,6 +41,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static bool nextValidTime(const QDate& date, const QTime& time, QDateTime& dt);
     void InitViews();
     void updateDayView();
     void updateYearView();

@@ -16,6 +16,10 @@ MemBufferTimeLine::MemBufferTimeLine(QWidget* parent)
 
 void MemBufferTimeLine::drawRecordData(const QRect& rect, QPainter& painter)
 {
+    // No recording area (a widget no higher than the scale): no buffer to
+    // make and nothing to ask the source.
+    if (rect.height() <= 0 || rect.width() <= 0)
+        return;
     if (!isPlayTimerActive()) {
         drawMemRecrodDataPixmap(rect);
         painter.drawPixmap(0, rect.y(), _recordDataBuffer);

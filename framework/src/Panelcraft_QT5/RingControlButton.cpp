@@ -104,17 +104,16 @@ int RingControlButton::hitTest(const QPointF& pos) const
     return -1;
 }
 
-void RingControlButton::send(int operation)
+void RingControlButton::send(int shape, int operation)
 {
-    const int h = _hoveredIndex;
     if (_shapes.size() == 5) {
-        if (h >= 0 && h <= 4)
-            emit buttonClicked(h * 2, operation);
+        if (shape >= 0 && shape <= 4)
+            emit buttonClicked(shape * 2, operation);
         return;
     }
     if (_shapes.size() == 9) {
-        if (h >= 0 && h <= 8)
-            emit buttonClicked(h, operation);
+        if (shape >= 0 && shape <= 8)
+            emit buttonClicked(shape, operation);
         return;
     }
     emit buttonClicked(0, operation);
@@ -138,13 +137,24 @@ void RingControlButton::leaveEvent(QEvent*)
 
 void RingControlButton::mousePressEvent(QMouseEvent* event)
 {
-    send(0);
+    // The press position decides, not the last move: a press can come
+    // without a move before it.
+    _pressedIndex = hitTest(event->localPos());
+    if (_pressedIndex != _hoveredIndex) {
+        _hoveredIndex = _pressedIndex;
+        update();
+    }
+    send(_pressedIndex, 0);
     event->accept();
 }
 
 void RingControlButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    send(1);
+    // The release goes to the button that was pressed, even when the pointer
+    // left it (or the widget): a direction pressed must always get its stop.
+    const int pressed = _pressedIndex;
+    _pressedIndex = -1;
+    send(pressed, 1);
     event->accept();
 }
 

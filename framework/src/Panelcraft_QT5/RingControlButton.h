@@ -39,7 +39,8 @@ private:
     int hitTest(const QPointF& pos) const;
     double sweepFor(int count) const;
     QPointF arcPoint(double radius, double degrees) const;
-    void send(int operation);
+    // Reports shape `shape` (-1: none) in the numbering of the button count.
+    void send(int shape, int operation);
 
     QList<QPainterPath> _shapes;
     double _gapAngle = 3.0;
@@ -48,6 +49,9 @@ private:
     double _outerRadius = 50.0;
     double _innerRadius = 25.0;
     int _hoveredIndex = -1;
+    // Shape under the press, -1 when none is pressed: the release goes to it
+    // wherever the pointer is by then.
+    int _pressedIndex = -1;
     double _startAngle = 0.0;
     double _sweep = 0.0;
     QRadialGradient _normalFill;

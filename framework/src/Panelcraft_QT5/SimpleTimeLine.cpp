@@ -38,7 +38,7 @@ void SimpleTimeLine::drawMemRecrodDataPixmap(const QRect& rect)
 void SimpleTimeLine::myDrawRecordData(const QRect& rect, QPainter& painter)
 {
     TimeLineDataMgrBase* source = timeLineDataMgr();
-    if (source == nullptr)
+    if (source == nullptr || rect.height() <= 0 || rect.width() <= 0)
         return;
     source->lock();
     painter.save();
@@ -49,17 +49,20 @@ void SimpleTimeLine::myDrawRecordData(const QRect& rect, QPainter& painter)
     painter.drawLine(0, y, rect.width(), y);
     if (source->hasRecordInTimeRange(timeLineLeftTime(), timeLineRightTime())) {
         const qint64 middle = static_cast<qint64>(middleDateTime().toSecsSinceEpoch());
-        const qint64 precision = pixelPrecisionMs();
         const int half = rect.width() / 2;
+        const bool alarmsToFind = alarmQuestionsNeeded(middle, half, _channelGuid, true);
         const clock_t started = processorClock();
         for (int i = 0; i <= half + 1; ++i) {
             const int columns[2] = {half + 1 + i, half - i};
-            const qint64 seconds[2] = {middle + ((i + 1) * precision) / 1000, middle - (i * precision) / 1000};
-            for (int c = 0; c < 2; ++c) {
+            for (int x : columns) {
+                const ColumnSpan span = columnSpan(middle, half, x);
                 auto type = static_cast<__enumQdRecordType>(0);
                 auto mode = static_cast<__enumQdRecordMode>(0);
-                source->recordTypeAtThisTime(type, mode, static_cast<unsigned int>(seconds[c]), _channelGuid);
-                drawRecordDataPoint(columns[c], y, type, mode, pointPen, painter);
+                source->recordTypeAtThisTime(type, mode, span.begin, _channelGuid);
+                drawRecordDataPoint(x, y, type, mode, pointPen, painter);
+                if (alarmsToFind && static_cast<int>(mode) != 2 &&
+                    source->alarmInTimeRange(span.begin, span.end, _channelGuid))
+                    drawAlarmPoint(x, y, pointPen, painter);
             }
         }
         static bool reported = false;

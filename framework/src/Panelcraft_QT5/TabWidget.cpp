@@ -2,7 +2,9 @@
 
 #include "TabBar.h"
 
+#include <QHBoxLayout>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVariant>
 
 TabWidget::TabWidget(QWidget* parent)
@@ -16,6 +18,15 @@ TabWidget::TabWidget(QWidget* parent)
     _addBtn->hide();
     connect(_addBtn, &QPushButton::clicked, this, &TabWidget::tabAddRequested);
 
+    // The tab widget asks its corner widgets for their size hints, which an
+    // empty widget takes from its layout.
+    _addBtnRoom = new QWidget(this);
+    auto* roomLayout = new QHBoxLayout(_addBtnRoom);
+    roomLayout->setContentsMargins(0, 0, 0, 0);
+    _addBtnRoomSpace = new QSpacerItem(0, 0, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    roomLayout->addItem(_addBtnRoomSpace);
+    setCornerWidget(_addBtnRoom, Qt::TopRightCorner);
+
     auto* bar = new TabBar;
     bar->setUsesScrollButtons(true);
     connect(bar, &TabBar::tabCloseRequested, this, &TabWidget::tabCloseRequested);
@@ -27,6 +38,14 @@ TabWidget::TabWidget(QWidget* parent)
 void TabWidget::onTabLayoutChanged()
 {
     const QRect bar = tabBar()->geometry();
+    // Keeps the add button's room free; a change of height lays the bar out
+    // again, which comes back here with the same size.
+    const QSize room(bar.height() + 5, 1);
+    if (_addBtnRoomSpace->sizeHint() != room) {
+        _addBtnRoomSpace->changeSize(room.width(), room.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+        _addBtnRoom->layout()->invalidate();
+        _addBtnRoom->updateGeometry();
+    }
     _addBtn->setFixedSize(bar.height(), bar.height());
     _addBtn->move(bar.right() + 5, bar.y());
     _addBtn->show();
@@ -37,6 +56,7 @@ void TabWidget::setTabBarVisible(bool visible)
 {
     tabBar()->setVisible(visible);
     _addBtn->setVisible(visible);
+    _addBtnRoom->setVisible(visible);
 }
 
 void TabWidget::showIndependentBtn(int index, bool show)

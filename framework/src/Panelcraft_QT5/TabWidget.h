@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 class QPushButton;
+class QSpacerItem;
 
 class PANELCRAFT_EXPORT TabWidget : public QTabWidget
 {
@@ -28,4 +29,9 @@ protected slots:
 
 private:
     QPushButton* _addBtn = nullptr;
+    // An empty corner widget as wide as the add button and its gap: the tab
+    // bar never takes that room, so with many tabs the bar scrolls and the
+    // add button stays inside the widget.
+    QWidget* _addBtnRoom = nullptr;
+    QSpacerItem* _addBtnRoomSpace = nullptr;
 };

@@ -37,6 +37,9 @@ const int kHandleWidth = 5;
 const int kHandleHeight = 33;
 const int kNewSelectionPixels = 120;
 const int kGrooveTop = 30;
+// Least space between two tick labels, and around the handle drag panel.
+const int kTickLabelGap = 4;
+const int kPanelPadding = 3;
 // Handles far outside the view keep a bounded position: only "left of the
 // view" or "right of the view" matters for them.
 const qint64 kFarOutside = 1000000;
@@ -55,10 +58,6 @@ int boundedPixel(qint64 value)
     return static_cast<int>(qBound(-kFarOutside, value, kFarOutside));
 }
 
-QString clockText(const QTime& t)
-{
-    return QString("%1:%2:%3").arg(t.hour()).arg(t.minute()).arg(t.second());
-}
 }  // namespace
 
 TimeLine::TimeLine(QWidget* parent)
@@ -78,17 +77,16 @@ TimeLine::TimeLine(QWidget* parent)
     setMinimumHeight(60);
 
     _dateLabel = new QLabel(this);
-    _dateLabel->setFixedWidth(80);
     _dateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _dateLabel->setMargin(5);
     _dateLabel->setObjectName("dateLabel");
     _dateLabel->installEventFilter(this);
     _timeLabel = new QLabel(this);
-    _timeLabel->setFixedWidth(110);
     _timeLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     _timeLabel->setMargin(5);
     _timeLabel->setObjectName("timeLabel");
     _timeLabel->installEventFilter(this);
+    layoutMiddleLabels();
 
     _calendarPicker = new CalendarPicker(this);
     _calendarPicker->setWindowFlags(Qt::Popup);
@@ -225,10 +223,51 @@ QDateTime TimeLine::timeLineRightTime() const
 
 void TimeLine::resizeEvent(QResizeEvent*)
 {
-    const int w = width();
-    _dateLabel->setGeometry(w / 2 - 82, 4, 80, 25);
-    _timeLabel->setGeometry(w / 2 + 2, 4, 110, 25);
+    layoutMiddleLabels();
     setPixelPrecision_helper();
+}
+
+void TimeLine::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        layoutMiddleLabels();
+    QWidget::changeEvent(event);
+}
+
+void TimeLine::layoutMiddleLabels()
+{
+    // Wide enough for their texts in the font they are drawn with, flanking
+    // the middle line two pixels off it.
+    const int w = width();
+    const int dateWidth = labelWidthFor(_dateLabel, QStringLiteral("0000-00-00"));
+    const int timeWidth = labelWidthFor(_timeLabel, QStringLiteral("00:00:00.000"));
+    const int height = qMax(25, qMax(_dateLabel->fontMetrics().height(), _timeLabel->fontMetrics().height()) + 10);
+    _dateLabel->setFixedWidth(dateWidth);
+    _timeLabel->setFixedWidth(timeWidth);
+    _dateLabel->setGeometry(w / 2 - 2 - dateWidth, 4, dateWidth, height);
+    _timeLabel->setGeometry(w / 2 + 2, 4, timeWidth, height);
+}
+
+int TimeLine::labelWidthFor(QLabel* label, const QString& widest)
+{
+    // Margins on both sides, the frame, and a pixel of slack for rounding.
+    return label->fontMetrics().horizontalAdvance(widest) + 2 * label->margin() + 2 * label->frameWidth() + 2;
+}
+
+QRect TimeLine::middleLabelsTextRect() const
+{
+    if (!_dateLabel->isVisible() || !_timeLabel->isVisible())
+        return QRect();
+    const QRect date = _dateLabel->geometry();
+    const QRect time = _timeLabel->geometry();
+    // The widest texts they show, so that the tick labels around them do not
+    // come and go as the time runs.
+    const int dateText = _dateLabel->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00"));
+    const int timeText = _timeLabel->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00.000"));
+    const int left = date.x() + date.width() - _dateLabel->margin() - dateText;
+    const int right = time.x() + _timeLabel->margin() + timeText;
+    return QRect(QPoint(left, qMin(date.y(), time.y())),
+                 QPoint(right, qMax(date.y() + date.height(), time.y() + time.height()) - 1));
 }
 
 // ---- selection ------------------------------------------------------------
@@ -270,6 +309,7 @@ void TimeLine::setTimeLineLeftHandleTime(const QDateTime& dt)
 {
     _leftHandle->setDateTime(dt);
     adjustSelectHandle();
+    adjustQuickBtn();
     update();
 }
 
@@ -277,6 +317,7 @@ void TimeLine::setTimeLineRightHandleTime(const QDateTime& dt)
 {
     _rightHandle->setDateTime(dt);
     adjustSelectHandle();
+    adjustQuickBtn();
     update();
 }
 
@@ -370,25 +411,42 @@ void TimeLine::drawTickMarks(const QRect& rect, QPainter& painter)
 {
     painter.setPen(_tickMaskColor);
     painter.drawLine(0, rect.y(), rect.width(), rect.y());
+    // Labels already drawn in this paint, and the middle labels' text: a
+    // label that would touch one of them is left out (its tick stays).
+    _tickLabelsDrawn.clear();
+    _tickLabelsBlocked = middleLabelsTextRect();
+    const QFontMetrics passMetrics = painter.fontMetrics();
+    _tickPassMetrics = &passMetrics;
+    _inTickPass = true;
     // When a tick step is narrower than a pixel the ticks stop advancing on
     // screen; a pass never needs more ticks than there are columns to fill.
     const int maxTicks = rect.width() + 20;
+    const int half = rect.width() / 2;
     int dx = 0;
     qint64 dms = 0;
-    int x = rect.width() / 2;
     QDateTime t = _middleTime;
+    int x = half;
     for (int n = 0; n < maxTicks && nextTickMarkPos(dx, dms, x, t, 0); ++n) {
-        x += dx;
         t = t.addMSecs(dms);
+        // Each tick stands on the column of its own time, as the grooves
+        // and the handles do; adding up truncated steps would drift.
+        x = tickX(half, t);
         drawOneTickMark(x, rect.y(), t, painter);
     }
-    x = rect.width() / 2;
     t = _middleTime.addMSecs(1);
+    x = half;
     for (int n = 0; n < maxTicks && nextTickMarkPos(dx, dms, x, t, 1); ++n) {
-        x += dx;
         t = t.addMSecs(dms);
+        x = tickX(half, t);
         drawOneTickMark(x, rect.y(), t, painter);
     }
+    _inTickPass = false;
+    _tickPassMetrics = nullptr;
+}
+
+int TimeLine::tickX(int half, const QDateTime& t) const
+{
+    return half + boundedPixel(_middleTime.msecsTo(t) / _pixelPrecision);
 }
 
 int TimeLine::tickLength(const QDateTime& dt, bool& labelled) const
@@ -453,6 +511,17 @@ int TimeLine::tickLength(const QDateTime& dt, bool& labelled) const
     return longTick ? 20 : 5;
 }
 
+QString TimeLine::tickLabel(const QDateTime& dt) const
+{
+    // From two days on the scale spans several days: the midnight ticks
+    // carry the date, or the scale would read "00:00 12:00 00:00".
+    const QTime tod = dt.time();
+    const bool midnight = tod.hour() == 0 && tod.minute() == 0;
+    if (_timeRangeIndex >= 14 || (_timeRangeIndex >= 11 && midnight))
+        return dt.toString(tr("MM-dd"));
+    return dt.toString("HH:mm");
+}
+
 void TimeLine::drawOneTickMark(const int& x, const int& y, const QDateTime& dt, QPainter& painter)
 {
     bool labelled = false;
@@ -460,10 +529,24 @@ void TimeLine::drawOneTickMark(const int& x, const int& y, const QDateTime& dt, 
     painter.drawLine(x, y, x, y + length);
     if (!labelled)
         return;
-    if (_timeRangeIndex >= 14)
-        painter.drawText(x - 25, y + 23, dt.toString(tr("MM-dd")));
-    else
-        painter.drawText(x - 15, y + 21, dt.toString("HH:mm"));
+    const QString text = tickLabel(dt);
+    const bool date = _timeRangeIndex >= 14 || text.contains('-');
+    // Centred on the tick in the painter's font.
+    const QFontMetrics metrics = _tickPassMetrics != nullptr ? *_tickPassMetrics : painter.fontMetrics();
+    const int textWidth = metrics.horizontalAdvance(text);
+    const int baseline = y + (date ? 23 : 21);
+    const QRect box(x - textWidth / 2, baseline - metrics.ascent(), textWidth, metrics.height());
+    if (_inTickPass) {
+        const QRect spaced = box.adjusted(-kTickLabelGap, 0, kTickLabelGap, 0);
+        if (_tickLabelsBlocked.isValid() && spaced.intersects(_tickLabelsBlocked))
+            return;
+        for (const QRect& drawn : _tickLabelsDrawn) {
+            if (spaced.intersects(drawn))
+                return;
+        }
+        _tickLabelsDrawn.append(box);
+    }
+    painter.drawText(box.x(), baseline, text);
 }
 
 void TimeLine::updateMiddleLabels()
@@ -484,6 +567,10 @@ void TimeLine::drawMiddleDateTime(QPainter& painter)
 
 void TimeLine::drawRecordData(const QRect& rect, QPainter& painter)
 {
+    // A recording area without height (a widget lower than the scale) shows
+    // nothing: no grooves, no questions to the source.
+    if (rect.height() <= 0 || rect.width() <= 0)
+        return;
     painter.save();
     QPen groovePen(QBrush(_dataGrooveBkColor), 8, Qt::SolidLine);
     QPen pointPen(QBrush(QColor(255, 0, 0)), 4, Qt::SolidLine);
@@ -500,20 +587,31 @@ void TimeLine::drawRecordData(const QRect& rect, QPainter& painter)
     if (_dataMgr->hasRecordInTimeRange(timeLineLeftTime(), timeLineRightTime())) {
         const qint64 middle = static_cast<qint64>(_middleTime.toSecsSinceEpoch());
         const int half = rect.width() / 2;
+        const bool alarmsToFind = alarmQuestionsNeeded(middle, half);
         const clock_t started = processorClock();
         for (int i = 0; i <= half + 1; ++i) {
             const int columns[2] = {half + i + 1, half - i};
-            const qint64 seconds[2] = {middle + ((i + 1) * _pixelPrecision) / 1000,
-                                       middle - (i * _pixelPrecision) / 1000};
-            for (int c = 0; c < 2; ++c) {
-                const unsigned int second = static_cast<unsigned int>(seconds[c]);
+            for (int x : columns) {
+                const ColumnSpan span = columnSpan(middle, half, x);
+                const unsigned int second = static_cast<unsigned int>(span.begin);
                 auto type = static_cast<__enumQdRecordType>(0);
                 auto mode = static_cast<__enumQdRecordMode>(0);
                 _dataMgr->recordTypeAtThisTime(type, mode, second, true);
-                drawRecordDataPoint(columns[c], y1, type, mode, pointPen, painter);
-                if (static_cast<int>(type) == 0 && static_cast<int>(mode) == 0)
+                drawRecordDataPoint(x, y1, type, mode, pointPen, painter);
+                // An alarm at the sampled second is drawn already.
+                const bool sampledAlarm = static_cast<int>(mode) == 2;
+                const bool currentAlarm =
+                    alarmsToFind && !sampledAlarm && _dataMgr->alarmInTimeRange(span.begin, span.end, true);
+                if (currentAlarm)
+                    drawAlarmPoint(x, y1, pointPen, painter);
+                const bool currentHasNone = static_cast<int>(type) == 0 && static_cast<int>(mode) == 0;
+                if (currentHasNone)
                     _dataMgr->recordTypeAtThisTime(type, mode, second, false);
-                drawRecordDataPoint(columns[c], y2, type, mode, pointPen, painter);
+                drawRecordDataPoint(x, y2, type, mode, pointPen, painter);
+                const bool lowerSampled = static_cast<int>(mode) == 2;
+                if (currentAlarm || (alarmsToFind && currentHasNone && !lowerSampled &&
+                                     _dataMgr->alarmInTimeRange(span.begin, span.end, false)))
+                    drawAlarmPoint(x, y2, pointPen, painter);
             }
         }
         static bool reported = false;
@@ -524,6 +622,40 @@ void TimeLine::drawRecordData(const QRect& rect, QPainter& painter)
     }
     painter.restore();
     _dataMgr->unlock();
+}
+
+TimeLine::ColumnSpan TimeLine::columnSpan(qint64 middleSecond, int half, int x) const
+{
+    // The column's second is the one it is asked about; its span runs to the
+    // next column's second (at least one second).
+    auto secondOf = [this, middleSecond, half](int column) {
+        const qint64 k = column - half;
+        return k >= 0 ? middleSecond + (k * _pixelPrecision) / 1000 : middleSecond - ((-k) * _pixelPrecision) / 1000;
+    };
+    ColumnSpan span;
+    const qint64 begin = secondOf(x);
+    const qint64 end = qMax(secondOf(x + 1), begin + 1);
+    span.begin = static_cast<unsigned int>(begin);
+    span.end = static_cast<unsigned int>(end);
+    return span;
+}
+
+bool TimeLine::alarmQuestionsNeeded(qint64 middleSecond, int half, const char* channelGuid, bool perChannel) const
+{
+    // A column of a second or less is covered by its sampled second.
+    if (_pixelPrecision <= 1000)
+        return false;
+    // One question for the whole view spares the column questions when no
+    // alarm is in sight, which is the usual case.
+    const ColumnSpan first = columnSpan(middleSecond, half, -1);
+    const ColumnSpan last = columnSpan(middleSecond, half, 2 * half + 2);
+    return perChannel ? _dataMgr->alarmInTimeRange(first.begin, last.end, channelGuid)
+                      : _dataMgr->alarmInTimeRange(first.begin, last.end, false);
+}
+
+void TimeLine::drawAlarmPoint(int x, int y, QPen& pen, QPainter& painter)
+{
+    drawRecordDataPoint(x, y, static_cast<__enumQdRecordType>(0), static_cast<__enumQdRecordMode>(2), pen, painter);
 }
 
 void TimeLine::drawRecordDataPoint(int x, int y, __enumQdRecordType type, __enumQdRecordMode mode, QPen& pen,
@@ -578,27 +710,45 @@ void TimeLine::drawDraggingTime(QPainter& painter)
         painter.setPen(_handleTimePanelForegroundColor);
         QFont font("Arial", 10, QFont::Light, false);
         painter.setFont(font);
+        const QFontMetrics metrics(font);
+        const int lineHeight = metrics.height();
         const QRect g = handle->geometry();
-        const QTime t = handle->dateTime().time();
-        const QRect timeRect(g.x() - 45, g.y() - 17, 90, 14);
+        // The handle's own time, above it, kept inside the widget.
+        const QString handleText = handle->dateTime().toString("HH:mm:ss.zzz");
+        const int timeWidth = metrics.horizontalAdvance(handleText) + 2 * kPanelPadding;
+        QRect timeRect(g.x() - timeWidth / 2, g.y() - lineHeight - 1, timeWidth, lineHeight);
+        timeRect.moveTop(qMax(0, timeRect.y()));
+        timeRect.moveLeft(qBound(0, timeRect.x(), qMax(0, width() - timeWidth)));
         painter.fillRect(timeRect, _bkColor);
-        painter.drawText(timeRect,
-                         QString("%1:%2:%3.%4").arg(t.hour()).arg(t.minute()).arg(t.second()).arg(t.msec()));
-        QRect panel = handle == _leftHandle ? QRect(g.x() - 165, g.y() - 5, 150, 42)
-                                            : QRect(g.x() + g.width() + 15, g.y() - 5, 150, 42);
-        painter.fillRect(panel, _handleTimePanelBkColor);
-        panel.setLeft(panel.left() + 3);
+        painter.drawText(timeRect, Qt::AlignCenter, handleText);
+
         const QDateTime& start = _leftHandle->dateTime();
         const QDateTime& end = _rightHandle->dateTime();
         const qint64 span = start.secsTo(end);
-        const QString spanText = QString("%1:%2:%3").arg(span / 3600).arg((span % 3600) / 60).arg(span % 60);
+        const QString spanText = QString("%1%2:%3:%4")
+                                     .arg(span < 0 ? "-" : "")
+                                     .arg(qAbs(span) / 3600)
+                                     .arg((qAbs(span) % 3600) / 60, 2, 10, QChar('0'))
+                                     .arg(qAbs(span) % 60, 2, 10, QChar('0'));
         const QString captions[3] = {tr("Start"), tr("End"), tr("Span")};
-        const QString values[3] = {clockText(start.time()), clockText(end.time()), spanText};
+        const QString values[3] = {start.time().toString("HH:mm:ss"), end.time().toString("HH:mm:ss"), spanText};
+        int panelWidth = 150;
+        for (int line = 0; line < 3; ++line)
+            panelWidth = qMax(panelWidth, metrics.horizontalAdvance(captions[line]) +
+                                              metrics.horizontalAdvance(values[line]) + 4 * kPanelPadding + 10);
+        // One text line each, apart, and the whole panel inside the widget:
+        // beside the handle, moved up when it would pass the bottom edge.
+        const int panelHeight = 3 * lineHeight + 2 * kPanelPadding;
+        int panelX = handle == _leftHandle ? g.x() - 15 - panelWidth : g.x() + g.width() + 15;
+        panelX = qBound(0, panelX, qMax(0, width() - panelWidth));
+        const int panelY = qBound(0, g.y() - 5, qMax(0, height() - panelHeight));
+        const QRect panel(panelX, panelY, panelWidth, panelHeight);
+        painter.fillRect(panel, _handleTimePanelBkColor);
         for (int line = 0; line < 3; ++line) {
-            if (line > 0)
-                panel.setTop(panel.top() + 12);
-            painter.drawText(panel, Qt::AlignLeft, captions[line]);
-            painter.drawText(panel, Qt::AlignRight, values[line]);
+            const QRect row(panel.x() + kPanelPadding, panel.y() + kPanelPadding + line * lineHeight,
+                            panel.width() - 2 * kPanelPadding, lineHeight);
+            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, captions[line]);
+            painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, values[line]);
         }
         painter.restore();
     }
@@ -765,6 +915,9 @@ bool TimeLine::eventFilter(QObject* watched, QEvent* event)
     if (watched != _dateLabel && watched != _timeLabel)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
+    case QEvent::FontChange:
+        layoutMiddleLabels();
+        break;
     case QEvent::Enter:
         setCursor(Qt::PointingHandCursor);
         break;

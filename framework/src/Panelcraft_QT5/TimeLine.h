@@ -10,9 +10,12 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPen>
 #include <QPoint>
+#include <QRect>
+#include <QVector>
 #include <QWidget>
 
 #include <ctime>
@@ -128,6 +131,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
     virtual void drawTickMarks(const QRect& rect, QPainter& painter);
     virtual void drawOneTickMark(const int& x, const int& y, const QDateTime& dt, QPainter& painter);
@@ -139,6 +143,21 @@ protected:
     virtual void drawDraggingTime(QPainter& painter);
     // The processor clock that times a drag for its inertia; tests replace it.
     virtual clock_t processorClock() const;
+
+    // The seconds [begin, end) that column x covers in a pass centred on
+    // the second middleSecond; begin is the second the column is asked about.
+    struct ColumnSpan {
+        unsigned int begin = 0;
+        unsigned int end = 0;
+    };
+    ColumnSpan columnSpan(qint64 middleSecond, int half, int x) const;
+    // Whether the column pass must ask for alarms within each column: false
+    // when columns are a second wide or no alarm is in view at all (asked
+    // for any channel, or for one channel when perChannel is set).
+    bool alarmQuestionsNeeded(qint64 middleSecond, int half, const char* channelGuid = nullptr,
+                              bool perChannel = false) const;
+    // The alarm colour in the upper half of a groove at column x.
+    void drawAlarmPoint(int x, int y, QPen& pen, QPainter& painter);
 
     TimeLineDataMgrBase* timeLineDataMgr() const { return _dataMgr; }
     bool isPlayTimerActive() const;
@@ -162,6 +181,11 @@ private:
     bool isDateTimeOutOfSelectedArea(const QDateTime& dt);
     void dropDownCalendar(const QPoint& globalPos);
     int tickLength(const QDateTime& dt, bool& labelled) const;
+    QString tickLabel(const QDateTime& dt) const;
+    int tickX(int half, const QDateTime& t) const;
+    void layoutMiddleLabels();
+    static int labelWidthFor(QLabel* label, const QString& widest);
+    QRect middleLabelsTextRect() const;
     void setupQuickButton(QPushButton* button, const QString& toolTip, const char* name);
 
     qint64 _pixelPrecision = 0;
@@ -198,4 +222,10 @@ private:
     QColor _handleTimePanelBkColor;
     QColor _handleTimePanelForegroundColor;
     TimeLineDataMgrBase* _dataMgr = nullptr;
+    // State of the tick pass in progress: the labels drawn so far and the
+    // middle labels' text, which no tick label may touch.
+    bool _inTickPass = false;
+    QVector<QRect> _tickLabelsDrawn;
+    QRect _tickLabelsBlocked;
+    const QFontMetrics* _tickPassMetrics = nullptr;  // the pass's font, measured once
 };

@@ -30,3 +30,13 @@ void TimeLineDataMgrBase::lock()
 void TimeLineDataMgrBase::unlock()
 {
 }
+
+bool TimeLineDataMgrBase::alarmInTimeRange(unsigned int, unsigned int, bool)
+{
+    return false;
+}
+
+bool TimeLineDataMgrBase::alarmInTimeRange(unsigned int, unsigned int, const char*)
+{
+    return false;
+}

@@ -101,6 +101,7 @@ bool CBaseSocket::Recv(char* buffer, int size, int& received)
 {
     if (m_socket < 0) {
         received = -1;
+        errno = EBADF;
         return false;
     }
     ssize_t n = ::recv(m_socket, buffer, static_cast<size_t>(size), 0);

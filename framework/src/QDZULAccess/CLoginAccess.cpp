@@ -148,18 +148,18 @@ void CLoginAccess::Repetition()
         if (NoDataTooLong()) {
             Jw_Write_Log(600, "Repetition", "IP[%s:%d]-INDEXID[%d] recv no data more than 10s, reconnecting...\n",
                          qd::readText(m_clientInfo.address).c_str(), m_clientInfo.port, m_indexId);
+            SetExit(true);
             Notify(kEventDisconnected, -1);
             m_replyEvent.SignalEvent();
-            SetExit(true);
         }
         Ide(10);
         return;
     }
     if (result < 0) {
+        SetExit(true);
         if (m_threadRunning.load())
             Notify(kEventDisconnected, -1);
         m_replyEvent.SignalEvent();
-        SetExit(true);
     }
 }
 
@@ -194,9 +194,9 @@ int CLoginAccess::ProcessCMD(ARG_CMD* header, char* body)
             Jw_Write_Log(600, "ProcessCMD", "ulID %d\n", static_cast<int>(header->sessionId));
             Notify(kEventLoginAccepted, -1);
         } else {
+            SetExit(true);
             Notify(kEventLoginRefused, -1);
             Jw_Write_Log(600, "ProcessCMD", "login fail error %x\n", header->status);
-            SetExit(true);
         }
         m_replyEvent.SignalEvent();
         return 0;

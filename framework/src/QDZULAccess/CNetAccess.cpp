@@ -21,7 +21,7 @@ constexpr int kThreadStackSize = 1048576;
 CNetAccess::CNetAccess(IAccessEvent* sink) : m_sink(sink)
 {
     std::memset(&m_clientInfo, 0, sizeof(m_clientInfo));
-    m_lastDataTime.store(GetNowTime());
+    m_lastDataTime.store(GetMonotonicTime());
 }
 
 CNetAccess::~CNetAccess()
@@ -53,12 +53,14 @@ void CNetAccess::CheckNodataTimeout()
 
 bool CNetAccess::NoDataTooLong() const
 {
-    return GetNowTime() - m_lastDataTime.load() >= kNoDataLimitMs;
+    // Both readings come from the monotonic clock, so the difference never
+    // wraps.
+    return GetMonotonicTime() - m_lastDataTime.load() >= kNoDataLimitMs;
 }
 
 void CNetAccess::TouchLastDataTime()
 {
-    m_lastDataTime.store(GetNowTime());
+    m_lastDataTime.store(GetMonotonicTime());
 }
 
 int CNetAccess::Connect(const char* address, int port, unsigned waitMs)
@@ -78,9 +80,28 @@ int CNetAccess::Connect(const char* address, int port, unsigned waitMs)
 int CNetAccess::DisConnect()
 {
     ThreadLib::MutexGuard guard(m_socketMutex);
+    if (!m_socket)
+        return 0;
+    if (m_threadRunning.load() && IsRunning()) {
+        // The receive thread may be inside a receive on this descriptor: a
+        // close would neither wake it nor keep the number from being reused
+        // under it. Shut the link down instead; the thread closes the socket
+        // when its receive fails.
+        m_socket->Shutdown();
+        m_closePending.store(true);
+        return 0;
+    }
+    m_socket->Close();
+    return 0;
+}
+
+void CNetAccess::ClosePendingSocket()
+{
+    if (!m_closePending.exchange(false))
+        return;
+    ThreadLib::MutexGuard guard(m_socketMutex);
     if (m_socket)
         m_socket->Close();
-    return 0;
 }
 
 int CNetAccess::SendData(const char* data, int length)
@@ -205,12 +226,18 @@ int CNetAccess::ProcessData()
         return -1;
     }
     CTcpClient* socket = m_socket.get();
-    if (socket == nullptr)
+    // No socket, or one already closed: a broken link, never "no data" (a
+    // stale errno would say so, and the step would spin).
+    if (socket == nullptr || socket->Descriptor() < 0)
         return -1;
     int received = 0;
+    errno = 0;
     if (!socket->Recv(m_buffer.get() + m_held, kReassemblyBufferSize - m_held, received)) {
-        if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ETIMEDOUT || errno == EINTR))
+        const bool timedOut =
+            received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == ETIMEDOUT || errno == EINTR);
+        if (timedOut && !m_closePending.load())
             return 0;
+        ClosePendingSocket();
         return -1;
     }
     m_held += received;
@@ -265,6 +292,7 @@ bool CNetAccess::StartThread()
 void CNetAccess::StopThread()
 {
     m_threadRunning.store(false);
+    m_closePending.store(false);
     {
         // Shut down first: a plain close does not wake a receive in progress.
         ThreadLib::MutexGuard guard(m_socketMutex);
@@ -276,8 +304,13 @@ void CNetAccess::StopThread()
         ThreadLib::MutexGuard guard(m_socketMutex);
         m_socket.reset();
     }
-    m_held = 0;
+    DropHeldData();
     m_buffer.reset();
+}
+
+void CNetAccess::DropHeldData()
+{
+    m_held = 0;
     DiscardReplyBody();
 }
 

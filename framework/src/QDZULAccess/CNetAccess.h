@@ -53,6 +53,7 @@ public:
     void SetNoDataCheck(bool on) { m_noDataCheck.store(on); }
     bool NoDataCheck() const { return m_noDataCheck.load(); }
     void TouchLastDataTime();
+    // Monotonic milliseconds (GetMonotonicTime) of the last whole packet.
     uint64_t LastDataTime() const { return m_lastDataTime.load(); }
     // No data for the link's limit (10 s) or longer.
     bool NoDataTooLong() const;
@@ -75,6 +76,9 @@ protected:
     void ArmReply();
     void StoreReplyBody(const ARG_CMD& header, const char* body, uint64_t length);
     void DiscardReplyBody();
+    // Drops the bytes held and any reply body, keeping the buffer: the next
+    // bytes are framed from scratch.
+    void DropHeldData();
     // Body length of the command packet being dispatched right now.
     uint64_t CurrentBodyLength() const { return m_currentBodyLength; }
 
@@ -95,6 +99,7 @@ protected:
 
 private:
     bool EnsureBuffer();
+    void ClosePendingSocket();
     // Handles complete packets from the front; returns the bytes consumed
     // or -1 when the packet in front can never fit.
     int HandleHeld(bool fromSocket);
@@ -107,6 +112,9 @@ private:
     int m_held = 0;
     uint64_t m_totalMediaBytes = 0;
     std::atomic<bool> m_noDataCheck{false};
+    // DisConnect shut the link down while the receive thread ran; the
+    // thread closes the socket once its receive fails.
+    std::atomic<bool> m_closePending{false};
     uint64_t m_currentBodyLength = 0;
     uint64_t m_oversizeLength = 0;  // of the last packet that could never fit
 };

@@ -164,8 +164,8 @@ int CPlayBack::ProcessCMD(ARG_CMD* header, char* body)
     if (m_lastOptionType.load() != 0) {
         m_pendingResult.store(header->status == 0 ? 0 : -1);
     } else if (header->status != 0) {
-        Notify(kEventStreamRefused, static_cast<short>(m_indexId));
         SetExit(true);
+        Notify(kEventStreamRefused, static_cast<short>(m_indexId));
     } else {
         if (header->count > 0)
             StoreStreamInfo(header, body);
@@ -187,8 +187,8 @@ void CPlayBack::NotifyEnd()
 void CPlayBack::Repetition()
 {
     if (ProcessData() < 0) {
-        NotifyEnd();
         SetExit(true);
+        NotifyEnd();
     }
 }
 

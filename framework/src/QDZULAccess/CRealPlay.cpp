@@ -102,15 +102,18 @@ void CRealPlay::StoreStreamInfo(ARG_CMD* header, char* body)
 
 void CRealPlay::HandleLiveReply(ARG_CMD* header, char* body)
 {
+    // Every event reports a state the channel is already in: a host that
+    // asks at the event sees it.
     if (header->status != 0) {
-        Notify(kEventStreamRefused, static_cast<short>(m_indexId));
+        m_streamRunning.store(false);
         SetExit(true);
+        Notify(kEventStreamRefused, static_cast<short>(m_indexId));
         return;
     }
     if (header->count > 0)
         StoreStreamInfo(header, body);
-    Notify(kEventStreamRunning, static_cast<short>(m_indexId));
     m_streamRunning.store(true);
+    Notify(kEventStreamRunning, static_cast<short>(m_indexId));
 }
 
 int CRealPlay::ProcessCMD(ARG_CMD* header, char* body)
@@ -127,17 +130,19 @@ void CRealPlay::Repetition()
         if (NoDataTooLong()) {
             Jw_Write_Log(600, "Repetition", "IP[%s:%d]-INDEXID[%d] recv no data more than 10s, reconnecting...\n",
                          qd::readText(m_clientInfo.address).c_str(), m_clientInfo.port, m_indexId);
-            Notify(kEventDisconnected, static_cast<short>(m_indexId));
+            m_streamRunning.store(false);
             SetExit(true);
+            Notify(kEventDisconnected, static_cast<short>(m_indexId));
         }
         Ide(10);
         return;
     }
     if (result < 0) {
+        m_streamRunning.store(false);
+        SetExit(true);
         // A link the owner is closing is not a lost link.
         if (m_threadRunning.load())
             Notify(kEventDisconnected, static_cast<short>(m_indexId));
-        SetExit(true);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "CSearchDevice.h"
 
 #include "DesCipher.h"
+#include "NetTime.h"
 
 #include <arpa/inet.h>
 #include <cstring>
@@ -68,6 +69,9 @@ bool CSearchDevice::start(Callback callback, void* user)
     m_user = user;
     SendtoSearchParam();
     m_stop.store(false);
+    // A new run waits its own 6.1 s for replies, also when it joins a loop
+    // whose wait was about to run out.
+    m_waitUntil = GetMonotonicTime() + kReplyWaitMs;
     if (!m_threadStarted) {
         SetExit(false);
         m_loopEnded.store(false);
@@ -196,13 +200,24 @@ void CSearchDevice::Repetition()
                     watched.push_back(pollfd{entry.socket, POLLIN, 0});
             }
         }
-        int ready = ::poll(watched.data(), static_cast<nfds_t>(watched.size()), kReplyWaitMs);
+        int waitMs = 0;
+        {
+            std::lock_guard<std::recursive_mutex> guard(m_mutex);
+            const uint64_t now = GetMonotonicTime();
+            waitMs = m_waitUntil > now ? static_cast<int>(m_waitUntil - now) : 0;
+        }
+        int ready = ::poll(watched.data(), static_cast<nfds_t>(watched.size()), waitMs);
         std::lock_guard<std::recursive_mutex> guard(m_mutex);
         if (ready <= 0) {
+            // A start while this wait ran moved the end of the wait: wait on.
+            if (ready == 0 && GetMonotonicTime() < m_waitUntil)
+                continue;
             m_stop.store(true);
             EndLoop();
             break;
         }
+        // Every datagram starts the 6.1 s wait again.
+        m_waitUntil = GetMonotonicTime() + kReplyWaitMs;
         ReceivePass(watched, ready);
     }
     SetExit(true);

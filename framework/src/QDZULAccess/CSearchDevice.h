@@ -66,6 +66,8 @@ private:
     // Set once the end record went out (the thread may still be finishing).
     std::atomic<bool> m_loopEnded{false};
     bool m_threadStarted = false;
+    // Monotonic time at which the wait for replies ends (under m_mutex).
+    uint64_t m_waitUntil = 0;
     Callback m_callback = nullptr;
     void* m_user = nullptr;
     char m_key[8];

@@ -51,6 +51,12 @@ bool CTcpClient::Connect(const sockaddr* address, int length)
             Jw_Write_Log(600, "Connect", "select timeout error!\n");
             return false;
         }
+        // Writable also means "failed": a refused connection shows only in
+        // the socket's pending error.
+        int error = 0;
+        socklen_t errorLength = sizeof(error);
+        if (::getsockopt(m_socket, SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0 || error != 0)
+            return false;
     }
     SetNoBlock(false);
     return true;

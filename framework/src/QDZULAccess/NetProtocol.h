@@ -45,6 +45,16 @@ enum ChannelEvent {
     kEventAlarm = 7,
     kEventPlaybackEnded = 11,
     kEventDownloadEnded = 14,
+    // Raised by a delivery stage.
+    kEventDownloadDelivered = 12,
+    kEventDownloadProgress = 13,
+};
+
+// Kinds of a _QD_STREAM_INFO.
+enum StreamInfoKind {
+    kVideoFrame = 0,
+    kAudioFrame = 1,
+    kStreamHeader = 2,
 };
 
 struct ARG_CMD {

@@ -10,6 +10,13 @@ uint64_t GetNowTime()
     return static_cast<uint64_t>(time(nullptr)) * 1000u;
 }
 
+uint64_t GetMonotonicTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+}
+
 long GetFileLength(FILE* file)
 {
     if (file == nullptr)

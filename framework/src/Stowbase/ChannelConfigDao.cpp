@@ -11,10 +11,16 @@ namespace {
 
 void appendRow(std::string& sql, const T_ChannelConfig& c)
 {
-    SqlText::appendLiteral(sql, c.Channel_Guid);
-    sql += ", " + Itostr(c.Hidden) + ", " + Itostr(c.Disabled) + ", " + Itostr(c.Preview) + ", " +
-           Itostr(c.HalfSize) + ", " + Itostr(c.DeviceIndex) + ", " + Itostr(c.DBRepairStrateqy) + ", " +
-           Itostr(c.LiveStreamIndex) + ", " + Itostr(c.LiveStreamSettings);
+    dao::Values(sql)
+        .text(c.Channel_Guid)
+        .number(c.Hidden)
+        .number(c.Disabled)
+        .number(c.Preview)
+        .number(c.HalfSize)
+        .number(c.DeviceIndex)
+        .number(c.DBRepairStrateqy)
+        .number(c.LiveStreamIndex)
+        .number(c.LiveStreamSettings);
 }
 
 }  // namespace

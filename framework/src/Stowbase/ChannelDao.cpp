@@ -12,14 +12,11 @@ namespace {
 
 const char* const kSelect = "select Guid, Device_Guid, DisplayName, Num, Type from channel";
 
+const char* const kColumns = "Guid, Device_Guid, DisplayName, Num, Type";
+
 void appendRow(std::string& sql, const T_Channel& c)
 {
-    SqlText::appendLiteral(sql, c.Guid);
-    sql += ", ";
-    SqlText::appendLiteral(sql, c.Device_Guid);
-    sql += ", ";
-    SqlText::appendLiteral(sql, c.DisplayName);
-    sql += ", " + Itostr(c.Num) + ", " + Itostr(c.Type);
+    dao::Values(sql).text(c.Guid).text(c.Device_Guid).text(c.DisplayName).number(c.Num).number(c.Type);
 }
 
 }  // namespace
@@ -31,20 +28,18 @@ int ChannelDao::InsertChannelImp(const T_Channel* channels, int count)
     if (channels == nullptr || count < 1)
         return -1;
     auto build = [&](int base) {
-        std::string sql = "insert into channel (Guid, Device_Guid, DisplayName, Num, Type, Id) values ";
+        std::string sql = std::string("insert into channel (") + kColumns + ", Id) values ";
         dao::appendRows(sql, channels, count, appendRow, base);
         return sql;
     };
-    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "channel", build));
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "channel", count, build));
 }
 
 int ChannelDao::UpdateChannelImp(const T_Channel* channels, int count)
 {
     if (channels == nullptr || count < 1)
         return -1;
-    std::string sql = "replace into channel (Guid, Device_Guid, DisplayName, Num, Type) values ";
-    dao::appendRows(sql, channels, count, appendRow);
-    return dao::writeResult(m_access->Execute(m_dbName, sql));
+    return dao::replaceNumbered(m_access, m_dbName, "channel", kColumns, {"Guid"}, channels, count, appendRow, -1);
 }
 
 int ChannelDao::UpdateChannelImp(const T_Channel& c)

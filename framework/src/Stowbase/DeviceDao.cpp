@@ -17,28 +17,27 @@ const char* const kColumns =
 
 void appendRow(std::string& sql, const T_Device& d)
 {
-    SqlText::appendLiteral(sql, d.Guid);
-    sql += ", ";
-    SqlText::appendLiteral(sql, d.ServerGuid);
-    sql += ", ";
-    SqlText::appendLiteral(sql, d.Mac);
-    sql += ", ";
-    SqlText::appendLiteral(sql, d.DriverKey);
-    sql += ", ";
-    SqlText::appendLiteral(sql, d.DisplayName);
-    sql += ", ";
-    SqlText::appendLiteral(sql, d.IPAddress);
-    sql += ", " + Itostr(d.HttpPort) + ", " + Itostr(d.FtpPort) + ", " + Itostr(d.DefaultHttpPort) + ", " +
-           Itostr(d.DefaultFtpPort) + ", " + Itostr(d.State) + ", ";
-    SqlText::appendLiteral(sql, d.UserName);
-    sql += ", ";
-    SqlText::appendLiteral(sql, d.Password);
-    sql += ", ";
-    SqlText::appendLiteral(sql, d.Com1Driver);
-    sql += ", ";
-    SqlText::appendLiteral(sql, d.Com2Driver);
-    sql += ", " + Itostr(d.Browsable) + ", " + Itostr(d.VenderType) + ", " + Itostr(d.DeviceType) + ", " +
-           Itostr(d.DriverType) + ", " + Itostr(d.ChannelCount);
+    dao::Values(sql)
+        .text(d.Guid)
+        .text(d.ServerGuid)
+        .text(d.Mac)
+        .text(d.DriverKey)
+        .text(d.DisplayName)
+        .text(d.IPAddress)
+        .number(d.HttpPort)
+        .number(d.FtpPort)
+        .number(d.DefaultHttpPort)
+        .number(d.DefaultFtpPort)
+        .number(d.State)
+        .text(d.UserName)
+        .text(d.Password)
+        .text(d.Com1Driver)
+        .text(d.Com2Driver)
+        .number(d.Browsable)
+        .number(d.VenderType)
+        .number(d.DeviceType)
+        .number(d.DriverType)
+        .number(d.ChannelCount);
 }
 
 }  // namespace
@@ -54,16 +53,14 @@ int DeviceDao::InsertDeviceImp(const T_Device* devices, int count)
         dao::appendRows(sql, devices, count, appendRow, base);
         return sql;
     };
-    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "device", build));
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "device", count, build));
 }
 
 int DeviceDao::UpdateDeviceImp(const T_Device* devices, int count)
 {
     if (devices == nullptr || count < 1)
         return -1;
-    std::string sql = std::string("replace into device (") + kColumns + ") values ";
-    dao::appendRows(sql, devices, count, appendRow);
-    return dao::writeResult(m_access->Execute(m_dbName, sql));
+    return dao::replaceNumbered(m_access, m_dbName, "device", kColumns, {"Guid"}, devices, count, appendRow, -1);
 }
 
 int DeviceDao::UpdateDeviceImp(const T_Device& d)

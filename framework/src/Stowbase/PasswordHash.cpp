@@ -2,16 +2,31 @@
 
 #include <sodium.h>
 
+#include <atomic>
 #include <cstring>
 
 namespace stowbase {
 
 namespace {
 
+std::atomic<uint64_t> g_verifications{0};
+
 bool ready()
 {
     static const bool initialised = sodium_init() >= 0;
     return initialised;
+}
+
+// A hash of random bytes nobody knows, made once.
+const std::string& noneHash()
+{
+    static const std::string hash = [] {
+        unsigned char secret[32] = {};
+        if (ready())
+            randombytes_buf(secret, sizeof(secret));
+        return PasswordHash::hash(std::string(reinterpret_cast<const char*>(secret), sizeof(secret)));
+    }();
+    return hash;
 }
 
 }  // namespace
@@ -33,6 +48,7 @@ bool PasswordHash::verify(const std::string& storedHash, const std::string& pass
         return false;
     char stored[crypto_pwhash_STRBYTES] = {};
     std::memcpy(stored, storedHash.data(), storedHash.size());
+    ++g_verifications;
     return crypto_pwhash_str_verify(stored, password.data(), password.size()) == 0;
 }
 
@@ -46,6 +62,17 @@ bool PasswordHash::isHash(const std::string& text)
     std::memcpy(stored, text.data(), text.size());
     return crypto_pwhash_str_needs_rehash(stored, crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != -1;
+}
+
+bool PasswordHash::verifyNone(const std::string& password)
+{
+    verify(noneHash(), password);
+    return false;
+}
+
+uint64_t PasswordHash::verifications()
+{
+    return g_verifications.load();
 }
 
 std::string PasswordHash::forStorage(const std::string& passwordField)

@@ -2,6 +2,7 @@
 // against them; the clear password is never stored.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace stowbase {
@@ -17,6 +18,11 @@ public:
     // What to store for a password field given by a caller: an existing
     // hash unchanged, a clear password hashed ("" on failure).
     static std::string forStorage(const std::string& passwordField);
+    // Checks the password against a fixed hash of no account and answers
+    // false: a login without a stored hash costs as much as one with.
+    static bool verifyNone(const std::string& password);
+    // How many hashes this process has checked a password against.
+    static uint64_t verifications();
 };
 
 }  // namespace stowbase

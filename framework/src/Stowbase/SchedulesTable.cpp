@@ -25,7 +25,7 @@ int SchedulesTable::insert(const T_Schedules& s)
         return "insert into " + m_table + " (Guid, Name, Schedules, SchedulesType, Id) values (" + values + ", " +
                Itostr(base + 1) + ");";
     };
-    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, m_table, build));
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, m_table, 1, build));
 }
 
 int SchedulesTable::update(const T_Schedules& s)

@@ -23,7 +23,7 @@ int ServerInfoDao::InsertServerImp(const T_ServerInfo& s)
                ", " + SqlText::literal(s.PublicAddress) + ", " + Itostr(s.PublicPort) + ", " + Itostr(s.MaxClient) +
                ", " + Itostr(base + 1) + ");";
     };
-    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "serverinfo", build));
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "serverinfo", 1, build));
 }
 
 int ServerInfoDao::UpdateServerImp(const T_ServerInfo& s)

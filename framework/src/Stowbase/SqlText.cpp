@@ -2,24 +2,52 @@
 
 #include "db_object.h"
 
+#include <charconv>
+
 namespace stowbase {
+
+namespace {
+
+// The escape of a byte, or null when it goes in as it is.
+const char* escapeOf(char c)
+{
+    switch (c) {
+    case '\\': return "\\\\";
+    case '\'': return "\\'";
+    case '"': return "\\\"";
+    case '\0': return "\\0";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    case '\x1a': return "\\Z";
+    default: return nullptr;
+    }
+}
+
+template <class Number>
+void appendDecimal(std::string& out, Number value)
+{
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    out.append(digits, end);
+}
+
+}  // namespace
 
 void SqlText::appendLiteral(std::string& out, const std::string& value)
 {
     out.reserve(out.size() + value.size() + 2);
     out += '\'';
-    for (char c : value) {
-        switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\'': out += "\\'"; break;
-        case '"': out += "\\\""; break;
-        case '\0': out += "\\0"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\x1a': out += "\\Z"; break;
-        default: out += c; break;
-        }
+    // Runs without a byte to escape are copied whole.
+    size_t start = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        const char* escape = escapeOf(value[i]);
+        if (escape == nullptr)
+            continue;
+        out.append(value, start, i - start);
+        out += escape;
+        start = i + 1;
     }
+    out.append(value, start, std::string::npos);
     out += '\'';
 }
 
@@ -32,7 +60,25 @@ std::string SqlText::literal(const std::string& value)
 
 std::string SqlText::quoted(int value)
 {
-    return "'" + Itostr(value) + "'";
+    std::string out = "'";
+    appendNumber(out, value);
+    out += '\'';
+    return out;
+}
+
+void SqlText::appendNumber(std::string& out, int value)
+{
+    appendDecimal(out, value);
+}
+
+void SqlText::appendNumber(std::string& out, unsigned int value)
+{
+    appendDecimal(out, value);
+}
+
+void SqlText::appendNumber(std::string& out, uint64_t value)
+{
+    appendDecimal(out, value);
 }
 
 }  // namespace stowbase

@@ -4,6 +4,7 @@
 // speaks utf8mb4, which this escaping relies on.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace stowbase {
@@ -15,6 +16,10 @@ public:
     static void appendLiteral(std::string& out, const std::string& value);
     // The decimal text of value between single quotes.
     static std::string quoted(int value);
+    // Decimal text appended straight into a statement.
+    static void appendNumber(std::string& out, int value);
+    static void appendNumber(std::string& out, unsigned int value);
+    static void appendNumber(std::string& out, uint64_t value);
 };
 
 }  // namespace stowbase

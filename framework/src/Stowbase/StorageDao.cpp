@@ -18,28 +18,15 @@ const char* const kColumns =
 
 void appendRow(std::string& sql, const T_Storage& s)
 {
-    SqlText::appendLiteral(sql, s.Channel_Guid);
-    sql += ", ";
-    SqlText::appendLiteral(sql, s.DatabasePath);
-    sql += ", ";
-    SqlText::appendLiteral(sql, s.DatabasePathNonUNC);
-    sql += ", ";
-    SqlText::appendLiteral(sql, s.ArchivePath);
-    sql += ", ";
-    SqlText::appendLiteral(sql, s.ArchivePathNonUNC);
+    dao::Values values(sql);
+    values.text(s.Channel_Guid).text(s.DatabasePath).text(s.DatabasePathNonUNC).text(s.ArchivePath).text(s.ArchivePathNonUNC);
     const int numbers[] = {s.DBRepairStrateqy, s.ArchiveDb,       s.ArchiveWhenDBFull, s.ArchiveMaxAge,
                            s.DbSaveMode,       s.EnableDbPreSecs, s.EnableDbPostSecs,  s.DbPreSecs,
                            s.DbPostSecs,       s.AdminDbPreSecs,  s.AdminDbPostSecs,   s.DbLimitType,
                            s.DbLimitCount,     s.SaveOnEvent,     s.SaveOnMotion};
     for (int n : numbers)
-        sql += ", " + Itostr(n);
-    sql += ", ";
-    SqlText::appendLiteral(sql, s.SaveStartEvent);
-    sql += ", ";
-    SqlText::appendLiteral(sql, s.SaveStopEvent);
-    sql += ", ";
-    SqlText::appendLiteral(sql, s.SchedulesGuid);
-    sql += ", " + Itostr(s.ManualRecordSecs) + ", " + Itostr(s.VideoStreamType);
+        values.number(n);
+    values.text(s.SaveStartEvent).text(s.SaveStopEvent).text(s.SchedulesGuid).number(s.ManualRecordSecs).number(s.VideoStreamType);
 }
 
 }  // namespace
@@ -55,16 +42,14 @@ int StorageDao::InsertStorageImp(const T_Storage* storages, int count)
         dao::appendRows(sql, storages, count, appendRow, base);
         return sql;
     };
-    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "storage", build));
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "storage", count, build));
 }
 
 int StorageDao::UpdateStorageImp(const T_Storage* storages, int count)
 {
     if (storages == nullptr || count < 1)
         return -1;
-    std::string sql = std::string("replace into storage (") + kColumns + ") values ";
-    dao::appendRows(sql, storages, count, appendRow);
-    return dao::writeResult(m_access->Execute(m_dbName, sql));
+    return dao::replaceNumbered(m_access, m_dbName, "storage", kColumns, {"Channel_Guid"}, storages, count, appendRow, -1);
 }
 
 int StorageDao::UpdateStorageImp(const T_Storage& s)

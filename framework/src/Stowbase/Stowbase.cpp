@@ -3,10 +3,13 @@
 #include "AlarmInfoDao.h"
 #include "ArchiveInfoDao.h"
 #include "CameraScheduleDao.h"
+#include "CarouselDao.h"
 #include "ChannelConfigDao.h"
 #include "ChannelDao.h"
 #include "DeviceDao.h"
 #include "DeviceMgr.h"
+#include "EMapDao.h"
+#include "NodeInfo.h"
 #include "OnlineSchedulesDao.h"
 #include "RecordSchedulesDao.h"
 #include "SchedulesMgr.h"
@@ -18,6 +21,7 @@
 #include "UserInfoDao.h"
 #include "UserMgr.h"
 #include "UserRightsDao.h"
+#include "ViewGroup.h"
 
 #include <Logsmith/Logsmith.h>
 #include <ThreadLib/ReadWriteMutex.h>
@@ -75,6 +79,12 @@ bool Stowbase::creatStowaccess(DB_CONNECTION_PROPERTY property)
     m_pDataAccess = new stowaccess::DataAccess(property.host, static_cast<unsigned int>(property.port), property.user,
                                                property.password);
     m_dbName = property.dbName;
+    createTableObjects();
+    return m_pDataAccess->Initialize(property.initArg1, property.initArg2, property.initFlag1, property.initFlag2);
+}
+
+void Stowbase::createTableObjects()
+{
     m_pSchedulesMgr = new SchedulesMgr(m_pDataAccess, m_dbName);
     m_pDeviceMgr = new DeviceMgr(m_pDataAccess, m_dbName);
     m_pStorageMgr = new StorageMgr(m_pDataAccess, m_dbName);
@@ -88,12 +98,20 @@ bool Stowbase::creatStowaccess(DB_CONNECTION_PROPERTY property)
     m_pOnlineSchedulesDao = new OnlineSchedulesDao(m_pDataAccess, m_dbName);
     m_pSpeedupSchedulesDao = new SpeedupSchedulesDao(m_pDataAccess, m_dbName);
     m_pRecordSchedulesDao = new RecordSchedulesDao(m_pDataAccess, m_dbName);
+    m_pViewItemInfoDao = new ViewItemInfoDao(m_pDataAccess, m_dbName);
+    m_pViewItemDao = new ViewItemDao(m_pDataAccess, m_dbName);
+    m_pViewInfoDao = new ViewInfoDao(m_pDataAccess, m_dbName);
+    m_pGroupInfoDao = new GroupInfoDao(m_pDataAccess, m_dbName);
+    m_pViewGroupInfoDao = new ViewGroupInfoDao(m_pDataAccess, m_dbName);
     m_pUserInfoDao = new UserInfoDao(m_pDataAccess, m_dbName);
     m_pUserRightsDao = new UserRightsDao(m_pDataAccess, m_dbName);
     m_pUserCamerasDao = new UserCamerasDao(m_pDataAccess, m_dbName);
+    m_pCarouselDao = new CarouselDao(m_pDataAccess, m_dbName);
     m_pArchiveInfoDao = new ArchiveInfoDao(m_pDataAccess, m_dbName);
     m_pAlarmInfoDao = new CAlarmInfoDao(m_pDataAccess, m_dbName);
-    return m_pDataAccess->Initialize(property.initArg1, property.initArg2, property.initFlag1, property.initFlag2);
+    m_pEMapDao = new CEMapDao(m_pDataAccess, m_dbName);
+    m_pNodeInfo = new NodeInfo(m_pDataAccess, m_dbName);
+    m_pNodeElementParam = new NodeElementParam(m_pDataAccess, m_dbName);
 }
 
 Stowbase::~Stowbase()
@@ -113,11 +131,20 @@ Stowbase::~Stowbase()
     delete m_pDeviceDao;
     delete m_pChannelDao;
     delete m_pChannelConfigDao;
+    delete m_pViewItemInfoDao;
+    delete m_pViewItemDao;
+    delete m_pViewInfoDao;
+    delete m_pGroupInfoDao;
+    delete m_pViewGroupInfoDao;
     delete m_pUserInfoDao;
     delete m_pUserRightsDao;
     delete m_pUserCamerasDao;
+    delete m_pCarouselDao;
     delete m_pArchiveInfoDao;
     delete m_pAlarmInfoDao;
+    delete m_pEMapDao;
+    delete m_pNodeInfo;
+    delete m_pNodeElementParam;
 }
 
 std::string Stowbase::getDBName()
@@ -592,6 +619,352 @@ void Stowbase::ReleaseServerInfo(T_ServerInfoList* list)
 {
     if (m_pServerInfoDao != nullptr)
         m_pServerInfoDao->ReleaseServerList(list);
+}
+
+int Stowbase::InsertViewItemInfo(const T_ViewItemInfo& record)
+{
+    return m_pViewItemInfoDao != nullptr ? m_pViewItemInfoDao->InsertViewItemInfoImp(record) : -1;
+}
+
+int Stowbase::InsertViewItemInfo(const T_ViewItemInfo* records, int count)
+{
+    return m_pViewItemInfoDao != nullptr ? m_pViewItemInfoDao->InsertViewItemInfoImp(records, count) : -1;
+}
+
+int Stowbase::UpdateViewItemInfo(const T_ViewItemInfo& record)
+{
+    return m_pViewItemInfoDao != nullptr ? m_pViewItemInfoDao->UpdateViewItemInfoImp(record) : -1;
+}
+
+int Stowbase::DeleteViewItemInfo(const std::string& viewItemGuid)
+{
+    return m_pViewItemInfoDao != nullptr ? m_pViewItemInfoDao->DeleteViewItemInfoImp(viewItemGuid) : -1;
+}
+
+int Stowbase::DeleteViewItemInfo(const T_ViewItemInfo* records, int count)
+{
+    return m_pViewItemInfoDao != nullptr ? m_pViewItemInfoDao->DeleteViewItemInfoImp(records, count) : -1;
+}
+
+T_ViewItemInfo* Stowbase::QueryViewItemInfo(const std::string& viewItemGuid)
+{
+    return m_pViewItemInfoDao != nullptr ? m_pViewItemInfoDao->QueryViewItemInfoImp(viewItemGuid) : nullptr;
+}
+
+T_ViewItemInfoList* Stowbase::QueryViewItemInfo(const T_ViewItem* cells, int count)
+{
+    return m_pViewItemInfoDao != nullptr ? m_pViewItemInfoDao->QueryViewItemInfoImp(cells, count) : nullptr;
+}
+
+void Stowbase::ReleaseViewItemInfo(T_ViewItemInfo* record)
+{
+    if (m_pViewItemInfoDao != nullptr)
+        m_pViewItemInfoDao->ReleaseViewItemInfo(record);
+}
+
+void Stowbase::ReleaseViewItemInfoList(T_ViewItemInfoList* list)
+{
+    if (m_pViewItemInfoDao != nullptr)
+        m_pViewItemInfoDao->ReleaseViewItemInfoList(list);
+}
+
+int Stowbase::InsertViewItem(const T_ViewItem& record)
+{
+    return m_pViewItemDao != nullptr ? m_pViewItemDao->InsertViewItemImp(record) : -1;
+}
+
+int Stowbase::InsertViewItem(const T_ViewItem* records, int count)
+{
+    return m_pViewItemDao != nullptr ? m_pViewItemDao->InsertViewItemImp(records, count) : -1;
+}
+
+int Stowbase::UpdateViewItem(const T_ViewItem& record)
+{
+    return m_pViewItemDao != nullptr ? m_pViewItemDao->UpdateViewItemImp(record) : -1;
+}
+
+int Stowbase::DeleteViewItem(const std::string& viewGuid)
+{
+    return m_pViewItemDao != nullptr ? m_pViewItemDao->DeleteViewItemImp(viewGuid) : -1;
+}
+
+int Stowbase::DeleteViewItem(const T_ViewItem* records, int count)
+{
+    return m_pViewItemDao != nullptr ? m_pViewItemDao->DeleteViewItemImp(records, count) : -1;
+}
+
+T_ViewItemList* Stowbase::QueryViewItem(const std::string& viewGuid)
+{
+    return m_pViewItemDao != nullptr ? m_pViewItemDao->QueryViewItemImp(viewGuid) : nullptr;
+}
+
+void Stowbase::ReleaseViewItemList(T_ViewItemList* list)
+{
+    if (m_pViewItemDao != nullptr)
+        m_pViewItemDao->ReleaseViewItemList(list);
+}
+
+int Stowbase::InsertViewInfo1(const T_ViewInfo& record)
+{
+    return m_pViewInfoDao != nullptr ? m_pViewInfoDao->InsertViewInfoImp(record) : -1;
+}
+
+int Stowbase::InsertViewInfo(const T_ViewInfo* records, int count)
+{
+    return m_pViewInfoDao != nullptr ? m_pViewInfoDao->InsertViewInfoImp(records, count) : -1;
+}
+
+int Stowbase::UpdateViewInfo(const T_ViewInfo& record)
+{
+    return m_pViewInfoDao != nullptr ? m_pViewInfoDao->UpdateViewInfoImp(record) : -1;
+}
+
+int Stowbase::DeleteViewInfo(const std::string& groupGuid)
+{
+    return m_pViewInfoDao != nullptr ? m_pViewInfoDao->DeleteViewInfoImp(groupGuid) : -1;
+}
+
+int Stowbase::DeleteViewInfo(const T_ViewInfo* records, int count)
+{
+    return m_pViewInfoDao != nullptr ? m_pViewInfoDao->DeleteViewInfoImp(records, count) : -1;
+}
+
+T_ViewInfoList* Stowbase::QueryViewInfo(const std::string& groupGuid)
+{
+    return m_pViewInfoDao != nullptr ? m_pViewInfoDao->QueryViewInfoImp(groupGuid) : nullptr;
+}
+
+void Stowbase::ReleaseViewInfoList(T_ViewInfoList* list)
+{
+    if (m_pViewInfoDao != nullptr)
+        m_pViewInfoDao->ReleaseViewInfoList(list);
+}
+
+int Stowbase::InsertGroupInfo(const T_GroupInfo& record)
+{
+    return m_pGroupInfoDao != nullptr ? m_pGroupInfoDao->InsertGroupInfoImp(record) : -1;
+}
+
+int Stowbase::InsertGroupInfo(const T_GroupInfo* records, int count)
+{
+    return m_pGroupInfoDao != nullptr ? m_pGroupInfoDao->InsertGroupInfoImp(records, count) : -1;
+}
+
+int Stowbase::UpdateGroupInfo(const T_GroupInfo& record)
+{
+    return m_pGroupInfoDao != nullptr ? m_pGroupInfoDao->UpdateGroupInfoImp(record) : -1;
+}
+
+int Stowbase::DeleteGroupInfo(const std::string& viewGroupGuid)
+{
+    return m_pGroupInfoDao != nullptr ? m_pGroupInfoDao->DeleteGroupInfoImp(viewGroupGuid) : -1;
+}
+
+int Stowbase::DeleteGroupInfo(const T_GroupInfo* records, int count)
+{
+    return m_pGroupInfoDao != nullptr ? m_pGroupInfoDao->DeleteGroupInfoImp(records, count) : -1;
+}
+
+T_GroupInfoList* Stowbase::QueryGroupInfo(const std::string& viewGroupGuid)
+{
+    return m_pGroupInfoDao != nullptr ? m_pGroupInfoDao->QueryGroupInfoImp(viewGroupGuid) : nullptr;
+}
+
+void Stowbase::ReleaseGroupInfoList(T_GroupInfoList* list)
+{
+    if (m_pGroupInfoDao != nullptr)
+        m_pGroupInfoDao->ReleaseGroupInfoList(list);
+}
+
+int Stowbase::InsertViewGroupInfo(const T_ViewGroupInfo& record)
+{
+    return m_pViewGroupInfoDao != nullptr ? m_pViewGroupInfoDao->InsertViewGroupInfoImp(record) : -1;
+}
+
+int Stowbase::InsertViewGroupInfo(const T_ViewGroupInfo* records, int count)
+{
+    return m_pViewGroupInfoDao != nullptr ? m_pViewGroupInfoDao->InsertViewGroupInfoImp(records, count) : -1;
+}
+
+int Stowbase::UpdateViewGroupInfo(const T_ViewGroupInfo& record)
+{
+    return m_pViewGroupInfoDao != nullptr ? m_pViewGroupInfoDao->UpdateViewGroupInfoImp(record) : -1;
+}
+
+int Stowbase::DeleteViewGroupInfo(std::string guid, std::string userGuid)
+{
+    return m_pViewGroupInfoDao != nullptr ? m_pViewGroupInfoDao->DeleteViewGroupInfoImp(guid, userGuid) : -1;
+}
+
+T_ViewGroupInfoList* Stowbase::QueryViewGroupInfo(std::string guid, std::string userGuid, bool includeType1)
+{
+    return m_pViewGroupInfoDao != nullptr ? m_pViewGroupInfoDao->QueryViewGroupInfoImp(guid, userGuid, includeType1) : nullptr;
+}
+
+void Stowbase::ReleaseViewGroupInfoList(T_ViewGroupInfoList* list)
+{
+    if (m_pViewGroupInfoDao != nullptr)
+        m_pViewGroupInfoDao->ReleaseViewGroupInfoList(list);
+}
+
+int Stowbase::InsertCarousel(const T_CarouselInfo& record)
+{
+    return m_pCarouselDao != nullptr ? m_pCarouselDao->InsertCarouselImp(record) : -1;
+}
+
+int Stowbase::InsertCarousel(const T_CarouselInfo* records, int count)
+{
+    return m_pCarouselDao != nullptr ? m_pCarouselDao->InsertCarouselImp(records, count) : -1;
+}
+
+int Stowbase::UpdateCarousel(const T_CarouselInfo& record)
+{
+    return m_pCarouselDao != nullptr ? m_pCarouselDao->UpdateCarouselImp(record) : -1;
+}
+
+int Stowbase::DeleteCarousel(const std::string& itemInfoGuid)
+{
+    return m_pCarouselDao != nullptr ? m_pCarouselDao->DeleteCarouselImp(itemInfoGuid) : -1;
+}
+
+int Stowbase::DeleteCarousel(const T_CarouselInfo* records, int count)
+{
+    return m_pCarouselDao != nullptr ? m_pCarouselDao->DeleteCarouselImp(records, count) : -1;
+}
+
+T_CarouselInfoList* Stowbase::QueryCarousel(std::string itemInfoGuid)
+{
+    return m_pCarouselDao != nullptr ? m_pCarouselDao->QueryCarouselImp(itemInfoGuid) : nullptr;
+}
+
+T_CarouselInfoList* Stowbase::QueryCarousel(const T_ViewItemInfo* contents, int count)
+{
+    return m_pCarouselDao != nullptr ? m_pCarouselDao->QueryCarouselImp(contents, count) : nullptr;
+}
+
+void Stowbase::ReleaseCarouselList(T_CarouselInfoList* list)
+{
+    if (m_pCarouselDao != nullptr)
+        m_pCarouselDao->ReleaseCarouselList(list);
+}
+
+int Stowbase::InsertEMapInfo(const T_EMapInfo* records, int count)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->InsertEMapInfoImp(records, count) : -1;
+}
+
+int Stowbase::UpdateEMapInfo(const T_EMapInfo* records, int count)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->UpdateEMapInfoImp(records, count) : -1;
+}
+
+int Stowbase::DeleteEMapInfo(const T_EMapInfo* records, int count)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->DeleteEMapInfoImp(records, count) : -1;
+}
+
+T_EMapInfoList* Stowbase::QueryEMapInfo(const T_EMapInfo* records, int count, bool flag)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->QueryEMapInfoImp(records, count, flag) : nullptr;
+}
+
+void Stowbase::ReleaseEMapInfoList(T_EMapInfoList* list)
+{
+    if (m_pEMapDao != nullptr)
+        m_pEMapDao->ReleaseEMapInfo(list);
+}
+
+int Stowbase::InsertEMapItemInfo(const T_EMapItemInfo* records, int count)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->InsertEMapItemInfoImp(records, count) : -1;
+}
+
+int Stowbase::UpdateEMapItemInfo(const T_EMapItemInfo* records, int count)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->UpdateEMapItemInfoImp(records, count) : -1;
+}
+
+int Stowbase::DeleteEMapItemInfo(const T_EMapInfo* maps, int count)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->DeleteEMapItemInfoImp(maps, count) : -1;
+}
+
+int Stowbase::DeleteEMapItemInfo(const T_EMapItemInfo* records, int count)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->DeleteEMapItemInfoImp(records, count) : -1;
+}
+
+T_EMapItemInfoList* Stowbase::QueryEMapItemInfo(const T_EMapInfo* maps, int count)
+{
+    return m_pEMapDao != nullptr ? m_pEMapDao->QueryEMapItemInfoImp(maps, count) : nullptr;
+}
+
+void Stowbase::ReleaseEMapItemInfoList(T_EMapItemInfoList* list)
+{
+    if (m_pEMapDao != nullptr)
+        m_pEMapDao->ReleaseEMapItemInfoListImp(list);
+}
+
+int Stowbase::InsertNodeInfo(const T_NodeParam* records, int count)
+{
+    return m_pNodeInfo != nullptr ? m_pNodeInfo->InsertNodeInfoImp(records, count) : -1;
+}
+
+int Stowbase::UpdateNodeInfo(const T_NodeParam* records, int count)
+{
+    return m_pNodeInfo != nullptr ? m_pNodeInfo->UpdateNodeInfoImp(records, count) : -1;
+}
+
+int Stowbase::DeleteNodeInfo(const T_NodeParam* records, int count)
+{
+    return m_pNodeInfo != nullptr ? m_pNodeInfo->DeleteNodeInfoImp(records, count) : -1;
+}
+
+T_NodeParamList* Stowbase::QueryNodeInfo(const T_NodeParam* records, int count)
+{
+    return m_pNodeInfo != nullptr ? m_pNodeInfo->QueryNodeInfoImp(records, count) : nullptr;
+}
+
+void Stowbase::ReleaseNodeInfo(T_NodeParamList* list)
+{
+    if (m_pNodeInfo != nullptr)
+        m_pNodeInfo->ReleaseNodeInfo(list);
+}
+
+int Stowbase::InsertNodeElement(const T_NodeElementParam* records, int count)
+{
+    return m_pNodeElementParam != nullptr ? m_pNodeElementParam->InsertNodeElementImp(records, count) : -1;
+}
+
+int Stowbase::UpdateNodeElement(const T_NodeElementParam* records, int count)
+{
+    return m_pNodeElementParam != nullptr ? m_pNodeElementParam->UpdateNodeElementImp(records, count) : -1;
+}
+
+int Stowbase::DeleteNodeElement(const T_NodeParam* nodes, int count)
+{
+    return m_pNodeElementParam != nullptr ? m_pNodeElementParam->DeleteNodeElementImp(nodes, count) : -1;
+}
+
+int Stowbase::DeleteNodeElement(const T_NodeElementParam* records, int count)
+{
+    return m_pNodeElementParam != nullptr ? m_pNodeElementParam->DeleteNodeElementImp(records, count) : -1;
+}
+
+T_NodeElementList* Stowbase::QueryNodeElement(const T_NodeParam* nodes, int count)
+{
+    return m_pNodeElementParam != nullptr ? m_pNodeElementParam->QueryNodeElementImp(nodes, count) : nullptr;
+}
+
+T_NodeElementList* Stowbase::QueryNodeElement(const T_NodeElementParam* records, int count)
+{
+    return m_pNodeElementParam != nullptr ? m_pNodeElementParam->QueryNodeElementImp(records, count) : nullptr;
+}
+
+void Stowbase::ReleaseNodeElementList(T_NodeElementList* list)
+{
+    if (m_pNodeElementParam != nullptr)
+        m_pNodeElementParam->ReleaseNodeElementList(list);
 }
 
 }  // namespace stowbase

@@ -153,10 +153,93 @@ public:
     T_ServerInfoList* QueryServerInfo(const std::string& guid);
     void ReleaseServerInfo(T_ServerInfoList* list);
 
+    // Cell contents.
+    int InsertViewItemInfo(const T_ViewItemInfo& record);
+    int InsertViewItemInfo(const T_ViewItemInfo* records, int count);
+    int UpdateViewItemInfo(const T_ViewItemInfo& record);
+    int DeleteViewItemInfo(const std::string& viewItemGuid);
+    int DeleteViewItemInfo(const T_ViewItemInfo* records, int count);
+    T_ViewItemInfo* QueryViewItemInfo(const std::string& viewItemGuid);
+    T_ViewItemInfoList* QueryViewItemInfo(const T_ViewItem* cells, int count);
+    void ReleaseViewItemInfo(T_ViewItemInfo* record);
+    void ReleaseViewItemInfoList(T_ViewItemInfoList* list);
+    // Cells of views.
+    int InsertViewItem(const T_ViewItem& record);
+    int InsertViewItem(const T_ViewItem* records, int count);
+    int UpdateViewItem(const T_ViewItem& record);
+    int DeleteViewItem(const std::string& viewGuid);
+    int DeleteViewItem(const T_ViewItem* records, int count);
+    T_ViewItemList* QueryViewItem(const std::string& viewGuid);
+    void ReleaseViewItemList(T_ViewItemList* list);
+    // Views.
+    int InsertViewInfo1(const T_ViewInfo& record);
+    int InsertViewInfo(const T_ViewInfo* records, int count);
+    int UpdateViewInfo(const T_ViewInfo& record);
+    int DeleteViewInfo(const std::string& groupGuid);
+    int DeleteViewInfo(const T_ViewInfo* records, int count);
+    T_ViewInfoList* QueryViewInfo(const std::string& groupGuid);
+    void ReleaseViewInfoList(T_ViewInfoList* list);
+    // Groups.
+    int InsertGroupInfo(const T_GroupInfo& record);
+    int InsertGroupInfo(const T_GroupInfo* records, int count);
+    int UpdateGroupInfo(const T_GroupInfo& record);
+    int DeleteGroupInfo(const std::string& viewGroupGuid);
+    int DeleteGroupInfo(const T_GroupInfo* records, int count);
+    T_GroupInfoList* QueryGroupInfo(const std::string& viewGroupGuid);
+    void ReleaseGroupInfoList(T_GroupInfoList* list);
+    // View groups.
+    int InsertViewGroupInfo(const T_ViewGroupInfo& record);
+    int InsertViewGroupInfo(const T_ViewGroupInfo* records, int count);
+    int UpdateViewGroupInfo(const T_ViewGroupInfo& record);
+    int DeleteViewGroupInfo(std::string guid, std::string userGuid);
+    T_ViewGroupInfoList* QueryViewGroupInfo(std::string guid, std::string userGuid, bool includeType1);
+    void ReleaseViewGroupInfoList(T_ViewGroupInfoList* list);
+    // Carousels.
+    int InsertCarousel(const T_CarouselInfo& record);
+    int InsertCarousel(const T_CarouselInfo* records, int count);
+    int UpdateCarousel(const T_CarouselInfo& record);
+    int DeleteCarousel(const std::string& itemInfoGuid);
+    int DeleteCarousel(const T_CarouselInfo* records, int count);
+    T_CarouselInfoList* QueryCarousel(std::string itemInfoGuid);
+    T_CarouselInfoList* QueryCarousel(const T_ViewItemInfo* contents, int count);
+    void ReleaseCarouselList(T_CarouselInfoList* list);
+    // Electronic maps and their items: each batch call takes the records of
+    // its edit state (insert 0, update 1, delete 2).
+    int InsertEMapInfo(const T_EMapInfo* records, int count);
+    int UpdateEMapInfo(const T_EMapInfo* records, int count);
+    int DeleteEMapInfo(const T_EMapInfo* records, int count);
+    T_EMapInfoList* QueryEMapInfo(const T_EMapInfo* records, int count, bool flag);
+    void ReleaseEMapInfoList(T_EMapInfoList* list);
+    int InsertEMapItemInfo(const T_EMapItemInfo* records, int count);
+    int UpdateEMapItemInfo(const T_EMapItemInfo* records, int count);
+    int DeleteEMapItemInfo(const T_EMapInfo* maps, int count);
+    int DeleteEMapItemInfo(const T_EMapItemInfo* records, int count);
+    T_EMapItemInfoList* QueryEMapItemInfo(const T_EMapInfo* maps, int count);
+    void ReleaseEMapItemInfoList(T_EMapItemInfoList* list);
+    // Node tree.
+    int InsertNodeInfo(const T_NodeParam* records, int count);
+    int UpdateNodeInfo(const T_NodeParam* records, int count);
+    int DeleteNodeInfo(const T_NodeParam* records, int count);
+    T_NodeParamList* QueryNodeInfo(const T_NodeParam* records, int count);
+    void ReleaseNodeInfo(T_NodeParamList* list);
+    int InsertNodeElement(const T_NodeElementParam* records, int count);
+    int UpdateNodeElement(const T_NodeElementParam* records, int count);
+    int DeleteNodeElement(const T_NodeParam* nodes, int count);
+    int DeleteNodeElement(const T_NodeElementParam* records, int count);
+    T_NodeElementList* QueryNodeElement(const T_NodeParam* nodes, int count);
+    T_NodeElementList* QueryNodeElement(const T_NodeElementParam* records, int count);
+    void ReleaseNodeElementList(T_NodeElementList* list);
+
 private:
+    // Lets the tests build a service object on a connection of their own.
+    friend class StowbaseTestAccess;
+
     Stowbase() = default;
     Stowbase(const Stowbase&) = delete;
     Stowbase& operator=(const Stowbase&) = delete;
+
+    // Every holder and table object, on the connection and database name.
+    void createTableObjects();
 
     stowaccess::DataAccess* m_pDataAccess = nullptr;
     std::string m_dbName;
@@ -175,8 +258,6 @@ private:
     OnlineSchedulesDao* m_pOnlineSchedulesDao = nullptr;
     SpeedupSchedulesDao* m_pSpeedupSchedulesDao = nullptr;
     RecordSchedulesDao* m_pRecordSchedulesDao = nullptr;
-    // Slots of the layout and map table objects. This build makes none of
-    // them, so their operations answer as for a missing table object.
     ViewItemInfoDao* m_pViewItemInfoDao = nullptr;
     ViewItemDao* m_pViewItemDao = nullptr;
     ViewInfoDao* m_pViewInfoDao = nullptr;

@@ -44,13 +44,10 @@ const Flag kFlags[] = {
 
 void appendRow(std::string& sql, const T_UserCameras& r)
 {
-    SqlText::appendLiteral(sql, r.Guid);
-    sql += ", ";
-    SqlText::appendLiteral(sql, r.User_Guid);
-    sql += ", ";
-    SqlText::appendLiteral(sql, r.Camera_Guid);
+    dao::Values values(sql);
+    values.text(r.Guid).text(r.User_Guid).text(r.Camera_Guid);
     for (const Flag& flag : kFlags)
-        sql += ", " + Itostr(r.*flag.field);
+        values.number(r.*flag.field);
 }
 
 }  // namespace
@@ -101,16 +98,14 @@ int UserCamerasDao::InsertUserCamerasImp(const T_UserCameras* records, int count
         dao::appendRows(sql, records, count, appendRow, base);
         return sql;
     };
-    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "usercameras", build));
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "usercameras", count, build));
 }
 
 int UserCamerasDao::UpdateUserCamerasImp(const T_UserCameras* records, int count)
 {
     if (records == nullptr || count < 1)
         return -1;
-    std::string sql = std::string("replace into usercameras (") + kColumns + ") values ";
-    dao::appendRows(sql, records, count, appendRow);
-    return dao::writeResult(m_access->Execute(m_dbName, sql));
+    return dao::replaceNumbered(m_access, m_dbName, "usercameras", kColumns, {"Guid"}, records, count, appendRow, -1);
 }
 
 int UserCamerasDao::UpdateUserCamerasImp(const T_UserCameras& r)

@@ -14,19 +14,22 @@ UserInfoDao::UserInfoDao(stowaccess::DataAccess* access, std::string dbName) : m
 
 int UserInfoDao::LoginImp(const std::string& userName, const std::string& password)
 {
-    std::string sql = "select Guid, Password from userinfo where UserName = " + SqlText::literal(userName);
+    // One hash per login whatever the table holds: the first account of the
+    // name, or a hash of no account when there is none, so that the answer
+    // takes as long for an unknown name as for a known one.
+    std::string sql =
+        "select Guid, Password from userinfo where UserName = " + SqlText::literal(userName) + " order by Id limit 1";
     stowaccess::ResultSet* rs = m_access->Query(m_dbName, sql);
     if (rs == nullptr)
         return -1;
-    int result = -1;
-    while (result != 0 && rs->next()) {
-        std::string stored;
-        rs->getString("Password", stored);
-        if (PasswordHash::verify(stored, password))
-            result = 0;
-    }
+    std::string stored;
+    bool found = rs->rowsCount() != 0 && rs->next() && rs->getString("Password", stored) && PasswordHash::isHash(stored);
     stowaccess::DataAccess::ReleaseResulitSet(rs);
-    return result;
+    if (!found) {
+        PasswordHash::verifyNone(password);
+        return -1;
+    }
+    return PasswordHash::verify(stored, password) ? 0 : -1;
 }
 
 int UserInfoDao::InsertUserInfoImp(const T_UserInfo& u)
@@ -43,7 +46,7 @@ int UserInfoDao::InsertUserInfoImp(const T_UserInfo& u)
                           SqlText::literal(u.SamacCountName) + ", " + Itostr(base + 1) + ");";
         return sql;
     };
-    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "userinfo", build));
+    return dao::writeResult(IdRule::insertNumbered(m_access, m_dbName, "userinfo", 1, build));
 }
 
 int UserInfoDao::UpdateUserInfoImp(const T_UserInfo& u)

@@ -1,9 +1,10 @@
 #include "db_object.h"
 
+#include "SqlText.h"
+
 #include <uuid/uuid.h>
 
 #include <cstdio>
-#include <sstream>
 #include <utility>
 
 namespace stowbase {
@@ -30,16 +31,16 @@ DB_CONNECTION_PROPERTY::DB_CONNECTION_PROPERTY(std::string host_, int port_, std
 
 std::string Itostr(int value)
 {
-    std::ostringstream out;
-    out << value;
-    return out.str();
+    std::string out;
+    SqlText::appendNumber(out, value);
+    return out;
 }
 
 std::string Uitostr(unsigned int value)
 {
-    std::ostringstream out;
-    out << value;
-    return out.str();
+    std::string out;
+    SqlText::appendNumber(out, value);
+    return out;
 }
 
 std::string getGuid()

@@ -290,6 +290,177 @@ struct T_ServerInfoList {
     int count = 0;
 };
 
+// ---- viewgroupinfo, groupinfo, viewinfo, viewitem, viewiteminfo, carousel ----
+// A view group holds groups, a group views, a view cells; a cell has one
+// content record, and a content record may list cameras shown in turn.
+
+struct T_ViewGroupInfo {
+    std::string Guid;
+    std::string UserGuid;
+    int ReadOnly = 0;
+    std::string Name;
+    int ViewGroupType = 0;
+    unsigned int LastModifiedTime = 0;
+    std::string LastModifiedUser;
+};
+
+struct T_ViewGroupInfoList {
+    int count = 0;
+    T_ViewGroupInfo* items = nullptr;
+};
+
+struct T_GroupInfo {
+    std::string GroupGuid;
+    std::string ViewGroupInfoGuid;
+    std::string DisplayName;
+    std::string ParentGroupGuid;
+};
+
+struct T_GroupInfoList {
+    int count = 0;
+    T_GroupInfo* items = nullptr;
+};
+
+struct T_ViewInfo {
+    std::string ViewGuid;
+    std::string GroupGuid;
+    std::string DisplayName;
+    int ViewLayoutType = 0;
+    int ViewScaleType = 0;
+    int ShowTime = 0;
+    int EnableCarousel = 0;
+};
+
+struct T_ViewInfoList {
+    int count = 0;
+    T_ViewInfo* items = nullptr;
+};
+
+struct T_ViewItem {
+    std::string Guid;
+    std::string ViewInfoGuid;
+    std::string DisplayName;
+    int ItemNumber = 0;
+    int ViewItemType = 0;
+};
+
+struct T_ViewItemList {
+    int count = 0;
+    T_ViewItem* items = nullptr;
+};
+
+struct T_ViewItemInfo {
+    std::string Guid;
+    std::string ViewItemGuid;
+    std::string CameraGuid;
+    std::string Url;
+    std::string DisplayName;
+    int VideoStreamType = 0;
+};
+
+struct T_ViewItemInfoList {
+    int count = 0;
+    T_ViewItemInfo* items = nullptr;
+};
+
+struct T_CarouselInfo {
+    std::string Guid;
+    std::string ItemInfoGuid;
+    std::string ChannelGuid;
+    int ShowTime = 0;
+    int nIndex = 0;
+    std::string DisplayName;
+    int VideoStreamType = 0;
+};
+
+struct T_CarouselInfoList {
+    int count = 0;
+    T_CarouselInfo* items = nullptr;
+};
+
+// ---- mapinfo, mapitemparam ----
+
+// EditState picks the records each batch call takes: 0 new (insert), 1
+// changed (replace), 2 deleted (deletes); it is no column, and other values
+// are taken by no call.
+struct T_EMapInfo {
+    std::string MapGuid;
+    std::string UserGuid;
+    std::string Reserved;
+    std::string ParentMapGuid;
+    int MapType = 0;
+    std::string MapName;
+    std::string Gis_CenterCityName;
+    std::string Gis_Pos_X;
+    std::string Gis_Pos_Y;
+    int Gis_Zoom = 0;
+    std::string Customize_Image_Path;
+    int Customize_Image_Size = 0;
+    int Customize_Image_Type = 0;
+    int EditState = 0;
+    // Seconds since 1970 of the last write; writes set it themselves.
+    uint64_t LastTime = 0;
+};
+
+struct T_EMapInfoList {
+    int count = 0;
+    T_EMapInfo* items = nullptr;
+};
+
+struct T_EMapItemInfo {
+    std::string Guid;
+    std::string MapInfoGuid;
+    std::string MapItemGuid;
+    int MapItemType = 0;
+    std::string DisplayName;
+    std::string Discription;
+    std::string MapItemPos_X;
+    std::string MapItemPos_Y;
+    int EditState = 0;
+};
+
+struct T_EMapItemInfoList {
+    int count = 0;
+    T_EMapItemInfo* items = nullptr;
+};
+
+// ---- nodeinfo, nodeelement ----
+
+// The Reserved numbers hold no column.
+struct T_NodeParam {
+    int Reserved1 = 0;
+    std::string NodeGuid;
+    int Reserved2 = 0;
+    std::string ParentNodeGuid;
+    std::string ServerGuid;
+    std::string NodeName;
+    int NodeType = 0;
+};
+
+struct T_NodeParamList {
+    int count = 0;
+    T_NodeParam* items = nullptr;
+};
+
+// VenderType stands before DeviceType here, after it in the table.
+struct T_NodeElementParam {
+    int Reserved = 0;
+    std::string Guid;
+    std::string UserGuid;
+    std::string NodeGuid;
+    std::string DeviceGuid;
+    std::string ChannelGuid;
+    std::string DisplayName;
+    int StreamType = 0;
+    int VenderType = 0;
+    int DeviceType = 0;
+};
+
+struct T_NodeElementList {
+    int count = 0;
+    T_NodeElementParam* items = nullptr;
+};
+
 // ---- records of the table objects that touch no table ----
 
 struct T_ChannelType {

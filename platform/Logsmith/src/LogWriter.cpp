@@ -124,7 +124,12 @@ std::string LogWriter::composeLine(int level, const char* function, const std::s
     line += "] ";
     line += function != nullptr ? function : "";
     line += ": ";
-    line += text;
+    // Most formats of the system end in a line break of their own; the sink
+    // ends every entry with one, so one entry stays one line.
+    size_t length = text.size();
+    if (length > 0 && text[length - 1] == '\n')
+        --length;
+    line.append(text, 0, length);
     return line;
 }
 

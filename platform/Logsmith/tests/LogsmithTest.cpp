@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every test runs in its own process (one ctest entry each), so the process
-// log starts fresh; each gets its own folder because ctest may run them at
-// once.
+// Each test gets its own folder because ctest may run them at once.
 fs::path freshFolder()
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -187,22 +185,56 @@ TEST(Logsmith, VeryLongLineIsWrittenWhole)
     EXPECT_EQ(lines[0].substr(at + head.size()), payload + "|42");
 }
 
-TEST(Logsmith, WritesToStderrBeforeAFileIsSet)
+TEST(Logsmith, AFormatEndingInALineBreakGivesOneLinePerEntry)
 {
-    ::testing::internal::CaptureStderr();
-    Jw_Write_Log(700, "Early", "before any file %d", 1);
-    std::string out = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(std::regex_search(out, std::regex(R"(\[700\] Early: before any file 1\n)"))) << out;
+    fs::path file = freshFolder() / "breaks.log";
+    ASSERT_EQ(Jw_Set_Log_File(file.c_str(), 10485760, 20, ""), 0);
+    std::vector<std::string> hooked;
+    Logsmith::SetCaptureHook([&hooked](int, const std::string&, const std::string& text) { hooked.push_back(text); });
+    Jw_Write_Log(300, "Breaks", "Register Failed ID has existed %d %s\n", 7, "lib.so");
+    Jw_Write_Log(600, "Breaks", "no break");
+    Jw_Write_Log(600, "Breaks", "two breaks\n\n");
+    Logsmith::SetCaptureHook({});
+    Logsmith::Flush();
+
+    auto lines = readLines(file);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines[0].find("Breaks: Register Failed ID has existed 7 lib.so"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("Breaks: no break"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("Breaks: two breaks"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[3], "") << "only the one break the sink adds is dropped";
+    // The hook sees the text as the caller formatted it.
+    ASSERT_EQ(hooked.size(), 3u);
+    EXPECT_EQ(hooked[0], "Register Failed ID has existed 7 lib.so\n");
 }
 
-TEST(Logsmith, EnvironmentNamesTheFirstFile)
+// The process log is set up once per process. These run their part in a
+// process of their own (a threadsafe death test starts the program again), so
+// they hold whatever ran before them in this one and with --gtest_repeat.
+TEST(LogsmithFreshProcessDeathTest, WritesToStderrBeforeAFileIsSet)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Jw_Write_Log(700, "Early", "before any file %d\n", 1);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "\\[700\\] Early: before any file 1\n$");
+}
+
+TEST(LogsmithFreshProcessDeathTest, EnvironmentNamesTheFirstFile)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     fs::path file = freshFolder() / "env.log";
-    // Read when the process log is first used, which is below.
-    setenv("WARDEX_LOG_FILE", file.c_str(), 1);
-    Jw_Write_Log(600, "Env", "to the named file");
-    Logsmith::Flush();
-    unsetenv("WARDEX_LOG_FILE");
+    EXPECT_EXIT(
+        {
+            // Read when the process log is first used, which is here.
+            setenv("WARDEX_LOG_FILE", file.c_str(), 1);
+            Jw_Write_Log(600, "Env", "to the named file");
+            Logsmith::Flush();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
     auto lines = readLines(file);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("[600] Env: to the named file"), std::string::npos);
@@ -216,8 +248,9 @@ struct LogsFromStaticDestructor {
 
 }  // namespace
 
-TEST(LogsmithDeathTest, LoggingFromAStaticDestructorAtExitIsSafe)
+TEST(LogsmithFreshProcessDeathTest, LoggingFromAStaticDestructorAtExitIsSafe)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
             // Built before the log is first used, so it is destroyed after

@@ -5,6 +5,10 @@
 #include <Logsmith/Logsmith.h>
 #include <mariadb/errmsg.h>
 #include <mariadb/mysql.h>
+#include <poll.h>
+
+#include <cerrno>
+#include <string>
 
 namespace stowaccess {
 
@@ -45,25 +49,37 @@ bool DataAccess::Initialize(unsigned int connectTimeout, unsigned int readWriteT
     return connect();
 }
 
+// A new connection with this object's settings, or null (logged). Once an
+// answer has begun, readTimeout bounds each wait for more of it.
+st_mysql* DataAccess::open(unsigned int readTimeout) const
+{
+    MYSQL* mysql = mysql_init(nullptr);
+    if (mysql == nullptr)
+        return nullptr;
+    unsigned int connectTimeout = m_connectTimeout;
+    unsigned int writeTimeout = m_readWriteTimeout;
+    if (connectTimeout > 0)
+        mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &connectTimeout);
+    if (readTimeout > 0)
+        mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &readTimeout);
+    if (writeTimeout > 0)
+        mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &writeTimeout);
+    mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    const char* host = m_host.empty() ? "127.0.0.1" : m_host.c_str();
+    if (mysql_real_connect(mysql, host, m_user.c_str(), m_password.c_str(), nullptr, m_port, nullptr,
+                           CLIENT_FOUND_ROWS) == nullptr) {
+        Jw_Write_Log(300, "DataAccess", "cannot connect to %s:%u (error %u)", host, m_port, mysql_errno(mysql));
+        mysql_close(mysql);
+        return nullptr;
+    }
+    return mysql;
+}
+
 bool DataAccess::connect()
 {
-    m_mysql = mysql_init(nullptr);
+    m_mysql = open(m_readWriteTimeout);
     if (m_mysql == nullptr)
         return false;
-    if (m_connectTimeout > 0)
-        mysql_options(m_mysql, MYSQL_OPT_CONNECT_TIMEOUT, &m_connectTimeout);
-    if (m_readWriteTimeout > 0) {
-        mysql_options(m_mysql, MYSQL_OPT_READ_TIMEOUT, &m_readWriteTimeout);
-        mysql_options(m_mysql, MYSQL_OPT_WRITE_TIMEOUT, &m_readWriteTimeout);
-    }
-    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    const char* host = m_host.empty() ? "127.0.0.1" : m_host.c_str();
-    if (mysql_real_connect(m_mysql, host, m_user.c_str(), m_password.c_str(), nullptr, m_port, nullptr,
-                           CLIENT_FOUND_ROWS) == nullptr) {
-        Jw_Write_Log(300, __FUNCTION__, "cannot connect to %s:%u (error %u)", host, m_port, mysql_errno(m_mysql));
-        disconnect();
-        return false;
-    }
     const char* mode = m_strictMode ? kStrictMode : kLenientMode;
     if (mysql_set_character_set(m_mysql, "utf8mb4") != 0 || mysql_query(m_mysql, mode) != 0) {
         Jw_Write_Log(300, __FUNCTION__, "cannot set up the session (error %u)", mysql_errno(m_mysql));
@@ -110,22 +126,76 @@ void DataAccess::noteFailure()
         disconnect();
 }
 
-bool DataAccess::run(const std::string& database, const std::string& statement)
+bool DataAccess::run(const std::string& database, const std::string& statement, Kind kind)
 {
     if (!ensureConnected())
         return false;
     if (!selectDatabase(database) ||
-        mysql_real_query(m_mysql, statement.data(), static_cast<unsigned long>(statement.size())) != 0) {
+        mysql_send_query(m_mysql, statement.data(), static_cast<unsigned long>(statement.size())) != 0) {
+        noteFailure();
+        return false;
+    }
+    if (!awaitAnswer(kind)) {
+        // The answer can no longer be read in step with the statement.
+        disconnect();
+        return false;
+    }
+    if (mysql_read_query_result(m_mysql) != 0) {
         noteFailure();
         return false;
     }
     return true;
 }
 
+// Waits until the server begins to answer the statement just sent (or ends
+// the connection, which the read then reports).
+bool DataAccess::awaitAnswer(Kind kind)
+{
+    const int fd = static_cast<int>(mysql_get_socket(m_mysql));
+    const unsigned long connectionId = mysql_thread_id(m_mysql);
+    const int slice = m_readWriteTimeout > 0 ? static_cast<int>(m_readWriteTimeout) * 1000 : -1;
+    unsigned int waited = 0;
+    for (;;) {
+        pollfd answer = {fd, POLLIN, 0};
+        int ready = poll(&answer, 1, slice);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready != 0)
+            return true;
+        waited += m_readWriteTimeout;
+        if (kind == Kind::Read) {
+            Jw_Write_Log(300, "DataAccess", "query answer late after %u s; given up", waited);
+            return false;
+        }
+        if (!serverHolds(connectionId)) {
+            Jw_Write_Log(300, "DataAccess", "write answer late after %u s and the server lost its connection; outcome unknown",
+                         waited);
+            return false;
+        }
+    }
+}
+
+// Whether the server can be reached and still has the connection.
+bool DataAccess::serverHolds(unsigned long connectionId) const
+{
+    MYSQL* probe = open(m_readWriteTimeout);
+    if (probe == nullptr)
+        return false;
+    std::string sql = "select 1 from information_schema.processlist where id = " + std::to_string(connectionId);
+    bool holds = false;
+    if (mysql_real_query(probe, sql.data(), static_cast<unsigned long>(sql.size())) == 0) {
+        MYSQL_RES* result = mysql_store_result(probe);
+        holds = result != nullptr && mysql_num_rows(result) > 0;
+        mysql_free_result(result);
+    }
+    mysql_close(probe);
+    return holds;
+}
+
 int64_t DataAccess::affectedRows(const std::string& database, const std::string& statement)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!run(database, statement))
+    if (!run(database, statement, Kind::Write))
         return -1;
     // A statement that returns rows is no write; its rows must still be read,
     // or the shared connection refuses every later statement.
@@ -152,7 +222,7 @@ int DataAccess::Update(std::string database, std::string statement)
 int DataAccess::Execute(std::string database, std::string statement)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!run(database, statement))
+    if (!run(database, statement, Kind::Write))
         return -1;
     if (mysql_field_count(m_mysql) > 0) {
         MYSQL_RES* result = mysql_store_result(m_mysql);
@@ -173,10 +243,10 @@ int DataAccess::Update(std::string database, std::deque<std::string>& statements
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (statements.empty())
         return 0;
-    if (!run(database, "START TRANSACTION"))
+    if (!run(database, "START TRANSACTION", Kind::Write))
         return -1;
     for (const std::string& statement : statements) {
-        if (!run(database, statement)) {
+        if (!run(database, statement, Kind::Write)) {
             if (m_mysql != nullptr)
                 mysql_query(m_mysql, "ROLLBACK");
             return -1;
@@ -184,7 +254,7 @@ int DataAccess::Update(std::string database, std::deque<std::string>& statements
         if (mysql_field_count(m_mysql) > 0)
             mysql_free_result(mysql_store_result(m_mysql));
     }
-    if (!run(database, "COMMIT"))
+    if (!run(database, "COMMIT", Kind::Write))
         return -1;
     return static_cast<int>(statements.size());
 }
@@ -192,7 +262,7 @@ int DataAccess::Update(std::string database, std::deque<std::string>& statements
 ResultSet* DataAccess::Query(std::string database, std::string statement)
 {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    if (!run(database, statement))
+    if (!run(database, statement, Kind::Read))
         return nullptr;
     MYSQL_RES* result = mysql_store_result(m_mysql);
     if (result == nullptr) {

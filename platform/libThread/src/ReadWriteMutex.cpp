@@ -6,9 +6,11 @@ ReadWriteMutex::ReadWriteMutex()
 {
     pthread_rwlockattr_t attr;
     pthread_rwlockattr_init(&attr);
-    // Readers first: a reader nested on one thread must not queue behind a
-    // waiting writer, or it would wait for itself.
-    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_READER_NP);
+    // Writers first: with readers first a steady stream of lookups keeps a
+    // registration waiting for seconds. The price is that a thread must not
+    // take the read lock twice (a waiting writer would block the second
+    // take); no caller does.
+    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
     pthread_rwlock_init(&m_lock, &attr);
     pthread_rwlockattr_destroy(&attr);
 }

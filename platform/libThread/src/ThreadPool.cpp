@@ -3,46 +3,50 @@
 #include <ThreadLib/TaskObject.h>
 
 #include <algorithm>
-#include <chrono>
 #include <system_error>
 
 namespace ThreadLib {
-
-namespace {
-
-// A worker with nothing to do for this long ends, so a burst does not leave
-// its threads behind for the life of the pool.
-constexpr std::chrono::seconds kIdleLifetime(30);
-
-}  // namespace
 
 ThreadPool::ThreadPool() = default;
 
 ThreadPool::~ThreadPool()
 {
-    std::vector<std::thread> workers;
+    std::vector<std::thread> threads;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
         for (TaskObject* task : m_queue)
             task->SetState(TaskObject::State::Finished);
         m_queue.clear();
-        workers.swap(m_workers);
+        for (auto& worker : m_workers) {
+            if (worker->handed != nullptr) {
+                worker->handed->SetState(TaskObject::State::Finished);
+                worker->handed = nullptr;
+            }
+            worker->wake.notify_one();
+            threads.push_back(std::move(worker->thread));
+        }
         for (auto& retired : m_retired)
-            workers.push_back(std::move(retired));
+            threads.push_back(std::move(retired));
         m_retired.clear();
-        m_cond.notify_all();
     }
     // Workers running a task come back once its OnTaskRuning (and
-    // OnTaskFinish) returned; idle ones wake on the notification.
-    for (auto& worker : workers)
-        worker.join();
+    // OnTaskFinish) returned; idle ones wake on the notification. Their
+    // records stay until every thread has left them.
+    for (auto& thread : threads)
+        thread.join();
 }
 
 void ThreadPool::SetMaxThreadCount(int count)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_maxThreads = count > 0 ? count : 0;
+}
+
+void ThreadPool::SetIdleTimeout(int ms)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_idleTimeout = std::chrono::milliseconds(ms > 0 ? ms : 1);
 }
 
 bool ThreadPool::RunTask(TaskObject* task)
@@ -60,19 +64,25 @@ bool ThreadPool::RunTask(TaskObject* task)
                 return false;
             task->m_state = TaskObject::State::Queued;
         }
-        m_queue.push_back(task);
-        // Grow while the queue outnumbers the idle workers, so a task never
-        // waits behind tasks that block, until the cap is reached.
-        bool belowCap = m_maxThreads <= 0 || static_cast<int>(m_workers.size()) < m_maxThreads;
-        bool needWorker = static_cast<size_t>(m_idle) < m_queue.size() && belowCap;
-        if (needWorker && !StartWorker() && m_workers.empty()) {
-            // No thread could be made and none exists to take the task later:
-            // refuse it, so that nobody waits for it.
-            m_queue.pop_back();
-            task->SetState(TaskObject::State::Idle);
-            return false;
+        if (!m_idle.empty()) {
+            // The worker idle for the shortest time: the others stay idle
+            // long enough to end.
+            Worker* worker = m_idle.back();
+            m_idle.pop_back();
+            worker->handed = task;
+            worker->wake.notify_one();
+        } else {
+            bool belowCap = m_maxThreads <= 0 || static_cast<int>(m_workers.size()) < m_maxThreads;
+            if (!belowCap || !StartWorker(task)) {
+                if (m_workers.empty()) {
+                    // No thread could be made and none exists to take the
+                    // task later: refuse it, so that nobody waits for it.
+                    task->SetState(TaskObject::State::Idle);
+                    return false;
+                }
+                m_queue.push_back(task);
+            }
         }
-        m_cond.notify_one();
         retired.swap(m_retired);
     }
     // Workers that ended after idling have left WorkerLoop; joining them is
@@ -88,51 +98,76 @@ int ThreadPool::ThreadCount() const
     return static_cast<int>(m_workers.size());
 }
 
-bool ThreadPool::StartWorker()
+bool ThreadPool::StartWorker(TaskObject* task)
 {
+    auto worker = std::make_unique<Worker>();
+    worker->handed = task;
+    Worker* self = worker.get();
     // std::thread reports a refused thread by throwing; this is the boundary
     // where that becomes a return value.
     try {
-        m_workers.emplace_back(&ThreadPool::WorkerLoop, this);
-        return true;
+        worker->thread = std::thread(&ThreadPool::WorkerLoop, this, self);
     } catch (const std::system_error&) {
         return false;
     }
+    m_workers.push_back(std::move(worker));
+    return true;
 }
 
-void ThreadPool::RetireSelf()
+void ThreadPool::RemoveIdle(Worker* worker)
 {
-    auto self = std::find_if(m_workers.begin(), m_workers.end(),
-                             [](const std::thread& worker) { return worker.get_id() == std::this_thread::get_id(); });
-    if (self == m_workers.end())
-        return;
-    m_retired.push_back(std::move(*self));
-    m_workers.erase(self);
+    auto found = std::find(m_idle.begin(), m_idle.end(), worker);
+    if (found != m_idle.end())
+        m_idle.erase(found);
 }
 
-void ThreadPool::WorkerLoop()
+void ThreadPool::RetireSelf(Worker* self)
+{
+    RemoveIdle(self);
+    auto found = std::find_if(m_workers.begin(), m_workers.end(),
+                              [self](const std::unique_ptr<Worker>& worker) { return worker.get() == self; });
+    if (found == m_workers.end())
+        return;
+    m_retired.push_back(std::move(self->thread));
+    m_workers.erase(found);
+}
+
+TaskObject* ThreadPool::NextTask(Worker* self)
+{
+    TaskObject* task = self->handed;
+    self->handed = nullptr;
+    if (task == nullptr && !m_queue.empty()) {
+        task = m_queue.front();
+        m_queue.pop_front();
+    }
+    return task;
+}
+
+void ThreadPool::WorkerLoop(Worker* self)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     while (!m_stopping) {
-        if (m_queue.empty()) {
-            ++m_idle;
-            bool woken = m_cond.wait_for(lock, kIdleLifetime, [this] { return m_stopping || !m_queue.empty(); });
-            --m_idle;
-            if (!woken) {
-                RetireSelf();
-                return;
-            }
+        TaskObject* task = NextTask(self);
+        if (task != nullptr) {
+            task->SetState(TaskObject::State::Running);
+            lock.unlock();
+            if (task->OnBeginTask())
+                task->OnTaskRuning();
+            task->OnTaskFinish();
+            lock.lock();
+            // Finished under the pool's lock: whoever sees the task finished
+            // and hands in the next one finds this worker idle already.
+            task->SetState(TaskObject::State::Finished);
             continue;
         }
-        TaskObject* task = m_queue.front();
-        m_queue.pop_front();
-        task->SetState(TaskObject::State::Running);
-        lock.unlock();
-        if (task->OnBeginTask())
-            task->OnTaskRuning();
-        task->OnTaskFinish();
-        task->SetState(TaskObject::State::Finished);
-        lock.lock();
+        m_idle.push_back(self);
+        bool woken = self->wake.wait_for(lock, m_idleTimeout,
+                                         [this, self] { return m_stopping || self->handed != nullptr; });
+        if (!woken) {
+            RetireSelf(self);
+            return;
+        }
+        RemoveIdle(self);
     }
 }
 

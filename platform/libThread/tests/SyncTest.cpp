@@ -86,22 +86,58 @@ TEST(Semphore, PostFromAnotherThreadEndsAnUnlimitedWait)
     poster.join();
 }
 
-TEST(ReadWriteMutex, NestedReadersOnOneThreadDoNotQueueBehindAWriter)
+TEST(ReadWriteMutex, ReaderArrivingWhileAWriterWaitsQueuesBehindIt)
 {
     ThreadLib::ReadWriteMutex lock;
-    std::atomic<bool> written{false};
+    std::atomic<int> order{0};
+    std::atomic<int> writerTurn{0};
+    std::atomic<int> readerTurn{0};
     lock.LockRead();
     std::thread writer([&] {
         ThreadLib::WriteGuard guard(lock);
-        written = true;
+        writerTurn = ++order;
     });
     std::this_thread::sleep_for(30ms);  // let the writer queue up
-    lock.LockRead();
-    EXPECT_FALSE(written.load());
-    lock.Unlock();
+    std::thread reader([&] {
+        ThreadLib::ReadGuard guard(lock);
+        readerTurn = ++order;
+    });
+    std::this_thread::sleep_for(30ms);
+    EXPECT_EQ(readerTurn.load(), 0) << "a new reader must not pass a waiting writer";
     lock.Unlock();
     writer.join();
-    EXPECT_TRUE(written.load());
+    reader.join();
+    EXPECT_EQ(writerTurn.load(), 1);
+    EXPECT_EQ(readerTurn.load(), 2);
+}
+
+// Six readers keep the lock shared almost all the time, as lookups in the
+// plug-in registry do; a writer must still get through, and quickly, not
+// only once the readers stop.
+TEST(ReadWriteMutex, WriterIsNotStarvedByAStreamOfReaders)
+{
+    ThreadLib::ReadWriteMutex lock;
+    std::atomic<bool> writerDone{false};
+    const auto readersUntil = Clock::now() + 5s;
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 6; ++r)
+        readers.emplace_back([&] {
+            while (!writerDone.load() && Clock::now() < readersUntil) {
+                ThreadLib::ReadGuard guard(lock);
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+    std::this_thread::sleep_for(20ms);
+    bool finishedUnderLoad = true;
+    for (int pair = 0; pair < 20; ++pair) {
+        lock.LockWrite();
+        lock.Unlock();
+        finishedUnderLoad = finishedUnderLoad && Clock::now() < readersUntil;
+    }
+    writerDone = true;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_TRUE(finishedUnderLoad) << "the writer got in only after the readers stopped";
 }
 
 TEST(ReadWriteMutex, WriterIsExclusiveAndOneUnlockReleasesEither)

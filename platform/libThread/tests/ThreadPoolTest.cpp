@@ -175,6 +175,57 @@ TEST(ThreadPool, ReusesIdleWorkers)
     EXPECT_LT(pool.ThreadCount(), rounds);
 }
 
+// Each of 32 clients hands its task in again as soon as it finished: never
+// more than 32 tasks are outstanding, so 32 workers are all it takes.
+TEST(ThreadPool, StartsAWorkerOnlyWhenNoIdleOneCanTakeTheTask)
+{
+    ThreadLib::ThreadPool pool;
+    const int clients = 32;
+    std::vector<std::thread> threads;
+    std::atomic<int> refused{0};
+    for (int c = 0; c < clients; ++c)
+        threads.emplace_back([&] {
+            RecordingTask task([] { std::this_thread::sleep_for(std::chrono::microseconds(200)); });
+            for (int round = 0; round < 100; ++round) {
+                if (!pool.RunTask(&task)) {
+                    ++refused;
+                    return;
+                }
+                task.WaitTaskFinish(kGuardMs);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(refused.load(), 0);
+    EXPECT_LE(pool.ThreadCount(), clients) << "workers for " << clients << " outstanding tasks";
+}
+
+// After a burst, one task every 10 ms keeps one or two workers busy; the
+// others idle and must leave after their idle time, each counted on its own.
+TEST(ThreadPool, IdleWorkersRetireUnderLightSteadyLoad)
+{
+    ThreadLib::ThreadPool pool;
+    pool.SetIdleTimeout(300);
+    ThreadLib::Event latch;
+    std::vector<std::unique_ptr<RecordingTask>> burst;
+    for (int i = 0; i < 8; ++i) {
+        burst.push_back(std::make_unique<RecordingTask>([&] { latch.TimeWaitEvent(kGuardMs); }));
+        ASSERT_TRUE(pool.RunTask(burst.back().get()));
+    }
+    ASSERT_EQ(pool.ThreadCount(), 8);
+    latch.SignalEvent();
+    for (auto& task : burst)
+        ASSERT_GT(task->WaitTaskFinish(kGuardMs), 0);
+
+    RecordingTask light;
+    for (int i = 0; i < 150; ++i) {
+        ASSERT_TRUE(pool.RunTask(&light));
+        ASSERT_GT(light.WaitTaskFinish(kGuardMs), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LE(pool.ThreadCount(), 2);
+}
+
 TEST(ThreadPool, DestructionMarksQueuedTasksFinishedWithoutRunningThem)
 {
     auto pool = std::make_unique<ThreadLib::ThreadPool>();

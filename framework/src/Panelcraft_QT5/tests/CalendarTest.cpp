@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTimeEdit>
+
+#include <ctime>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +230,48 @@ TEST(CalendarPicker, HidesBeforeItCommitsAndStaysOpenWithoutADay)
     picker.show();
     ok->click();
     EXPECT_EQ(committed, at(2012, 8, 22, QTime(13, 14, 15)));
+}
+
+// Where the clocks go forward, 02:00 to 03:00 does not exist. A time chosen
+// in that hour commits the first time after it (the picker closes and the
+// time line moves), not an invalid date-time that goes nowhere.
+TEST(CalendarPicker, ATimeInADaylightSavingGapCommitsTheNextValidTime)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    struct Case {
+        QTime chosen;
+        QTime committed;
+    } cases[] = {
+        {QTime(2, 30, 15), QTime(3, 0, 0)},
+        {QTime(2, 0, 0), QTime(3, 0, 0)},
+        {QTime(3, 0, 0), QTime(3, 0, 0)},
+        {QTime(1, 59, 59), QTime(1, 59, 59)},
+    };
+    for (const Case& c : cases) {
+        CalendarPicker picker;
+        QDateTime committed;
+        QObject::connect(&picker, &CalendarPicker::dateTimeCommited, [&](const QDateTime& dt) { committed = dt; });
+        QDateTime start(QDate(2026, 3, 20), QTime(12, 0, 0));
+        picker.setDateTime(start);
+        picker.show();
+        auto* days = picker.findChild<QTableWidget*>("dayTableWidget");
+        picker.findChild<QTimeEdit*>("timeEdit")->setTime(c.chosen);
+        emit days->cellClicked(4, 0);  // Sunday 29 March 2026 (the 1st is a Sunday)
+        for (QPushButton* b : picker.findChildren<QPushButton*>()) {
+            if (b->text() == "Go to")
+                b->click();
+        }
+        EXPECT_FALSE(picker.isVisible()) << c.chosen.toString().toStdString();
+        ASSERT_TRUE(committed.isValid()) << c.chosen.toString().toStdString();
+        EXPECT_EQ(committed, QDateTime(QDate(2026, 3, 29), c.committed)) << c.chosen.toString().toStdString();
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(TwoCalendarPicker, PassesAnEndBeforeTheStartAsChosen)

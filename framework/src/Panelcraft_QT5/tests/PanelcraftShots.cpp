@@ -89,6 +89,62 @@ QWidget* window(const char* title)
     return w;
 }
 
+// A month of recordings of 16 channels: the current channel in 10-minute
+// pieces of the three kinds with a gap every fourth piece, the others filling
+// most of its gaps, and a 30-second alarm every 33 hours.
+void fillMonth(FakeDataSource& source, const QDateTime& middle)
+{
+    const qint64 first = middle.toSecsSinceEpoch() - 15 * 86400;
+    const qint64 last = middle.toSecsSinceEpoch() + 15 * 86400;
+    auto alarmAt = [first](qint64 second, qint64 end) {
+        // Alarms start at first + k * 33 h and last 30 s.
+        const qint64 period = 33 * 3600;
+        const qint64 k = (second - first) / period;
+        for (qint64 i = qMax<qint64>(0, k - 1); i <= k + 1; ++i) {
+            const qint64 start = first + i * period + 1234;
+            if (start < end && second < start + 30)
+                return true;
+        }
+        return false;
+    };
+    source.range = [](const QDateTime&, const QDateTime&) { return true; };
+    source.answer = [first, last, alarmAt](unsigned int second, bool currentOnly) {
+        const qint64 t = second;
+        if (t < first || t > last)
+            return RecordAnswer{};
+        if (alarmAt(t, t + 1))
+            return RecordAnswer{1, 2};
+        const qint64 piece = (t - first) / 600;
+        if (currentOnly) {
+            if (piece % 4 == 3)
+                return RecordAnswer{};
+            return RecordAnswer{piece % 7 == 0 ? 2 : (piece % 11 == 0 ? 5 : 1), 1};
+        }
+        return piece % 16 == 7 ? RecordAnswer{} : RecordAnswer{2, 1};
+    };
+    source.alarm = [first, last, alarmAt](unsigned int begin, unsigned int end, bool) {
+        return end > first && begin < last && alarmAt(begin, end);
+    };
+}
+
+// Every zoom step, top to bottom 0 (5 minutes) to 15 (28 days), at one width.
+QWidget* everyZoom(int width, FakeDataSource& source, const QDateTime& middle)
+{
+    QWidget* w = window("time line zooms");
+    auto* layout = new QVBoxLayout(w);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(2);
+    for (int range = 0; range < TimeLine::TimeRangeCount; ++range) {
+        auto* tl = new TimeLine;
+        tl->setFixedSize(width, 60);
+        tl->updateTimeRange(range);
+        tl->setMiddleDateTime(middle);
+        tl->setTimeLineDataMgr(&source);
+        layout->addWidget(tl);
+    }
+    return w;
+}
+
 bool shoot(QWidget* w, const QString& path)
 {
     w->show();
@@ -146,6 +202,14 @@ int main(int argc, char** argv)
         tl->setTimeLineLeftHandleTime(middle.addSecs(-1800));
         tl->setTimeLineRightHandleTime(middle.addSecs(1500));
         ok = shoot(w.get(), out + "/timeline.png") && ok;
+    }
+    // Every zoom over a month of 16 channels, at the two common widths.
+    FakeDataSource month;
+    const QDateTime monthMiddle(QDate(2026, 3, 14), QTime(10, 17, 23));
+    fillMonth(month, monthMiddle);
+    for (int width : {1280, 1920}) {
+        std::unique_ptr<QWidget> w(everyZoom(width, month, monthMiddle));
+        ok = shoot(w.get(), out + QString("/timeline-zooms-%1.png").arg(width)) && ok;
     }
     // Calendar pickers.
     {
@@ -219,7 +283,12 @@ int main(int argc, char** argv)
         tabs->addTab(new QLabel("E-map"), "E-map");
         tabs->showIndependentBtn(0, false);
         layout->addWidget(tabs);
-        w->resize(560, 200);
+        // Sixteen workspaces in 700 px: the bar scrolls, the add button stays.
+        auto* many = new TabWidget;
+        for (int i = 0; i < 16; ++i)
+            many->addTab(new QLabel(QString("Workspace %1").arg(i + 1)), QString("Workspace %1").arg(i + 1));
+        layout->addWidget(many);
+        w->resize(700, 320);
         ok = shoot(w.get(), out + "/tabs.png") && ok;
     }
     return ok ? 0 : 1;

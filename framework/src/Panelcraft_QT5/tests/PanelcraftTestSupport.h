@@ -65,7 +65,9 @@ class FakeDataSource : public TimeLineDataMgrBase
 {
 public:
     struct Call {
-        std::string kind;  // "lock", "range", "current", "any", "guid", "unlock"
+        // "lock", "range", "current", "any", "guid", "alarm-current",
+        // "alarm-any", "alarm-guid", "unlock"
+        std::string kind;
         unsigned int second = 0;
         const char* guid = nullptr;
     };
@@ -77,6 +79,13 @@ public:
     std::function<RecordAnswer(unsigned int, const char*)> answerGuid = [](unsigned int, const char*) {
         return RecordAnswer{};
     };
+    // Whether an alarm overlaps [begin, end), for the current channel or any
+    // (alarm), or for one channel (alarmGuid).
+    std::function<bool(unsigned int, unsigned int, bool)> alarm = [](unsigned int, unsigned int, bool) {
+        return false;
+    };
+    std::function<bool(unsigned int, unsigned int, const char*)> alarmGuid = [](unsigned int, unsigned int,
+                                                                                  const char*) { return false; };
     std::vector<Call> calls;
     QDateTime rangeBegin;
     QDateTime rangeEnd;
@@ -99,6 +108,16 @@ public:
         rangeBegin = begin;
         rangeEnd = end;
         return range(begin, end);
+    }
+    bool alarmInTimeRange(unsigned int begin, unsigned int end, bool currentOnly) override
+    {
+        calls.push_back({currentOnly ? "alarm-current" : "alarm-any", begin, nullptr});
+        return alarm(begin, end, currentOnly);
+    }
+    bool alarmInTimeRange(unsigned int begin, unsigned int end, const char* channelGuid) override
+    {
+        calls.push_back({"alarm-guid", begin, channelGuid});
+        return alarmGuid(begin, end, channelGuid);
     }
     void lock() override { calls.push_back({"lock", 0, nullptr}); }
     void unlock() override { calls.push_back({"unlock", 0, nullptr}); }
@@ -144,17 +163,22 @@ inline void sendPlain(QObject* target, QEvent::Type type)
     QApplication::sendEvent(target, &event);
 }
 
-// A paint device that keeps the lines and the texts painted on it.
+// A paint device that keeps the lines and the texts painted on it, each text
+// with the box it covers (in device coordinates).
 class RecordingEngine : public QPaintEngine
 {
 public:
     QVector<QLineF> lines;
     QStringList texts;
+    QVector<QRectF> textBoxes;
 
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // Filled areas are not kept (the defaults of the two forms call each other).
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
     void drawLines(const QLineF* l, int count) override
     {
         for (int i = 0; i < count; ++i)
@@ -165,7 +189,12 @@ public:
         for (int i = 0; i < count; ++i)
             lines.append(QLineF(l[i]));
     }
-    void drawTextItem(const QPointF&, const QTextItem& item) override { texts.append(item.text()); }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        texts.append(item.text());
+        const QPointF at = state->transform().map(p);
+        textBoxes.append(QRectF(at.x(), at.y() - item.ascent(), item.width(), item.ascent() + item.descent()));
+    }
     Type type() const override { return QPaintEngine::User; }
 };
 

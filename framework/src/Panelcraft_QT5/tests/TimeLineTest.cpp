@@ -6,6 +6,7 @@
 #include "PanelcraftTestSupport.h"
 #include "SimpleTimeLine.h"
 #include "TimeLine.h"
+#include "TimeSelectHandle.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -263,6 +264,13 @@ TEST(TimeLineTicks, LengthAndLabelFollowTheRangeTable)
         {8, QDateTime(QDate(2026, 3, 14), QTime(12, 0, 0)), 10, "12:00"},
         {11, QDateTime(QDate(2026, 3, 14), QTime(6, 0, 0)), 20, ""},
         {13, QDateTime(QDate(2026, 3, 14), QTime(4, 0, 0)), 5, ""},
+        // From two days on, midnight ticks carry the date.
+        {11, QDateTime(QDate(2026, 3, 14), QTime(0, 0, 0)), 10, "03-14"},
+        {11, QDateTime(QDate(2026, 3, 14), QTime(4, 0, 0)), 10, "04:00"},
+        {12, QDateTime(QDate(2026, 3, 15), QTime(0, 0, 0)), 10, "03-15"},
+        {13, QDateTime(QDate(2026, 3, 14), QTime(0, 0, 0)), 10, "03-14"},
+        {13, QDateTime(QDate(2026, 3, 14), QTime(12, 0, 0)), 10, "12:00"},
+        {10, QDateTime(QDate(2026, 3, 14), QTime(0, 0, 0)), 10, "00:00"},
         // March has 31 days: odd days carry the label; April (30): even days.
         {14, QDateTime(QDate(2026, 3, 15), QTime(0, 0, 0)), 10, "03-15"},
         {14, QDateTime(QDate(2026, 3, 14), QTime(0, 0, 0)), 20, ""},
@@ -279,6 +287,94 @@ TEST(TimeLineTicks, LengthAndLabelFollowTheRangeTable)
         ASSERT_EQ(device.engine.lines.size(), 1) << c.dt.toString().toStdString();
         EXPECT_EQ(device.engine.lines[0].length(), c.length) << c.range << " " << c.dt.toString().toStdString();
         EXPECT_EQ(device.engine.texts.join(""), c.label) << c.range << " " << c.dt.toString().toStdString();
+    }
+}
+
+// Every zoom at the two common screen widths: each tick on the pixel column
+// of its own time (middle column + milliseconds from the middle / pixel
+// precision), as the grooves and the handles place theirs.
+TEST(TimeLineTicks, EveryTickStandsOnTheColumnOfItsOwnTime)
+{
+    for (int width : {1280, 1920}) {
+        for (int range = 0; range < TimeLine::TimeRangeCount; ++range) {
+            auto tl = makeTimeLine(width, range);
+            tl->setMiddleDateTime(kMiddle.addMSecs(7777));
+            tl->grab();
+            ASSERT_FALSE(tl->ticks.empty());
+            int worst = 0;
+            for (const auto& tick : tl->ticks) {
+                const qint64 exact = width / 2 + tl->middleDateTime().msecsTo(tick.dt) / tl->pixelPrecision();
+                worst = qMax(worst, static_cast<int>(qAbs(exact - tick.x)));
+            }
+            EXPECT_EQ(worst, 0) << "width " << width << " range " << range;
+        }
+    }
+}
+
+namespace {
+
+// The tick labels a paint draws, with their boxes, without the child labels.
+void paintScale(ProbeTimeLine& tl, RecordingDevice& device)
+{
+    tl.render(&device, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+}
+
+}  // namespace
+
+// Spans of two days and more show dates on the scale; no two labels touch,
+// also where two month-end days in a row carry one; none runs under the
+// middle date and time.
+TEST(TimeLineTicks, DatesOnTheScaleAndLabelsNeverTouch)
+{
+    // A month end in view: 28 Feb and 1 Mar both carry a label by the day rule.
+    const QDateTime monthEnd(QDate(2026, 3, 1), QTime(3, 0, 0));
+    for (int width : {1280, 1920}) {
+        for (int range = 0; range < TimeLine::TimeRangeCount; ++range) {
+            auto tl = makeTimeLine(width, range);
+            tl->setMiddleDateTime(range >= 14 ? monthEnd : kMiddle);
+            RecordingDevice device;
+            paintScale(*tl, device);
+            const auto& boxes = device.engine.textBoxes;
+            ASSERT_FALSE(boxes.isEmpty()) << "range " << range;
+            bool dates = false;
+            for (int i = 0; i < boxes.size(); ++i) {
+                dates = dates || device.engine.texts[i].contains('-');
+                for (int j = i + 1; j < boxes.size(); ++j)
+                    EXPECT_FALSE(boxes[i].adjusted(-1, 0, 1, 0).intersects(boxes[j]))
+                        << "range " << range << " width " << width << ": " << device.engine.texts[i] << " and "
+                        << device.engine.texts[j];
+            }
+            EXPECT_EQ(dates, range >= 11) << "range " << range;
+
+            const QLabel* date = tl->part<QLabel>("dateLabel");
+            const QLabel* time = tl->part<QLabel>("timeLabel");
+            const int left = date->geometry().right() - date->margin() -
+                             date->fontMetrics().horizontalAdvance(date->text());
+            const int right = time->x() + time->margin() + time->fontMetrics().horizontalAdvance(time->text());
+            for (int i = 0; i < boxes.size(); ++i)
+                EXPECT_TRUE(boxes[i].right() < left || boxes[i].left() > right)
+                    << "range " << range << ": " << device.engine.texts[i] << " under the middle labels";
+        }
+    }
+}
+
+TEST(TimeLineTicks, MiddleLabelsAreWideEnoughForTheirTextInAnyFont)
+{
+    for (int pointSize : {9, 12, 16}) {
+        auto tl = makeTimeLine(1280, 10);
+        QFont font = tl->font();
+        font.setPointSize(pointSize);
+        tl->setFont(font);
+        tl->grab();
+        for (const char* name : {"dateLabel", "timeLabel"}) {
+            const QLabel* label = tl->part<QLabel>(name);
+            const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->margin();
+            EXPECT_GE(label->contentsRect().width() + 2 * label->margin(), needed)
+                << name << " at " << pointSize << " pt: " << label->text();
+        }
+        // Still flanking the middle line.
+        EXPECT_EQ(tl->part<QLabel>("dateLabel")->geometry().right(), 640 - 3);
+        EXPECT_EQ(tl->part<QLabel>("timeLabel")->x(), 640 + 2);
     }
 }
 
@@ -319,9 +415,13 @@ TEST(TimeLineGrooves, QueriesRunInColumnOrderBetweenLockAndUnlock)
         if (left < middle)
             expected.push_back({"any", left});
     }
+    // The column questions, in order (the alarm questions of each column
+    // come beside them and are checked on their own).
     std::vector<std::pair<std::string, unsigned int>> actual;
-    for (size_t i = 2; i + 1 < source.calls.size(); ++i)
-        actual.push_back({source.calls[i].kind, source.calls[i].second});
+    for (size_t i = 2; i + 1 < source.calls.size(); ++i) {
+        if (source.calls[i].kind.rfind("alarm", 0) != 0)
+            actual.push_back({source.calls[i].kind, source.calls[i].second});
+    }
     EXPECT_EQ(actual, expected);
 
     // Upper groove shows the current channel, the lower one falls back.
@@ -335,6 +435,64 @@ TEST(TimeLineGrooves, QueriesRunInColumnOrderBetweenLockAndUnlock)
             EXPECT_EQ(p.type, p.x >= 5 ? 1 : 2) << p.x;
         else
             ADD_FAILURE() << "point off the grooves at y " << p.y;
+    }
+}
+
+// Twenty alarms of 30 s each spread over the view: at every zoom each one is
+// drawn in the upper half of both grooves, in a column whose span holds it,
+// however far apart the columns' sampled seconds lie.
+TEST(TimeLineGrooves, EveryAlarmInViewIsDrawnAtEveryZoom)
+{
+    struct Alarm {
+        unsigned int begin;
+        unsigned int end;
+    };
+    for (int range : {10, 13, 14, 15}) {
+        auto tl = makeTimeLine(1280, range);
+        const qint64 middle = kMiddle.toSecsSinceEpoch();
+        const qint64 span = TimeLine::TimeRangeMiliseconds[range] / 1000;
+        std::vector<Alarm> alarms;
+        for (int a = 0; a < 20; ++a) {
+            const unsigned int begin = static_cast<unsigned int>(middle - span / 2 + (a * span) / 20 + 997);
+            alarms.push_back({begin, begin + 30});
+        }
+        FakeDataSource source;
+        // Like a record store: the second under an alarm answers "alarm",
+        // every other second nothing.
+        source.answer = [&](unsigned int second, bool) {
+            for (const Alarm& alarm : alarms) {
+                if (second >= alarm.begin && second < alarm.end)
+                    return RecordAnswer{1, 2};
+            }
+            return RecordAnswer{};
+        };
+        source.alarm = [&](unsigned int begin, unsigned int end, bool) {
+            for (const Alarm& alarm : alarms) {
+                if (alarm.begin < end && begin < alarm.end)
+                    return true;
+            }
+            return false;
+        };
+        tl->setTimeLineDataMgr(&source);
+        tl->grab();
+        const qint64 precision = tl->pixelPrecision();
+        for (int groove : {34, 50}) {
+            int shown = 0;
+            for (const Alarm& alarm : alarms) {
+                bool drawn = false;
+                for (const auto& p : tl->points) {
+                    if (p.y != groove || p.mode != 2)
+                        continue;
+                    // The seconds of the column the point stands in.
+                    const qint64 k = p.x - 640;
+                    const qint64 from = k >= 0 ? middle + (k * precision) / 1000 : middle - (-k * precision) / 1000;
+                    const qint64 to = qMax(from + 1, middle + ((k + 1) * precision) / 1000);
+                    drawn = drawn || (alarm.begin < to && from < alarm.end);
+                }
+                shown += drawn ? 1 : 0;
+            }
+            EXPECT_EQ(shown, 20) << "range " << range << " groove at y " << groove;
+        }
     }
 }
 
@@ -412,8 +570,7 @@ TEST(TimeLineSelection, HandleBeyondTheRightEdgeShowsItsQuickButtonAndNoShade)
     auto tl = makeTimeLine(1000, 0);
     tl->setSelectMode(true);
     tl->setTimeLineLeftHandleTime(kMiddle.addSecs(-60));   // 200 px left of the middle
-    tl->setTimeLineRightHandleTime(kMiddle.addSecs(3600));  // far right
-    tl->setMiddleDateTime(kMiddle);  // the quick buttons follow the next move
+    tl->setTimeLineRightHandleTime(kMiddle.addSecs(3600));  // far right: its button shows at once
     auto* rightQuick = tl->part<QPushButton>("rightQuickBtn");
     EXPECT_TRUE(rightQuick->isVisibleTo(tl.get()));
     EXPECT_EQ(rightQuick->geometry(), QRect(1000 - 21, 5, 16, 16));
@@ -429,6 +586,43 @@ TEST(TimeLineSelection, HandleBeyondTheRightEdgeShowsItsQuickButtonAndNoShade)
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed[0][0].toDateTime(), kMiddle.addSecs(3600));
     EXPECT_TRUE(changed[0][1].toBool());
+}
+
+// Dragging a handle of a 60-pixel time line: the panel's texts lie inside the
+// widget, one line apart, with their times in full.
+TEST(TimeLineSelection, HandleDragPanelFitsTheWidgetWithTimesInFull)
+{
+    const QDateTime start(QDate(2026, 3, 14), QTime(15, 2, 3, 456));
+    for (const char* which : {"left", "right"}) {
+        auto tl = makeTimeLine(1280, 3);
+        tl->setMiddleDateTime(start);
+        tl->setSelectMode(true);
+        tl->setTimeLineRightHandleTime(start.addSecs(65));
+        auto handles = tl->findChildren<TimeSelectHandle*>();
+        ASSERT_EQ(handles.size(), 2);
+        TimeSelectHandle* handle = handles[std::string(which) == "left" ? 0 : 1];
+        sendMouse(handle, QEvent::MouseButtonPress, QPoint(2, 10));
+        RecordingDevice device;
+        tl->render(&device, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        sendMouse(handle, QEvent::MouseButtonRelease, QPoint(2, 10));
+
+        const QStringList wanted = {handle->dateTime().toString("HH:mm:ss.zzz"), "Start", "15:02:03", "End",
+                                    "15:03:08", "Span", "0:01:05"};
+        std::vector<QRectF> lines;
+        for (const QString& text : wanted) {
+            const int at = device.engine.texts.indexOf(text);
+            ASSERT_GE(at, 0) << which << ": no text " << text << " in " << device.engine.texts.join("|");
+            const QRectF box = device.engine.textBoxes[at];
+            EXPECT_GE(box.top(), 0) << which << " " << text;
+            EXPECT_LE(box.bottom(), 60) << which << " " << text;
+            EXPECT_GE(box.left(), 0) << which << " " << text;
+            EXPECT_LE(box.right(), 1280) << which << " " << text;
+            if (text == "Start" || text == "End" || text == "Span")
+                lines.push_back(box);
+        }
+        for (size_t i = 0; i + 1 < lines.size(); ++i)
+            EXPECT_LE(lines[i].bottom(), lines[i + 1].top()) << which << ": panel lines touch";
+    }
 }
 
 TEST(TimeLineSelection, HandlesCannotCrossAndScrollAtTheBorders)
@@ -705,6 +899,31 @@ TEST(MemBufferTimeLine, BufferShowsTheSameColumnsAsTheDirectPass)
     const QImage image = tl.grab();
     EXPECT_EQ(QColor(image.pixel(200, 36)), QColor(0, 240, 0));
     EXPECT_EQ(QColor(image.pixel(100, 36)), QColor(60, 60, 60));
+}
+
+// The simple time line at its own minimum height has no recording area:
+// nothing is buffered, nothing asked, nothing warned about.
+TEST(SimpleTimeLine, NoRecordingAreaMeansNoBufferNoQueriesAndNoWarnings)
+{
+    static int warnings = 0;
+    warnings = 0;
+    QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+        if (type != QtDebugMsg && type != QtInfoMsg)
+            ++warnings;
+    });
+    SimpleTimeLine tl;
+    tl.setStyleSheet(timeLineStyle());
+    tl.resize(400, 25);
+    tl.show();
+    FakeDataSource source;
+    tl.setTimeLineDataMgr(&source);
+    QImage image(tl.size(), QImage::Format_ARGB32);
+    tl.render(&image);
+    tl.setPlayControlType(TimeLine::ControlPlayForward);
+    tl.render(&image);
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, 0);
+    EXPECT_TRUE(source.calls.empty()) << source.calls.size() << " calls";
 }
 
 TEST(SimpleTimeLine, OneGrooveForTheChannelAndNoneWithoutSource)

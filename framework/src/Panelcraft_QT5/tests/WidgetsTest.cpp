@@ -224,18 +224,38 @@ TEST(RingControlButton, FiveButtonsReportNineButtonNumbers)
     EXPECT_EQ(clickAt(ring, QPoint(50, 50)), (std::vector<std::pair<int, int>>{{8, 0}, {8, 1}}));
 }
 
-TEST(RingControlButton, DraggingOutBeforeReleaseSendsNoRelease)
+// Real pointer paths: the press is hit-tested where it happens (no move has
+// to come first), and the release goes to the button that was pressed,
+// wherever the pointer has gone by then, so the camera always gets its stop.
+TEST(RingControlButton, ReleaseGoesToThePressedButtonWhereverThePointerIs)
 {
-    RingControlButton ring;
-    ring.createButtons(9, 3.0, 10.0, 0.0, 50.0, 25.0);
-    QSignalSpy spy(&ring, &RingControlButton::buttonClicked);
-    sendMove(&ring, polar(37.5, 90), false);
-    sendMouse(&ring, QEvent::MouseButtonPress, polar(37.5, 90));
-    sendMove(&ring, QPoint(150, 150), true);
-    sendMouse(&ring, QEvent::MouseButtonRelease, QPoint(150, 150));
-    ASSERT_EQ(spy.count(), 1);
-    EXPECT_EQ(spy[0][0].toInt(), 2);
-    EXPECT_EQ(spy[0][1].toInt(), 0);
+    struct Case {
+        const char* what;
+        bool moveFirst;
+        QPoint press;
+        QPoint release;
+        std::vector<std::pair<int, int>> sent;
+    } cases[] = {
+        {"drag off the widget", true, polar(37.5, 90), QPoint(150, 150), {{2, 0}, {2, 1}}},
+        {"drag onto another sector", true, polar(37.5, 90), polar(37.5, 180), {{2, 0}, {2, 1}}},
+        {"drag into a gap", true, polar(37.5, 0), polar(37.5, 22.5), {{0, 0}, {0, 1}}},
+        {"press without a move", false, polar(37.5, 270), polar(37.5, 270), {{6, 0}, {6, 1}}},
+        {"press in a gap, release on a sector", false, polar(37.5, 67.5), polar(37.5, 90), {}},
+    };
+    for (const Case& c : cases) {
+        RingControlButton ring;
+        ring.createButtons(9, 3.0, 10.0, 0.0, 50.0, 25.0);
+        QSignalSpy spy(&ring, &RingControlButton::buttonClicked);
+        if (c.moveFirst)
+            sendMove(&ring, c.press, false);
+        sendMouse(&ring, QEvent::MouseButtonPress, c.press);
+        sendMove(&ring, c.release, true);
+        sendMouse(&ring, QEvent::MouseButtonRelease, c.release);
+        std::vector<std::pair<int, int>> sent;
+        for (const auto& args : spy)
+            sent.push_back({args[0].toInt(), args[1].toInt()});
+        EXPECT_EQ(sent, c.sent) << c.what;
+    }
 }
 
 TEST(RingControlButton, FewerThanTwoButtonsIsOneFullSectorSendingZero)
@@ -311,6 +331,28 @@ TEST(TabWidget, PressOnATabsButtonsRequestsForThatTab)
     QTest::mousePress(tabButton(tabs, 3, "independentBtn"), Qt::LeftButton);
     ASSERT_EQ(independent.count(), 1);
     EXPECT_EQ(independent[0][0].toInt(), 3);
+}
+
+// Sixteen workspaces in 700 px: the bar scrolls, and the add button stays
+// inside the widget, right of the bar.
+TEST(TabWidget, AddButtonStaysReachableWithManyTabs)
+{
+    for (int count : {2, 16, 40}) {
+        TabWidget tabs;
+        for (int i = 0; i < count; ++i)
+            tabs.addTab(new QLabel(QString("page %1").arg(i)), QString("Workspace %1").arg(i));
+        tabs.resize(700, 300);
+        tabs.show();
+        QCoreApplication::processEvents();
+        auto* add = tabs.findChild<QPushButton*>("addNewTabBtn");
+        ASSERT_NE(add, nullptr);
+        const QRect bar = tabs.tabBar()->geometry();
+        EXPECT_TRUE(add->isVisible()) << count;
+        EXPECT_EQ(add->x(), bar.right() + 5) << count;
+        EXPECT_LE(add->geometry().right(), tabs.width() - 1) << count << " tabs: outside the widget";
+        EXPECT_TRUE(tabs.rect().contains(add->geometry().center())) << count;
+        EXPECT_EQ(tabs.childAt(add->geometry().center()), add) << count << " tabs: covered";
+    }
 }
 
 TEST(TabWidget, IndependentButtonAndBarVisibility)

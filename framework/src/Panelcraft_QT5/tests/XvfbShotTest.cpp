@@ -46,7 +46,7 @@ TEST(PanelcraftScreenshots, OnePerWidgetGroup)
     for (int n = 91; n < 140 && display < 0; ++n) {
         if (!displayFree(n))
             continue;
-        xvfb.start(xvfbPath, {QString(":%1").arg(n), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        xvfb.start(xvfbPath, {QString(":%1").arg(n), "-screen", "0", "2048x1152x24", "-nolisten", "tcp"});
         if (!xvfb.waitForStarted(5000))
             continue;
         if (waitForServer(xvfb, n, 10000)) {
@@ -77,7 +77,8 @@ TEST(PanelcraftScreenshots, OnePerWidgetGroup)
 
     ASSERT_TRUE(finished);
     EXPECT_EQ(shots.exitCode(), 0);
-    for (const char* name : {"timeline.png", "calendar.png", "ptz-ring.png", "toolbox.png", "tabs.png"}) {
+    for (const char* name : {"timeline.png", "timeline-zooms-1280.png", "timeline-zooms-1920.png", "calendar.png",
+                             "ptz-ring.png", "toolbox.png", "tabs.png"}) {
         const QFileInfo shot(outDir + "/" + name);
         EXPECT_TRUE(shot.exists()) << name;
         EXPECT_GT(shot.size(), 0) << name;

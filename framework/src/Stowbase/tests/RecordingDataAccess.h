@@ -28,13 +28,13 @@ public:
     void BeginExclusive() override {}
     void EndExclusive() override {}
 
-    // Statements that change or read rows (the table locks around numbering
-    // are not counted).
+    // Statements that change or read rows (taking and giving back the
+    // numbering lock are not counted).
     std::vector<std::string> rowStatements() const
     {
         std::vector<std::string> out;
         for (const std::string& s : statements) {
-            if (s.rfind("LOCK TABLES", 0) != 0 && s.rfind("UNLOCK TABLES", 0) != 0)
+            if (s.find("get_lock(") == std::string::npos && s.find("release_lock(") == std::string::npos)
                 out.push_back(s);
         }
         return out;

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 
 using namespace stowbase;
@@ -114,10 +115,12 @@ TEST(StowbaseRecording, LayerValuesMapToResults)
     } cases[] = {{5, 0}, {1, 0}, {0, 0}, {-1, -1}, {-7, -7}};
     for (const auto& c : cases) {
         access.updateAnswer = c.layer;
-        access.executeAnswer = c.layer;
+        access.insertAnswer = c.layer;
         EXPECT_EQ(c.write, devices.UpdateDeviceImp(device)) << c.layer;
         EXPECT_EQ(c.write, devices.UpdateDeviceImp(&device, 1)) << c.layer;
+        access.executeAnswer = c.layer;
         EXPECT_EQ(static_cast<int>(c.layer), devices.DeleteDeviceImp("g")) << "deletes pass the value on";
+        access.executeAnswer = 1;
     }
 }
 
@@ -175,6 +178,11 @@ TEST(StowbaseRecording, LiteralWriterEscapesWhatTheServerDoes)
     for (const auto& c : cases)
         EXPECT_EQ(c.out, SqlText::literal(c.in));
     EXPECT_EQ("'-3'", SqlText::quoted(-3));
+    std::string numbers = "(";
+    SqlText::appendNumber(numbers, INT32_MIN);
+    SqlText::appendNumber(numbers, 4294967295u);
+    SqlText::appendNumber(numbers, UINT64_MAX);
+    EXPECT_EQ("(-2147483648429496729518446744073709551615", numbers);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // Every table through the service object against the private test server.
+#include "DistinctRecords.h"
 #include "ServiceFixture.h"
 
 #include "DeviceDriverInfoDao.h"
 #include "PasswordHash.h"
 #include "SqlText.h"
+
+#include <Logsmith/Logsmith.h>
 
 #include <gtest/gtest.h>
 
@@ -13,25 +16,8 @@
 #include <tuple>
 #include <vector>
 
-using namespace stowbase;
-
-namespace {
-
-// Distinct values that exercise the literal writer: quotes, backslashes, a
-// UNC path, non-ASCII UTF-8, a newline.
-void assign(std::string& field, int n)
-{
-    static const char* const kinds[] = {"it's", "back\\slash", "\\\\srv\\share", "\xE6\x91\x84\xE5\x83\x8F-\xC3\xBC",
-                                        "q\"uote", "new\nline", "ctl\x1a"};
-    field = std::string(kinds[n % 7]) + "#" + std::to_string(n);
-}
-void assign(int& field, int n) { field = n * 3 - 50; }
-
-template <class Tuple>
-void fillDistinct(Tuple fields, int seed)
-{
-    std::apply([&](auto&... f) { (assign(f, seed++), ...); }, fields);
-}
+// The stored fields of each record, found by the round-trip helpers.
+namespace stowbase {
 
 auto fields(T_Device& d)
 {
@@ -85,19 +71,12 @@ auto fields(T_ServerInfo& s)
 }
 auto fields(T_DeviceDriverInfo& d) { return std::tie(d.Id, d.DriverKey, d.DriverName, d.DriverType, d.Source); }
 
-template <class Record>
-Record distinct(int seed)
-{
-    Record r;
-    fillDistinct(fields(r), seed);
-    return r;
-}
+}  // namespace stowbase
 
-template <class Record>
-bool same(Record a, Record b)
-{
-    return fields(a) == fields(b);
-}
+using namespace stowbase;
+
+namespace {
+
 
 class StowbaseTables : public ServiceFixture {};
 
@@ -571,6 +550,119 @@ TEST_F(StowbaseTables, LongWeekScheduleRoundTripsWhole)
     EXPECT_EQ(week + ";(2015,2015)", online->items[0].Schedules);
     s.ReleaseSpeedupSchedules(speedup);
     s.ReleaseOnlineSchedules(online);
+}
+
+TEST_F(StowbaseTables, KeysAndNamesCompareByteForByte)
+{
+    Stowbase& s = *m_service;
+    T_UserInfo admin;
+    admin.Guid = "u1";
+    admin.UserName = "admin";
+    admin.Password = "first";
+    T_UserInfo spaced = admin;
+    spaced.Guid = "u2";
+    spaced.UserName = "admin ";
+    spaced.Password = "second";
+    ASSERT_EQ(0, s.InsertUser(admin));
+    ASSERT_EQ(0, s.InsertUser(spaced));
+    EXPECT_EQ(-1, s.Login("admin", "second")) << "the other account's password";
+    EXPECT_EQ(0, s.Login("admin ", "second"));
+    T_UserInfoList* named = s.QueryUser("", "admin", "");
+    ASSERT_NE(nullptr, named);
+    EXPECT_EQ(1, named->count);
+    s.ReleaseUser(named);
+
+    // Letter case, trailing spaces and symbols the sorting rules weigh alike.
+    const struct {
+        const char* kept;
+        const char* deleted;
+    } pairs[] = {{"DEV-A", "dev-a"}, {"\xF0\x9F\x93\xB7", "\xF0\x9F\x93\xB9"}, {"g", "g "}, {"\xC3\xA9", "e"}};
+    for (const auto& p : pairs) {
+        T_Device devices[2];
+        devices[0].Guid = p.kept;
+        devices[1].Guid = p.deleted;
+        ASSERT_EQ(0, s.InsertDevice(devices, 2)) << p.deleted;
+        T_Channel channels[2];
+        channels[0].Guid = std::string("c-") + p.kept;
+        channels[0].Device_Guid = p.kept;
+        channels[1].Guid = std::string("c-") + p.deleted;
+        channels[1].Device_Guid = p.deleted;
+        ASSERT_EQ(0, s.InsertChannel(channels, 2)) << p.deleted;
+        EXPECT_EQ(1, s.DeleteDevice(p.deleted)) << p.deleted;
+        EXPECT_EQ(1, s.DeleteChannel(p.deleted, "")) << p.deleted;
+        EXPECT_EQ(p.kept, scalar("select group_concat(Guid) as v from device")) << p.deleted;
+        EXPECT_EQ(std::string("c-") + p.kept, scalar("select group_concat(Guid) as v from channel")) << p.deleted;
+        ASSERT_EQ(1, s.DeleteDevice(p.kept));
+        ASSERT_EQ(1, s.DeleteChannel(p.kept, ""));
+    }
+}
+
+TEST_F(StowbaseTables, EachLoginChecksExactlyOneHash)
+{
+    Stowbase& s = *m_service;
+    T_UserInfo user;
+    user.UserName = "many";
+    user.Password = "pw";
+    for (int i = 0; i < 20; ++i) {
+        user.Guid = "u" + std::to_string(i);
+        ASSERT_EQ(0, s.InsertUser(user));
+    }
+    ASSERT_EQ(1, s.Insert("insert into userinfo (Guid, UserName, Password, Id) values ('clear', 'clear', 'pw', 99)"));
+    const struct {
+        const char* name;
+        const char* password;
+        int result;
+    } cases[] = {{"many", "pw", 0}, {"many", "wrong", -1}, {"unknown", "pw", -1}, {"clear", "pw", -1}};
+    for (const auto& c : cases) {
+        uint64_t before = PasswordHash::verifications();
+        EXPECT_EQ(c.result, s.Login(c.name, c.password)) << c.name;
+        EXPECT_EQ(1u, PasswordHash::verifications() - before) << c.name;
+    }
+}
+
+TEST_F(StowbaseTables, SavingRowsAgainKeepsTheirIds)
+{
+    Stowbase& s = *m_service;
+    T_Device devices[2] = {distinct<T_Device>(1), distinct<T_Device>(30)};
+    ASSERT_EQ(0, s.InsertDevice(devices, 2));
+    T_Channel channel = distinct<T_Channel>(60);
+    ASSERT_EQ(0, s.InsertChannel(&channel, 1));
+    for (int round = 0; round < 3; ++round) {
+        devices[0].DisplayName = "round " + std::to_string(round);
+        ASSERT_EQ(0, s.UpdateDevice(devices, 2));
+        ASSERT_EQ(0, s.UpdateChannel(&channel, 1));
+    }
+    EXPECT_EQ("1,2", scalar("select group_concat(Id order by Id) as v from device"));
+    EXPECT_EQ("round 2", scalar("select DisplayName as v from device where Id = 1"));
+    T_Device added = distinct<T_Device>(90);
+    T_Device saved[2] = {devices[1], added};
+    ASSERT_EQ(0, s.UpdateDevice(saved, 2)) << "a new row in a replace takes the next Id";
+    EXPECT_EQ("1,2,4", scalar("select group_concat(Id order by Id) as v from device"));
+    EXPECT_EQ("1", scalar("select Id as v from channel"));
+}
+
+TEST_F(StowbaseTables, AFullIdSpaceIsRefusedWithALogLine)
+{
+    Stowbase& s = *m_service;
+    std::vector<std::string> lines;
+    Logsmith::SetCaptureHook([&](int level, const std::string&, const std::string& text) {
+        if (level == 300)
+            lines.push_back(text);
+    });
+    ASSERT_EQ(1, s.Insert("insert into channel (Guid, Id) values ('near-the-end', 2147483646)"));
+    T_Channel two[2];
+    two[0].Guid = "a";
+    two[1].Guid = "b";
+    EXPECT_EQ(-1, s.InsertChannel(two, 2));
+    EXPECT_EQ(0, s.InsertChannel(two, 1));
+    EXPECT_EQ("2147483647", scalar("select Id as v from channel where Guid = 'a'"));
+    EXPECT_EQ(-1, s.InsertChannel(&two[1], 1));
+    EXPECT_EQ(-1, s.UpdateChannel(&two[1], 1));
+    Logsmith::SetCaptureHook({});
+    EXPECT_EQ("2", scalar("select count(*) as v from channel"));
+    EXPECT_EQ(3u, lines.size());
+    for (const std::string& line : lines)
+        EXPECT_NE(std::string::npos, line.find("Ids of channel are used up")) << line;
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 // One service object used from eight threads at once: queries, updates and
 // numbered inserts into the same table (run under ThreadSanitizer as well).
 #include "ServiceFixture.h"
+#include "IdRule.h"
+#include "SqlText.h"
 #include "UserCamerasDao.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,6 +91,87 @@ TEST_F(StowbaseThreads, SeparateConnectionsNeverShareAnId)
         thread.join();
     EXPECT_EQ(0, failures.load());
     EXPECT_EQ("80", scalar("select count(distinct Id) as v from usercameras"));
+}
+
+// A service object of its own on the test's database, with a read time-out
+// of one second.
+std::unique_ptr<stowaccess::DataAccess> connect(const testing_support::MariaDbSettings& st, unsigned int timeout)
+{
+    std::unique_ptr<stowaccess::DataAccess> access(new stowaccess::DataAccess(st.host, st.port, st.user, st.password));
+    if (!access->Initialize(5, timeout, true, true))
+        access.reset();
+    return access;
+}
+
+TEST_F(StowbaseThreads, AWriteSlowerThanTheReadTimeoutIsWaitedFor)
+{
+    Stowbase::Cleanup();
+    const auto& st = m_db.settings();
+    DB_CONNECTION_PROPERTY oneSecond(st.host, static_cast<int>(st.port), st.user, st.password, m_db.name(), 5, 1, true,
+                                     true);
+    ASSERT_EQ(1, Stowbase::Initialize(oneSecond));
+    Stowbase* s = Stowbase::GetStowbaseObject();
+
+    // Another connection holds the whole table for 2.5 s: the insert waits
+    // for it well past the time-out, then stores every row.
+    auto blocker = connect(st, 30);
+    ASSERT_TRUE(blocker);
+    ASSERT_EQ(0, blocker->Execute(m_db.name(), "start transaction"));
+    stowaccess::ResultSet* held = blocker->Query(m_db.name(), "select * from viewitem for update");
+    ASSERT_NE(nullptr, held);
+    stowaccess::DataAccess::ReleaseResulitSet(held);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        blocker->Execute(m_db.name(), "commit");
+    });
+    const int kRows = 60000;
+    std::vector<T_ViewItem> cells(kRows);
+    for (int i = 0; i < kRows; ++i) {
+        cells[i].Guid = "cell-" + std::to_string(i);
+        cells[i].ViewInfoGuid = "view";
+        cells[i].DisplayName = "Cell 'number' " + std::to_string(i);
+    }
+    EXPECT_EQ(0, s->InsertViewItem(cells.data(), kRows));
+    release.join();
+    EXPECT_EQ(std::to_string(kRows), scalar("select count(*) as v from viewitem"));
+    EXPECT_EQ(std::to_string(kRows), scalar("select max(Id) as v from viewitem"));
+
+    // A query that long is given up, and the next call works again.
+    EXPECT_EQ(nullptr, s->Query("select sleep(3)"));
+    T_ViewItemList* list = s->QueryViewItem("view");
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(kRows, list->count);
+    s->ReleaseViewItemList(list);
+}
+
+TEST_F(StowbaseThreads, ReadersGoOnWhileAnotherConnectionNumbersRows)
+{
+    // Another process's inserter stopped inside the numbering of groupinfo.
+    auto other = connect(m_db.settings(), 30);
+    ASSERT_TRUE(other);
+    const std::string lock = SqlText::literal(IdRule::lockName(m_db.name(), "groupinfo"));
+    ASSERT_EQ(1, other->Execute(m_db.name(), "select 1 from dual where get_lock(" + lock + ", 0) = 1"));
+
+    Stowbase* s = m_service;
+    std::atomic<int> inserted{-2};
+    std::thread inserter([&] {
+        T_GroupInfo group;
+        group.GroupGuid = "waiting";
+        inserted = s->InsertGroupInfo(group);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The same service object and the other connection both still read.
+    T_GroupInfoList* none = s->QueryGroupInfo("");
+    ASSERT_NE(nullptr, none);
+    EXPECT_EQ(0, none->count);
+    s->ReleaseGroupInfoList(none);
+    EXPECT_EQ(-2, inserted.load()) << "the insert waits for the lock";
+    EXPECT_EQ("0", scalar("select count(*) as v from groupinfo"));
+
+    other->Execute(m_db.name(), "do release_lock(" + lock + ")");
+    inserter.join();
+    EXPECT_EQ(0, inserted.load());
+    EXPECT_EQ("1", scalar("select Id as v from groupinfo where GroupGuid = 'waiting'"));
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <functional>
 #include <string>
 
+// The library is built with hidden visibility; only these entry points leave it.
+#define LOGSMITH_EXPORT __attribute__((visibility("default")))
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -15,16 +18,16 @@ extern "C" {
 // empty, starts every line. Before this call lines go to standard error (or to
 // the file named by the environment variable WARDEX_LOG_FILE).
 // Returns 0, or -1 when the file cannot be opened (lines then stay on stderr).
-int Jw_Set_Log_File(const char* path, int maxFileSize, int maxFiles, const char* prefix);
+LOGSMITH_EXPORT int Jw_Set_Log_File(const char* path, int maxFileSize, int maxFiles, const char* prefix);
 
 // Stores the minimum level. The levels the system writes (0, 300, 600, 700)
 // are all written whatever the minimum: several libraries share one process
 // log, and a threshold would silence one of them.
-void Jw_Set_Log_Level(int level);
+LOGSMITH_EXPORT void Jw_Set_Log_Level(int level);
 
 // Writes one line: the level, the calling function's name and the printf text.
 // Safe from any thread at any time; never fails visibly.
-void Jw_Write_Log(int level, const char* function, const char* format, ...)
+LOGSMITH_EXPORT void Jw_Write_Log(int level, const char* function, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 #ifdef __cplusplus
@@ -35,10 +38,10 @@ namespace Logsmith {
 // Test hook: receives every line as written (level, function, text) in
 // addition to the sinks. Pass an empty function to remove it.
 using CaptureHook = std::function<void(int level, const std::string& function, const std::string& text)>;
-void SetCaptureHook(CaptureHook hook);
+LOGSMITH_EXPORT void SetCaptureHook(CaptureHook hook);
 
 // Flushes the file sink (tests read the file back).
-void Flush();
+LOGSMITH_EXPORT void Flush();
 
 }  // namespace Logsmith
 #endif

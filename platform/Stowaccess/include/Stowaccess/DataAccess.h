@@ -6,6 +6,14 @@
 // Every statement call answers -1 on an error, never 0: the table objects
 // read "above 0" as success and pass 0 on as "nothing changed".
 // Statement texts and the password are never written to a log.
+//
+// A query gives up when its answer takes longer than the read time-out. A
+// write is never given up while the server still works on it: it would be
+// reported failed although the server may store it, and a caller's retry
+// would store it twice. Each time the read time-out passes without an answer
+// a second connection asks the server whether the write's connection is still
+// there; the write fails only when the server cannot be reached or has let
+// the connection go.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +35,8 @@ public:
     DataAccess(const DataAccess&) = delete;
     DataAccess& operator=(const DataAccess&) = delete;
 
-    // Connects. connectTimeout and readWriteTimeout are in seconds (0: the
-    // library's default); reconnect lets a later call open a new connection
+    // Connects. connectTimeout and readWriteTimeout are in seconds (0: none);
+    // reconnect lets a later call open a new connection
     // after the server dropped this one (the call that met the loss still
     // fails: nothing is sent twice); strictMode makes the server refuse values
     // that do not fit their column instead of cutting them. The session always
@@ -56,11 +64,16 @@ public:
     static int ReleaseResulitSet(ResultSet* resultSet);
 
 private:
+    enum class Kind { Read, Write };
+
+    st_mysql* open(unsigned int readTimeout) const;
     bool connect();
     void disconnect();
     bool ensureConnected();
     bool selectDatabase(const std::string& database);
-    bool run(const std::string& database, const std::string& statement);
+    bool run(const std::string& database, const std::string& statement, Kind kind);
+    bool awaitAnswer(Kind kind);
+    bool serverHolds(unsigned long connectionId) const;
     int64_t affectedRows(const std::string& database, const std::string& statement);
     void noteFailure();
 

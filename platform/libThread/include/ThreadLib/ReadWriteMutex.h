@@ -1,5 +1,6 @@
 // Shared (read) or exclusive (write) lock; one Unlock releases either.
-// Readers may nest on one thread; a reader must release before it writes.
+// A waiting writer goes before readers that come after it, so a thread must
+// not take the read lock twice, and a reader must release before it writes.
 #pragma once
 
 #include <pthread.h>

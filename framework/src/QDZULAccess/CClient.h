@@ -1,0 +1,257 @@
+// One login to one device: the command channel, the stream channels opened
+// on it, and a thread of its own that keeps the login alive (heartbeat,
+// re-login of a lost command channel, restart of lost streams, no-data
+// checks). Frames go to the callbacks registered per stream, header first;
+// channel events become the codes of the one process-wide message callback.
+//
+// A process-wide table of 512 login slots maps login handles to sessions
+// and counts who holds each one, so that a call can use a session while
+// another thread logs it out: the session goes when its last holder lets go.
+#pragma once
+
+#include "CLoginAccess.h"
+#include "IAccessEvent.h"
+
+#include <qdnet/QdNetTypes.h>
+
+#include <ThreadLib/Event.h>
+#include <ThreadLib/Thread.h>
+#include <ThreadLib/ThreadMutex.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+namespace netaccess_zul {
+
+class CClient;
+class CDataQueue;
+class CDisplay;
+class CPlayBack;
+class CRealPlay;
+
+// One slot of the login table.
+struct QD_LOGIN_INFO {
+    QD_LOGIN_INFO();
+    char address[128];   // kept, never read
+    int port;            // 0 at start, -1 once released; kept, never read
+    CClient* session;    // null: the slot is free
+    int refCount;        // the login itself and every call using the session
+    // The login's own hold is in place: set once the login succeeded,
+    // cleared when it is given back. Without it the handle names no
+    // session, so a second logout cannot take another caller's hold.
+    bool active;
+};
+
+class CClient : public IAccessEvent, public ThreadLib::Thread {
+public:
+    static constexpr int kMaxLogins = 512;
+    static constexpr int kMaxStreams = 512;
+
+    CClient();
+    ~CClient() override;
+    CClient(const CClient&) = delete;
+    CClient& operator=(const CClient&) = delete;
+
+    // ---- The login table (all under g_threadMutex) ----
+    // Takes the lowest free slot for a new session with one holder, not yet
+    // active. 0, or -1 (index -1) when every slot is taken.
+    static int CreateClientObject(_QD_CLIENTINFO* record, CClient** session, short* index);
+    // Lowest free slot, -1 when none; the caller holds g_threadMutex.
+    static int GetUnusedLoginInfoIndex();
+    // Marks a created slot's login as in place (after its Login succeeded).
+    static void ActivateClientObject(int loginHandle);
+    // The session of an active slot with one more holder, or null.
+    static CClient* GetClientObject(int loginHandle);
+    // One holder less; the last one frees the slot, then logs the session
+    // out and destroys it outside the lock.
+    static void ReleaseClientObject(int loginHandle);
+    // Gives back the login's own hold once: 0, or -1 when the slot names no
+    // active login.
+    static int ReleaseLogin(int loginHandle);
+
+    // ---- Process-wide settings ----
+    static void SetWaitTime(int waitMs, int tries, int intervalSeconds);
+    static int WaitTime() { return m_WaitTime.load(); }
+    static int TryNum() { return m_TryNum.load(); }
+    static int TryInterval() { return m_TryInterval.load(); }
+    static void SetMessageCallBack(QdNetMessageCallback callback, void* user);
+    static int StartSearchDevice(QdNetSearchCallback callback, void* user);
+    static void StopSearchDevice();
+    // Where the device search sends its request (default
+    // 255.255.255.255:6789); applied to the search object when it is made.
+    static void SetSearchTarget(const std::string& address, int port);
+
+    // ---- The session ----
+    void SetLoginID(int loginHandle) { m_loginId.store(loginHandle); }
+    int LoginID() const { return m_loginId.load(); }
+    bool IsLogined() const { return m_logined.load(); }
+    bool IsOnline() const { return m_online.load(); }
+    int Login(_QD_CLIENTINFO* record);
+    void Logout();
+    void CreateReconnect();
+    void DestroyReconnect();
+
+    // Streams. A stream index names a slot 0..511; an index outside that
+    // range or a slot without a stream is never followed.
+    int OpenRealPlay(int loginHandle, _QD_CLIENTINFO* record, QdNetStreamDataCallback callback, void* user);
+    int PlayBackStart(_QD_CLIENTINFO* record, QD_PLAYBACK_FILE_INFO* file, QdNetStreamDataCallback callback,
+                      void* user);
+    int DownloadRecordFileStart(_QD_CLIENTINFO* record, QD_PLAYBACK_FILE_INFO* file, const char* fileName,
+                                QdNetStreamDataCallback callback, void* user);
+    int CloseRealPlay(short index);
+    int PlayBackPause(short index, int pause);
+    int PlayBackSpeed(short index, unsigned speed);
+    int PlayBackSeek(short index, int position);
+    int PlayBackByFrame(short index);
+    int SetAVDataCallBack(short index, QdNetStreamDataCallback callback, void* user);
+    int SetPlayBackCallBack(short index, QdNetStreamDataCallback callback, void* user);
+    int SetDownloadDataCallBack(short index, QdNetStreamDataCallback callback, void* user);
+    int SetRestoreFrame(short index, int value);
+    int GetBitStreamInfo(short index, unsigned long* bitRate, unsigned long* frameRate, unsigned long* unused1,
+                         unsigned long* unused2);
+    // Attaches a delivery stage: the stream's frames are then queued as
+    // copies and handed on by the stage's thread.
+    int StartDisplay(short index, _QD_STREAM_INFO* info);
+    uint64_t GetLoginState() const { return m_loginState; }
+    int GetRealPlayState(short) const { return 0; }
+
+    int ProcessData(short index, char* data, int length, _QD_STREAM_INFO* info) override;
+    int MessageNotify(int type, short index, void* data) override;
+    void Repetition() override;
+
+    // ---- Configuration commands ----
+    // Every command runs on the command channel while the session is
+    // online, else gives -1. Those taking a stream index send the channel
+    // of that stream's record; Command gets (CLoginAccess&, int channel).
+    template <typename Command>
+    int OnCommandChannel(Command command);
+    template <typename Command>
+    int OnStreamChannel(short index, Command command);
+
+    // Waits up to 5 s for the session to come online, then searches the
+    // channel of the connection record.
+    int SearchRecordFile(_QD_CLIENTINFO* record, QD_PLAYBACK_GREP_INFO* request, QD_PLAYBACK_FILE_INFO* array,
+                         int max, int* count);
+    int PTZCtrl(short index, QD_PTZ_OPTION* option);
+    int GetPTZProperty(short index, QD_PTZ_PROPERTY* property);
+    int SetPTZProperty(short index, QD_PTZ_PROPERTY* property);
+    int GetPresetPointProperty(short index, unsigned char selector, QD_PRESET_POINT_PROPERTY* array, int max,
+                               int* count);
+    int SetPresetPointProperty(short index, QD_PRESET_POINT_PROPERTY* records, int count);
+    int GetCruisePointProperty(short index, unsigned char first, unsigned char second,
+                               QD_CRUISE_POINT_PROPERTY* array, int max, int* count);
+    int SetCruisePointProperty(short index, QD_CRUISE_POINT_PROPERTY* records, int count);
+    int GetCruiseLineProperty(short index, unsigned char selector, QD_CRUISE_LINE_PROPERTY* array, int max,
+                              int* count);
+    int SetCruiseLineProperty(short index, QD_CRUISE_LINE_PROPERTY* records, int count);
+    int GetSerialProperty(int number, QD_PTZ_SERIAL_PROPERTY* array, int max, int* count);
+    int SetSerialProperty(QD_PTZ_SERIAL_PROPERTY* records, int count);
+
+private:
+    enum class StreamKind { None, Live, Playback, Download };
+
+    struct StreamCallback {
+        std::atomic<QdNetStreamDataCallback> callback{nullptr};
+        std::atomic<void*> user{nullptr};
+        void Set(QdNetStreamDataCallback c, void* u)
+        {
+            callback.store(c);
+            user.store(u);
+        }
+    };
+
+    static bool ValidIndex(short index) { return index >= 0 && index < kMaxStreams; }
+    // The stream handle of a slot.
+    int StreamHandle(int index) const { return (m_loginId.load() << 16) | index; }
+    void SendMessage(long code, void* data);
+    void Deliver(StreamCallback& slot, int handle, char* data, int length, _QD_STREAM_INFO* info);
+    void DeliverHeader(int index, int handle, _QD_STREAM_INFO* frameInfo);
+    // The lowest slot without a channel, -1 when none; stream lock held.
+    int FreeStreamSlot() const;
+    // Makes a stream slot ready for a new channel; stream lock held.
+    void PrepareSlot(int index, StreamKind kind, std::unique_ptr<CRealPlay> channel);
+    // Stream lock held.
+    void CloseSlot(int index);
+    void DetachDisplay(int index);
+    CPlayBack* PlaybackChannel(int index) const;
+    bool StreamChannelNumber(short index, int& channel);
+    void OnStreamLost(short index);
+    void OnStreamRefused(short index);
+
+    void LoginAccess();
+    void StreamAccess();
+    void RestartStream(int index);
+    void SendHeartbeat();
+    void CheckStreams();
+    // How long the session thread sleeps after a step.
+    int NextStepMs() const;
+
+    // Process-wide settings, changed without a lock.
+    static std::atomic<int> m_WaitTime;
+    static std::atomic<int> m_TryNum;
+    static std::atomic<int> m_TryInterval;
+    static std::atomic<QdNetMessageCallback> m_fNetMessageCallBack;
+    static std::atomic<void*> m_pMesgUser;
+
+    std::array<std::unique_ptr<CDataQueue>, kMaxStreams> m_queues;
+    std::atomic<int> m_loginId{-1};
+    std::array<std::atomic<bool>, kMaxStreams> m_headerMarks;
+    std::array<StreamCallback, kMaxStreams> m_liveCallbacks;
+    std::array<StreamCallback, kMaxStreams> m_playbackCallbacks;
+    std::array<StreamCallback, kMaxStreams> m_downloadCallbacks;
+    std::array<std::unique_ptr<CDisplay>, kMaxStreams> m_displays;
+    std::unique_ptr<CLoginAccess> m_loginAccess;
+    _QD_CLIENTINFO m_loginInfo;
+    std::atomic<bool> m_cmdReconnect{false};
+    std::atomic<time_t> m_cmdFailTime{0};
+    std::atomic<int> m_cmdTryCount{0};
+    // Written by no operation: what it should report is left open.
+    uint64_t m_loginState = 0;
+    std::array<std::unique_ptr<CRealPlay>, kMaxStreams> m_streams;
+    std::array<_QD_CLIENTINFO, kMaxStreams> m_streamRecords;
+    std::array<std::atomic<int>, kMaxStreams> m_streamTries;
+    std::array<std::atomic<bool>, kMaxStreams> m_streamReconnect;
+    std::array<std::atomic<bool>, kMaxStreams> m_streamClosing;
+    std::array<std::atomic<time_t>, kMaxStreams> m_streamFailTimes;
+    std::array<std::unique_ptr<QD_PLAYBACK_FILE_INFO>, kMaxStreams> m_fileRecords;
+    std::atomic<time_t> m_heartbeatTime{0};
+    std::atomic<bool> m_online{false};
+    std::atomic<bool> m_logined{false};
+    std::array<std::string, kMaxStreams> m_downloadNames;
+    ThreadLib::ThreadMutex m_streamMutex;
+    ThreadLib::ThreadMutex m_cmdMutex;
+
+    // What other threads read of a slot without the stream lock: its kind,
+    // and the queue and stage while one is attached. Written under the lock.
+    std::array<std::atomic<StreamKind>, kMaxStreams> m_streamKinds;
+    std::array<std::atomic<CDataQueue*>, kMaxStreams> m_queueViews;
+    std::array<std::atomic<CDisplay*>, kMaxStreams> m_displayViews;
+    std::atomic<int> m_openStreams{0};
+    // Cleared by Logout: no frame or message goes out after it.
+    std::atomic<bool> m_delivering{true};
+    // Wakes the session thread early (a stream opened, the thread is ending).
+    ThreadLib::Event m_wake{false, false};
+};
+
+template <typename Command>
+int CClient::OnCommandChannel(Command command)
+{
+    if (!m_loginAccess || !m_online.load())
+        return -1;
+    return command(*m_loginAccess);
+}
+
+template <typename Command>
+int CClient::OnStreamChannel(short index, Command command)
+{
+    int channel = 0;
+    if (!StreamChannelNumber(index, channel))
+        return -1;
+    return OnCommandChannel([&](CLoginAccess& access) { return command(access, channel); });
+}
+
+}  // namespace netaccess_zul

@@ -1,0 +1,42 @@
+// TCP client object: one connection, events for received bytes and for the
+// peer's close, sends from any thread (each call's bytes as one unit).
+#pragma once
+
+#include <libNetwork/NetEvent.h>
+
+#include <memory>
+#include <string>
+
+namespace libnetwork {
+
+class TcpClient {
+public:
+    virtual ~TcpClient() = default;
+
+    // Connects to address (numeric or host name) and port within timeoutMs.
+    // 0 on success, negative on failure or time-out. A connected object is
+    // disconnected first.
+    virtual int Connect(const std::string& address, int port, int timeoutMs = kDefaultConnectTimeoutMs) = 0;
+    // Closes the connection; no event follows.
+    virtual void Disconnect() = 0;
+    virtual bool IsConnected() const = 0;
+
+    // The length queued (> 0), or -1 when not connected, the length is not
+    // positive, or the unsent output would pass 16 MiB.
+    virtual int Send(const char* data, int length) = 0;
+
+    // Waits up to ms milliseconds for an event: > 0 ready, 0 none came.
+    virtual int Wait(int ms) = 0;
+    // NET_EVENT_DATA or NET_EVENT_CLOSE (once, when the peer closed or the
+    // connection failed), or null.
+    virtual std::unique_ptr<NetEvent> TakeEvent() = 0;
+
+    static constexpr int kDefaultConnectTimeoutMs = 5000;
+};
+
+int TcpClient_Initialize();
+int TcpClient_Finalize();
+// A client object, or null when the event loop cannot be set up.
+std::unique_ptr<TcpClient> TcpClient_Create();
+
+} // namespace libnetwork

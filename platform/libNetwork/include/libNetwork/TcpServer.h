@@ -1,0 +1,58 @@
+// TCP server object: listens on one address and port at a time, reports
+// accepts, closes and received bytes as events in the order they happen, and
+// sends to its connections from any thread.
+//
+// Connection ids start at 1 and are not handed out again while the close
+// event of their earlier connection has not been taken. Every connection
+// gets exactly one close event. Each Send call's bytes go out as one unit,
+// never interleaved with another call's; a connection whose unsent output
+// would pass 16 MiB is dropped (closed) instead of blocking the sender.
+#pragma once
+
+#include <libNetwork/NetEvent.h>
+
+#include <memory>
+#include <string>
+
+namespace libnetwork {
+
+class TcpServer {
+public:
+    virtual ~TcpServer() = default;
+
+    // Starts listening (the address may be empty for every local address).
+    // 0 on success, negative when the address cannot be bound. Connections
+    // kept from before a Stop are read again.
+    virtual int Listen(const std::string& address, int port) = 0;
+    virtual bool IsListening() const = 0;
+    // Stops accepting. Open connections stay open; their input is not read
+    // until the next Listen, and sending to them goes on.
+    virtual void Stop() = 0;
+
+    // Waits up to ms milliseconds (negative: no limit) for an event: > 0 an
+    // event is ready, 0 none came.
+    virtual int Wait(int ms) = 0;
+    // The oldest event, or null.
+    virtual std::unique_ptr<NetEvent> TakeEvent() = 0;
+
+    // Queues the bytes for the connection: the length queued, 0 for an empty
+    // send, -1 when the connection is not open or was dropped for overflow.
+    virtual int Send(int connectionId, const char* data, int length) = 0;
+    // Closes the connection; its close event follows. 0, also when it is
+    // already closed.
+    virtual int Close(int connectionId) = 0;
+};
+
+// Once per process before the first object (results may be ignored): makes
+// libevent thread-aware and ignores SIGPIPE, which a write to a closed peer
+// would raise.
+int TcpServer_Initialize();
+int TcpServer_Finalize();
+// A server object, or null when the event loop cannot be set up. Destroying
+// it closes every connection without further events.
+std::unique_ptr<TcpServer> TcpServer_Create();
+
+// The most unsent bytes a connection may hold.
+constexpr int kMaxPendingOutput = 16 * 1024 * 1024;
+
+} // namespace libnetwork

@@ -1,0 +1,43 @@
+#include "EventQueue.h"
+
+#include <chrono>
+
+namespace libnetwork {
+
+void EventQueue::Push(std::unique_ptr<NetEvent> event)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(std::move(event));
+    }
+    m_cond.notify_one();
+}
+
+int EventQueue::Wait(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    auto ready = [this] { return !m_events.empty(); };
+    if (ms < 0)
+        m_cond.wait(lock, ready);
+    else
+        m_cond.wait_for(lock, std::chrono::milliseconds(ms), ready);
+    return m_events.empty() ? 0 : 1;
+}
+
+std::unique_ptr<NetEvent> EventQueue::Take()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_events.empty())
+        return nullptr;
+    auto event = std::move(m_events.front());
+    m_events.pop_front();
+    return event;
+}
+
+void EventQueue::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_events.clear();
+}
+
+} // namespace libnetwork

@@ -1,0 +1,249 @@
+#include "LibeventTcpClient.h"
+
+#include "Connection.h"
+#include "LibeventRuntime.h"
+
+#include <event2/bufferevent.h>
+#include <event2/event.h>
+
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+namespace libnetwork {
+
+namespace {
+
+constexpr int kBufferEventOptions =
+    BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE | BEV_OPT_DEFER_CALLBACKS | BEV_OPT_UNLOCK_CALLBACKS;
+// How long Disconnect waits for queued bytes to be written.
+constexpr int kFlushLimitMs = 2000;
+
+// Waits for a non-blocking connect to finish; true when it succeeded.
+bool FinishConnect(int fd, int timeoutMs)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        pollfd entry{fd, POLLOUT, 0};
+        int ready = poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0)
+            return false;
+        int error = 0;
+        socklen_t length = sizeof(error);
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+            return false;
+        return error == 0;
+    }
+}
+
+} // namespace
+
+LibeventTcpClient::~LibeventTcpClient()
+{
+    Disconnect();
+}
+
+int LibeventTcpClient::ConnectSocket(const std::string& address, int port, int timeoutMs)
+{
+    if (port <= 0 || port > 65535 || address.empty())
+        return -1;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    std::string service = std::to_string(port);
+    if (getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0)
+        return -1;
+    // A name may give several addresses (::1 and 127.0.0.1): the first that
+    // connects wins.
+    int connected = -1;
+    for (addrinfo* candidate = found; candidate != nullptr && connected < 0; candidate = candidate->ai_next) {
+        int fd = socket(candidate->ai_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        int result = connect(fd, candidate->ai_addr, candidate->ai_addrlen);
+        if (result == 0 || (errno == EINPROGRESS && FinishConnect(fd, timeoutMs)))
+            connected = fd;
+        else
+            close(fd);
+    }
+    freeaddrinfo(found);
+    if (connected < 0)
+        return -1;
+    int on = 1;
+    setsockopt(connected, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    return connected;
+}
+
+int LibeventTcpClient::Connect(const std::string& address, int port, int timeoutMs)
+{
+    Disconnect();
+    m_events.Clear();
+    int fd = ConnectSocket(address, port, timeoutMs);
+    if (fd < 0)
+        return -1;
+    if (!m_loop.Start()) {
+        close(fd);
+        return -1;
+    }
+    bool made = false;
+    m_loop.Run([&] {
+        bufferevent* bev = bufferevent_socket_new(m_loop.Base(), fd, kBufferEventOptions);
+        if (bev == nullptr) {
+            close(fd);
+            return;
+        }
+        auto connection = std::make_shared<Connection>(0, bev, this);
+        bufferevent_setcb(bev, &LibeventTcpClient::OnRead, nullptr, &LibeventTcpClient::OnEvent, this);
+        bufferevent_enable(bev, EV_READ);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_connection = connection;
+        made = true;
+    });
+    if (!made) {
+        m_loop.Stop();
+        return -1;
+    }
+    m_connected.store(true);
+    return 0;
+}
+
+void LibeventTcpClient::Disconnect()
+{
+    if (m_loop.Base() == nullptr)
+        return;
+    FlushBeforeClose();
+    m_loop.Run([this] { CloseInLoop(false); });
+    m_loop.Stop();
+    m_events.Clear();
+}
+
+bool LibeventTcpClient::IsConnected() const
+{
+    return m_connected.load();
+}
+
+void LibeventTcpClient::FlushBeforeClose()
+{
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connection = m_connection;
+    }
+    if (!connection)
+        return;
+    connection->CloseForSending();
+    // What was sent before (a logout, say) still goes out, for a bounded time.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kFlushLimitMs);
+    for (;;) {
+        size_t pending = 0;
+        m_loop.Run([&] { pending = connection->PendingOutput(); });
+        if (pending == 0 || std::chrono::steady_clock::now() >= deadline)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+int LibeventTcpClient::Send(const char* data, int length)
+{
+    if (data == nullptr || length <= 0)
+        return -1;
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connection = m_connection;
+    }
+    if (!connection)
+        return -1;
+    return connection->Send(data, length) == Connection::SendResult::Queued ? length : -1;
+}
+
+int LibeventTcpClient::Wait(int ms)
+{
+    return m_events.Wait(ms);
+}
+
+std::unique_ptr<NetEvent> LibeventTcpClient::TakeEvent()
+{
+    return m_events.Take();
+}
+
+void LibeventTcpClient::OnRead(bufferevent*, void* self)
+{
+    static_cast<LibeventTcpClient*>(self)->ReadAll();
+}
+
+void LibeventTcpClient::OnEvent(bufferevent*, short what, void* self)
+{
+    if ((what & (BEV_EVENT_EOF | BEV_EVENT_ERROR)) == 0)
+        return;
+    auto* client = static_cast<LibeventTcpClient*>(self);
+    client->ReadAll();
+    client->CloseInLoop(true);
+}
+
+void LibeventTcpClient::ReadAll()
+{
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connection = m_connection;
+    }
+    if (!connection)
+        return;
+    for (;;) {
+        int length = 0;
+        auto bytes = connection->Read(kReadPiece, &length);
+        if (!bytes)
+            return;
+        m_events.Push(std::make_unique<NetEvent>(NET_EVENT_DATA, 0, std::move(bytes), length));
+    }
+}
+
+void LibeventTcpClient::CloseInLoop(bool report)
+{
+    std::shared_ptr<Connection> connection;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        connection.swap(m_connection);
+    }
+    if (!connection)
+        return;
+    connection->Shutdown();
+    m_connected.store(false);
+    if (report)
+        m_events.Push(std::make_unique<NetEvent>(NET_EVENT_CLOSE, 0, nullptr, 0));
+}
+
+int TcpClient_Initialize()
+{
+    return LibeventRuntime::Prepare();
+}
+
+int TcpClient_Finalize()
+{
+    return 0;
+}
+
+std::unique_ptr<TcpClient> TcpClient_Create()
+{
+    if (LibeventRuntime::Prepare() != 0)
+        return nullptr;
+    return std::make_unique<LibeventTcpClient>();
+}
+
+} // namespace libnetwork

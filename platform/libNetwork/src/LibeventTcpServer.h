@@ -1,0 +1,73 @@
+// TcpServer over one libevent base and its loop thread.
+#pragma once
+
+#include "EventLoop.h"
+#include "EventQueue.h"
+
+#include <libNetwork/TcpServer.h>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+struct bufferevent;
+struct evconnlistener;
+struct sockaddr;
+
+namespace libnetwork {
+
+class Connection;
+
+class LibeventTcpServer : public TcpServer {
+public:
+    LibeventTcpServer() = default;
+    ~LibeventTcpServer() override;
+
+    bool Start();
+
+    int Listen(const std::string& address, int port) override;
+    bool IsListening() const override;
+    void Stop() override;
+    int Wait(int ms) override;
+    std::unique_ptr<NetEvent> TakeEvent() override;
+    int Send(int connectionId, const char* data, int length) override;
+    int Close(int connectionId) override;
+
+private:
+    static void OnAccept(evconnlistener* listener, int fd, sockaddr* address, int length, void* self);
+    static void OnRead(bufferevent* bev, void* connection);
+    static void OnEvent(bufferevent* bev, short what, void* connection);
+    static void OnLingerWritten(bufferevent* bev, void* connection);
+    static void OnLingerEvent(bufferevent* bev, short what, void* connection);
+
+    // Loop thread.
+    int ListenInLoop(const std::string& address, int port);
+    void StopInLoop();
+    void Accept(int fd);
+    void ReadAll(Connection& connection);
+    // flush: what was sent before the close is still written (bounded by
+    // kLingerSeconds); a dropped connection is cut at once.
+    void CloseInLoop(int connectionId, bool flush);
+    void EndLinger(Connection* connection);
+    void SetReading(bool on);
+
+    int NextId();
+    std::shared_ptr<Connection> Find(int connectionId);
+
+    EventLoop m_loop;
+    EventQueue m_events;
+    evconnlistener* m_listener = nullptr; // loop thread
+    bool m_reading = true;                // loop thread: input is read
+    // Loop thread: closed connections still writing what was sent before.
+    std::map<Connection*, std::shared_ptr<Connection>> m_lingering;
+    std::atomic<bool> m_listening{false};
+
+    std::mutex m_mutex; // guards the members below
+    std::map<int, std::shared_ptr<Connection>> m_connections;
+    std::set<int> m_liveIds; // open, or closed with the close event not yet taken
+    int m_lastId = 0;
+};
+
+} // namespace libnetwork

@@ -1,0 +1,73 @@
+#include "NetTestSupport.h"
+
+#include <LoopbackPort.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+using namespace libnetwork;
+using nettest::NextEvent;
+
+namespace {
+
+TEST(TcpClient, ConnectToAFullBacklogTimesOut)
+{
+    // A listener that never accepts, with its queue filled by plain connects.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = ntohs(address.sin_port);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(fd);
+    }
+
+    auto client = TcpClient_Create();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_LT(client->Connect("127.0.0.1", port, 400), 0);
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(350));
+    EXPECT_LT(elapsed, std::chrono::seconds(3));
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_EQ(client->Send("x", 1), -1);
+
+    for (int fd : fillers)
+        close(fd);
+    close(listener);
+}
+
+TEST(TcpClient, ReportsThePeerCloseOnceAndRefusesSendsAfterIt)
+{
+    auto server = TcpServer_Create();
+    int port = wardex_testing::FreeLoopbackPort();
+    ASSERT_EQ(server->Listen("127.0.0.1", port), 0);
+    auto client = TcpClient_Create();
+    EXPECT_LT(client->Connect("127.0.0.1", wardex_testing::FreeLoopbackPort(), 1000), 0);
+    ASSERT_EQ(client->Connect("localhost", port), 0);
+    auto accepted = NextEvent(*server);
+    ASSERT_TRUE(accepted);
+
+    ASSERT_EQ(server->Send(accepted->ConnectionId(), "hello", 5), 5);
+    server->Close(accepted->ConnectionId());
+    auto data = NextEvent(*client);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->Type(), NET_EVENT_DATA);
+    EXPECT_EQ(std::string(data->Data(), 5), "hello");
+    auto closed = NextEvent(*client);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->Type(), NET_EVENT_CLOSE);
+    EXPECT_FALSE(NextEvent(*client, 200));
+    EXPECT_FALSE(client->IsConnected());
+    EXPECT_EQ(client->Send("x", 1), -1);
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+#include "NetTestSupport.h"
+
+#include <LoopbackPort.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+using namespace libnetwork;
+using nettest::NextEvent;
+using nettest::ReadBytes;
+
+namespace {
+
+class TcpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        TcpServer_Initialize();
+        server = TcpServer_Create();
+        ASSERT_TRUE(server);
+        port = wardex_testing::FreeLoopbackPort();
+        ASSERT_EQ(server->Listen("127.0.0.1", port), 0);
+    }
+
+    std::unique_ptr<TcpClient> Connect()
+    {
+        auto client = TcpClient_Create();
+        EXPECT_EQ(client->Connect("127.0.0.1", port), 0);
+        return client;
+    }
+
+    // The accept event of a new connection; its id.
+    int AcceptedId()
+    {
+        auto event = NextEvent(*server);
+        EXPECT_TRUE(event);
+        if (!event)
+            return 0;
+        EXPECT_EQ(event->Type(), NET_EVENT_ACCEPT);
+        return event->ConnectionId();
+    }
+
+    std::unique_ptr<TcpServer> server;
+    int port = 0;
+};
+
+TEST_F(TcpServerTest, IdsStartAtOneEventsKeepOrderAndEachCloseComesOnce)
+{
+    auto first = Connect();
+    EXPECT_EQ(AcceptedId(), 1);
+    auto second = Connect();
+    EXPECT_EQ(AcceptedId(), 2);
+
+    ASSERT_EQ(first->Send("abc", 3), 3);
+    ASSERT_EQ(first->Send("def", 3), 3);
+    first->Disconnect();
+    // Data of connection 1 arrives before its close, and the close once.
+    std::string data;
+    int closes = 0;
+    for (int i = 0; i < 10 && closes == 0; ++i) {
+        auto event = NextEvent(*server);
+        ASSERT_TRUE(event);
+        ASSERT_EQ(event->ConnectionId(), 1);
+        if (event->Type() == NET_EVENT_DATA)
+            data.append(event->Data(), static_cast<size_t>(event->DataLength()));
+        else if (event->Type() == NET_EVENT_CLOSE)
+            ++closes;
+    }
+    EXPECT_EQ(data, "abcdef");
+    EXPECT_EQ(closes, 1);
+
+    // Closing from the server side reports one close too, and the peer sees it.
+    EXPECT_EQ(server->Close(2), 0);
+    EXPECT_EQ(server->Close(2), 0);
+    auto closed = NextEvent(*server);
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(closed->Type(), NET_EVENT_CLOSE);
+    EXPECT_EQ(closed->ConnectionId(), 2);
+    auto peerClosed = NextEvent(*second);
+    ASSERT_TRUE(peerClosed);
+    EXPECT_EQ(peerClosed->Type(), NET_EVENT_CLOSE);
+    EXPECT_FALSE(NextEvent(*server, 200));
+    EXPECT_EQ(server->Send(2, "x", 1), -1);
+
+    auto third = Connect();
+    EXPECT_EQ(AcceptedId(), 3);
+}
+
+TEST_F(TcpServerTest, SixteenThreadsSendingToOneConnectionNeverInterleave)
+{
+    auto client = Connect();
+    int id = AcceptedId();
+
+    // Each packet: 4-byte length, sender index, sequence, then a body filled
+    // with the sender's byte; sizes vary so that packets straddle reads.
+    constexpr int kThreads = 16;
+    constexpr int kPackets = 200;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t) {
+        senders.emplace_back([&, t] {
+            for (int seq = 0; seq < kPackets; ++seq) {
+                uint32_t bodyLength = 100 + static_cast<uint32_t>((seq * 977 + t * 131) % 9000);
+                std::vector<char> packet(12 + bodyLength, static_cast<char>('A' + t));
+                uint32_t header[3] = {bodyLength, static_cast<uint32_t>(t), static_cast<uint32_t>(seq)};
+                std::memcpy(packet.data(), header, sizeof(header));
+                if (server->Send(id, packet.data(), static_cast<int>(packet.size())) != static_cast<int>(packet.size()))
+                    ++failures;
+            }
+        });
+    }
+    for (auto& sender : senders)
+        sender.join();
+    ASSERT_EQ(failures.load(), 0);
+
+    std::string stream;
+    std::vector<int> nextSeq(kThreads, 0);
+    int packets = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (packets < kThreads * kPackets && std::chrono::steady_clock::now() < deadline) {
+        stream += ReadBytes(*client, 1, 200);
+        size_t offset = 0;
+        while (stream.size() - offset >= 12) {
+            uint32_t header[3];
+            std::memcpy(header, stream.data() + offset, sizeof(header));
+            if (stream.size() - offset < 12 + header[0])
+                break;
+            ASSERT_LT(header[1], static_cast<uint32_t>(kThreads));
+            int sender = static_cast<int>(header[1]);
+            EXPECT_EQ(static_cast<int>(header[2]), nextSeq[sender]++);
+            std::string body = stream.substr(offset + 12, header[0]);
+            EXPECT_EQ(body.find_first_not_of(static_cast<char>('A' + sender)), std::string::npos);
+            offset += 12 + header[0];
+            ++packets;
+        }
+        stream.erase(0, offset);
+    }
+    EXPECT_EQ(packets, kThreads * kPackets);
+}
+
+TEST_F(TcpServerTest, PeerThatStopsReadingIsDroppedWhileOthersKeepReceiving)
+{
+    auto reader = Connect();
+    int readerId = AcceptedId();
+    int stalled = nettest::RawConnect(port);
+    ASSERT_GE(stalled, 0);
+    int stalledId = AcceptedId();
+
+    // The reading peer is fed as fast as it reads (at most 8 MiB ahead).
+    std::vector<char> chunk(1024 * 1024, 'x');
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> received{0};
+    std::atomic<int> readerFailures{0};
+    std::thread readerSender([&] {
+        size_t queued = 0;
+        while (!stop.load()) {
+            if (queued > received.load() + 8u * 1024 * 1024) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                continue;
+            }
+            if (server->Send(readerId, chunk.data(), static_cast<int>(chunk.size())) > 0)
+                queued += chunk.size();
+            else
+                ++readerFailures;
+        }
+    });
+
+    // Sends to the stalled peer are accepted until its queue passes 16 MiB;
+    // then it is dropped, and the sender was never held.
+    int accepted = 0;
+    int result = 0;
+    for (int i = 0; i < 200; ++i) {
+        result = server->Send(stalledId, chunk.data(), static_cast<int>(chunk.size()));
+        if (result < 0)
+            break;
+        ++accepted;
+    }
+    EXPECT_EQ(result, -1);
+    EXPECT_GE(accepted, 16);
+
+    bool stalledClosed = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((!stalledClosed || received < 64u * 1024 * 1024) && std::chrono::steady_clock::now() < deadline) {
+        received += ReadBytes(*reader, 1, 5).size();
+        if (server->Wait(0) > 0) {
+            auto event = server->TakeEvent();
+            if (event && event->Type() == NET_EVENT_CLOSE) {
+                EXPECT_EQ(event->ConnectionId(), stalledId);
+                stalledClosed = true;
+            }
+        }
+    }
+    stop = true;
+    readerSender.join();
+    close(stalled);
+    EXPECT_TRUE(stalledClosed);
+    EXPECT_GE(received.load(), 64u * 1024 * 1024);
+    EXPECT_EQ(readerFailures.load(), 0);
+}
+
+TEST_F(TcpServerTest, StopKeepsConnectionsAndTheNextListenReadsThemAgain)
+{
+    auto client = Connect();
+    int id = AcceptedId();
+    server->Stop();
+    EXPECT_FALSE(server->IsListening());
+
+    // Sending still works while stopped; input waits.
+    ASSERT_EQ(server->Send(id, "out", 3), 3);
+    EXPECT_EQ(ReadBytes(*client, 3), "out");
+    ASSERT_EQ(client->Send("in", 2), 2);
+    EXPECT_FALSE(NextEvent(*server, 300));
+    auto refused = TcpClient_Create();
+    EXPECT_NE(refused->Connect("127.0.0.1", port, 500), 0);
+
+    int newPort = wardex_testing::FreeLoopbackPort();
+    ASSERT_EQ(server->Listen("127.0.0.1", newPort), 0);
+    auto event = NextEvent(*server);
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->Type(), NET_EVENT_DATA);
+    EXPECT_EQ(event->ConnectionId(), id);
+    EXPECT_EQ(std::string(event->Data(), static_cast<size_t>(event->DataLength())), "in");
+}
+
+TEST_F(TcpServerTest, ListenOnATakenPortFails)
+{
+    auto other = TcpServer_Create();
+    EXPECT_LT(other->Listen("127.0.0.1", port), 0);
+    EXPECT_FALSE(other->IsListening());
+    EXPECT_LT(other->Listen("not an address", port), 0);
+}
+
+} // namespace

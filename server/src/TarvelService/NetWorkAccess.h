@@ -1,0 +1,55 @@
+// The listener: a thread over the TCP server object that turns its accept,
+// close and data events into queue records for the server thread, keeps the
+// set of open connections, and is the only way bytes reach a client.
+#pragma once
+
+#include "DataQueue.h"
+
+#include <ThreadLib/ReadWriteMutex.h>
+#include <ThreadLib/Thread.h>
+#include <libNetwork/TcpServer.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace netservice_tarvel {
+
+class NetWorkAccess : public ThreadLib::Thread {
+public:
+    explicit NetWorkAccess(DataQueue* queue);
+    ~NetWorkAccess() override;
+
+    int ServerStart(const std::string& address, int port);
+    int ServerStop();
+    bool ExistConnid(int connid);
+    // Sends when the connection is open (the TCP server's result), else 0.
+    // Called from any thread; each call's bytes go out as one unit.
+    int SendData(int connid, const char* data, int length);
+    // Closes a connection whose byte stream cannot be read on; its close
+    // event follows as for any other.
+    int CloseConnection(int connid);
+
+    void Repetition() override;
+
+private:
+    void HandleData(libnetwork::NetEvent& event);
+    void HandleAccept(int connid);
+    void HandleClose(int connid);
+
+    std::string m_address;
+    int m_port = 0;
+    std::map<int, int> m_open;
+    ThreadLib::ReadWriteMutex m_openLock;
+    DataQueue* m_queue;
+    std::unique_ptr<libnetwork::TcpServer> m_server;
+    bool m_started = false;
+    int64_t m_lastRunningLine;
+    // Listener thread: connections whose data the queue refused; the rest
+    // of their stream is dropped until their close.
+    std::set<int> m_dropping;
+};
+
+} // namespace netservice_tarvel
