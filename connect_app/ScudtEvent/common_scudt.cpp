@@ -18,14 +18,15 @@ int wrapCmp(int a, int b, int64_t threshold)
     return static_cast<int>(m < threshold ? d : -d);
 }
 
-int wrapOff(int a, int b, uint32_t threshold, uint32_t modulus)
+// The distance from a to b; beyond the threshold it is taken the other way
+// round the circle of the modulus.
+int wrapOff(int a, int b, int64_t threshold, int64_t modulus)
 {
-    int64_t d = static_cast<int64_t>(a) - b;
+    int64_t d = static_cast<int64_t>(b) - a;
     int64_t m = d < 0 ? -d : d;
-    uint32_t off = static_cast<uint32_t>(b) - static_cast<uint32_t>(a);
     if (m >= threshold)
-        off -= modulus;
-    return static_cast<int32_t>(off);
+        d += d > 0 ? -modulus : modulus;
+    return static_cast<int>(d);
 }
 
 int wrapLen(int a, int b, uint32_t modulus)
@@ -42,7 +43,7 @@ extern "C" {
 
 int SeqCmp(int a, int b) { return wrapCmp(a, b, 0x3FFFFFFF); }
 
-int SeqOff(int a, int b) { return wrapOff(a, b, 0x3FFFFFFFu, 0x80000000u); }
+int SeqOff(int a, int b) { return wrapOff(a, b, 0x3FFFFFFF, 0x80000000LL); }
 
 int SeqLen(int a, int b) { return wrapLen(a, b, 0x80000000u); }
 
@@ -54,7 +55,7 @@ int SeqIncN(int a, int n) { return static_cast<int>((static_cast<uint32_t>(a) + 
 
 int MsgCmp(int a, int b) { return wrapCmp(a, b, 0x0FFFFFFF); }
 
-int MsgOff(int a, int b) { return wrapOff(a, b, 0x0FFFFFFFu, 0x20000000u); }
+int MsgOff(int a, int b) { return wrapOff(a, b, 0x0FFFFFFF, 0x20000000LL); }
 
 int MsgLen(int a, int b) { return wrapLen(a, b, 0x20000000u); }
 
