@@ -19,13 +19,19 @@ namespace {
 const size_t kDefaultReadLow = 0x0FFFFFFF;
 const size_t kDefaultHigh = 16384;
 
-void callStep(void* argument, void*) { (**static_cast<std::function<void()>**>(argument))(); }
+void callStep(void* argument, void*)
+{
+    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
+    (*static_cast<std::function<void()>*>(in->p.object))();
+}
 
 // Runs the work on the connection's ground and waits for it.
 void onGround(GroundMs* ground, std::function<void()> work)
 {
-    std::function<void()>* p = &work;
-    GroundMsCtrlNor(ground, callStep, &p, nullptr);
+    GroundEventParam in;
+    in.p.object = &work;
+    in.p.argument = nullptr;
+    GroundMsCtrlNor(ground, callStep, &in, nullptr);
 }
 
 bool wantsIPv6(int family) { return family == CLIENT_MS_FAMILY_INET6 || family == AF_INET6; }

@@ -25,12 +25,18 @@ namespace {
 
 using namespace std::chrono_literals;
 
-void callStep(void* argument, void*) { (**static_cast<std::function<void()>**>(argument))(); }
+void callStep(void* argument, void*)
+{
+    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
+    (*static_cast<std::function<void()>*>(in->p.object))();
+}
 
 void onGround(GroundMs* ground, std::function<void()> fn)
 {
-    std::function<void()>* p = &fn;
-    GroundMsCtrlNor(ground, callStep, &p, nullptr);
+    GroundEventParam in;
+    in.p.object = &fn;
+    in.p.argument = nullptr;
+    GroundMsCtrlNor(ground, callStep, &in, nullptr);
 }
 
 std::mutex g_logMutex;

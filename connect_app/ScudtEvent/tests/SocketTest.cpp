@@ -135,12 +135,18 @@ protected:
         ASSERT_TRUE(serverEvents.changed.wait_for(serverLock, 3s, [&] { return server != nullptr; }));
     }
 
-    static void callStep(void* argument, void*) { (**static_cast<std::function<void()>**>(argument))(); }
+    static void callStep(void* argument, void*)
+{
+    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
+    (*static_cast<std::function<void()>*>(in->p.object))();
+}
 
     void onGround(GroundMs* ground, std::function<void()> fn)
     {
-        std::function<void()>* p = &fn;
-        GroundMsCtrlNor(ground, callStep, &p, nullptr);
+        GroundEventParam in;
+        in.p.object = &fn;
+        in.p.argument = nullptr;
+        GroundMsCtrlNor(ground, callStep, &in, nullptr);
     }
 
     GroundMs* clientGround = nullptr;

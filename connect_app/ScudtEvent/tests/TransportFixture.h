@@ -226,41 +226,35 @@ protected:
         return acceptChanged.wait_for(lock, limit, [&] { return accepted.size() >= count; });
     }
 
-    static void startWriterStep(void* argument, void*)
-    {
-        End* end = *static_cast<End**>(argument);
-        end->writing = true;
-        end->writeMore();
-    }
-
     void startWriting(GroundMs* ground, End& end, uint64_t bytes)
     {
         end.toSend = bytes;
-        End* p = &end;
-        GroundMsCtrlNor(ground, startWriterStep, &p, nullptr);
-    }
-
-    static void stateStep(void* argument, void* result)
-    {
-        SctSocket* s = *static_cast<SctSocket**>(argument);
-        static_cast<GroundEventParam*>(result)->word[0] = s->state;
+        onGround(ground, [&] {
+            end.writing = true;
+            end.writeMore();
+        });
     }
 
     int stateOf(SctSocket* s, GroundMs* ground)
     {
-        GroundEventParam out;
-        out.word[0] = -1;
-        GroundMsCtrlNor(ground, stateStep, &s, &out);
-        return static_cast<int>(out.word[0]);
+        int state = -1;
+        onGround(ground, [&] { state = s->state; });
+        return state;
     }
 
     // Runs a function on a ground and waits for it.
-    static void callStep(void* argument, void*) { (**static_cast<std::function<void()>**>(argument))(); }
+    static void callStep(void* argument, void*)
+{
+    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
+    (*static_cast<std::function<void()>*>(in->p.object))();
+}
 
     void onGround(GroundMs* ground, std::function<void()> fn)
     {
-        std::function<void()>* p = &fn;
-        GroundMsCtrlNor(ground, callStep, &p, nullptr);
+        GroundEventParam in;
+        in.p.object = &fn;
+        in.p.argument = nullptr;
+        GroundMsCtrlNor(ground, callStep, &in, nullptr);
     }
 
     // Streams bytes through the relay as the case says and checks them at the far end.
