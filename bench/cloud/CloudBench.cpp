@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "DebugMs.h"
+#include "ground_call.h"
 #include "UdpRelay.h"
 #include "api_scudt.h"
 #include "united_scudt.h"
@@ -39,22 +40,7 @@ using testing_support::UdpRelay;
 
 void quiet(const char*, void*) {}
 
-int boundUdp(uint16_t* port, int protocolType = SOCK_DGRAM)
-{
-    int s = socket(AF_INET, protocolType, 0);
-    struct sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    int size = 4 << 20;
-    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    setsockopt(s, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<struct sockaddr*>(&a), &len);
-    *port = ntohs(a.sin_port);
-    return s;
-}
+int boundUdp(uint16_t* port, int type = SOCK_DGRAM) { return UdpRelay::openLoopback(port, type); }
 
 double cpuSeconds()
 {
@@ -64,19 +50,6 @@ double cpuSeconds()
            static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void callStep(void* argument, void*)
-{
-    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
-    (*static_cast<std::function<void()>*>(in->p.object))();
-}
-
-void onGround(GroundMs* g, std::function<void()> fn)
-{
-    GroundEventParam in;
-    in.p.object = &fn;
-    in.p.argument = nullptr;
-    GroundMsCtrlNor(g, callStep, &in, nullptr);
-}
 
 // One reliable-UDP connection through the relay: a writer that keeps the
 // output full (bulk) and a reader that counts bytes, optionally parsing
@@ -174,7 +147,7 @@ struct Link {
 
     void startBulk()
     {
-        onGround(clientGround, [&] {
+        GroundMsCall(clientGround, [&] {
             bulk = true;
             onWrite(client, this);
         });
@@ -182,7 +155,7 @@ struct Link {
 
     void close()
     {
-        onGround(clientGround, [&] { bulk = false; });
+        GroundMsCall(clientGround, [&] { bulk = false; });
         SctCleanup();
         relay.reset();
         GroundMsDestroy(clientGround, nullptr);

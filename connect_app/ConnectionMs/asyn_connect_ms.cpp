@@ -13,26 +13,15 @@
 
 #include "DebugMs.h"
 #include "MemeryMs.h"
+#include "ground_call.h"
 
 namespace {
 
 const size_t kDefaultReadLow = 0x0FFFFFFF;
 const size_t kDefaultHigh = 16384;
 
-void callStep(void* argument, void*)
-{
-    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
-    (*static_cast<std::function<void()>*>(in->p.object))();
-}
-
 // Runs the work on the connection's ground and waits for it.
-void onGround(GroundMs* ground, std::function<void()> work)
-{
-    GroundEventParam in;
-    in.p.object = &work;
-    in.p.argument = nullptr;
-    GroundMsCtrlNor(ground, callStep, &in, nullptr);
-}
+void onGround(GroundMs* ground, const std::function<void()>& work) { GroundMsCall(ground, work); }
 
 bool wantsIPv6(int family) { return family == CLIENT_MS_FAMILY_INET6 || family == AF_INET6; }
 

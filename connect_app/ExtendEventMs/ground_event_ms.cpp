@@ -132,6 +132,26 @@ struct event_base* newPreciseBase()
     return base;
 }
 
+// A ground whose thread does not run takes no commands.
+bool takesCommands(GroundMs* g, const char* function)
+{
+    if (g->mold.started.load())
+        return true;
+    MsDebugLine("%s:%d: Thread not build! %d, %p\n", function, __LINE__, g->mold.started.load(), static_cast<void*>(g));
+    return false;
+}
+
+GroundCommand makeCommand(AnyFunc function, const void* argument, int asynchronous)
+{
+    GroundCommand cmd;
+    memset(&cmd, 0, sizeof cmd);
+    cmd.function = function;
+    cmd.asynchronous = asynchronous;
+    if (argument != nullptr)
+        memcpy(cmd.argument, argument, sizeof cmd.argument);
+    return cmd;
+}
+
 void freeGround(GroundMs* g)
 {
     if (g->pairEvent != nullptr)
@@ -208,16 +228,9 @@ int GroundMsCtrlNor(GroundMs* g, GroundMsFunc function, const void* argument, vo
         function(const_cast<void*>(argument), result);
         return 0;
     }
-    if (!g->mold.started.load()) {
-        MsDebugLine("%s:%d: Thread not build! %d, %p\n", __func__, __LINE__, g->mold.started.load(),
-                    static_cast<void*>(g));
+    if (!takesCommands(g, __func__))
         return 0;
-    }
-    GroundCommand cmd;
-    memset(&cmd, 0, sizeof cmd);
-    cmd.function = reinterpret_cast<AnyFunc>(function);
-    if (argument != nullptr)
-        memcpy(cmd.argument, argument, sizeof cmd.argument);
+    GroundCommand cmd = makeCommand(reinterpret_cast<AnyFunc>(function), argument, 0);
     uint8_t scratch[16];
     ThrMoldLock(&g->mold);
     bool ok = sendAll(g->pair[1], &cmd, sizeof cmd);
@@ -237,17 +250,9 @@ int GroundMsAsyn(GroundMs* g, GroundMsAsynFunc function, const void* argument)
         function(const_cast<void*>(argument));
         return 0;
     }
-    if (!g->mold.started.load()) {
-        MsDebugLine("%s:%d: Thread not build! %d, %p\n", __func__, __LINE__, g->mold.started.load(),
-                    static_cast<void*>(g));
+    if (!takesCommands(g, __func__))
         return 0;
-    }
-    GroundCommand cmd;
-    memset(&cmd, 0, sizeof cmd);
-    cmd.function = reinterpret_cast<AnyFunc>(function);
-    cmd.asynchronous = 1;
-    if (argument != nullptr)
-        memcpy(cmd.argument, argument, sizeof cmd.argument);
+    GroundCommand cmd = makeCommand(reinterpret_cast<AnyFunc>(function), argument, 1);
     ThrMoldLock(&g->mold);
     if (!sendAll(g->pair[1], &cmd, sizeof cmd))
         MsDebugHere(__func__, __LINE__);

@@ -63,6 +63,16 @@ int MsgInc(int a) { return a >= SCT_MSG_MAX ? 0 : a + 1; }
 
 int AckInc(int a) { return SeqInc(a); }
 
+struct timeval SctMicroseconds(int64_t microseconds)
+{
+    if (microseconds < 0)
+        microseconds = 0;
+    struct timeval tv;
+    tv.tv_sec = static_cast<time_t>(microseconds / 1000000);
+    tv.tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+    return tv;
+}
+
 int64_t SctNowNs(void)
 {
     int64_t (*clock)(void) = g_clock.load();

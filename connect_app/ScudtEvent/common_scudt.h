@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdint.h>
+#include <sys/time.h>
 
 extern "C" {
 
@@ -19,6 +20,9 @@ int MsgOff(int a, int b);
 int MsgLen(int a, int b);
 int MsgInc(int a);
 int AckInc(int a);
+
+// A delay in microseconds as a timer takes it (negative counts as 0).
+struct timeval SctMicroseconds(int64_t microseconds);
 
 // Nanoseconds of the transport's interval clock (monotonic).
 int64_t SctNowNs(void);

@@ -22,9 +22,7 @@ bool samePeer(const struct sockaddr_in* a, const struct sockaddr_in* b)
 
 void addTimer(struct event* ev, int64_t microseconds)
 {
-    struct timeval tv;
-    tv.tv_sec = static_cast<time_t>(microseconds / 1000000);
-    tv.tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+    struct timeval tv = SctMicroseconds(microseconds);
     evtimer_add(ev, &tv);
 }
 

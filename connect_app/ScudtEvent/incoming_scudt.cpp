@@ -19,9 +19,7 @@ void armTimer(Incoming* in, int64_t microseconds, int step)
         microseconds = 0;
     in->pending = step;
     in->timerDueNs = SctNowNs() + microseconds * 1000;
-    struct timeval tv;
-    tv.tv_sec = static_cast<time_t>(microseconds / 1000000);
-    tv.tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+    struct timeval tv = SctMicroseconds(microseconds);
     evtimer_add(in->timer, &tv);
 }
 

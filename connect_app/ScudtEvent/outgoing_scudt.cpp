@@ -19,17 +19,13 @@ void armSend(Outgoing* out, int64_t nanoseconds)
     if (nanoseconds < 0)
         nanoseconds = 0;
     out->sendDueNs = SctNowNs() + nanoseconds;
-    struct timeval tv;
-    tv.tv_sec = static_cast<time_t>(nanoseconds / 1000000000LL);
-    tv.tv_usec = static_cast<suseconds_t>((nanoseconds % 1000000000LL) / 1000);
+    struct timeval tv = SctMicroseconds(nanoseconds / 1000);
     evtimer_add(out->sendEvent, &tv);
 }
 
 void armAckTimeout(Outgoing* out, int64_t microseconds)
 {
-    struct timeval tv;
-    tv.tv_sec = static_cast<time_t>(microseconds / 1000000);
-    tv.tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+    struct timeval tv = SctMicroseconds(microseconds);
     evtimer_add(out->ackTimeout, &tv);
 }
 

@@ -21,9 +21,7 @@ enum { WORD_VERSION, WORD_TYPE, WORD_ISN, WORD_MSS, WORD_FLOW, WORD_REQUEST, WOR
 
 void addTimer(struct event* ev, int64_t microseconds)
 {
-    struct timeval tv;
-    tv.tv_sec = static_cast<time_t>(microseconds / 1000000);
-    tv.tv_usec = static_cast<suseconds_t>(microseconds % 1000000);
+    struct timeval tv = SctMicroseconds(microseconds);
     evtimer_add(ev, &tv);
 }
 

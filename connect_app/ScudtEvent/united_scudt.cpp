@@ -164,6 +164,22 @@ void* collect(MsNode* node, void* argument)
     return nullptr;
 }
 
+// A value of one of the manager's maps; -1 while closing or when absent.
+int findUnderLock(UintMap* SctUnited::*map, uint64_t key, void** value)
+{
+    SctUnited* u = g_united.load();
+    if (u == nullptr)
+        return -1;
+    LockMs(&u->lock);
+    int r = -1;
+    if (!u->closing) {
+        *value = MsNodeData(UintMapFind(u->*map, key));
+        r = *value != nullptr ? 0 : -1;
+    }
+    UnlockMs(&u->lock);
+    return r;
+}
+
 }  // namespace
 
 extern "C" {
@@ -378,31 +394,17 @@ int SctUnitedDeletePort(SctPort* port)
 
 int SctUnitedFindSock(int id, SctSocket** socket)
 {
-    SctUnited* u = g_united.load();
-    if (u == nullptr)
-        return -1;
-    LockMs(&u->lock);
-    int r = -1;
-    if (!u->closing) {
-        *socket = static_cast<SctSocket*>(MsNodeData(UintMapFind(u->sockets, static_cast<uint32_t>(id))));
-        r = *socket != nullptr ? 0 : -1;
-    }
-    UnlockMs(&u->lock);
+    void* found = nullptr;
+    int r = findUnderLock(&SctUnited::sockets, static_cast<uint32_t>(id), &found);
+    *socket = static_cast<SctSocket*>(found);
     return r;
 }
 
 int SctUnitedFindPort(uint16_t portNumber, SctPort** port)
 {
-    SctUnited* u = g_united.load();
-    if (u == nullptr)
-        return -1;
-    LockMs(&u->lock);
-    int r = -1;
-    if (!u->closing) {
-        *port = static_cast<SctPort*>(MsNodeData(UintMapFind(u->ports, portNumber)));
-        r = *port != nullptr ? 0 : -1;
-    }
-    UnlockMs(&u->lock);
+    void* found = nullptr;
+    int r = findUnderLock(&SctUnited::ports, portNumber, &found);
+    *port = static_cast<SctPort*>(found);
     return r;
 }
 

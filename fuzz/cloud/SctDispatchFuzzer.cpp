@@ -14,7 +14,9 @@
 #include <thread>
 
 #include "DebugMs.h"
+#include "UdpRelay.h"
 #include "api_scudt.h"
+#include "ground_call.h"
 #include "establish_scudt.h"
 #include "united_scudt.h"
 
@@ -40,19 +42,6 @@ struct World {
 
 World g;
 
-void callStep(void* argument, void*)
-{
-    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
-    (*static_cast<std::function<void()>*>(in->p.object))();
-}
-
-void onGround(std::function<void()> fn)
-{
-    GroundEventParam in;
-    in.p.object = &fn;
-    in.p.argument = nullptr;
-    GroundMsCtrlNor(g.ground, callStep, &in, nullptr);
-}
 
 void accepted(SctPort*, SctSocket* s, void*)
 {
@@ -60,17 +49,7 @@ void accepted(SctPort*, SctSocket* s, void*)
     g.server = s;
 }
 
-int boundUdp(struct sockaddr_in* address)
-{
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    memset(address, 0, sizeof *address);
-    address->sin_family = AF_INET;
-    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<struct sockaddr*>(address), sizeof *address);
-    socklen_t len = sizeof *address;
-    getsockname(s, reinterpret_cast<struct sockaddr*>(address), &len);
-    return s;
-}
+int boundUdp(struct sockaddr_in* address) { return testing_support::UdpRelay::openLoopback(address); }
 
 void setUp()
 {
@@ -85,7 +64,7 @@ void setUp()
 int clientState()
 {
     int state = 0;
-    onGround([&] { state = g.client != nullptr ? g.client->state : 0; });
+    GroundMsCall(g.ground, [&] { state = g.client != nullptr ? g.client->state : 0; });
     return state;
 }
 
@@ -117,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         from.sin_port = htons(static_cast<uint16_t>(ntohs(from.sin_port) + 1));
     static char payload[3000];
     SctWrite(g.client, payload, 1 + data[0] * 7u);
-    onGround([&] {
+    GroundMsCall(g.ground, [&] {
         if (g.server != nullptr && g.server->state == SCT_STATE_CONNECTED)
             SctWrite(g.server, payload, 1 + data[0] * 5u);
         SctPortFeed(g.client->port, data + 1, static_cast<int>(size - 1), &from);

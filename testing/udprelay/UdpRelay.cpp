@@ -1,6 +1,7 @@
 #include "UdpRelay.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -8,17 +9,15 @@
 
 namespace testing_support {
 
-namespace {
 
-int openBound(uint16_t* port)
+int UdpRelay::openLoopback(uint16_t* port, int type)
 {
-    int s = socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    int s = socket(AF_INET, type, 0);
     struct sockaddr_in a;
     memset(&a, 0, sizeof a);
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     bind(s, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    // Room for bursts while the relay thread is busy.
     int size = 4 << 20;
     setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
     setsockopt(s, SOL_SOCKET, SO_SNDBUF, &size, sizeof size);
@@ -28,7 +27,16 @@ int openBound(uint16_t* port)
     return s;
 }
 
-}  // namespace
+int UdpRelay::openLoopback(struct sockaddr_in* address, int type)
+{
+    uint16_t port = 0;
+    int s = openLoopback(&port, type);
+    memset(address, 0, sizeof *address);
+    address->sin_family = AF_INET;
+    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address->sin_port = htons(port);
+    return s;
+}
 
 uint64_t RelayCounters::total() const
 {
@@ -40,9 +48,11 @@ uint64_t RelayCounters::total() const
 
 UdpRelay::UdpRelay(uint16_t serverPort)
 {
-    front_ = openBound(&frontPort_);
-    back_ = openBound(&backPort_);
-    forger_ = openBound(&forgerPort_);
+    front_ = openLoopback(&frontPort_);
+    back_ = openLoopback(&backPort_);
+    forger_ = openLoopback(&forgerPort_);
+    for (int s : {front_, back_, forger_})
+        fcntl(s, F_SETFL, fcntl(s, F_GETFL, 0) | O_NONBLOCK);
     server_.sin_family = AF_INET;
     server_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     server_.sin_port = htons(serverPort);

@@ -13,6 +13,7 @@
 #include <deque>
 #include <mutex>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <queue>
 #include <random>
 #include <thread>
@@ -74,6 +75,11 @@ public:
     bool clientKnown() const;
 
     static int kindOf(const uint8_t* data, size_t length);
+    // A socket bound to 127.0.0.1 on a free port (type SOCK_DGRAM or
+    // SOCK_STREAM), with room for bursts; the port goes to *port.
+    static int openLoopback(uint16_t* port, int type = SOCK_DGRAM);
+    // The same, handing back the whole bound address.
+    static int openLoopback(struct sockaddr_in* address, int type = SOCK_DGRAM);
 
 private:
     struct Pending {

@@ -19,25 +19,14 @@
 #include <vector>
 
 #include "DebugMs.h"
+#include "UdpRelay.h"
+#include "ground_call.h"
 #include "asyn_connect_ms.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-void callStep(void* argument, void*)
-{
-    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
-    (*static_cast<std::function<void()>*>(in->p.object))();
-}
-
-void onGround(GroundMs* ground, std::function<void()> fn)
-{
-    GroundEventParam in;
-    in.p.object = &fn;
-    in.p.argument = nullptr;
-    GroundMsCtrlNor(ground, callStep, &in, nullptr);
-}
 
 std::mutex g_logMutex;
 std::string g_log;
@@ -94,7 +83,7 @@ struct EchoServer {
     void start()
     {
         ground = GroundMsInit("echo", nullptr, nullptr);
-        onGround(ground, [&] {
+        GroundMsCall(ground, [&] {
             struct sockaddr_in a;
             memset(&a, 0, sizeof a);
             a.sin_family = AF_INET;
@@ -113,7 +102,7 @@ struct EchoServer {
 
     void stop()
     {
-        onGround(ground, [&] {
+        GroundMsCall(ground, [&] {
             event_free(floodTimer);
             for (auto* p : peers)
                 if (p != nullptr)
@@ -247,15 +236,8 @@ TEST_F(Connections, WriteCallbackStaysSilentWhileTheWriteLowMarkIsZero)
 
 TEST_F(Connections, RefusedConnectIsAnErrorEvent)
 {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
     struct sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<struct sockaddr*>(&a), &len);
-    close(s);  // nobody listens on this port now
+    close(testing_support::UdpRelay::openLoopback(&a, SOCK_STREAM));  // nobody listens on this port now
     Seen seen;
     ClientMs* c = ClientMsNew(ground, -1, CLIENT_MS_TCP);
     ClientMsSetCb(c, readChunk, nullptr, noteEvent, &seen);
@@ -376,14 +358,8 @@ void acceptSct(SctPort*, SctSocket* s, void* user)
 TEST_F(Connections, KindOneRunsOverTheTransport)
 {
     GroundMs* serverGround = GroundMsInit("udt-server", nullptr, nullptr);
-    int serverUdp = socket(AF_INET, SOCK_DGRAM, 0);
     struct sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(serverUdp, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    getsockname(serverUdp, reinterpret_cast<struct sockaddr*>(&a), &len);
+    int serverUdp = testing_support::UdpRelay::openLoopback(&a);
     Acceptor acceptor;
     ASSERT_NE(SctServerOpen(serverGround, serverUdp, acceptSct, &acceptor), nullptr);
 

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "DebugMs.h"
+#include "UdpRelay.h"
 #include "api_scudt.h"
+#include "ground_call.h"
 #include "establish_scudt.h"
 #include "united_scudt.h"
 
@@ -22,17 +24,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-int boundUdp(struct sockaddr_in* address)
-{
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    memset(address, 0, sizeof *address);
-    address->sin_family = AF_INET;
-    address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<struct sockaddr*>(address), sizeof *address);
-    socklen_t len = sizeof *address;
-    getsockname(s, reinterpret_cast<struct sockaddr*>(address), &len);
-    return s;
-}
+int boundUdp(struct sockaddr_in* address) { return testing_support::UdpRelay::openLoopback(address); }
 
 std::vector<uint8_t> datagram(std::initializer_list<uint32_t> words, size_t size = 0)
 {
@@ -135,19 +127,7 @@ protected:
         ASSERT_TRUE(serverEvents.changed.wait_for(serverLock, 3s, [&] { return server != nullptr; }));
     }
 
-    static void callStep(void* argument, void*)
-{
-    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
-    (*static_cast<std::function<void()>*>(in->p.object))();
-}
-
-    void onGround(GroundMs* ground, std::function<void()> fn)
-    {
-        GroundEventParam in;
-        in.p.object = &fn;
-        in.p.argument = nullptr;
-        GroundMsCtrlNor(ground, callStep, &in, nullptr);
-    }
+    void onGround(GroundMs* ground, const std::function<void()>& fn) { GroundMsCall(ground, fn); }
 
     GroundMs* clientGround = nullptr;
     GroundMs* serverGround = nullptr;

@@ -21,6 +21,7 @@
 #include "DebugMs.h"
 #include "UdpRelay.h"
 #include "api_scudt.h"
+#include "ground_call.h"
 #include "common_scudt.h"
 #include "united_scudt.h"
 
@@ -31,21 +32,7 @@ using testing_support::RelayDirection;
 using testing_support::RelayLink;
 using testing_support::UdpRelay;
 
-inline int boundUdp(uint16_t* port)
-{
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    struct sockaddr_in a;
-    memset(&a, 0, sizeof a);
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<struct sockaddr*>(&a), sizeof a);
-    int size = 4 << 20;
-    setsockopt(s, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-    socklen_t len = sizeof a;
-    getsockname(s, reinterpret_cast<struct sockaddr*>(&a), &len);
-    *port = ntohs(a.sin_port);
-    return s;
-}
+inline int boundUdp(uint16_t* port) { return UdpRelay::openLoopback(port); }
 
 // The byte at a stream offset: every position has a value of its own, so a
 // lost, doubled or misplaced byte shows.
@@ -243,19 +230,7 @@ protected:
     }
 
     // Runs a function on a ground and waits for it.
-    static void callStep(void* argument, void*)
-{
-    GroundEventParam* in = static_cast<GroundEventParam*>(argument);
-    (*static_cast<std::function<void()>*>(in->p.object))();
-}
-
-    void onGround(GroundMs* ground, std::function<void()> fn)
-    {
-        GroundEventParam in;
-        in.p.object = &fn;
-        in.p.argument = nullptr;
-        GroundMsCtrlNor(ground, callStep, &in, nullptr);
-    }
+    void onGround(GroundMs* ground, const std::function<void()>& fn) { GroundMsCall(ground, fn); }
 
     // Streams bytes through the relay as the case says and checks them at the far end.
     void runTransfer(const TransferCase& c)
