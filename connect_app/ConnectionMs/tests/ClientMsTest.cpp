@@ -205,7 +205,9 @@ TEST_F(Connections, NothingIsDeliveredUntilTheLowMarkIsLoweredThenRecordsRefire)
     ASSERT_EQ(ClientMsWrite(c, hundred.data(), hundred.size()), 0);
     std::this_thread::sleep_for(200ms);
     EXPECT_EQ(seen.callbacks, 0);
-    EXPECT_EQ(evbuffer_get_length(ClientMsGetInput(c)), 100u);
+    size_t buffered = 0;
+    GroundMsCall(ground, [&] { buffered = evbuffer_get_length(ClientMsGetInput(c)); });
+    EXPECT_EQ(buffered, 100u);
     ClientMsSetWaterMark(c, EV_READ, 12, 16384);
     ASSERT_TRUE(seen.waitFor([&] { return seen.got.size() >= 96; }, 2000ms));
     std::this_thread::sleep_for(100ms);
