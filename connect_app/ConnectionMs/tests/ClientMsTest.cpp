@@ -398,6 +398,9 @@ TEST_F(Connections, KindOneRunsOverTheTransport)
     EXPECT_EQ(seen.afterFree, 0);
     SctCleanup();
     GroundMsDestroy(serverGround, nullptr);
+    // The transport may have released the client's port on its ground
+    // meanwhile; a step there orders that before the socket's close.
+    GroundMsCall(ground, [] {});
     close(serverUdp);
     close(clientUdp);
 }
