@@ -126,6 +126,7 @@ SctSocket* newSocket(SctUnited* u, SctPort* port)
         return nullptr;
     s->id = newId(u);
     s->port = port;
+    port->users++;
     UintMapInsert(u->sockets, static_cast<uint32_t>(s->id), s, 0);
     addUser(u, port->ground);
     return s;
@@ -364,6 +365,7 @@ int SctUnitedDeleteSocket(SctSocket* s)
         return -1;
     }
     UintMapDelete(u->sockets, static_cast<uint32_t>(s->id), nullptr, nullptr);
+    s->port->users--;
     removeUser(u, s->port->ground);
     UnlockMs(&u->lock);
     return 0;
@@ -375,7 +377,8 @@ int SctUnitedDeletePort(SctPort* port)
     if (u == nullptr)
         return -1;
     LockMs(&u->lock);
-    if (u->closing) {
+    // A socket may have joined since the ground last looked.
+    if (u->closing || port->users > 0) {
         UnlockMs(&u->lock);
         return -1;
     }

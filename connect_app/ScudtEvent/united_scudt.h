@@ -37,6 +37,9 @@ struct SctPort {
     int udp;
     struct sockaddr_in local;
     UintMap* sockets;  // id -> SctSocket
+    // Sockets the manager has attached to the port, counted under its lock:
+    // a socket joins here before its ground enters it into the map above.
+    int users;
     struct event* recvEvent;
     SctPacket* recvPacket;
     // listening ports only

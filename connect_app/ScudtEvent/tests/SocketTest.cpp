@@ -240,6 +240,23 @@ TEST_F(SocketPair, OpenParametersAreCorrected)
     EXPECT_EQ(SctClientOpen(&badUdp), nullptr);
 }
 
+TEST_F(SocketPair, ASocketJoiningAPortBeingReleasedKeepsIt)
+{
+    // Each close releases its socket on the ground while the next open,
+    // on this thread, joins the same port.
+    SctOpenParam p = {clientGround, clientUdp, 1400, 65536, 65536};
+    for (int i = 0; i < 300; ++i) {
+        SctSocket* s = SctClientOpen(&p);
+        ASSERT_NE(s, nullptr);
+        SctSockClose(s);
+    }
+    SctSocket* last = SctClientOpen(&p);
+    ASSERT_NE(last, nullptr);
+    int state = 0;
+    onGround(clientGround, [&] { state = last->state; });
+    EXPECT_EQ(state, SCT_STATE_OPENED);
+}
+
 TEST_F(SocketPair, WritesAreWholeMessagesOrRefused)
 {
     SctOpenParam p = {clientGround, clientUdp, 1400, 65536, 65536};
