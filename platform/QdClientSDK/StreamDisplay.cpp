@@ -4,12 +4,6 @@
 
 namespace qdsdk {
 
-namespace {
-
-constexpr size_t kPlaybackStartOffset = sizeof(__tagQdStreamHeader);
-
-} // namespace
-
 StreamDisplay::StreamDisplay(const DisplayEntries* entries, DisplayCallbacks callbacks)
     : m_entries(entries), m_callbacks(callbacks)
 {
@@ -65,8 +59,8 @@ bool StreamDisplay::openLocked(const __tagQdDataParam& first)
         return false;
     }
     m_codec->kind = qd::codec_kind::Stream;
-    std::memcpy(m_codec->body, &first.header, sizeof(first.header));
-    std::memcpy(m_codec->body + kPlaybackStartOffset, &m_playbackStart, sizeof(m_playbackStart));
+    std::memcpy(m_codec->body + qd::codec_body::StreamHeader, &first.header, sizeof(first.header));
+    std::memcpy(m_codec->body + qd::codec_body::PlaybackStart, &m_playbackStart, sizeof(m_playbackStart));
     if (m_entries->QdOpenCodecObject(m_codec) != 1) {
         Free_CODEC_CONTEXT(m_codec);
         m_codec = nullptr;

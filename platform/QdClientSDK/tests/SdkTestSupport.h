@@ -14,9 +14,6 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #include <unistd.h>
 
 #include <chrono>
@@ -66,17 +63,6 @@ inline bool eventually(const std::function<bool()>& pred, std::chrono::milliseco
     return pred();
 }
 
-// The real display pulls in the codec and graphics stack, whose constructors
-// keep what they allocate in static state; once the libraries are unloaded
-// nothing points to it any more. What is allocated while loading is not
-// counted as a leak.
-struct LoadTimeAllocationsAreNotLeaks {
-#if defined(__SANITIZE_ADDRESS__)
-    LoadTimeAllocationsAreNotLeaks() { __lsan_disable(); }
-    ~LoadTimeAllocationsAreNotLeaks() { __lsan_enable(); }
-#endif
-};
-
 struct SdkOptions {
     std::string display = recordingDisplayPath();
     std::string device = pluginPath(TestRoute::Device);
@@ -110,10 +96,12 @@ public:
                                              : nullptr;
             m_plugins.push_back(control != nullptr ? control() : nullptr);
         }
-        {
-            LoadTimeAllocationsAreNotLeaks loading;
-            m_displayHandle = dlopen(options.display.c_str(), RTLD_NOW | RTLD_LOCAL);
-        }
+        // The display stays loaded to the end of the program. The real one
+        // pulls in the codec stack, whose constructors keep what they
+        // allocate in static state (a leak to the leak checker once
+        // unloaded), and the race detector cannot unload the libraries it
+        // is told to look past.
+        m_displayHandle = dlopen(options.display.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         auto displayControl =
             m_displayHandle != nullptr
                 ? reinterpret_cast<TestDisplayControl* (*)()>(dlsym(m_displayHandle, "TestDisplay_Control"))

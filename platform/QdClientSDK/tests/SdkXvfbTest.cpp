@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -55,6 +56,12 @@ protected:
         m_sdk.reset();
         XDestroyWindow(m_x, m_window);
         XCloseDisplay(m_x);
+    }
+
+    static bool isCharacterDevice(const char* path)
+    {
+        struct stat info;
+        return lstat(path, &info) == 0 && S_ISCHR(info.st_mode);
     }
 
     static void countDraw(void*, void* user) { ++*static_cast<std::atomic<int>*>(user); }
@@ -118,10 +125,13 @@ TEST_F(LiveWindow, LocalRecordingEndsItsPartsWithEvents)
     EXPECT_NE("", display_test::probe(path, "nb_read_frames"));
     std::remove(path.c_str());
 
-    // A file nothing can be written into.
+    // A file nothing can be written into; the failed recording leaves the
+    // device where it is.
+    ASSERT_TRUE(isCharacterDevice("/dev/full"));
     qd::writeText(record.path, "/dev/full");
     record.recordValue = 1800;
     ASSERT_EQ(0, QdSdkStartRecord(m_stream, &record));
     EXPECT_TRUE(m_events.waitFor(qd::stream_event::RecordWriteError));
     QdSdkStopRecord(m_stream, qd::stream_event::RecordWriteError);
+    EXPECT_TRUE(isCharacterDevice("/dev/full"));
 }
