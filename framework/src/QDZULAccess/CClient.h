@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CLoginAccess.h"
+#include "CUpgrade.h"
 #include "IAccessEvent.h"
 
 #include <qdnet/QdNetTypes.h>
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace netaccess_zul {
@@ -151,6 +153,37 @@ public:
     int GetSerialProperty(int number, QD_PTZ_SERIAL_PROPERTY* array, int max, int* count);
     int SetSerialProperty(QD_PTZ_SERIAL_PROPERTY* records, int count);
 
+    // ---- Device settings (see CClientConfig.cpp) ----
+    int SetNetParam(int channel, QD_NET_PROPERTY* property);
+    int GetNetParam(int channel, QD_NET_PROPERTY* property);
+    int SetTimeParam(QD_TIME_INFO& time);
+    int GetTimeParam(QD_TIME_INFO& time);
+    int GetDeviceInfo(QD_DEV_INFO* info);
+    int SetDeviceInfo(QD_DEV_INFO* info);
+    int GetTimeReboot(QD_SYSREBOOT_PROPERTY* property);
+    int SetTimeReboot(QD_SYSREBOOT_PROPERTY* property);
+    int GetP2P(QD_P2P_PROPERTY* property);
+    int SetP2P(QD_P2P_PROPERTY* property);
+    int GetP2PInfo(QD_P2P_INFO* info);
+    int GetAgreementProperty(int channel, int protocol, QD_AGREEMENT_PROPERTY* array, int max, int* count);
+    int SetAgreementProperty(int channel, QD_AGREEMENT_PROPERTY* records, int count);
+    // ---- Written by hand ----
+    // The recorder layout when the session logged in with encryption.
+    int GetAlarmScope(int channel, QD_ALARM_SCOPE* scope);
+
+    // ---- Firmware upgrade ----
+    // Reads the device information, checks the file against it and starts
+    // the upload: 0 once it runs, -1 otherwise (offline, an upload already
+    // running, no device information, a refused file, no connection or an
+    // unreadable file). Progress and outcome come as messages 1024..1026.
+    int Upgrade(const char* path);
+    // 0 when the file may be sent to the device, -1 when not.
+    static int CompareUpgradeFile(QD_DEV_INFO& info, const char* path);
+    // The header form: chip and sensor names and the length of the file.
+    static int CheckUpgradFile(QD_DEV_INFO& info, const char* path);
+    // The application form; the model code is not used.
+    static int CheckUpgradFile2(int modelCode, const char* path);
+
 private:
     enum class StreamKind { None, Live, Playback, Download };
 
@@ -224,6 +257,9 @@ private:
     std::array<std::string, kMaxStreams> m_downloadNames;
     ThreadLib::ThreadMutex m_streamMutex;
     ThreadLib::ThreadMutex m_cmdMutex;
+    // The upload channel; one upgrade at a time.
+    std::unique_ptr<CUpgrade> m_upgrade;
+    std::mutex m_upgradeMutex;
 
     // What other threads read of a slot without the stream lock: its kind,
     // and the queue and stage while one is attached. Written under the lock.

@@ -71,6 +71,22 @@ QDNET_API int QD_NET_ClientGetRealPlayState(int streamHandle);
 // ---- PTZ ----
 QDNET_API int QD_NET_PTZCtrl(int streamHandle, QD_PTZ_OPTION* option);
 
+// ---- Device settings ----
+QDNET_API int QD_NET_SetNetParam(int loginHandle, QD_NET_PROPERTY* property);
+QDNET_API int QD_NET_GetNetParam(int loginHandle, QD_NET_PROPERTY* property);
+QDNET_API int QD_NET_SetTimeParam(int loginHandle, QD_TIME_INFO* time);
+QDNET_API int QD_NET_GetTimeParam(int loginHandle, QD_TIME_INFO* time);
+QDNET_API int QD_NET_GetDeviceInfo(int loginHandle, QD_DEV_INFO* info);
+QDNET_API int QD_NET_SetDeviceInfo(int loginHandle, QD_DEV_INFO* info);
+QDNET_API int QD_NET_Upgrade(int loginHandle, const char* path);
+QDNET_API int QD_NET_GetTimeReboot(int loginHandle, QD_SYSREBOOT_PROPERTY* property);
+QDNET_API int QD_NET_SetTimeReboot(int loginHandle, QD_SYSREBOOT_PROPERTY* property);
+QDNET_API int QD_NET_GetP2P(int loginHandle, QD_P2P_PROPERTY* property);
+QDNET_API int QD_NET_SetP2P(int loginHandle, QD_P2P_PROPERTY* property);
+QDNET_API int QD_NET_GetP2PInfo(int loginHandle, QD_P2P_INFO* info);
+QDNET_API int QD_NET_GetAgreementProperty(int loginHandle, int protocol, QD_AGREEMENT_PROPERTY* array, int max, int* count);
+QDNET_API int QD_NET_SetAgreementProperty(int loginHandle, QD_AGREEMENT_PROPERTY* records, int count);
+
 }  // extern "C"
 
 // ---- Exported under their C++ names ----
@@ -93,3 +109,6 @@ QDNET_API int QD_NET_SetSerialProperty(int loginHandle, QD_PTZ_SERIAL_PROPERTY* 
 // No operation: -1.
 QDNET_API int QD_NET_StartTalk(int);
 QDNET_API int QD_NET_StopTalk(int);
+
+// ---- Device settings, exported under their C++ names ----
+
