@@ -1,12 +1,14 @@
 #include "CUpgrade.h"
 
 #include "NetProtocol.h"
+#include "NetTime.h"
 
 #include <Logsmith/Logsmith.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <poll.h>
 #include <sys/stat.h>
 
 namespace netaccess_zul {
@@ -132,11 +134,24 @@ bool CUpgrade::SendFile()
 
 bool CUpgrade::AcceptedByDevice()
 {
-    // Only a whole reply header for this request with status 0 accepts.
+    // Only a whole reply header for this request with status 0, within the
+    // wait, accepts.
     ARG_CMD reply{};
-    m_tcp->SetRecvTimeOut(static_cast<unsigned long>(nMsUpgradeReplyWait.load()));
-    if (m_tcp->RecvFull(reinterpret_cast<char*>(&reply), sizeof(reply)) != static_cast<int>(sizeof(reply)))
-        return false;
+    auto* into = reinterpret_cast<char*>(&reply);
+    int held = 0;
+    uint64_t deadline = GetMonotonicTime() + static_cast<uint64_t>(std::max(0, nMsUpgradeReplyWait.load()));
+    while (held < static_cast<int>(sizeof(reply))) {
+        uint64_t now = GetMonotonicTime();
+        if (now >= deadline)
+            return false;
+        pollfd waiting{m_tcp->Descriptor(), POLLIN, 0};
+        if (::poll(&waiting, 1, static_cast<int>(deadline - now)) <= 0)
+            return false;
+        int received = 0;
+        if (!m_tcp->Recv(into + held, static_cast<int>(sizeof(reply)) - held, received))
+            return false;
+        held += received;
+    }
     return reply.kind == 0 && reply.code == kCmdFirmwareUpload && reply.status == 0;
 }
 

@@ -68,10 +68,10 @@ const Row kRows[] = {
     {"QD_NET_GetEncodingScope", nullptr, kPending},
     {"QD_NET_SetEncodingProperty", nullptr, kPending},
     {"QD_NET_GetEncodingProperty", nullptr, kPending},
-    {"QD_NET_SetNetParam", nullptr, kPending},
-    {"QD_NET_GetNetParam", nullptr, kPending},
-    {"QD_NET_SetTimeParam", nullptr, kPending},
-    {"QD_NET_GetTimeParam", nullptr, kPending},
+    {"QD_NET_SetNetParam", nullptr, kBuilt},
+    {"QD_NET_GetNetParam", nullptr, kBuilt},
+    {"QD_NET_SetTimeParam", nullptr, kBuilt},
+    {"QD_NET_GetTimeParam", nullptr, kBuilt},
     {"QD_NET_UserConfig", nullptr, kPending},
     {"QD_NET_GetUserInfo", nullptr, kPending},
     {"QD_NET_ClientGetMDInfo", "_Z22QD_NET_ClientGetMDInfoiP21QD_MOTION_DETECT_INFO", kPending},
@@ -122,16 +122,16 @@ const Row kRows[] = {
     {"QD_NET_SetAudio2", "_Z16QD_NET_SetAudio2iP17QD_AUDIO_PROPERTY", kPending},
     {"QD_NET_GetAudio", nullptr, kPending},
     {"QD_NET_SetAudio", nullptr, kPending},
-    {"QD_NET_GetDeviceInfo", nullptr, kPending},
-    {"QD_NET_SetDeviceInfo", nullptr, kPending},
-    {"QD_NET_Upgrade", nullptr, kPending},
-    {"QD_NET_GetTimeReboot", nullptr, kPending},
-    {"QD_NET_SetTimeReboot", nullptr, kPending},
-    {"QD_NET_GetP2P", nullptr, kPending},
-    {"QD_NET_SetP2P", nullptr, kPending},
-    {"QD_NET_GetP2PInfo", nullptr, kPending},
-    {"QD_NET_GetAgreementProperty", nullptr, kPending},
-    {"QD_NET_SetAgreementProperty", nullptr, kPending},
+    {"QD_NET_GetDeviceInfo", nullptr, kBuilt},
+    {"QD_NET_SetDeviceInfo", nullptr, kBuilt},
+    {"QD_NET_Upgrade", nullptr, kBuilt},
+    {"QD_NET_GetTimeReboot", nullptr, kBuilt},
+    {"QD_NET_SetTimeReboot", nullptr, kBuilt},
+    {"QD_NET_GetP2P", nullptr, kBuilt},
+    {"QD_NET_SetP2P", nullptr, kBuilt},
+    {"QD_NET_GetP2PInfo", nullptr, kBuilt},
+    {"QD_NET_GetAgreementProperty", nullptr, kBuilt},
+    {"QD_NET_SetAgreementProperty", nullptr, kBuilt},
     {"QD_NET_GetAlarmScope", "_Z20QD_NET_GetAlarmScopeiP14QD_ALARM_SCOPE", kPending},
     {"QD_NET_GetAlarmProperty", "_Z23QD_NET_GetAlarmPropertyiiP17QD_ALARM_PROPERTYiPi", kPending},
     {"QD_NET_SetAlarmProperty", "_Z23QD_NET_SetAlarmPropertyiP17QD_ALARM_PROPERTYi", kPending},
@@ -183,6 +183,17 @@ std::string mangledPrefix(const std::string& name)
     return "_Z" + std::to_string(name.size()) + name;
 }
 
+// A global function named QD_NET_..., plain or mangled (not a method or a
+// function that merely takes a QD_NET_PROPERTY).
+bool namesAnExport(const std::string& name)
+{
+    if (name.compare(0, 7, "QD_NET_") == 0)
+        return true;
+    size_t digits = name.find_first_not_of("0123456789", 2);
+    return name.compare(0, 2, "_Z") == 0 && digits != 2 && digits != std::string::npos &&
+           name.compare(digits, 7, "QD_NET_") == 0;
+}
+
 }  // namespace
 
 TEST(ExportedNames, MatchTheListOfTheProtocolClient)
@@ -211,9 +222,9 @@ TEST(ExportedNames, MatchTheListOfTheProtocolClient)
                 ADD_FAILURE() << "exported as " << name << ", wanted " << wanted;
         }
     }
-    EXPECT_EQ(built, 36);
+    EXPECT_EQ(built, 50);
     for (const std::string& name : names) {
-        if (name.find("QD_NET_") != std::string::npos && listed.count(name) == 0)
+        if (namesAnExport(name) && listed.count(name) == 0)
             ADD_FAILURE() << "exported but not in the list: " << name;
     }
 }
