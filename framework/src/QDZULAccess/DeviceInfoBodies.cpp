@@ -9,12 +9,7 @@ namespace netaccess_zul {
 namespace {
 
 // Device information body: each field and where it travels.
-struct Place {
-    size_t record;
-    size_t body;
-    size_t width;
-};
-constexpr Place kDeviceInfoPlaces[] = {
+constexpr FieldPlace kDeviceInfoPlaces[] = {
     {offsetof(QD_DEV_INFO, deviceType), 0, 1},     {offsetof(QD_DEV_INFO, modelCode), 1, 1},
     {offsetof(QD_DEV_INFO, text1), 4, 64},         {offsetof(QD_DEV_INFO, text2), 68, 100},
     {offsetof(QD_DEV_INFO, text3), 168, 100},      {offsetof(QD_DEV_INFO, text4), 268, 100},
@@ -33,18 +28,13 @@ static_assert(kP2PRecordBytes == kP2PRead);
 void BuildDeviceInfo(const QD_DEV_INFO& info, char body[kDeviceInfoSize])
 {
     std::memset(body, 0, kDeviceInfoSize);
-    const auto* record = reinterpret_cast<const char*>(&info);
-    for (const Place& place : kDeviceInfoPlaces)
-        std::memcpy(body + place.body, record + place.record, place.width);
+    PutFields(body, &info, kDeviceInfoPlaces);
 }
 
 int ReadDeviceInfo(const CReplyBody& reply, QD_DEV_INFO& info)
 {
-    return reply.ReadOne("GetDeviceInfo", kDeviceInfoSize, info, [](const char* body, QD_DEV_INFO& i) {
-        auto* record = reinterpret_cast<char*>(&i);
-        for (const Place& place : kDeviceInfoPlaces)
-            std::memcpy(record + place.record, body + place.body, place.width);
-    });
+    return reply.ReadOne("GetDeviceInfo", kDeviceInfoSize, info,
+                         [](const char* body, QD_DEV_INFO& i) { TakeFields(&i, body, kDeviceInfoPlaces); });
 }
 
 int ReadTimeReboot(const CReplyBody& reply, QD_SYSREBOOT_PROPERTY& property)
