@@ -125,7 +125,8 @@ protected:
     // the caller's record and count as they were.
     void RunFailureRows(const std::vector<CommandRow>& rows)
     {
-        netaccess_zul::nMsWaitTime = 300;
+        // Short: every row waits it out once.
+        netaccess_zul::nMsWaitTime = 150;
         LogCapture log;
         for (const CommandRow& row : rows) {
             SCOPED_TRACE(row.function);
