@@ -654,6 +654,25 @@ void DeviceSim::ClearStored()
     m_stored.clear();
 }
 
+void DeviceSim::SetDeviceInfo(const DeviceInfoSetting& info)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.deviceInfo = info;
+}
+
+DeviceInfoSetting DeviceSim::DeviceInfo() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_settings.deviceInfo;
+}
+
+void DeviceSim::SetUpgradeReply(UpgradeReply reply, uint16_t refuseStatus)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.upgradeReply = reply;
+    m_settings.upgradeRefuseStatus = refuseStatus;
+}
+
 std::vector<UpgradeRecord> DeviceSim::Upgrades() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -755,15 +774,19 @@ bool DeviceSim::TakeUpgradeBytes(Connection& c)
 
 bool DeviceSim::FinishUpgrade(Connection& c)
 {
+    UpgradeReply answer;
+    uint16_t refuseStatus;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_upgrades.back().complete = true;
+        answer = m_settings.upgradeReply;
+        refuseStatus = m_settings.upgradeRefuseStatus;
     }
-    switch (m_settings.upgradeReply) {
+    switch (answer) {
     case UpgradeReply::Accept:
         return SendPacket(c, kCodeFirmwareUpload, 0, m_settings.sessionId, 0, 0, {});
     case UpgradeReply::Refuse:
-        return SendPacket(c, kCodeFirmwareUpload, m_settings.upgradeRefuseStatus, m_settings.sessionId, 0, 0, {});
+        return SendPacket(c, kCodeFirmwareUpload, refuseStatus, m_settings.sessionId, 0, 0, {});
     case UpgradeReply::Close:
         return false;
     case UpgradeReply::Silent:

@@ -179,6 +179,12 @@ public:
     // Forgets every stored setting: reads answer with their defaults again.
     void ClearStored();
 
+    // Changes of the device information and the upgrade reply while the
+    // device runs (the settings fields are for before Start).
+    void SetDeviceInfo(const DeviceInfoSetting& info);
+    DeviceInfoSetting DeviceInfo() const;
+    void SetUpgradeReply(UpgradeReply reply, uint16_t refuseStatus = 1);
+
     // Firmware uploads so far, oldest first.
     std::vector<UpgradeRecord> Upgrades() const;
     // The privacy-mask pictures reassembled from their upload packets

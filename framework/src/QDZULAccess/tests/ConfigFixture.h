@@ -119,6 +119,13 @@ protected:
         EXPECT_EQ(sent.count, count);
         EXPECT_EQ(sent.body, body);
     }
+    // Changes the device information the running device reports.
+    void SetInfo(const std::function<void(devicesim::DeviceInfoSetting&)>& change)
+    {
+        devicesim::DeviceInfoSetting info = device.DeviceInfo();
+        change(info);
+        device.SetDeviceInfo(info);
+    }
     int HandleFor(const CommandRow& row) const { return row.streamHandle ? handle : login; }
 
     // Bad handles, refusal, silence, short replies: each gives -1 and leaves

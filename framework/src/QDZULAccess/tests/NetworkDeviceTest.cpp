@@ -63,8 +63,8 @@ TEST_F(NetworkDeviceTest, NetworkAndTimeGoOutAtTheirOffsetsAndComeBack)
 
 TEST_F(NetworkDeviceTest, DeviceInformationRebootAndP2P)
 {
-    device.Settings().deviceInfo.modelCode = 101;
-    device.Settings().deviceInfo.modelText = "ab_cd_ef";
+    SetInfo([&](devicesim::DeviceInfoSetting& info) { info.modelCode = 101; });
+    SetInfo([&](devicesim::DeviceInfoSetting& info) { info.modelText = "ab_cd_ef"; });
     QD_DEV_INFO fromDevice = sentinel<QD_DEV_INFO>();
     ASSERT_EQ(QD_NET_GetDeviceInfo(login, &fromDevice), 0);
     ExpectSent(0x2003, 0, 0, {});

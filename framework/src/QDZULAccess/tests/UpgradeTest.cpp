@@ -160,7 +160,7 @@ protected:
         UpgradeMessages::Instance().Clear();
         QD_NET_SetMessageCallBack(&UpgradeMessages::Callback, nullptr);
         // Any file suits a device of type 1.
-        device.Settings().deviceInfo.deviceType = 1;
+        SetInfo([&](devicesim::DeviceInfoSetting& info) { info.deviceType = 1; });
         netaccess_zul::nMsUpgradeReplyWait = 300;
     }
     void TearDown() override
@@ -294,7 +294,7 @@ TEST_F(UpgradeTest, AnythingButAWholeAcceptingReplyIsAFailure)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         UpgradeMessages::Instance().Clear();
-        device.Settings().upgradeReply = c.reply;
+        device.SetUpgradeReply(c.reply);
         ASSERT_EQ(QD_NET_Upgrade(login, path.c_str()), 0);
         EXPECT_EQ(codesOf(UpgradeMessages::Instance().UntilOutcome(5000)), (std::vector<long>{50, 100, 1026}));
     }
@@ -309,21 +309,21 @@ TEST_F(UpgradeTest, RefusedBeforeTheStartWithoutAMessage)
     EXPECT_EQ(QD_NET_Upgrade(300, path.c_str()), -1);
     EXPECT_EQ(QD_NET_Upgrade(login, nullptr), -1);
     EXPECT_EQ(QD_NET_Upgrade(login, (files.Dir() + "/missing.bin").c_str()), -1) << "type 1: fails at the open";
-    device.Settings().deviceInfo.deviceType = 2;
+    SetInfo([&](devicesim::DeviceInfoSetting& info) { info.deviceType = 2; });
     EXPECT_EQ(QD_NET_Upgrade(login, path.c_str()), -1) << "refused file";
-    device.Settings().deviceInfo.deviceType = 1;
+    SetInfo([&](devicesim::DeviceInfoSetting& info) { info.deviceType = 1; });
     device.SetCommandFault(0x2003, {devicesim::CommandFault::Refuse, 1, 0});
     EXPECT_EQ(QD_NET_Upgrade(login, path.c_str()), -1) << "no device information";
     device.SetCommandFault(0x2003, {});
 
     // One upload at a time: the first waits for its answer.
     netaccess_zul::nMsUpgradeReplyWait = 1500;
-    device.Settings().upgradeReply = devicesim::UpgradeReply::Silent;
+    device.SetUpgradeReply(devicesim::UpgradeReply::Silent);
     ASSERT_EQ(QD_NET_Upgrade(login, path.c_str()), 0);
     EXPECT_EQ(QD_NET_Upgrade(login, path.c_str()), -1);
     EXPECT_EQ(codesOf(UpgradeMessages::Instance().UntilOutcome(5000)), (std::vector<long>{50, 100, 1026}));
     UpgradeMessages::Instance().Clear();
-    device.Settings().upgradeReply = devicesim::UpgradeReply::Accept;
+    device.SetUpgradeReply(devicesim::UpgradeReply::Accept);
     ASSERT_EQ(QD_NET_Upgrade(login, path.c_str()), 0) << "free again once the first ended";
     EXPECT_EQ(codesOf(UpgradeMessages::Instance().UntilOutcome(5000)), (std::vector<long>{50, 100, 1025}));
     EXPECT_EQ(device.Upgrades().size(), 2u);
@@ -338,7 +338,7 @@ TEST_F(UpgradeTest, RefusedBeforeTheStartWithoutAMessage)
 TEST_F(UpgradeTest, LogoutDuringAnUploadEndsItsThread)
 {
     netaccess_zul::nMsUpgradeReplyWait = 20000;
-    device.Settings().upgradeReply = devicesim::UpgradeReply::Silent;
+    device.SetUpgradeReply(devicesim::UpgradeReply::Silent);
     std::string path = files.Write("fw.bin", sized(4096));
     ASSERT_EQ(QD_NET_Upgrade(login, path.c_str()), 0);
     ASSERT_TRUE(eventually([&] { return !device.Upgrades().empty() && device.Upgrades().back().complete; }, 3000));
