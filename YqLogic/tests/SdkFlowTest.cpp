@@ -12,6 +12,8 @@
 #include <QImage>
 #include <QSignalSpy>
 
+#include <algorithm>
+
 Q_DECLARE_METATYPE(const QDateTime*)
 
 using namespace yq_test;
@@ -36,6 +38,15 @@ std::vector<sdk_test::PluginCall> callsOf(sdk_test::TestPluginControl& plugin, c
         if (call.entry == entry)
             out.push_back(call);
     }
+    return out;
+}
+
+std::vector<std::string> searchedChannels(sdk_test::TestPluginControl& plugin)
+{
+    std::vector<std::string> out;
+    for (const sdk_test::PluginCall& call : callsOf(plugin, "QdSearchRecord"))
+        out.push_back(call.text);
+    std::sort(out.begin(), out.end());
     return out;
 }
 
@@ -112,7 +123,7 @@ TEST_F(SdkFlow, SearchesAskForTheRangeAndSkipChannelsEndingWithinAMinute)
     EXPECT_EQ(end - 30u * 86400u, searches[0].start);
     EXPECT_EQ(end, searches[0].stop);
     EXPECT_EQ(QD_RECORD_MODE_ALL, searches[0].type);
-    EXPECT_EQ("ch-2", searches[1].text);
+    EXPECT_EQ((std::vector<std::string>{"ch-1", "ch-2", "ch-3"}), searchedChannels(world.server()));
     // The signal names the range of the request, read on the GUI thread.
     const auto* start = changed.last().at(0).value<const QDateTime*>();
     ASSERT_NE(nullptr, start);
@@ -133,22 +144,22 @@ TEST_F(SdkFlow, SearchesAskForTheRangeAndSkipChannelsEndingWithinAMinute)
     for (const Row& row : table) {
         world.server().clearCalls();
         const QDateTime again = QDateTime::fromSecsSinceEpoch(end + row.offset);
-        mgr->searchRecord(&again);
-        std::vector<std::string> searched;
-        for (const sdk_test::PluginCall& call : callsOf(world.server(), "QdSearchRecord"))
-            searched.push_back(call.text);
-        EXPECT_EQ(row.searched, searched) << row.offset;
-        // The answers store the same pieces again: the ends stay.
         changed.clear();
+        mgr->searchRecord(&again);
+        // The answers store the same pieces again: the ends stay. Each
+        // search runs on its own SDK thread, so the plug-in sees them in
+        // any order.
         ASSERT_TRUE(waitFor([&] { return changed.count() == static_cast<int>(row.searched.size()); }));
+        spin(50);
+        EXPECT_EQ(row.searched, searchedChannels(world.server())) << row.offset;
     }
 
     // A day in one record mode: midnight to 23:59:59 local time.
     world.server().clearCalls();
     const QDateTime day(QDate(2024, 1, 2), QTime(15, 30));
     mgr->searchNvrRecord(&day, QD_RECORD_MODE_ALARM);
+    ASSERT_TRUE(waitFor([&] { return !callsOf(world.server(), "QdSearchRecord").empty(); }));
     searches = callsOf(world.server(), "QdSearchRecord");
-    ASSERT_FALSE(searches.empty());
     EXPECT_EQ(static_cast<uint32_t>(QDateTime(QDate(2024, 1, 2), QTime(0, 0)).toSecsSinceEpoch()),
               searches.back().start);
     EXPECT_EQ(1704211199u, searches.back().stop) << "2024-01-02 23:59:59 at UTC+8";
@@ -219,9 +230,13 @@ TEST_F(SdkFlow, RecordListFillsFromSearchesAndTakesThumbnailsOncePerRow)
     ASSERT_EQ(1u, deviceBatches.size());
     EXPECT_EQ(4, serverBatches[0].count);
     EXPECT_EQ(4, deviceBatches[0].count);
+    // The server claims more than the buffer it was given: the length stops
+    // at the 4096 bytes the piece asked for. Odd rows are ch-1 (behind the
+    // server), even rows ch-d (the device).
     for (int row = 1; row <= 8; ++row) {
         auto* holder = static_cast<QdRecordElementParam*>(model->index(row, 0).internalPointer());
-        EXPECT_EQ(static_cast<int>(picture.size()), holder->data.PictureInfo.PictureSize) << row;
+        const int expected = row % 2 == 1 ? 4096 : static_cast<int>(picture.size());
+        EXPECT_EQ(expected, holder->data.PictureInfo.PictureSize) << row;
         EXPECT_FALSE(holder->previewImage().isNull()) << row;
     }
     // A thumbnail for a row that has one is ignored.
