@@ -8,7 +8,7 @@ CRecordFileList& CRecordFileList::Instance()
     return lists;
 }
 
-void CRecordFileList::Replace(const std::string& address, int channel, const QD_PLAYBACK_FILE_INFO* files, int count)
+void CRecordFileList::Replace(const std::string& device, int channel, const QD_PLAYBACK_FILE_INFO* files, int count)
 {
     if (count > kMaxFiles)
         count = kMaxFiles;
@@ -16,13 +16,13 @@ void CRecordFileList::Replace(const std::string& address, int channel, const QD_
     if (files != nullptr && count > 0)
         list.assign(files, files + count);
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_lists[{address, channel}] = std::move(list);
+    m_lists[{device, channel}] = std::move(list);
 }
 
-std::vector<QD_PLAYBACK_FILE_INFO> CRecordFileList::Files(const std::string& address, int channel) const
+std::vector<QD_PLAYBACK_FILE_INFO> CRecordFileList::Files(const std::string& device, int channel) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto it = m_lists.find({address, channel});
+    auto it = m_lists.find({device, channel});
     return it == m_lists.end() ? std::vector<QD_PLAYBACK_FILE_INFO>() : it->second;
 }
 

@@ -1,7 +1,7 @@
-// The record files found by the last search, one list per device address
-// and channel, shared by every per-device object of the process. A search
-// replaces only its own channel's list, so a playback or download of one
-// device and channel never picks a file of another.
+// The record files found by the last search, one list per device (address
+// and port) and channel, shared by every per-device object of the process.
+// A search replaces only its own channel's list, so a playback or download
+// of one device and channel never picks a file of another.
 #pragma once
 
 #include <qdnet/QdNetTypes.h>
@@ -21,10 +21,10 @@ public:
 
     static CRecordFileList& Instance();
 
-    // Replaces the list of (address, channel) with the first count files.
-    void Replace(const std::string& address, int channel, const QD_PLAYBACK_FILE_INFO* files, int count);
-    // A copy of the list of (address, channel); empty when none was found.
-    std::vector<QD_PLAYBACK_FILE_INFO> Files(const std::string& address, int channel) const;
+    // Replaces the list of (device, channel) with the first count files.
+    void Replace(const std::string& device, int channel, const QD_PLAYBACK_FILE_INFO* files, int count);
+    // A copy of the list of (device, channel); empty when none was found.
+    std::vector<QD_PLAYBACK_FILE_INFO> Files(const std::string& device, int channel) const;
 
     // Index of the file that holds time, with the offset in seconds from its
     // start; a time before the first file gives its start. -1 when none.

@@ -116,6 +116,8 @@ private:
     void StopPlaybackStream();
     int StartPlaybackFile(_QD_CLIENTINFO* record, QD_PLAYBACK_FILE_INFO* file);
     std::vector<QD_PLAYBACK_FILE_INFO> PlaybackFiles() const;
+    // Names the device in the process-wide file lists: address and port.
+    std::string FileListKey() const;
     // At the end of the list: stops once the pacer has delivered what it
     // holds. True when the playback has ended.
     bool FinishPlayback();

@@ -72,7 +72,7 @@ int ZULImplement::SearchRecord(__tagQdChannelContext* channel, unsigned start, u
         return -1;
     if (count > CRecordFileList::kMaxFiles)
         count = CRecordFileList::kMaxFiles;
-    CRecordFileList::Instance().Replace(m_address, param.number, files.data(), count);
+    CRecordFileList::Instance().Replace(FileListKey(), param.number, files.data(), count);
 
     // Allocated here, owned and freed (free) by the receiver.
     auto* result = static_cast<__tagQdRecordParam*>(std::calloc(1, sizeof(__tagQdRecordParam)));
@@ -106,9 +106,14 @@ int ZULImplement::SearchRecord(__tagQdChannelContext* channel, unsigned start, u
 // ---------------------------------------------------------------------------
 // Playback
 
+std::string ZULImplement::FileListKey() const
+{
+    return m_address + ":" + std::to_string(m_port);
+}
+
 std::vector<QD_PLAYBACK_FILE_INFO> ZULImplement::PlaybackFiles() const
 {
-    return CRecordFileList::Instance().Files(m_address, m_playbackChannel);
+    return CRecordFileList::Instance().Files(FileListKey(), m_playbackChannel);
 }
 
 int ZULImplement::StartPlaybackFile(_QD_CLIENTINFO* record, QD_PLAYBACK_FILE_INFO* file)
@@ -132,7 +137,7 @@ int ZULImplement::PlaybackRecord(__tagQdDeviceContext*, __tagQdChannelContext* c
     if (m_loginHandle.load() == -1)
         Login();
     const __tagQdChannelParam& param = channel->channels[0];
-    std::vector<QD_PLAYBACK_FILE_INFO> files = CRecordFileList::Instance().Files(m_address, param.number);
+    std::vector<QD_PLAYBACK_FILE_INFO> files = CRecordFileList::Instance().Files(FileListKey(), param.number);
     if (files.empty())
         return -1;
     std::lock_guard<std::recursive_mutex> lock(m_playbackMutex);
@@ -310,7 +315,7 @@ int ZULImplement::DownloadRecord(__tagQdDeviceContext*, __tagQdChannelContext* c
     m_downloadCallback.store(callback);
     const __tagQdChannelParam& param = channel->channels[0];
     _QD_CLIENTINFO record = StreamRecord(0, param.streamType);
-    std::vector<QD_PLAYBACK_FILE_INFO> files = CRecordFileList::Instance().Files(m_address, param.number);
+    std::vector<QD_PLAYBACK_FILE_INFO> files = CRecordFileList::Instance().Files(FileListKey(), param.number);
     int index = CRecordFileList::FindCurrentVideoLocation_Download(files, request->startTime, request->stopTime);
     if (index == -1)
         return -1;
