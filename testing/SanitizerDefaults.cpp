@@ -1,7 +1,10 @@
 // Sanitizer defaults of the test programs. Qt is not built with the
 // sanitizers: its platform plug-ins keep their screens until exit, and its
 // own threads (D-Bus, xcb) share data in ways the race detector cannot see.
-// Only reports that pass through Qt's libraries are silenced.
+// Only reports that pass through Qt's libraries are silenced. Nor is
+// FFmpeg: its frame threads hand picture buffers to the caller's thread
+// through synchronisation the race detector does not see, so memory calls
+// made from inside its libraries are not reported.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions()
 {
@@ -24,6 +27,8 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libQt5DBus\n"
            "race:libQt5XcbQpa\n"
            "race:libglib-2.0\n"
-           "called_from_lib:libQt5DBus\n";
+           "called_from_lib:libQt5DBus\n"
+           "called_from_lib:libavcodec.so\n"
+           "called_from_lib:libavutil.so\n";
 }
 #endif

@@ -1,7 +1,16 @@
-// Decode throughput of the display bridge and player layer against the
-// ffmpeg command decoding the same clip, the cost of one QdInputData call
-// over a direct player call, and SPS parse time (against GStreamer's
+// The display bridge and player layer against the ffmpeg command line, side
+// by side in one run, on 500-frame clips fed with flow control:
+//   one 1080p stream through a display vs `ffmpeg -threads 1`;
+//   16 displays at once vs 16 `ffmpeg -threads 1` processes at once;
+//   one 4K playback (frame threads) vs `ffmpeg` with its default threads;
+// drawing a 1080p picture into an 800x450 window under Xvfb through shared
+// memory and through XPutImage; 16 tiles of 25 fps 1080p drawn live; the
+// cost of one QdInputData call; and SPS parse time (against GStreamer's
 // codecparsers when they are installed).
+#include "FfmpegPtr.h"
+#include "VideoDecoder.h"
+#include "X11Renderer.h"
+#include "XvfbServer.h"
 #include "sps_pps.h"
 
 #include <avplayer/AvTypes.h>
@@ -10,11 +19,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <X11/Xlib.h>
+
 #ifdef DISPLAY_BENCH_GST
 #define GST_USE_UNSTABLE_API 1
 #include <gst/codecparsers/gsth264parser.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -30,6 +42,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 std::string clipPath(const char* name)
 {
     return std::string(DISPLAY_BENCH_MEDIA_DIR) + "/" + name;
@@ -41,168 +55,381 @@ std::vector<uint8_t> readFile(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Access units of an H.264 Annex B stream, each NAL behind a 4-byte start
-// code, as an access plug-in delivers them.
+// The access units of an H.264 Annex B stream with their bytes as sent, as
+// an access plug-in delivers them.
 std::vector<std::vector<uint8_t>> accessUnits(const std::vector<uint8_t>& s)
 {
-    std::vector<size_t> starts;
-    for (size_t i = 0; i + 2 < s.size(); ++i) {
-        if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1) {
-            starts.push_back(i + 3);
-            i += 2;
-        }
-    }
     std::vector<std::vector<uint8_t>> units;
-    std::vector<uint8_t> current;
+    size_t unitStart = 0;
     bool haveSlice = false;
-    for (size_t k = 0; k < starts.size(); ++k) {
-        size_t end = k + 1 < starts.size() ? starts[k + 1] - 3 : s.size();
-        while (end > starts[k] && s[end - 1] == 0)
-            --end;
-        const uint8_t* p = s.data() + starts[k];
+    for (size_t i = 0; i + 3 < s.size(); ++i) {
+        if (s[i] != 0 || s[i + 1] != 0 || s[i + 2] != 1)
+            continue;
+        const uint8_t* p = s.data() + i + 3;
         int type = p[0] & 0x1F;
         bool slice = type >= 1 && type <= 5;
+        size_t codeStart = i > 0 && s[i - 1] == 0 ? i - 1 : i;
         if (haveSlice && (type == 6 || type == 7 || type == 8 || type == 9 || (slice && (p[1] & 0x80)))) {
-            units.push_back(std::move(current));
-            current.clear();
+            units.emplace_back(s.begin() + static_cast<long>(unitStart), s.begin() + static_cast<long>(codeStart));
+            unitStart = codeStart;
             haveSlice = false;
         }
-        static const uint8_t code[4] = {0, 0, 0, 1};
-        current.insert(current.end(), code, code + 4);
-        current.insert(current.end(), p, s.data() + end);
         haveSlice = haveSlice || slice;
+        i += 2;
     }
-    if (!current.empty())
-        units.push_back(std::move(current));
+    if (unitStart < s.size())
+        units.emplace_back(s.begin() + static_cast<long>(unitStart), s.end());
     return units;
 }
 
 struct Stream {
+    std::string path;
     std::vector<std::vector<uint8_t>> frames;
     std::vector<__tagQdDataParam> params;
     __tagQdStreamHeader header{};
 };
 
+Stream loadStream(const char* name, int width, int height)
+{
+    Stream s;
+    s.path = clipPath(name);
+    s.frames = accessUnits(readFile(s.path));
+    s.header.videoCodec = 96;
+    s.header.width = static_cast<uint16_t>(width);
+    s.header.height = static_cast<uint16_t>(height);
+    s.header.frameRate = 25;
+    for (size_t i = 0; i < s.frames.size(); ++i) {
+        __tagQdDataParam p;
+        std::memset(&p, 0, sizeof(p));
+        p.header = s.header;
+        p.header.timeStamp = static_cast<uint32_t>(i * 40);
+        p.data = s.frames[i].data();
+        p.length = static_cast<int32_t>(s.frames[i].size());
+        s.params.push_back(p);
+    }
+    return s;
+}
+
 const Stream& stream1080()
 {
-    static Stream stream = [] {
-        Stream s;
-        s.frames = accessUnits(readFile(clipPath("clip_1080p.h264")));
-        s.header.videoCodec = 96;
-        s.header.width = 1920;
-        s.header.height = 1080;
-        s.header.frameRate = 25;
-        for (size_t i = 0; i < s.frames.size(); ++i) {
-            __tagQdDataParam p;
-            std::memset(&p, 0, sizeof(p));
-            p.header = s.header;
-            p.header.timeStamp = static_cast<uint32_t>(i * 40);
-            p.data = s.frames[i].data();
-            p.length = static_cast<int32_t>(s.frames[i].size());
-            s.params.push_back(p);
-        }
-        return s;
-    }();
+    static Stream stream = loadStream("bench_1080p.h264", 1920, 1080);
     return stream;
+}
+
+const Stream& stream2160()
+{
+    static Stream stream = loadStream("bench_2160p.h264", 3840, 2160);
+    return stream;
+}
+
+// A private X server for the drawing benchmarks, started on first use.
+const std::string& xDisplay()
+{
+    static display_test::XvfbServer server("1920x1080x24");
+    static bool set = [] {
+        if (!server.display().empty())
+            setenv("DISPLAY", server.display().c_str(), 1);
+        return true;
+    }();
+    (void)set;
+    return server.display();
 }
 
 struct Counter {
     std::atomic<int> frames{0};
+    std::atomic<int64_t> last{0};     // when the last one came, steady clock ns
+
+    void add()
+    {
+        last = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+        ++frames;
+    }
+    Clock::time_point lastTime() const { return Clock::time_point(std::chrono::nanoseconds(last.load())); }
     static int count(__tagQdPositionParam*, void* user)
     {
-        ++static_cast<Counter*>(user)->frames;
+        static_cast<Counter*>(user)->add();
         return 0;
     }
+    static void drawn(void*, void* user) { static_cast<Counter*>(user)->add(); }
 };
 
-// Frames the decoder keeps for reordering until more arrive (two B-frames).
-constexpr int kHeldBack = 2;
-
-void waitForFrames(const Counter& counter, int frames)
+// Until frames have come, or none has for a while (some were lost).
+void waitForFrames(const Counter& counter, int frames, std::chrono::seconds quiet = std::chrono::seconds(3))
 {
-    for (int i = 0; i < 20000 && counter.frames.load() < frames; ++i)
+    int seen = counter.frames.load();
+    auto lastChange = Clock::now();
+    while (seen < frames && Clock::now() - lastChange < quiet) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+        int now = counter.frames.load();
+        if (now != seen) {
+            seen = now;
+            lastChange = Clock::now();
+        }
+    }
 }
 
+// One display opened through the entries, as the client SDK opens it: live,
+// or a playback (frame threads allowed) at 16 times, into a window or none.
 struct OpenDisplay {
     std::unique_ptr<__tagQdCodecContext> codec = std::make_unique<__tagQdCodecContext>();
-    Counter counter;
+    __tagQdWindowContext window{};
+    Counter positions;
+    Counter draws;
+    int refused = 0;                  // frames the display gave up (-8)
 
-    OpenDisplay()
+    OpenDisplay(const Stream& stream, bool playback, unsigned long nativeWindow = 0)
     {
         std::memset(codec.get(), 0, sizeof(*codec));
         codec->kind = qd::codec_kind::Stream;
-        std::memcpy(codec->body, &stream1080().header, sizeof(__tagQdStreamHeader));
+        std::memcpy(codec->body, &stream.header, sizeof(__tagQdStreamHeader));
+        uint32_t start = playback ? 1700000000u : 0u;
+        std::memcpy(codec->body + qd::codec_body::PlaybackStart, &start, sizeof(start));
+        window.nativeWindow = reinterpret_cast<void*>(nativeWindow);
         QdOpenCodecObject(codec.get());
-        QdStartPlay(codec.get(), nullptr);
-        QdSetPlayerPositionCallback(codec.get(), &Counter::count, &counter);
+        QdStartPlay(codec.get(), &window);
+        QdSetPlayerPositionCallback(codec.get(), &Counter::count, &positions);
+        if (nativeWindow != 0)
+            QdSetVideoDrawCallback(codec.get(), &Counter::drawn, &draws);
+        if (playback) {
+            __tagQdPlayBackCtrl speed{};
+            speed.code = 3;
+            std::strcpy(speed.speed, "16/1");
+            QdPlayerCtrl(codec.get(), &speed);
+        }
     }
     ~OpenDisplay()
     {
-        QdStopPlay(codec.get(), nullptr);
+        QdStopPlay(codec.get(), &window);
         QdCloseCodecObject(codec.get());
+    }
+    // Every frame as fast as the display takes them, then the end of the
+    // stream; returns once every picture has been given out.
+    void feedAll(const Stream& stream)
+    {
+        for (const __tagQdDataParam& frame : stream.params) {
+            if (QdInputData(codec.get(), const_cast<__tagQdDataParam*>(&frame)) == avplayer::kNeedKeyFrame)
+                ++refused;
+        }
+        __tagQdDataParam end{};
+        QdInputData(codec.get(), &end);
+        waitForFrames(positions, static_cast<int>(stream.params.size()));
     }
 };
 
-// The whole clip through the bridge into a player without a window.
-void BM_BridgeDecode1080p(benchmark::State& state)
+void setFps(benchmark::State& state, double frames)
 {
-    const Stream& s = stream1080();
-    if (s.params.size() < 100) {
-        state.SkipWithError("clip_1080p.h264 missing");
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+}
+
+// Streams decoded at once through as many displays; the time until every
+// picture of all of them has been given out.
+void bridgeDecode(benchmark::State& state, const Stream& stream, int count, bool playback)
+{
+    if (stream.params.size() < 500) {
+        state.SkipWithError("benchmark clip missing");
         return;
     }
+    double frames = 0;
+    double refused = 0;
     for (auto _ : state) {
-        OpenDisplay display;
-        for (const __tagQdDataParam& frame : s.params)
-            QdInputData(display.codec.get(), const_cast<__tagQdDataParam*>(&frame));
-        waitForFrames(display.counter, static_cast<int>(s.params.size()) - kHeldBack);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.params.size()));
-    state.counters["fps"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * s.params.size()), benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_BridgeDecode1080p)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-
-// The ffmpeg command decoding the same clip to nothing; the time is the one
-// ffmpeg itself reports (-benchmark rtime), without process start.
-void ffmpegDecode(benchmark::State& state, const std::string& threads)
-{
-    std::string command = "ffmpeg -hide_banner -nostdin -benchmark " + threads + " -i '" + clipPath("clip_1080p.h264") +
-                          "' -f null - 2>&1";
-    std::regex rtime(R"(rtime=([0-9.]+)s)");
-    for (auto _ : state) {
-        FILE* pipe = popen(command.c_str(), "r");
-        double seconds = -1;
-        char line[512];
-        while (pipe != nullptr && std::fgets(line, sizeof(line), pipe) != nullptr) {
-            std::cmatch match;
-            if (std::regex_search(line, match, rtime))
-                seconds = std::stod(match[1]);
+        std::vector<std::unique_ptr<OpenDisplay>> displays;
+        for (int i = 0; i < count; ++i)
+            displays.push_back(std::make_unique<OpenDisplay>(stream, playback));
+        auto begin = Clock::now();
+        std::vector<std::thread> feeders;
+        for (auto& display : displays)
+            feeders.emplace_back([&display, &stream] { display->feedAll(stream); });
+        for (std::thread& feeder : feeders)
+            feeder.join();
+        // Until the last picture (a display that lost some waited a while
+        // longer for them).
+        Clock::time_point end = begin;
+        for (auto& display : displays)
+            end = std::max(end, display->positions.lastTime());
+        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
+        for (auto& display : displays) {
+            frames += display->positions.frames.load();
+            refused += display->refused;
         }
-        if (pipe != nullptr)
-            pclose(pipe);
-        if (seconds < 0) {
-            state.SkipWithError("ffmpeg gave no time");
+    }
+    setFps(state, frames);
+    state.counters["refused"] = refused;
+    state.counters["lost"] = static_cast<double>(state.iterations()) * count * static_cast<double>(stream.params.size()) -
+                             frames;
+}
+
+// As many ffmpeg commands at once decoding the clip to nothing, timed from
+// their start until the last has ended.
+void ffmpegDecode(benchmark::State& state, const Stream& stream, int count, const std::string& threads)
+{
+    std::string command = "ffmpeg -hide_banner -nostdin -v error " + threads + " -f h264 -i '" + stream.path +
+                          "' -f null - 2>&1";
+    double frames = 0;
+    for (auto _ : state) {
+        auto begin = Clock::now();
+        std::vector<FILE*> pipes;
+        for (int i = 0; i < count; ++i)
+            pipes.push_back(popen(command.c_str(), "r"));
+        bool failed = false;
+        for (FILE* pipe : pipes) {
+            char line[512];
+            while (pipe != nullptr && std::fgets(line, sizeof(line), pipe) != nullptr)
+                failed = true;   // ffmpeg says something only on errors
+            failed = failed || pipe == nullptr || pclose(pipe) != 0;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        if (failed) {
+            state.SkipWithError("ffmpeg failed");
             return;
         }
-        state.SetIterationTime(seconds);
+        frames += static_cast<double>(count) * static_cast<double>(stream.params.size());
     }
-    state.SetItemsProcessed(state.iterations() * 100);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations() * 100), benchmark::Counter::kIsRate);
+    setFps(state, frames);
 }
 
-void BM_FfmpegNullDecode1080p(benchmark::State& state)
+void BM_Display1080pOneStream(benchmark::State& state)
 {
-    ffmpegDecode(state, "");
+    bridgeDecode(state, stream1080(), 1, false);
 }
-BENCHMARK(BM_FfmpegNullDecode1080p)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_Display1080pOneStream)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 
-void BM_FfmpegNullDecode1080pOneThread(benchmark::State& state)
+void BM_Ffmpeg1080pOneThread(benchmark::State& state)
 {
-    ffmpegDecode(state, "-threads 1");
+    ffmpegDecode(state, stream1080(), 1, "-threads 1");
 }
-BENCHMARK(BM_FfmpegNullDecode1080pOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_Ffmpeg1080pOneThread)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void BM_Display1080pSixteenStreams(benchmark::State& state)
+{
+    bridgeDecode(state, stream1080(), 16, false);
+}
+BENCHMARK(BM_Display1080pSixteenStreams)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_Ffmpeg1080pSixteenProcesses(benchmark::State& state)
+{
+    ffmpegDecode(state, stream1080(), 16, "-threads 1");
+}
+BENCHMARK(BM_Ffmpeg1080pSixteenProcesses)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+
+void BM_Display2160pPlaybackFrameThreads(benchmark::State& state)
+{
+    bridgeDecode(state, stream2160(), 1, true);
+}
+BENCHMARK(BM_Display2160pPlaybackFrameThreads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+void BM_Ffmpeg2160pDefaultThreads(benchmark::State& state)
+{
+    ffmpegDecode(state, stream2160(), 1, "");
+}
+BENCHMARK(BM_Ffmpeg2160pDefaultThreads)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
+
+// One 1080p picture drawn again and again into an 800x450 window, through
+// shared memory or XPutImage; each draw waits until the server has taken
+// the one before.
+void drawInto800x450(benchmark::State& state, bool sharedMemory)
+{
+    const std::string& display = xDisplay();
+    if (display.empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    Display* x = XOpenDisplay(display.c_str());
+    Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 800, 450, 0, 0, 0);
+    XMapWindow(x, window);
+    XSync(x, False);
+    avplayer::VideoDecoder decoder;
+    decoder.open(AV_CODEC_ID_H264);
+    avplayer::FramePtr picture;
+    const Stream& s = stream1080();
+    for (size_t i = 0; i < s.frames.size() && !picture; ++i)
+        decoder.decode(s.frames[i].data(), static_cast<int>(s.frames[i].size()), static_cast<int64_t>(i) * 40,
+                       [&picture](AVFrame* frame) { picture.reset(av_frame_clone(frame)); });
+    avplayer::X11Renderer renderer(sharedMemory);
+    if (!picture || !renderer.attach(window)) {
+        state.SkipWithError("no picture or no window");
+        return;
+    }
+    avplayer::View whole;
+    whole.source = avplayer::SourceRect{0, 0, picture->width, picture->height};
+    std::vector<avplayer::View> views{whole};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(renderer.render(picture.get(), views, {}));
+    state.counters["shm"] = renderer.usesSharedMemory() ? 1 : 0;
+    renderer.detach();
+    XDestroyWindow(x, window);
+    XCloseDisplay(x);
+}
+
+void BM_Draw1080pInto800x450SharedMemory(benchmark::State& state)
+{
+    drawInto800x450(state, true);
+}
+BENCHMARK(BM_Draw1080pInto800x450SharedMemory)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_Draw1080pInto800x450PutImage(benchmark::State& state)
+{
+    drawInto800x450(state, false);
+}
+BENCHMARK(BM_Draw1080pInto800x450PutImage)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// 16 tiles of 480x270 on a 1080p screen, each fed 10 s of the 1080p clip at
+// 25 fps as a camera sends it; counts the pictures that did not reach their
+// window.
+void BM_SixteenTiles1080pAt25fps(benchmark::State& state)
+{
+    const std::string& display = xDisplay();
+    if (display.empty()) {
+        state.SkipWithError("Xvfb did not start");
+        return;
+    }
+    const Stream& s = stream1080();
+    const int frames = 250;
+    if (static_cast<int>(s.params.size()) < frames) {
+        state.SkipWithError("benchmark clip missing");
+        return;
+    }
+    Display* x = XOpenDisplay(display.c_str());
+    std::vector<Window> windows;
+    for (int i = 0; i < 16; ++i) {
+        windows.push_back(XCreateSimpleWindow(x, DefaultRootWindow(x), (i % 4) * 480, (i / 4) * 270, 480, 270, 0, 0, 0));
+        XMapWindow(x, windows.back());
+    }
+    XSync(x, False);
+    double lost = 0;
+    double drawn = 0;
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<OpenDisplay>> tiles;
+        for (Window window : windows)
+            tiles.push_back(std::make_unique<OpenDisplay>(s, false, window));
+        auto begin = Clock::now();
+        std::vector<std::thread> cameras;
+        for (auto& tile : tiles) {
+            cameras.emplace_back([&tile, &s, begin] {
+                for (int i = 0; i < frames; ++i) {
+                    std::this_thread::sleep_until(begin + std::chrono::milliseconds(40 * i));
+                    QdInputData(tile->codec.get(), const_cast<__tagQdDataParam*>(&s.params[static_cast<size_t>(i)]));
+                }
+                __tagQdDataParam end{};
+                QdInputData(tile->codec.get(), &end);
+                waitForFrames(tile->draws, frames);
+            });
+        }
+        for (std::thread& camera : cameras)
+            camera.join();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        for (auto& tile : tiles) {
+            drawn += tile->draws.frames.load();
+            lost += frames - tile->draws.frames.load();
+        }
+    }
+    state.counters["drawn"] = drawn;
+    state.counters["lost"] = lost;
+    for (Window window : windows)
+        XDestroyWindow(x, window);
+    XCloseDisplay(x);
+}
+BENCHMARK(BM_SixteenTiles1080pAt25fps)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // One call that hands a frame over: through the bridge's entry, or straight
 // to the player with the frame information built as the bridge builds it.
@@ -212,10 +439,10 @@ void inputCall(benchmark::State& state)
 {
     const Stream& s = stream1080();
     if (s.params.size() < 100) {
-        state.SkipWithError("clip_1080p.h264 missing");
+        state.SkipWithError("benchmark clip missing");
         return;
     }
-    OpenDisplay display;
+    OpenDisplay display(s, false);
     void* player = nullptr;
     _AV_STREAM_INFO info{};
     info.videoCodec = 96;
@@ -225,10 +452,10 @@ void inputCall(benchmark::State& state)
     QD_Play2(player, nullptr, 0);
     size_t next = 0;
     for (auto _ : state) {
-        if (next == s.params.size()) {
+        if (next == 100) {
             state.PauseTiming();
-            // Let the worker empty its queue before the clip comes again.
-            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            // Let the worker empty its queue before the frames come again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             next = 0;
             state.ResumeTiming();
         }
@@ -236,12 +463,11 @@ void inputCall(benchmark::State& state)
         if (ThroughBridge) {
             benchmark::DoNotOptimize(QdInputData(display.codec.get(), const_cast<__tagQdDataParam*>(&frame)));
         } else {
-            _AV_FRAME_INFO info{};
-            info.videoCodec = frame.header.videoCodec;
-            info.audioCodec = 2;
-            info.keyFrame = (frame.data[4] & 0x1F) == 7;
-            info.timeStamp = frame.header.timeStamp;
-            benchmark::DoNotOptimize(QD_InputData(player, frame.data, frame.length, &info));
+            _AV_FRAME_INFO frameInfo{};
+            frameInfo.videoCodec = frame.header.videoCodec;
+            frameInfo.audioCodec = 2;
+            frameInfo.timeStamp = frame.header.timeStamp;
+            benchmark::DoNotOptimize(QD_InputData(player, frame.data, frame.length, &frameInfo));
         }
     }
     QD_CloseStream(player);
@@ -251,17 +477,17 @@ void BM_InputDataThroughBridge(benchmark::State& state)
 {
     inputCall<true>(state);
 }
-BENCHMARK(BM_InputDataThroughBridge)->Iterations(500);
+BENCHMARK(BM_InputDataThroughBridge)->Iterations(200);
 
 void BM_InputDataDirectToPlayer(benchmark::State& state)
 {
     inputCall<false>(state);
 }
-BENCHMARK(BM_InputDataDirectToPlayer)->Iterations(500);
+BENCHMARK(BM_InputDataDirectToPlayer)->Iterations(200);
 
 std::vector<uint8_t> clipSps()
 {
-    std::vector<uint8_t> s = readFile(clipPath("clip_1080p.h264"));
+    std::vector<uint8_t> s = readFile(clipPath("bench_1080p.h264"));
     for (size_t i = 0; i + 4 < s.size(); ++i) {
         if (s[i] == 0 && s[i + 1] == 0 && s[i + 2] == 1 && (s[i + 3] & 0x1F) == 7) {
             size_t end = i + 3;
@@ -279,7 +505,7 @@ void BM_SpsParse(benchmark::State& state)
 {
     std::vector<uint8_t> nal = clipSps();
     if (nal.size() < 2) {
-        state.SkipWithError("no SPS in clip_1080p.h264");
+        state.SkipWithError("no SPS in the benchmark clip");
         return;
     }
     sps_parameters sps;

@@ -1,7 +1,10 @@
-// Feeds arbitrary bytes to the display bridge's H.264 parameter set parsers:
-// the sequence and picture parameter set parsers with their derived values,
-// the export recording's size reader, and the byte-order copy.
+// Feeds arbitrary bytes to the display bridge's H.264 parameter set parsers
+// (the sequence and picture parameter set parsers with their derived
+// values, the export recording's size reader, the byte-order copy) and, as
+// a frame of either codec, to the NAL unit scanner and the key-frame and
+// resume-point tests.
 #include "H264SeqParameterSet.h"
+#include "NalUnits.h"
 #include "sps_pps.h"
 
 #include <cstdint>
@@ -38,5 +41,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     std::vector<char> reversed((size + 3) / 4 * 4);
     memcpy_sps_data(reversed.data(), reinterpret_cast<const char*>(bytes.data()), static_cast<int>(size));
+
+    using namespace videobitstream;
+    for (Codec codec : {Codec::H264, Codec::H265}) {
+        for (bool untilPicture : {false, true}) {
+            NalScanner scanner(bytes.data(), bytes.size(), codec, untilPicture);
+            NalUnit unit;
+            size_t total = 0;
+            while (scanner.next(unit)) {
+                // Every unit lies inside the frame.
+                if (unit.data < bytes.data() || unit.data + unit.size > bytes.data() + bytes.size())
+                    __builtin_trap();
+                total += unit.size;
+            }
+            if (total > bytes.size())
+                __builtin_trap();
+        }
+        resumeKind(bytes.data(), bytes.size(), codec);
+        isResumePoint(bytes.data(), bytes.size(), codec);
+        isRandomAccess(bytes.data(), bytes.size(), codec);
+        isKeyFrame(bytes.data(), bytes.size(), codec);
+        hasPicture(bytes.data(), bytes.size(), codec);
+        if (parameterSets(bytes.data(), bytes.size(), codec).size() > bytes.size() * 2 + 4)
+            __builtin_trap();
+    }
     return 0;
 }

@@ -20,7 +20,8 @@ bool FilePlayer::open(const std::string& path)
         return false;
     AVStream* stream = input->streams[m_streamIndex];
     m_timeBase = stream->time_base;
-    if (!m_decoder.open(stream->codecpar->codec_id, stream->codecpar))
+    // Playback from a file: frame threads may hold pictures back.
+    if (!m_decoder.open(stream->codecpar->codec_id, stream->codecpar, true))
         return false;
     m_packet.reset(av_packet_alloc());
     if (!m_packet)
@@ -39,43 +40,11 @@ int FilePlayer::resetBuffer()
     return 0;
 }
 
-int FilePlayer::setSpeed(long step)
-{
-    int result = Player::setSpeed(step);
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_clockSet = false;   // the new speed counts from the next frame
-    return result;
-}
-
-bool FilePlayer::waitUntilDue(std::unique_lock<std::mutex>& lock, int64_t ptsMs)
-{
-    using namespace std::chrono;
-    if (!m_clockSet || m_paused) {
-        m_clockSet = true;
-        m_clockStart = steady_clock::now();
-        m_clockPts = ptsMs;
-        return true;
-    }
-    auto due = m_clockStart + microseconds(static_cast<int64_t>((ptsMs - m_clockPts) * 1000 / m_speed));
-    while (!m_stopping && steady_clock::now() < due) {
-        // A play or stop must not wait for a slow frame.
-        if (windowChangePending()) {
-            applyWindowChange(lock);
-            if (m_flush)
-                return false;
-            continue;
-        }
-        if (m_wake.wait_until(lock, due) == std::cv_status::no_timeout && (m_flush || m_stopping))
-            return false;
-    }
-    return !m_stopping;
-}
-
 bool FilePlayer::work(std::unique_lock<std::mutex>& lock)
 {
     if (m_flush) {
         m_flush = false;
-        m_clockSet = false;
+        restartClock();
         lock.unlock();
         m_decoder.flush();
         lock.lock();

@@ -5,7 +5,6 @@
 #include "Player.h"
 #include "VideoDecoder.h"
 
-#include <chrono>
 #include <string>
 
 namespace avplayer {
@@ -18,25 +17,17 @@ public:
 
     bool isStream() const override { return false; }
     int resetBuffer() override;
-    int setSpeed(long step) override;
 
 protected:
     bool work(std::unique_lock<std::mutex>& lock) override;
 
 private:
-    // Waits, unlocked where possible, until the frame's time is due.
-    bool waitUntilDue(std::unique_lock<std::mutex>& lock, int64_t ptsMs);
-
     InputFormatPtr m_input;            // worker only after open
     int m_streamIndex = -1;
     AVRational m_timeBase{1, 1000};
     VideoDecoder m_decoder;
     PacketPtr m_packet;
     bool m_atEnd = false;
-    bool m_flush = false;
-    bool m_clockSet = false;
-    std::chrono::steady_clock::time_point m_clockStart;
-    int64_t m_clockPts = 0;
 };
 
 } // namespace avplayer

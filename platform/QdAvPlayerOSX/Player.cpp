@@ -1,6 +1,7 @@
 #include "Player.h"
 
 #include "JpegWriter.h"
+#include "WorkerReaper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,11 @@ SourceRect lookAtPart(const SourceRect& base, const _AV_LOOKAT_PARAM& lookAt)
 // The player whose worker runs on this thread, if any.
 thread_local const Player* t_workerOf = nullptr;
 
+// A picture this far behind its time starts the clock anew rather than
+// rushing to catch up; one this far ahead means the times jumped.
+constexpr std::chrono::milliseconds kLateLimit{500};
+constexpr std::chrono::seconds kEarlyLimit{3};
+
 } // namespace
 
 Player::~Player()
@@ -68,12 +74,18 @@ void Player::stopWorker()
         m_worker.join();
 }
 
-int Player::shutdown()
+void Player::shutdown(std::shared_ptr<Player> self)
 {
-    if (onWorkerThread())
-        return -1;
-    stopWorker();
-    return 0;
+    if (!onWorkerThread()) {
+        stopWorker();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stopping = true;
+    m_messageCallback = nullptr;
+    m_drawCallback = nullptr;
+    m_decodeCallback = nullptr;
+    m_self = std::move(self);
 }
 
 bool Player::onWorkerThread() const
@@ -84,9 +96,16 @@ bool Player::onWorkerThread() const
 void Player::run()
 {
     t_workerOf = this;
+    // Declared first: when a close from a callback left the player to its
+    // worker, it is destroyed here, after the last use of its members.
+    std::shared_ptr<Player> self;
     std::unique_lock<std::mutex> lock(m_mutex);
     m_workerRunning = true;
     while (!m_stopping) {
+        if (!m_postedMessages.empty()) {
+            sendPostedMessages(lock);
+            continue;
+        }
         if (m_windowChanged) {
             applyWindowChange(lock);
             continue;
@@ -122,6 +141,62 @@ void Player::run()
     lock.lock();
     m_workerRunning = false;
     m_windowDone.notify_all();
+    self = std::move(m_self);
+    std::thread me;
+    if (self)
+        me = std::move(m_worker);
+    lock.unlock();
+    t_workerOf = nullptr;
+    if (me.joinable())
+        WorkerReaper::instance().adopt(std::move(me));
+}
+
+void Player::sendPostedMessages(std::unique_lock<std::mutex>& lock)
+{
+    std::vector<long> messages;
+    messages.swap(m_postedMessages);
+    lock.unlock();
+    for (long message : messages)
+        sendMessage(message, nullptr);
+    lock.lock();
+}
+
+void Player::postMessage(long message)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_postedMessages.push_back(message);
+    }
+    wake();
+}
+
+bool Player::waitUntilDue(std::unique_lock<std::mutex>& lock, int64_t ptsMs)
+{
+    using namespace std::chrono;
+    auto now = steady_clock::now();
+    if (m_clockSet && !m_paused && ptsMs >= m_clockPts) {
+        auto due = m_clockStart + microseconds(static_cast<int64_t>((ptsMs - m_clockPts) * 1000 / m_speed));
+        if (due + kLateLimit >= now && due <= now + kEarlyLimit) {
+            while (!m_stopping && m_clockSet && steady_clock::now() < due) {
+                // A play or stop must not wait for a slow frame.
+                if (windowChangePending()) {
+                    applyWindowChange(lock);
+                    continue;
+                }
+                m_wake.wait_until(lock, due);
+                if (m_flush)
+                    return false;
+            }
+            if (m_clockSet || m_stopping)
+                return !m_stopping;
+            // The speed changed meanwhile: this picture starts the clock.
+            now = steady_clock::now();
+        }
+    }
+    m_clockSet = true;
+    m_clockStart = now;
+    m_clockPts = ptsMs;
+    return !m_stopping;
 }
 
 void Player::applyWindowChange(std::unique_lock<std::mutex>& lock)
@@ -196,6 +271,8 @@ void Player::present(AVFrame* frame, uint32_t frameTime)
     void* decodeUser;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping)
+            return;
         decodeCallback = m_decodeCallback;
         decodeUser = m_decodeUser;
     }
@@ -214,6 +291,9 @@ void Player::present(AVFrame* frame, uint32_t frameTime)
         // A stop asked for meanwhile (also from the decode callback) is
         // applied first: its window may be gone already.
         std::unique_lock<std::mutex> lock(m_mutex);
+        // Closed from inside the decode callback.
+        if (m_stopping)
+            return;
         applyWindowChange(lock);
         drawCallback = m_drawCallback;
         drawUser = m_drawUser;
@@ -267,6 +347,7 @@ int Player::setSpeed(long step)
         return -1;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_speed = std::ldexp(1.0, static_cast<int>(step));
+    restartClock();
     return 0;
 }
 
@@ -381,6 +462,7 @@ int Player::pause(bool paused)
         std::lock_guard<std::mutex> lock(m_mutex);
         m_paused = paused;
         m_steps = 0;
+        restartClock();
     }
     wake();
     return 0;

@@ -11,10 +11,12 @@
 #include <qd/QdDisplayPlugin.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -56,10 +58,16 @@ public:
     // Sound output: audio frames are accepted and not decoded, so this only
     // records the switch.
     int setSound(bool on);
-    // Stops and joins the worker, so no callback runs once it returns and
-    // nothing more is decoded or drawn. On the worker itself (inside a callback) it
-    // cannot wait for itself: it does nothing and gives -1.
-    int shutdown();
+    // Called by close before shutdown, off the worker, once no more frames
+    // can arrive.
+    virtual void beforeClose() {}
+    // Stops the worker, so no callback starts once this returns and nothing
+    // more is decoded or drawn. Off the worker it joins it. On the worker
+    // itself (a close from inside a callback) it cannot wait for itself:
+    // the callbacks are let go at once, the worker stops when the callback
+    // returns, and self (the last reference the closer held) is kept until
+    // then, so the player goes once its worker has left.
+    void shutdown(std::shared_ptr<Player> self);
     // True on this player's worker thread.
     bool onWorkerThread() const;
 
@@ -73,11 +81,23 @@ protected:
     virtual bool work(std::unique_lock<std::mutex>& lock) = 0;
     // True while paused work must wait (no single-frame step pending).
     bool holdForPause();
-    // Size, decode callback, drawing, draw callback, last picture.
+    // With the lock held: waits until the picture of media time ptsMs is
+    // due at the present speed, applying plays and stops meanwhile. The
+    // clock starts anew at the first picture, after a pause, a speed change
+    // or a flush, and when the times jump or the pictures fall behind. False
+    // when a flush or the stop came first.
+    bool waitUntilDue(std::unique_lock<std::mutex>& lock, int64_t ptsMs);
+    // With the lock held: the next picture starts the clock anew.
+    void restartClock() { m_clockSet = false; }
+    // Size, decode callback, drawing, draw callback, last picture. Nothing
+    // once the player is stopping.
     void present(AVFrame* frame, uint32_t frameTime);
     // The size of a picture decoded but not yet given out.
     void setPictureSize(int width, int height);
     void sendMessage(long message, void* data);
+    // Sends message from the worker, for a caller's thread that must not
+    // run callbacks itself.
+    void postMessage(long message);
     void wake() { m_wake.notify_all(); }
     // Between play and stop (with the lock held).
     bool playing() const { return m_playing; }
@@ -90,6 +110,7 @@ protected:
     std::mutex m_mutex;            // guards everything below but the atomics
     std::condition_variable m_wake;
     bool m_stopping = false;
+    bool m_flush = false;          // held pictures are to be dropped
     bool m_paused = false;
     int m_steps = 0;
     double m_speed = 1.0;
@@ -97,9 +118,15 @@ protected:
 
 private:
     void run();
+    void sendPostedMessages(std::unique_lock<std::mutex>& lock);
     std::vector<View> layout(int width, int height) const;
 
     std::thread m_worker;
+    std::shared_ptr<Player> m_self;   // a close from the worker keeps the player until it has left
+    std::vector<long> m_postedMessages;
+    bool m_clockSet = false;
+    std::chrono::steady_clock::time_point m_clockStart;
+    int64_t m_clockPts = 0;
     X11Renderer m_renderer;
     std::atomic<int> m_width{0};
     std::atomic<int> m_height{0};

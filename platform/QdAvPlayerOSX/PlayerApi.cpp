@@ -2,13 +2,14 @@
 #include "FilePlayer.h"
 #include "HandleTable.h"
 #include "JpegWriter.h"
-#include "NalUnits.h"
 #include "StreamPlayer.h"
 #include "StreamRecorder.h"
 
 #include <avplayer/AvTypes.h>
 #include <qd/QdBase.h>
 #include <qd/QdDisplayPlugin.h>
+
+#include <NalUnits.h>
 
 #include <string>
 
@@ -45,16 +46,15 @@ int closePlayer(void* handle, bool stream)
     std::shared_ptr<Player> player = players().find(handle);
     if (!player || player->isStream() != stream)
         return -1;
-    // Inside one of its own callbacks the player cannot wait for its worker:
-    // refused, and the handle stays open.
-    if (player->onWorkerThread())
-        return -1;
     player = players().take(handle);
     if (!player)
         return -1;
+    if (!player->onWorkerThread())
+        player->beforeClose();
     // Other threads may still hold the player for a moment; its worker stops
-    // here, so no callback comes after close returns.
-    player->shutdown();
+    // here, so no callback starts after close returns.
+    Player& closing = *player;
+    closing.shutdown(std::move(player));
     return 0;
 }
 
@@ -279,7 +279,7 @@ int QD_OpenStreamRecord(const __tagQdExportRecordParam* record, const _AV_STREAM
     if (record == nullptr || info == nullptr || handle == nullptr)
         return -1;
     // An export without a stated codec is H.264, the system's default.
-    AVCodecID codec = avplayer::codecFromNumber(info->videoCodec == 0 ? 96 : info->videoCodec);
+    videobitstream::Codec codec = videobitstream::codecFromNumber(info->videoCodec == 0 ? 96 : info->videoCodec);
     auto recorder = std::make_shared<StreamRecorder>();
     if (recorder->open(qd::readText(record->path), codec, info->width, info->height, info->frameRate,
                        static_cast<const uint8_t*>(firstFrame), firstLength) < 0)

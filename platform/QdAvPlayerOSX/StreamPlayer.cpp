@@ -1,8 +1,20 @@
 #include "StreamPlayer.h"
 
+#include "CodecIds.h"
+
 #include <qd/QdBase.h>
 
+#include <algorithm>
+
 namespace avplayer {
+namespace {
+
+// Frames without a picture are held for the next one up to this size; a
+// sender that never sends a picture does not grow it without end.
+constexpr size_t kPrefixLimit = 1 << 20;
+
+} // namespace
+
 StreamPlayer::~StreamPlayer()
 {
     stopWorker();
@@ -14,8 +26,11 @@ StreamPlayer::~StreamPlayer()
 bool StreamPlayer::open(const _AV_STREAM_INFO& info)
 {
     m_info = info;
-    m_codec = codecFromNumber(info.videoCodec);
-    if (m_codec == AV_CODEC_ID_NONE || !m_decoder.open(m_codec))
+    m_codec = videobitstream::codecFromNumber(info.videoCodec);
+    m_playback = info.playback != 0;
+    m_frameMs = info.frameRate > 0 ? std::max(1, 1000 / info.frameRate) : 40;
+    m_parameterSets = std::make_unique<ParameterSetStore>(m_codec);
+    if (m_codec == videobitstream::Codec::None || !m_decoder.open(avCodecOf(m_codec), nullptr, m_playback, true))
         return false;
     startWorker();
     return true;
@@ -23,27 +38,62 @@ bool StreamPlayer::open(const _AV_STREAM_INFO& info)
 
 int StreamPlayer::inputData(const uint8_t* data, int length, const _AV_FRAME_INFO* frame)
 {
-    if (data == nullptr || length <= 0)
-        return -1;
     // Audio is accepted and not played.
     if (frame != nullptr && frame->mediaKind != 0)
         return 0;
-    bool resume = isResumePoint(data, static_cast<size_t>(length), m_codec);
-    {
+    if (data == nullptr || length <= 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_needKeyFrame && !resume)
-            return kNeedKeyFrame;
-        m_needKeyFrame = false;
-        if (m_queue.size() >= kQueueLimit) {
-            // A dropped frame breaks the references: resume at a key frame.
-            m_needKeyFrame = true;
-            return kNeedKeyFrame;
-        }
-        Packet packet;
-        packet.bytes.assign(data, data + length);
-        packet.timeStamp = frame != nullptr ? frame->timeStamp : 0;
-        m_queue.push_back(std::move(packet));
+        m_prefix.clear();
+        Packet end;
+        end.end = true;
+        m_queue.push_back(std::move(end));
+        ++m_endsQueued;
+        wake();
+        return 0;
     }
+    size_t size = static_cast<size_t>(length);
+    bool resume = videobitstream::isResumePoint(data, size, m_codec);
+    bool picture = videobitstream::hasPicture(data, size, m_codec);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_needResume) {
+        if (!resume)
+            return -1;
+        m_needResume = false;
+        m_resuming = true;
+    }
+    if (!picture) {
+        if (m_prefix.size() + size > kPrefixLimit)
+            m_prefix.clear();
+        m_prefix.insert(m_prefix.end(), data, data + size);
+        return 0;
+    }
+    Packet packet;
+    packet.bytes.swap(m_prefix);
+    packet.bytes.insert(packet.bytes.end(), data, data + size);
+    packet.timeStamp = frame != nullptr ? frame->timeStamp : 0;
+    if (m_resuming) {
+        m_resuming = false;
+        packet.resumed = true;
+        packet.healing = videobitstream::resumeKind(packet.bytes.data(), packet.bytes.size(), m_codec) ==
+                         videobitstream::Resume::RecoveryPoint;
+    }
+    return queueFrame(lock, std::move(packet));
+}
+
+int StreamPlayer::queueFrame(std::unique_lock<std::mutex>& lock, Packet packet)
+{
+    // Back-pressure: the caller waits for room (not on the worker, which
+    // makes the room).
+    if (m_queue.size() >= kQueueLimit && !onWorkerThread())
+        m_room.wait_for(lock, kRoomWait, [this] { return m_queue.size() < kQueueLimit || m_stopping; });
+    if (m_queue.size() >= kQueueLimit) {
+        // The frame is given up, and with it the references of those after
+        // it: decoding resumes at the next resume point.
+        m_needResume = true;
+        return kNeedKeyFrame;
+    }
+    packet.sequence = m_nextSequence++;
+    m_queue.push_back(std::move(packet));
     wake();
     return 0;
 }
@@ -53,24 +103,32 @@ int StreamPlayer::resetBuffer()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.clear();
+        m_prefix.clear();
+        m_endsQueued = 0;
         m_flush = true;
-        m_needKeyFrame = true;
+        m_needResume = true;
+        m_resuming = false;
     }
+    m_room.notify_all();
     wake();
     return 0;
 }
 
-uint32_t StreamPlayer::elapsedSeconds(int64_t pts) const
+void StreamPlayer::beforeClose()
 {
-    if (pts == AV_NOPTS_VALUE || pts < 0)
-        return 0;
-    return static_cast<uint32_t>(pts / 1000);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!playing())
+        return;
+    m_room.wait_for(lock, kDrainWait, [this] { return m_endsQueued == 0 || m_stopping; });
 }
 
 bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
 {
     if (m_flush) {
         m_flush = false;
+        restartClock();
+        m_lastPresented = -1;
+        m_decodeTimes.clear();
         lock.unlock();
         m_decoder.flush();
         lock.lock();
@@ -80,28 +138,88 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
         return false;
     Packet packet = std::move(m_queue.front());
     m_queue.pop_front();
+    m_room.notify_all();
+    if (packet.resumed)
+        m_showDamaged = packet.healing;
+    lock.unlock();
+    std::vector<FramePtr> frames;
+    auto keep = [&frames](AVFrame* frame) { frames.emplace_back(av_frame_clone(frame)); };
+    if (packet.end) {
+        m_decoder.drain(keep);
+    } else {
+        record(packet);
+        decodePacket(packet, frames);
+    }
+    lock.lock();
+    showFrames(lock, frames);
+    if (packet.end)
+        m_decodeTimes.clear();
+    if (packet.end && m_endsQueued > 0) {
+        --m_endsQueued;
+        m_room.notify_all();
+    }
+    return true;
+}
+
+void StreamPlayer::decodePacket(const Packet& packet, std::vector<FramePtr>& frames)
+{
     if (!m_haveFirstStamp) {
         m_haveFirstStamp = true;
         m_firstStamp = packet.timeStamp;
     }
-    int64_t pts = packet.timeStamp >= m_firstStamp ? static_cast<int64_t>(packet.timeStamp - m_firstStamp) : 0;
-    lock.unlock();
-    record(packet);
-    int result = m_decoder.decode(packet.bytes.data(), static_cast<int>(packet.bytes.size()), pts,
-                                  [this](AVFrame* frame) {
-                                      int64_t time = frame->pts != AV_NOPTS_VALUE ? frame->pts
-                                                                                  : frame->best_effort_timestamp;
-                                      present(frame, elapsedSeconds(time));
-                                  });
+    // Media time in ms from the first frame; the decoder carries it through
+    // its reordering.
+    int64_t time = static_cast<int64_t>(packet.timeStamp) - static_cast<int64_t>(m_firstStamp);
+    m_decodeTimes.insert(std::upper_bound(m_decodeTimes.begin(), m_decodeTimes.end(), time), time);
+    int result = m_decoder.decode(packet.bytes.data(), static_cast<int>(packet.bytes.size()), time,
+                                  [&frames](AVFrame* frame) { frames.emplace_back(av_frame_clone(frame)); });
     setPictureSize(m_decoder.width(), m_decoder.height());
+    // A corrupt frame costs that frame; the decoder conceals what it can
+    // and starts over by itself where it must.
     if (result < 0 && result != AVERROR(EAGAIN))
         sendMessage(kMessageDecodeError, nullptr);
-    lock.lock();
-    if (result < 0 && result != AVERROR(EAGAIN)) {
-        // The decoder lost its references: ask the feeder for a key frame.
-        m_needKeyFrame = true;
+}
+
+void StreamPlayer::showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames)
+{
+    for (FramePtr& frame : frames) {
+        if (!frame)
+            continue;
+        int64_t time = presentationMs();
+        if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 && !m_showDamaged)
+            continue;
+        if (m_playback && !waitUntilDue(lock, time))
+            return;
+        if (m_stopping)
+            return;
+        lock.unlock();
+        present(frame.get(), frameTime(time));
+        lock.lock();
     }
-    return true;
+}
+
+int64_t StreamPlayer::presentationMs()
+{
+    // The n-th picture given out is shown at the n-th decode time: with
+    // B-frames a picture's own packet time is not its presentation time.
+    int64_t time = m_lastPresented >= 0 ? m_lastPresented + m_frameMs : 0;
+    if (!m_decodeTimes.empty()) {
+        time = m_decodeTimes.front();
+        m_decodeTimes.pop_front();
+    }
+    // Packets the decoder gave no picture for (broken ones) would put every
+    // later picture early: only as many times stay as it can hold back.
+    while (m_decodeTimes.size() > m_decoder.heldPictures())
+        m_decodeTimes.pop_front();
+    m_lastPresented = time;
+    return time;
+}
+
+uint32_t StreamPlayer::frameTime(int64_t presentationMs) const
+{
+    int64_t ms = static_cast<int64_t>(m_info.startMs) + presentationMs;
+    int64_t seconds = static_cast<int64_t>(m_info.startTime) + (ms >= 0 ? ms / 1000 : -((999 - ms) / 1000));
+    return seconds < 0 ? 0 : static_cast<uint32_t>(seconds);
 }
 
 void StreamPlayer::record(const Packet& packet)
@@ -109,16 +227,22 @@ void StreamPlayer::record(const Packet& packet)
     long message = 0;
     {
         std::lock_guard<std::mutex> lock(m_recordMutex);
-        if (!m_recorder)
-            return;
         const uint8_t* bytes = packet.bytes.data();
-        int length = static_cast<int>(packet.bytes.size());
-        bool key = isKeyFrame(bytes, packet.bytes.size(), m_codec);
-        if (key && m_partSeconds > 0 && m_recorder->writtenMs() >= static_cast<int64_t>(m_partSeconds) * 1000) {
+        size_t size = packet.bytes.size();
+        m_parameterSets->learn(bytes, size);
+        if (!m_recorder || packet.sequence < m_recordFrom)
+            return;
+        if (!m_recordSeeded) {
+            // A source that sent its parameter sets long ago (or only once).
+            m_recorder->seed(m_parameterSets->bytes());
+            m_recordSeeded = true;
+        }
+        bool start = videobitstream::isRandomAccess(bytes, size, m_codec);
+        if (start && m_partSeconds > 0 && m_recorder->writtenMs() >= static_cast<int64_t>(m_partSeconds) * 1000) {
             m_recorder->close();
             m_recorder.reset();
             message = kMessageRecordPartLength;
-        } else if (m_recorder->write(bytes, length, packet.timeStamp) < 0) {
+        } else if (m_recorder->write(bytes, static_cast<int>(size), packet.timeStamp) < 0) {
             m_recorder->close();
             m_recorder.reset();
             message = kMessageRecordWriteError;
@@ -144,11 +268,18 @@ int StreamPlayer::startRecord(const __tagQdExportRecordParam* record, int partSe
     }
     if (recorder->open(path, m_codec, width, height, frameRate, nullptr, 0) < 0)
         return -1;
+    uint64_t from;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        from = m_nextSequence;
+    }
     {
         std::lock_guard<std::mutex> lock(m_recordMutex);
         if (m_recorder)
             m_recorder->close();
         m_recorder = std::move(recorder);
+        m_recordFrom = from;
+        m_recordSeeded = false;
         m_partSeconds = partSeconds;
     }
     return 0;
@@ -156,11 +287,17 @@ int StreamPlayer::startRecord(const __tagQdExportRecordParam* record, int partSe
 
 int StreamPlayer::stopRecord()
 {
-    std::lock_guard<std::mutex> lock(m_recordMutex);
-    if (!m_recorder)
-        return -1;
-    int result = m_recorder->close();
-    m_recorder.reset();
+    int result;
+    {
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        if (!m_recorder)
+            return -1;
+        result = m_recorder->close();
+        m_recorder.reset();
+    }
+    // Nothing playable was written: the same message as a write error.
+    if (result < 0)
+        postMessage(kMessageRecordWriteError);
     return result;
 }
 

@@ -1,12 +1,26 @@
 // A player fed frame by frame (live video, streamed playback). Frames are
 // queued by the caller and decoded and drawn on the worker; the local
 // recording writes the fed frames as they are decoded.
+//
+// The player starts, and starts again after a seek or a frame it had to
+// drop, at its own resume point (parameter sets, a key frame, an intra
+// picture or a recovery point, in any position of the frame) and drops what
+// comes before it itself. Frames that carry no picture (parameter sets, SEI
+// alone) go to the decoder with the next picture. A full queue makes the
+// caller wait a while for room before frames are given up; only then does
+// the caller hear -8.
+//
+// A playback stream (one with a start time) is shown at the pace of its
+// time stamps times the speed and may decode with frame threads; a live
+// stream is shown as fast as it arrives.
 #pragma once
 
-#include "NalUnits.h"
+#include "ParameterSetStore.h"
 #include "Player.h"
 #include "StreamRecorder.h"
 #include "VideoDecoder.h"
+
+#include <NalUnits.h>
 
 #include <deque>
 #include <memory>
@@ -15,18 +29,27 @@ namespace avplayer {
 
 class StreamPlayer : public Player {
 public:
-    // Frames held before the caller is told to resume from a key frame.
+    // Frames held before the caller has to wait for room.
     static constexpr size_t kQueueLimit = 250;
+    // How long the caller waits for room before the frame is given up.
+    static constexpr std::chrono::milliseconds kRoomWait{1000};
+    // How long a close waits for an end of stream to be shown.
+    static constexpr std::chrono::milliseconds kDrainWait{1000};
 
     ~StreamPlayer() override;
     // Opens the decoder for the stream's video codec (96 or 150).
     bool open(const _AV_STREAM_INFO& info);
 
     bool isStream() const override { return true; }
+    // A null frame is the end of the stream: what is queued is decoded and
+    // the pictures the decoder holds back are shown.
     int inputData(const uint8_t* data, int length, const _AV_FRAME_INFO* frame) override;
     int startRecord(const __tagQdExportRecordParam* record, int partSeconds) override;
     int stopRecord() override;
     int resetBuffer() override;
+    // While playing, an end of stream still queued is shown first (a codec
+    // change closes the player right after it).
+    void beforeClose() override;
 
 protected:
     bool work(std::unique_lock<std::mutex>& lock) override;
@@ -35,21 +58,51 @@ private:
     struct Packet {
         std::vector<uint8_t> bytes;
         uint64_t timeStamp = 0;
+        bool end = false;
+        bool resumed = false;          // the first picture after a resume
+        bool healing = false;          //   which is a recovery point
+        uint64_t sequence = 0;         // order of queueing
     };
 
+    int queueFrame(std::unique_lock<std::mutex>& lock, Packet packet);
     void record(const Packet& packet);
-    uint32_t elapsedSeconds(int64_t pts) const;
+    void decodePacket(const Packet& packet, std::vector<FramePtr>& frames);
+    void showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames);
+    int64_t presentationMs();
+    uint32_t frameTime(int64_t presentationMs) const;
 
     _AV_STREAM_INFO m_info{};
-    AVCodecID m_codec = AV_CODEC_ID_NONE;
+    videobitstream::Codec m_codec = videobitstream::Codec::None;
+    bool m_playback = false;
+    int64_t m_frameMs = 40;
     VideoDecoder m_decoder;            // worker only
     std::deque<Packet> m_queue;
-    bool m_needKeyFrame = true;
-    bool m_flush = false;
+    std::condition_variable m_room;    // the queue shrank or an end was shown
+    std::vector<uint8_t> m_prefix;     // frames without a picture, for the next one
+    bool m_needResume = true;
+    bool m_resuming = false;           // the next picture is the first after a resume
+    int m_endsQueued = 0;
+    // Pictures the decoder counts as not yet recovered are shown only after
+    // a resume at a recovery point, where the picture heals as it goes (the
+    // decoder would otherwise show nothing for a long while, or never). Else
+    // they are the leading pictures of an open GOP, made from references
+    // that were never received.
+    bool m_showDamaged = false;        // worker only
     bool m_haveFirstStamp = false;
     uint64_t m_firstStamp = 0;
-    std::mutex m_recordMutex;          // the local recording
+    // Worker only: the media times of the packets in the decoder, lowest
+    // first. Pictures come out in presentation order and take them in turn.
+    std::deque<int64_t> m_decodeTimes;
+    int64_t m_lastPresented = -1;
+    uint64_t m_nextSequence = 0;
+    std::mutex m_recordMutex;          // the local recording and what it starts from
     std::unique_ptr<StreamRecorder> m_recorder;
+    // A recording takes the frames fed after it started (the worker may be
+    // behind the caller), with the parameter sets known when it takes the
+    // first.
+    uint64_t m_recordFrom = 0;
+    bool m_recordSeeded = false;
+    std::unique_ptr<ParameterSetStore> m_parameterSets;
     int m_partSeconds = 0;
 };
 

@@ -5,7 +5,7 @@
 
 namespace avplayer {
 
-bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters)
+bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters, bool frameThreads, bool markDamaged)
 {
     const AVCodec* decoder = avcodec_find_decoder(codec);
     if (decoder == nullptr)
@@ -16,9 +16,17 @@ bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters)
     if (parameters != nullptr && avcodec_parameters_to_context(context.get(), parameters) < 0)
         return false;
     unsigned cores = std::thread::hardware_concurrency();
-    context->thread_count = cores > 0 ? static_cast<int>(cores < 8 ? cores : 8) : 1;
-    context->thread_type = FF_THREAD_SLICE;
+    if (frameThreads) {
+        // As many threads as FFmpeg picks for the machine.
+        context->thread_count = 0;
+        context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+    } else {
+        context->thread_count = cores > 0 ? static_cast<int>(cores < 8 ? cores : 8) : 1;
+        context->thread_type = FF_THREAD_SLICE;
+    }
     context->pkt_timebase = AVRational{1, 1000};
+    if (markDamaged)
+        context->flags |= AV_CODEC_FLAG_OUTPUT_CORRUPT;
     if (avcodec_open2(context.get(), decoder, nullptr) < 0)
         return false;
     m_packet.reset(av_packet_alloc());
@@ -69,6 +77,27 @@ int VideoDecoder::receiveAll(const FrameSink& sink)
             sink(m_frame.get());
         av_frame_unref(m_frame.get());
     }
+}
+
+void VideoDecoder::drain(const FrameSink& sink)
+{
+    if (!m_context)
+        return;
+    if (avcodec_send_packet(m_context.get(), nullptr) == 0)
+        receiveAll(sink);
+    // After the end of the stream the decoder takes packets again only
+    // once flushed.
+    avcodec_flush_buffers(m_context.get());
+}
+
+size_t VideoDecoder::heldPictures() const
+{
+    if (!m_context)
+        return 0;
+    int held = m_context->has_b_frames;
+    if ((m_context->active_thread_type & FF_THREAD_FRAME) != 0 && m_context->thread_count > 1)
+        held += m_context->thread_count - 1;
+    return static_cast<size_t>(held);
 }
 
 void VideoDecoder::flush()

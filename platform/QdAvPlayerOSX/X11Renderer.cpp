@@ -8,21 +8,31 @@ extern "C" {
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <map>
 #include <mutex>
-#include <set>
 
 namespace avplayer {
 namespace {
 
+// How long a shared image may stay with the server before the renderer
+// makes sure with a round trip.
+constexpr int kCompletionWaitMs = 200;
+
 // Xlib's error handler is process-wide and its default ends the process.
-// Errors on the players' own connections (a window closed under us) are
-// logged and ignored; others go to the handler that was there before.
+// Errors on the players' own connections (a window closed under us, shared
+// memory the server cannot reach) are counted, logged and ignored; others
+// go to the handler that was there before.
 std::mutex g_displaysMutex;
-std::set<Display*> g_displays;
+std::map<Display*, unsigned> g_displays;   // errors seen on each
 XErrorHandler g_previousHandler = nullptr;
 
 int onXError(Display* display, XErrorEvent* event)
@@ -30,7 +40,10 @@ int onXError(Display* display, XErrorEvent* event)
     bool ours = false;
     {
         std::lock_guard<std::mutex> lock(g_displaysMutex);
-        ours = g_displays.count(display) > 0;
+        auto it = g_displays.find(display);
+        ours = it != g_displays.end();
+        if (ours)
+            ++it->second;
     }
     if (ours || g_previousHandler == nullptr) {
         Jw_Write_Log(300, __FUNCTION__, "X error %d on request %d", event->error_code, event->request_code);
@@ -44,7 +57,14 @@ void registerDisplay(Display* display)
     static std::once_flag installed;
     std::call_once(installed, [] { g_previousHandler = XSetErrorHandler(onXError); });
     std::lock_guard<std::mutex> lock(g_displaysMutex);
-    g_displays.insert(display);
+    g_displays[display] = 0;
+}
+
+unsigned errorsOf(Display* display)
+{
+    std::lock_guard<std::mutex> lock(g_displaysMutex);
+    auto it = g_displays.find(display);
+    return it == g_displays.end() ? 0 : it->second;
 }
 
 void unregisterDisplay(Display* display)
@@ -59,6 +79,21 @@ int clampInt(int value, int low, int high)
 }
 
 } // namespace
+
+// One image of the renderer: its pixels in shared memory, or its own.
+struct X11Renderer::Image {
+    XImage* image = nullptr;
+    bool shared = false;
+    XShmSegmentInfo segment{};
+    bool pending = false;             // the server may still read it
+    std::vector<uint32_t> pixels;
+    uint32_t* data = nullptr;
+    int stride = 0;
+};
+
+X11Renderer::X11Renderer(bool sharedMemory) : m_allowSharedMemory(sharedMemory)
+{
+}
 
 X11Renderer::~X11Renderer()
 {
@@ -85,9 +120,16 @@ bool X11Renderer::attach(unsigned long window)
     }
     m_display = display;
     m_window = window;
+    m_images.clear();
     m_visual = attributes.visual;
     m_depth = attributes.depth;
+    m_windowWidth = attributes.width;
+    m_windowHeight = attributes.height;
+    m_windowGone = false;
+    // The size from now on comes with the window's configure events.
+    XSelectInput(display, window, StructureNotifyMask);
     m_gc = XCreateGC(display, window, 0, nullptr);
+    m_completionEvent = XShmQueryExtension(display) ? XShmGetEventBase(display) + ShmCompletion : -1;
     m_drawContext.display = display;
     m_drawContext.window = window;
     return true;
@@ -97,10 +139,12 @@ void X11Renderer::detach()
 {
     if (m_display == nullptr)
         return;
-    releaseImage();
+    releaseImages();
     if (m_gc != nullptr)
         XFreeGC(m_display, m_gc);
     m_gc = nullptr;
+    if (!m_windowGone)
+        XSelectInput(m_display, m_window, NoEventMask);
     XSync(m_display, False);
     unregisterDisplay(m_display);
     XCloseDisplay(m_display);
@@ -109,33 +153,156 @@ void X11Renderer::detach()
     m_drawContext = _AV_DRAW_CONTEXT{};
 }
 
-void X11Renderer::releaseImage()
+void X11Renderer::handleEvents()
 {
-    if (m_image == nullptr)
-        return;
-    XImage* image = static_cast<XImage*>(m_image);
-    image->data = nullptr;   // the pixels belong to m_pixels
-    XDestroyImage(image);
-    m_image = nullptr;
+    while (XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == ConfigureNotify && event.xconfigure.window == m_window) {
+            m_windowWidth = event.xconfigure.width;
+            m_windowHeight = event.xconfigure.height;
+        } else if (event.type == DestroyNotify && event.xdestroywindow.window == m_window) {
+            m_windowGone = true;
+        } else if (event.type == m_completionEvent) {
+            const auto& done = reinterpret_cast<const XShmCompletionEvent&>(event);
+            for (auto& image : m_images) {
+                if (image->shared && image->segment.shmseg == done.shmseg)
+                    image->pending = false;
+            }
+        }
+    }
 }
 
-bool X11Renderer::ensureImage(int width, int height)
+void X11Renderer::waitForServer(Image& image)
 {
-    if (m_image != nullptr && width == m_imageWidth && height == m_imageHeight)
-        return true;
-    releaseImage();
-    m_pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    XImage* image = XCreateImage(m_display, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap, 0,
-                                 reinterpret_cast<char*>(m_pixels.data()), static_cast<unsigned>(width),
-                                 static_cast<unsigned>(height), 32, width * 4);
-    if (image == nullptr || image->bits_per_pixel != 32) {
-        if (image != nullptr) {
-            image->data = nullptr;
-            XDestroyImage(image);
-        }
-        return false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCompletionWaitMs);
+    while (image.pending) {
+        handleEvents();
+        if (!image.pending)
+            return;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd connection{ConnectionNumber(m_display), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(left.count()));
     }
-    m_image = image;
+    if (!image.pending)
+        return;
+    // No completion (the window went, say): once the server has answered
+    // a round trip it has done with the image.
+    XSync(m_display, False);
+    handleEvents();
+    image.pending = false;
+}
+
+void X11Renderer::releaseImages()
+{
+    for (auto& image : m_images) {
+        waitForServer(*image);
+        if (image->shared) {
+            XShmDetach(m_display, &image->segment);
+            XSync(m_display, False);
+            shmdt(image->segment.shmaddr);
+        }
+        image->image->data = nullptr;   // shared memory, or the image's own pixels
+        XDestroyImage(image->image);
+    }
+    m_images.clear();
+    m_next = 0;
+    m_data = nullptr;
+    m_sharedMemory = false;
+}
+
+std::unique_ptr<X11Renderer::Image> X11Renderer::createSharedImage(int width, int height)
+{
+    auto image = std::make_unique<Image>();
+    image->segment.shmid = -1;
+    XImage* created = XShmCreateImage(m_display, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth),
+                                      ZPixmap, nullptr, &image->segment, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height));
+    if (created == nullptr)
+        return nullptr;
+    if (created->bits_per_pixel != 32) {
+        XDestroyImage(created);
+        return nullptr;
+    }
+    size_t bytes = static_cast<size_t>(created->bytes_per_line) * static_cast<size_t>(created->height);
+    image->segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    void* address = image->segment.shmid >= 0 ? shmat(image->segment.shmid, nullptr, 0) : reinterpret_cast<void*>(-1);
+    if (address == reinterpret_cast<void*>(-1)) {
+        if (image->segment.shmid >= 0)
+            shmctl(image->segment.shmid, IPC_RMID, nullptr);
+        XDestroyImage(created);
+        return nullptr;
+    }
+    image->segment.shmaddr = static_cast<char*>(address);
+    image->segment.readOnly = False;
+    created->data = image->segment.shmaddr;
+    unsigned errors = errorsOf(m_display);
+    XShmAttach(m_display, &image->segment);
+    XSync(m_display, False);
+    // Freed by the system once both sides have let go of it.
+    shmctl(image->segment.shmid, IPC_RMID, nullptr);
+    if (errorsOf(m_display) != errors) {
+        // A server on another machine cannot reach our memory.
+        shmdt(image->segment.shmaddr);
+        created->data = nullptr;
+        XDestroyImage(created);
+        return nullptr;
+    }
+    image->image = created;
+    image->shared = true;
+    image->data = reinterpret_cast<uint32_t*>(created->data);
+    image->stride = created->bytes_per_line / 4;
+    return image;
+}
+
+std::unique_ptr<X11Renderer::Image> X11Renderer::createPlainImage(int width, int height)
+{
+    auto image = std::make_unique<Image>();
+    image->pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    XImage* created = XCreateImage(m_display, static_cast<Visual*>(m_visual), static_cast<unsigned>(m_depth), ZPixmap,
+                                   0, reinterpret_cast<char*>(image->pixels.data()), static_cast<unsigned>(width),
+                                   static_cast<unsigned>(height), 32, width * 4);
+    if (created == nullptr || created->bits_per_pixel != 32) {
+        if (created != nullptr) {
+            created->data = nullptr;
+            XDestroyImage(created);
+        }
+        return nullptr;
+    }
+    image->image = created;
+    image->data = image->pixels.data();
+    image->stride = width;
+    return image;
+}
+
+bool X11Renderer::ensureImages(int width, int height)
+{
+    if (!m_images.empty() && width == m_imageWidth && height == m_imageHeight)
+        return true;
+    releaseImages();
+    if (m_allowSharedMemory && m_completionEvent >= 0) {
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<Image> image = createSharedImage(width, height);
+            if (!image)
+                break;
+            m_images.push_back(std::move(image));
+        }
+        if (m_images.size() == 2) {
+            m_sharedMemory = true;
+        } else {
+            Jw_Write_Log(300, __FUNCTION__, "no shared memory with the X server; pictures are sent whole");
+            releaseImages();
+            m_allowSharedMemory = false;
+        }
+    }
+    if (m_images.empty()) {
+        std::unique_ptr<Image> image = createPlainImage(width, height);
+        if (!image)
+            return false;
+        m_images.push_back(std::move(image));
+    }
     m_imageWidth = width;
     m_imageHeight = height;
     return true;
@@ -156,7 +323,7 @@ void X11Renderer::scaleView(const AVFrame* frame, const View& view, int windowWi
         return;
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), source.width, source.height,
                                         static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_BGR0,
-                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
+                                        SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
     if (!m_scaler)
         return;
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
@@ -169,9 +336,9 @@ void X11Renderer::scaleView(const AVFrame* frame, const View& view, int windowWi
         planes[plane] = frame->data[plane] + static_cast<ptrdiff_t>(source.y >> shiftY) * frame->linesize[plane] +
                         static_cast<ptrdiff_t>(source.x >> shiftX) * bytesPerSample;
     }
-    uint8_t* target[4] = {reinterpret_cast<uint8_t*>(m_pixels.data() + static_cast<size_t>(top) * windowWidth + left),
-                          nullptr, nullptr, nullptr};
-    int targetStride[4] = {windowWidth * 4, 0, 0, 0};
+    uint8_t* target[4] = {reinterpret_cast<uint8_t*>(m_data + static_cast<size_t>(top) * m_stride + left), nullptr,
+                          nullptr, nullptr};
+    int targetStride[4] = {m_stride * 4, 0, 0, 0};
     sws_scale(m_scaler.get(), planes, frame->linesize, 0, source.height, target, targetStride);
 }
 
@@ -184,7 +351,7 @@ void X11Renderer::drawLine(int x0, int y0, int x1, int y1, uint32_t colour)
     int error = dx + dy;
     for (int guard = 0; guard < 100000; ++guard) {
         if (x0 >= 0 && y0 >= 0 && x0 < m_imageWidth && y0 < m_imageHeight)
-            m_pixels[static_cast<size_t>(y0) * m_imageWidth + x0] = colour;
+            m_data[static_cast<size_t>(y0) * m_stride + x0] = colour;
         if (x0 == x1 && y0 == y1)
             return;
         int twice = 2 * error;
@@ -227,22 +394,35 @@ bool X11Renderer::render(const AVFrame* frame, const std::vector<View>& views,
 {
     if (m_display == nullptr || frame == nullptr || frame->width <= 0 || views.empty())
         return false;
-    XWindowAttributes attributes;
-    if (XGetWindowAttributes(m_display, m_window, &attributes) == 0 || attributes.width <= 0 ||
-        attributes.height <= 0)
+    handleEvents();
+    if (m_windowGone || m_windowWidth <= 0 || m_windowHeight <= 0)
         return false;
-    int width = attributes.width;
-    int height = attributes.height;
-    if (!ensureImage(width, height))
+    int width = m_windowWidth;
+    int height = m_windowHeight;
+    if (!ensureImages(width, height))
         return false;
-    if (views.size() > 1 || views.front().width < 1.0 || views.front().height < 1.0)
-        std::fill(m_pixels.begin(), m_pixels.end(), 0);
+    // The server may still be reading the picture this image held.
+    Image& target = *m_images[m_next];
+    waitForServer(target);
+    m_data = target.data;
+    m_stride = target.stride;
+    if (views.size() > 1 || views.front().width < 1.0 || views.front().height < 1.0) {
+        for (int y = 0; y < height; ++y)
+            std::fill(m_data + static_cast<size_t>(y) * m_stride, m_data + static_cast<size_t>(y) * m_stride + width, 0);
+    }
     for (const View& view : views)
         scaleView(frame, view, width, height);
     for (const __tagQdPaintParam& shape : shapes)
         drawShape(shape, views.front(), frame, width, height);
-    XPutImage(m_display, m_window, m_gc, static_cast<XImage*>(m_image), 0, 0, 0, 0, static_cast<unsigned>(width),
-              static_cast<unsigned>(height));
+    if (target.shared) {
+        XShmPutImage(m_display, m_window, m_gc, target.image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                     static_cast<unsigned>(height), True);
+        target.pending = true;
+        m_next = (m_next + 1) % m_images.size();
+    } else {
+        XPutImage(m_display, m_window, m_gc, target.image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    }
     XFlush(m_display);
     m_drawContext.width = width;
     m_drawContext.height = height;

@@ -1,5 +1,10 @@
 // Draws decoded pictures scaled into a native X11 window. Each renderer has
 // its own display connection, used only from the player thread that draws.
+// The picture is scaled straight into the image sent to the server: one of
+// two shared memory images (MIT-SHM) where the server offers the extension
+// on this machine, so the next picture is made while the server takes the
+// last, else a plain XPutImage. The window's size is kept from its
+// configure events, so drawing costs no round trip to the server.
 #pragma once
 
 #include "FfmpegPtr.h"
@@ -8,6 +13,7 @@
 #include <qd/QdDisplayPlugin.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 typedef struct _XDisplay Display;
@@ -35,7 +41,8 @@ struct View {
 
 class X11Renderer {
 public:
-    X11Renderer() = default;
+    // sharedMemory false always sends the picture with XPutImage.
+    explicit X11Renderer(bool sharedMemory = true);
     ~X11Renderer();
     X11Renderer(const X11Renderer&) = delete;
     X11Renderer& operator=(const X11Renderer&) = delete;
@@ -45,6 +52,8 @@ public:
     bool attach(unsigned long window);
     void detach();
     bool attached() const { return m_display != nullptr; }
+    // True while pictures go through shared memory.
+    bool usesSharedMemory() const { return m_sharedMemory; }
     // Draws the views of frame, then the shapes (corners in picture pixels,
     // mapped through the first view). False when nothing could be drawn.
     bool render(const AVFrame* frame, const std::vector<View>& views, const std::vector<__tagQdPaintParam>& shapes);
@@ -52,20 +61,35 @@ public:
     _AV_DRAW_CONTEXT* drawingContext() { return &m_drawContext; }
 
 private:
-    bool ensureImage(int width, int height);
+    struct Image;
+
+    void handleEvents();
+    void waitForServer(Image& image);
+    bool ensureImages(int width, int height);
+    std::unique_ptr<Image> createSharedImage(int width, int height);
+    std::unique_ptr<Image> createPlainImage(int width, int height);
     void scaleView(const AVFrame* frame, const View& view, int windowWidth, int windowHeight);
     void drawShape(const __tagQdPaintParam& shape, const View& view, const AVFrame* frame, int windowWidth,
                    int windowHeight);
     void drawLine(int x0, int y0, int x1, int y1, uint32_t colour);
-    void releaseImage();
+    void releaseImages();
 
+    bool m_allowSharedMemory;
     Display* m_display = nullptr;
     unsigned long m_window = 0;
     GC m_gc = nullptr;
-    void* m_image = nullptr;          // XImage*, its pixels owned by m_pixels
     void* m_visual = nullptr;         // Visual*
     int m_depth = 0;
-    std::vector<uint32_t> m_pixels;
+    int m_windowWidth = 0;            // from configure events
+    int m_windowHeight = 0;
+    bool m_windowGone = false;
+    // Two shared images taken in turn, or one plain image.
+    std::vector<std::unique_ptr<Image>> m_images;
+    size_t m_next = 0;
+    bool m_sharedMemory = false;
+    int m_completionEvent = -1;       // event type of a finished shared put
+    uint32_t* m_data = nullptr;       // the pixels of the image drawn into
+    int m_stride = 0;                 //   and its row length in pixels
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     SwsPtr m_scaler;

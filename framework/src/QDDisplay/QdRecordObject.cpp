@@ -68,6 +68,10 @@ int QdRecordObject::GetResolution(__tagQdCodecContext* codec, __tagQdDataParam* 
     if (display->OpenCodec(codec) >= 0) {
         display->StartPlay(codec, nullptr);
         display->InputData(firstFrame);
+        // The end of the stream right after it: a decoder that holds
+        // pictures back gives this one out at once.
+        __tagQdDataParam end{};
+        display->InputData(&end);
         int probedWidth = 0;
         int probedHeight = 0;
         display->GetVideoSize(&probedWidth, &probedHeight);

@@ -1,14 +1,20 @@
 #include "QdStreamDisplay.h"
 
+#include <NalUnits.h>
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr int kCodecH264 = 96;
-constexpr int kCodecH265 = 150;
 constexpr int kDefaultAudioCodec = 2;
 constexpr int kFrameRateTolerance = 2;
+
+bool IsEndMark(const __tagQdDataParam* data)
+{
+    return data->data == nullptr || data->length <= 0;
+}
 
 } // namespace
 
@@ -17,7 +23,8 @@ int QdStreamDisplay::OpenCodec(__tagQdCodecContext* codec)
     if (codec == nullptr || m_handle != nullptr)
         return -1;
     __tagQdStreamHeader header;
-    std::memcpy(&header, codec->body, sizeof(header));
+    std::memcpy(&header, codec->body + qd::codec_body::StreamHeader, sizeof(header));
+    std::memcpy(&m_startTime, codec->body + qd::codec_body::PlaybackStart, sizeof(m_startTime));
     std::memset(&m_streamInfo, 0, sizeof(m_streamInfo));
     m_streamInfo.videoCodec = header.videoCodec != 0 ? header.videoCodec : kCodecH264;
     m_streamInfo.audioCodec = header.audioCodec != 0 ? header.audioCodec : kDefaultAudioCodec;
@@ -28,6 +35,9 @@ int QdStreamDisplay::OpenCodec(__tagQdCodecContext* codec)
     m_streamInfo.mediaKind = qd::mediaKindOf(header);
     m_streamInfo.frameType4 = header.streamFlag == 1 ? 4 : 0;
     m_streamInfo.timeStamp = header.timeStamp;
+    // A playback carries its start; a live stream has none.
+    m_streamInfo.playback = m_startTime != 0 ? 1 : 0;
+    m_streamInfo.startTime = m_startTime;
     int result = QD_OpenStream(&m_streamInfo, &m_handle);
     if (result >= 0)
         QD_SetMSGCallBack(m_handle, MessageDispatcher, this);
@@ -48,14 +58,38 @@ int QdStreamDisplay::StartPlay(__tagQdCodecContext*, __tagQdWindowContext* windo
 
 bool QdStreamDisplay::FindNextKeyFrame(const __tagQdDataParam* data) const
 {
-    if (data == nullptr || data->data == nullptr)
+    if (data == nullptr || data->data == nullptr || data->length <= 0)
         return false;
-    const uint8_t* bytes = data->data;
-    if (m_streamInfo.videoCodec == kCodecH264)
-        return data->length > 5 && (bytes[4] & 0x1F) == 7;
-    if (m_streamInfo.videoCodec == kCodecH265)
-        return data->length > 6 && (bytes[4] & 0x7E) == 0x40;
-    return false;
+    videobitstream::Codec codec = videobitstream::codecFromNumber(m_streamInfo.videoCodec);
+    return videobitstream::isResumePoint(data->data, static_cast<size_t>(data->length), codec);
+}
+
+void QdStreamDisplay::TrackStream(const __tagQdStreamHeader& header)
+{
+    // A frame that states no codec (0) keeps the stream's.
+    if (header.videoCodec != 0 && header.videoCodec != m_streamInfo.videoCodec) {
+        m_streamInfo.videoCodec = header.videoCodec;
+        if (header.frameRate > 0)
+            m_streamInfo.frameRate = header.frameRate;
+        if (header.width > 0 && header.height > 0) {
+            m_streamInfo.width = header.width;
+            m_streamInfo.height = header.height;
+        }
+        ContinuePosition(header.timeStamp);
+        ResetPlayer(&m_streamInfo);
+    } else if (std::abs(static_cast<int>(header.frameRate) - static_cast<int>(m_streamInfo.frameRate)) >
+               kFrameRateTolerance) {
+        m_streamInfo.frameRate = header.frameRate;
+    }
+}
+
+void QdStreamDisplay::ContinuePosition(uint32_t timeStamp)
+{
+    if (!m_haveFirstStamp || timeStamp < m_firstStamp)
+        return;
+    uint32_t elapsed = timeStamp - m_firstStamp;
+    m_streamInfo.startTime = m_startTime + elapsed / 1000;
+    m_streamInfo.startMs = static_cast<uint16_t>(elapsed % 1000);
 }
 
 int QdStreamDisplay::InputData(__tagQdDataParam* data)
@@ -63,24 +97,18 @@ int QdStreamDisplay::InputData(__tagQdDataParam* data)
     if (data == nullptr)
         return -1;
     const __tagQdStreamHeader& header = data->header;
-    if (qd::mediaKindOf(header) == 0) {
-        // A frame that states no codec (0) keeps the stream's.
-        if (header.videoCodec != 0 && header.videoCodec != m_streamInfo.videoCodec) {
-            m_streamInfo.videoCodec = header.videoCodec;
-            if (header.frameRate > 0)
-                m_streamInfo.frameRate = header.frameRate;
-            if (header.width > 0 && header.height > 0) {
-                m_streamInfo.width = header.width;
-                m_streamInfo.height = header.height;
-            }
-            ResetPlayer(&m_streamInfo);
-        } else if (std::abs(static_cast<int>(header.frameRate) - static_cast<int>(m_streamInfo.frameRate)) >
-                   kFrameRateTolerance) {
-            m_streamInfo.frameRate = header.frameRate;
+    bool end = IsEndMark(data);
+    if (qd::mediaKindOf(header) == 0 && !end) {
+        if (!m_haveFirstStamp) {
+            m_haveFirstStamp = true;
+            m_firstStamp = header.timeStamp;
         }
+        TrackStream(header);
     }
     bool key = FindNextKeyFrame(data);
-    if (m_waitKeyFrame) {
+    // The end of the stream reaches the player whatever it waits for: it
+    // shows the pictures it still holds.
+    if (m_waitKeyFrame && !end) {
         if (!key)
             return -1;
         m_waitKeyFrame = false;
@@ -96,7 +124,7 @@ int QdStreamDisplay::InputData(__tagQdDataParam* data)
     frame.mediaKind = qd::mediaKindOf(header);
     frame.frameType4 = header.frameFlag == 1 ? 4 : 0;
     frame.timeStamp = header.timeStamp;
-    int result = QD_InputData(m_handle, data->data, data->length, &frame);
+    int result = QD_InputData(m_handle, end ? nullptr : data->data, end ? 0 : data->length, &frame);
     if (result == avplayer::kNeedKeyFrame)
         m_waitKeyFrame = true;
     return result;
@@ -118,10 +146,20 @@ int QdStreamDisplay::CloseCodec()
     return result;
 }
 
+int QdStreamDisplay::PlayerCtrl(__tagQdPlayBackCtrl* control)
+{
+    if (m_handle != nullptr && control != nullptr && control->code == qd::playback_ctrl::Speed)
+        m_speedStep = SpeedStep(control->speed, sizeof(control->speed));
+    return QDDisplay::PlayerCtrl(control);
+}
+
 int QdStreamDisplay::ResetPlayer(_AV_STREAM_INFO* info)
 {
+    // The old player shows what it was given before it goes: an end of
+    // stream, which its close waits for (the player is not stopped first,
+    // or those pictures would not reach the window).
     if (m_handle != nullptr)
-        QD_Stop(m_handle);
+        QD_InputData(m_handle, nullptr, 0, nullptr);
     CloseCodec();
     if (m_handle != nullptr)
         return -1;
@@ -131,11 +169,14 @@ int QdStreamDisplay::ResetPlayer(_AV_STREAM_INFO* info)
         return result;
     }
     QD_SetMSGCallBack(m_handle, MessageDispatcher, this);
-    // The reopened player keeps the display type and the draw callback, so
-    // a codec change neither ends a fisheye view nor silences the overlay.
+    // The reopened player keeps the display type, the draw callback and the
+    // speed, so a codec change neither ends a fisheye view, silences the
+    // overlay nor changes the pace of a playback.
     int played = QD_Play2(m_handle, m_window.nativeWindow, GetDisplayType());
     if (HasDrawCallback())
         QD_SetDrawCallBack(m_handle, DrawDispatcher, this);
+    if (m_speedStep != 0)
+        QD_SetSpeed(m_handle, m_speedStep);
     if (HasPositionCallback())
         return QD_SetDecodeCallBack(m_handle, DecodeDispatcher, this);
     return played;

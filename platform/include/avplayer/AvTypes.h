@@ -16,40 +16,46 @@ struct __tagQdPaintParam;
 struct __tagQdExportRecordParam;
 
 // How a stream player is opened (and reopened on a codec change).
+// A playback stream is shown at the pace of its time stamps (times the
+// speed) and may decode with frame threads; a live stream is shown as it
+// arrives. Either reports startTime + (startMs + media time) / 1000 as the
+// frame time: a playback's start (seconds since 1970) and 0 for live at
+// first; the display bridge passes a reopened player the time its
+// predecessor had reached, so the position goes on across a codec change.
 struct _AV_STREAM_INFO {
     uint16_t videoCodec;   // 96 H.264, 150 H.265
     uint16_t audioCodec;
     uint16_t frameRate;
-    uint8_t reserved6[2];
+    uint16_t startMs;      // milliseconds added to startTime (below 1000)
     uint16_t width;
     uint16_t height;
     uint16_t value12;      // 1 from the stream display, 0 from the export recording
-    uint8_t reserved14[2];
+    uint16_t playback;     // 1 for a playback stream, 0 for live
     uint16_t mediaKind;    // 0 video, 1 audio
     uint16_t frameType4;   // 4 when the stream header's flag is 1, else 0
-    uint8_t reserved20[4];
+    uint32_t startTime;    // where frame times start, seconds
     uint64_t timeStamp;    // the stream header's stamp, zero-extended
 };
 static_assert(sizeof(_AV_STREAM_INFO) == 32);
 static_assert(offsetof(_AV_STREAM_INFO, videoCodec) == 0);
 static_assert(offsetof(_AV_STREAM_INFO, audioCodec) == 2);
 static_assert(offsetof(_AV_STREAM_INFO, frameRate) == 4);
-static_assert(offsetof(_AV_STREAM_INFO, reserved6) == 6);
+static_assert(offsetof(_AV_STREAM_INFO, startMs) == 6);
 static_assert(offsetof(_AV_STREAM_INFO, width) == 8);
 static_assert(offsetof(_AV_STREAM_INFO, height) == 10);
 static_assert(offsetof(_AV_STREAM_INFO, value12) == 12);
-static_assert(offsetof(_AV_STREAM_INFO, reserved14) == 14);
+static_assert(offsetof(_AV_STREAM_INFO, playback) == 14);
 static_assert(offsetof(_AV_STREAM_INFO, mediaKind) == 16);
 static_assert(offsetof(_AV_STREAM_INFO, frameType4) == 18);
-static_assert(offsetof(_AV_STREAM_INFO, reserved20) == 20);
+static_assert(offsetof(_AV_STREAM_INFO, startTime) == 20);
 static_assert(offsetof(_AV_STREAM_INFO, timeStamp) == 24);
 static_assert(std::is_standard_layout_v<_AV_STREAM_INFO> && std::is_trivially_copyable_v<_AV_STREAM_INFO>);
 
 // One frame handed to the player, and the player's own copy in decode
-// callbacks, where frameTime carries the frame's media time in seconds: for
-// a stream the time elapsed since its first frame (from the frames' ms
-// stamps), for a file the frame's position. The client SDK adds the
-// playback's start to make it a time since 1970.
+// callbacks, where frameTime carries the frame's time in seconds: for a
+// stream the time elapsed since its first frame (from the frames' ms
+// stamps), added to the stream's start time for playback (see above); for a
+// file the frame's position.
 struct _AV_FRAME_INFO {
     uint16_t videoCodec;
     uint16_t audioCodec;
@@ -111,8 +117,10 @@ constexpr long kMessageRecordPartLength = 259;  // the local recording stopped: 
 constexpr int kNeedKeyFrame = -8;
 } // namespace avplayer
 
-// Callbacks run on player threads, never after the player's close call has
-// returned. Their results are ours; the player ignores them.
+// Callbacks run on player threads; none starts after the player's close
+// call has returned (a close from inside a callback returns at once, and the
+// player goes when that callback has returned). Their results are ours; the
+// player ignores them.
 typedef int (*QdAvMessageCallback)(void* handle, long message, void* data, void* user);
 typedef int (*QdAvDrawCallback)(void* handle, void* drawingContext, void* user);
 // (handle, three plane pointers, width, height, frame information, user);
@@ -126,6 +134,9 @@ extern "C" {
 // a native window is an X11 window id, drawn into with the picture scaled to
 // the window's size.
 int QD_OpenStream(const _AV_STREAM_INFO* info, void** handle);
+// Stops the player's worker (without waiting for itself when called from a
+// callback). A stream still playing first shows an end of stream it was
+// given (at most a second): a codec change closes the old player so.
 int QD_CloseStream(void* handle);
 int QD_OpenRecFile(const char* path, void** handle);
 int QD_CloseRecFile(void* handle);
@@ -133,7 +144,12 @@ int QD_Play(void* handle, void* nativeWindow);
 // Display type 0, 1 or 2; a null window decodes without showing.
 int QD_Play2(void* handle, void* nativeWindow, int displayType);
 int QD_Stop(void* handle);
-// -8 (avplayer::kNeedKeyFrame): feed from the next key frame on.
+// 0 taken; -1 dropped while the player waits for its resume point (it
+// starts, and starts again after a seek, at parameter sets, a key frame, an
+// intra picture or a recovery point, in any position of the frame); -8
+// (avplayer::kNeedKeyFrame) when the queue stayed full for a second and the
+// frame was given up. A null frame (length 0) ends the stream: what is
+// queued is shown, then the pictures the decoder holds back.
 int QD_InputData(void* handle, const void* data, int length, const _AV_FRAME_INFO* frame);
 // 0 by 0 until a picture has been decoded.
 int QD_GetPictureSize(void* handle, int* width, int* height);
@@ -152,10 +168,13 @@ int QD_ShowRect(void* handle, const __tagQdRect* rect);
 int QD_OpenSound(void* handle);
 int QD_CloseSound(void* handle);
 // Writes the fed stream (stream copy, no re-encode) to the record's file as
-// QuickTime (.mov), starting at the next key frame. The recording ends at
-// the first key frame after partSeconds (message 259) or on a write error
-// (message 257); -1 when the file cannot be created.
+// QuickTime (.mov), from the next picture a decoder can start at, with the
+// stream's latest parameter sets. The recording ends at the first such
+// picture after partSeconds (message 259) or on a write error (message
+// 257); -1 when the file cannot be created.
 int QD_StartRecord(void* handle, const __tagQdExportRecordParam* record, int partSeconds);
+// -1, and message 257, when nothing playable was written (the empty file
+// is removed).
 int QD_StopRecord(void* handle);
 // The last decoded picture as a JPEG of the picture's size; -1 before the
 // first picture.
@@ -184,9 +203,12 @@ int QD_PaintShape(void* handle, const __tagQdPaintParam* shapes, int count);
 int QD_PaintClean(void* handle);
 
 // Stream recorder: writes downloaded frames to the file the record names
-// (QuickTime, stream copy). The first frame supplies the parameter sets and
-// is not written itself; a video codec of 0 is taken as H.264. Audio frames
-// are accepted and not written.
+// (QuickTime, stream copy), from the first picture a decoder can start at
+// once every parameter set is known, in decode order with presentation
+// times from the pictures' order. The first frame supplies parameter sets
+// and is not written itself; a video codec of 0 is taken as H.264. Audio
+// frames are accepted and not written. Close gives -1 when nothing playable
+// was written (the empty file is removed).
 int QD_OpenStreamRecord(const __tagQdExportRecordParam* record, const _AV_STREAM_INFO* info, void** handle,
                         const void* firstFrame, int firstLength);
 int QD_InputRecordData(void* handle, const void* data, int length, const _AV_FRAME_INFO* frame);

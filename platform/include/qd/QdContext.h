@@ -65,6 +65,15 @@ constexpr int32_t RecordedFile = 1; // body: the zero-terminated file path
 constexpr int32_t Stream = 2;       // body: a stream header at its start
 } // namespace qd::codec_kind
 
+// The body of a stream codec context: the stream header, then the start of
+// the playback it carries (uint32_t, seconds since 1970, filled by the
+// client SDK from the playback request; 0 for a live stream). The display
+// reports positions from it.
+namespace qd::codec_body {
+constexpr size_t StreamHeader = 0;
+constexpr size_t PlaybackStart = 32;
+} // namespace qd::codec_body
+
 typedef struct __tagQdCodecContext {
     __tagQdCommonContext header;
     uint32_t reserved24;       // left 0 by the registry

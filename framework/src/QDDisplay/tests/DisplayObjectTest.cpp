@@ -54,7 +54,18 @@ TEST(StreamDisplayObject, OpensWithDefaultsFromTheHeader)
     EXPECT_EQ(info.value12, 1);
     EXPECT_EQ(info.frameType4, 4);
     EXPECT_EQ(info.timeStamp, 0xFFFFFFF0u);
+    EXPECT_EQ(info.playback, 0);
+    EXPECT_EQ(info.startTime, 0u);
     EXPECT_EQ(display->OpenCodec(codec.get()), -1);   // already open
+    destroy(display);
+
+    // A playback: the client SDK put its start behind the stream header.
+    const uint32_t start = 1700000000;
+    std::memcpy(codec->body + qd::codec_body::PlaybackStart, &start, sizeof(start));
+    display = std::make_unique<QdStreamDisplay>();
+    ASSERT_GE(display->OpenCodec(codec.get()), 0);
+    EXPECT_EQ(display->StreamInfo().playback, 1);
+    EXPECT_EQ(display->StreamInfo().startTime, start);
     destroy(display);
 }
 
@@ -91,9 +102,13 @@ TEST(StreamDisplayObject, FrameRateAndCodecTracking)
         EXPECT_EQ(display->StreamInfo().width, step.expectedWidth) << step.rate;
         EXPECT_EQ(display->StreamInfo().frameRate, step.expectedRate) << step.rate;
     }
+    // A live stream stays live across the reopen.
+    EXPECT_EQ(display->StreamInfo().playback, 0);
     destroy(display);
 }
 
+// The key-frame test looks at every NAL unit, behind 3- and 4-byte start
+// codes: a parameter set or a key frame anywhere ends a wait.
 TEST(StreamDisplayObject, KeyFrameTest)
 {
     struct Case {
@@ -101,24 +116,48 @@ TEST(StreamDisplayObject, KeyFrameTest)
         std::vector<uint8_t> bytes;
         bool key;
     } cases[] = {
-        {96, {0, 0, 0, 1, 0x67, 0x42}, true},
+        {96, {0, 0, 0, 1, 0x67, 0x42}, true},                      // SPS
         {96, {0, 0, 0, 1, 0x27, 0x42}, true},
-        {96, {0, 0, 0, 1, 0x65, 0x88}, false},
-        {96, {0, 0, 0, 1, 0x67}, false},             // too short
-        {150, {0, 0, 0, 1, 0x40, 0x01, 0x0C}, true},
+        {96, {0, 0, 0, 1, 0x68, 0xCE}, true},                      // PPS alone
+        {96, {0, 0, 0, 1, 0x65, 0x88}, true},                      // IDR slice
+        {96, {0, 0, 0, 1, 0x41, 0x9A}, false},                     // P slice
+        {96, {0, 0, 0, 1, 0x67}, false},                           // too short
+        {96, {0, 0, 0, 1, 0x09, 0xF0, 0, 0, 0, 1, 0x67, 0x42}, true},   // behind an AUD
+        {96, {0, 0, 1, 0x06, 0x05, 0x01, 0xAA, 0x80, 0, 0, 1, 0x65, 0x88}, true},   // SEI, 3-byte codes
+        {96, {0, 0, 1, 0x09, 0xF0, 0, 0, 1, 0x41, 0x9A}, false},  // AUD, P slice
+        {96, {0, 0, 0, 1, 0x41, 0x88}, true},                      // non-IDR intra slice (open GOP)
+        {96, {0, 0, 0, 1, 0x06, 0x06, 0x01, 0xC4, 0x80, 0, 0, 0, 1, 0x41, 0x9A}, true},   // recovery point
+        {150, {0, 0, 0, 1, 0x40, 0x01, 0x0C}, true},               // VPS
         {150, {0, 0, 0, 1, 0x41, 0x01, 0x0C}, true},
-        {150, {0, 0, 0, 1, 0x42, 0x01, 0x0C}, false},
-        {150, {0, 0, 0, 1, 0x40, 0x01}, false},
+        {150, {0, 0, 0, 1, 0x42, 0x01, 0x0C}, true},               // SPS
+        {150, {0, 0, 0, 1, 0x26, 0x01, 0xAF}, true},               // IDR_W_RADL
+        {150, {0, 0, 0, 1, 0x2A, 0x01, 0xAF}, true},               // CRA
+        {150, {0, 0, 0, 1, 0x02, 0x01, 0xD0}, false},              // trailing picture
+        {150, {0, 0, 0, 1, 0x46, 0x01, 0x50, 0, 0, 1, 0x40, 0x01, 0x0C}, true},   // AUD, then VPS
+        {150, {0, 0, 0, 1, 0x40, 0x01}, false},                    // too short
+        {26, {0, 0, 0, 1, 0x67, 0x42}, false},                     // no test for other codecs
     };
     for (const Case& c : cases) {
-        CodecContext codec = streamContext(header(c.codec, 640, 480, 25));
+        CodecContext codec = streamContext(header(c.codec == 26 ? 96 : c.codec, 640, 480, 25));
         auto display = std::make_unique<QdStreamDisplay>();
         ASSERT_GE(display->OpenCodec(codec.get()), 0);
+        if (c.codec == 26) {
+            // A frame switching to another codec: the player cannot be
+            // reopened for it, and nothing ends the wait.
+            uint8_t slice[] = {0, 0, 0, 1, 0x41, 0x9A};
+            __tagQdDataParam change{};
+            change.header.videoCodec = 26;
+            change.data = slice;
+            change.length = sizeof(slice);
+            ::testing::internal::CaptureStdout();
+            display->InputData(&change);
+            ::testing::internal::GetCapturedStdout();
+        }
         std::vector<uint8_t> bytes = c.bytes;
         __tagQdDataParam frame{};
         frame.data = bytes.data();
         frame.length = static_cast<int32_t>(bytes.size());
-        EXPECT_EQ(display->FindNextKeyFrame(&frame), c.key) << c.codec << " " << int(bytes[4]);
+        EXPECT_EQ(display->FindNextKeyFrame(&frame), c.key) << c.codec << " " << int(bytes[4]) << " " << bytes.size();
         destroy(display);
     }
 }
@@ -156,6 +195,8 @@ TEST(ExportRecording, SizeProbeAndFallbacks)
         EXPECT_EQ(recording.StreamInfo().width, 640);
         EXPECT_EQ(recording.StreamInfo().height, 480);
         EXPECT_EQ(recording.OpenRecord(codec.get(), &record, clip->frame(0)), -1);   // already open
+        for (size_t i = 0; i < 25; ++i)
+            ASSERT_EQ(recording.InputRecordData(clip->frame(i)), 0);
         EXPECT_EQ(recording.CloseRecord(), 0);
         EXPECT_EQ(recording.CloseRecord(), -1);
     }

@@ -1,6 +1,6 @@
-// Closing a stream player: its worker is stopped inside the close, so no
-// callback comes after it returns, even while another thread still holds the
-// player; a close from inside one of its own callbacks is refused.
+// Closing a stream player from another thread: its worker is stopped inside
+// the close, so no callback comes after it returns, even while other
+// threads still hold the player.
 #include "ClipFrames.h"
 
 #include <avplayer/AvTypes.h>
@@ -22,13 +22,11 @@ struct Watch {
     std::atomic<int> calls{0};
     std::atomic<bool> closed{false};
     std::atomic<bool> lateCall{false};
-    std::atomic<int> closeFromCallback{1};
 
     static int decoded(void*, char*, char*, char*, int, int, _AV_FRAME_INFO*, void* user)
     {
         auto* self = static_cast<Watch*>(user);
-        if (self->calls.fetch_add(1) == 0)
-            self->closeFromCallback = QD_CloseStream(self->handle);
+        self->calls.fetch_add(1);
         // A slow callback widens the window in which a close could return
         // before the worker has stopped.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -59,9 +57,6 @@ TEST(PlayerClose, NoCallbackAfterCloseReturns)
     for (int i = 0; i < 500 && watch.calls < 5; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(watch.calls.load(), 5);
-    // The close from inside the first callback was refused and the handle
-    // stayed open (the player did not join its own worker).
-    EXPECT_EQ(watch.closeFromCallback.load(), -1);
 
     // Other threads keep holding the player (a snapshot takes a while) while
     // it is closed.

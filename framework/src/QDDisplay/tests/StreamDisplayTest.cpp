@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -23,11 +24,11 @@ DisplayPlugin& plugin()
     return DisplayPlugin::instance();
 }
 
-// Polls until done() or about 5 s have passed.
+// Polls until done() or about the given seconds have passed.
 template <typename Fn>
-bool waitFor(Fn done)
+bool waitFor(Fn done, int seconds = 5)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < seconds * 100; ++i) {
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -78,9 +79,11 @@ struct Messages {
 // display is closed.
 class OpenStream {
 public:
-    explicit OpenStream(const __tagQdStreamHeader& header)
+    // A playback when start (seconds since 1970) is given.
+    explicit OpenStream(const __tagQdStreamHeader& header, uint32_t start = 0)
         : codec(streamContext(header)), window(windowContext(0))
     {
+        std::memcpy(codec->body + qd::codec_body::PlaybackStart, &start, sizeof(start));
         ::testing::internal::CaptureStdout();
         opened = plugin().QdOpenCodecObject(codec.get()) == 1 && plugin().QdCreatePlayWindow(window.get()) == 1 &&
                  plugin().QdStartPlay(codec.get(), window.get()) >= 0;
@@ -106,6 +109,9 @@ public:
     bool opened = false;
 };
 
+// The end of a stream as an access plug-in delivers it: no data.
+__tagQdDataParam endMark{};
+
 class StreamDisplay : public ::testing::Test {
 protected:
     void SetUp() override
@@ -130,12 +136,17 @@ TEST_F(StreamDisplay, ClipGivesSizeAndOneDecodeCallbackPerFrame)
     for (size_t i = 0; i < clip->size(); ++i)
         ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0) << i;
     EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(640, 480); }));
-    // The decoder holds back the frames its reordering needs (two B-frames).
+    // The decoder holds back the frames its reordering needs (two B-frames)
+    // until the end of the stream gives them out.
     EXPECT_TRUE(waitFor([&] { return positions.count() >= clip->size() - 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(positions.count(), clip->size() - 2);
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
+    EXPECT_TRUE(waitFor([&] { return positions.count() == clip->size(); }));
     std::lock_guard<std::mutex> lock(positions.mutex);
-    EXPECT_LE(positions.times.size(), clip->size());
     EXPECT_EQ(positions.times.front(), 0u);
     EXPECT_EQ(positions.times.back(), 3u);   // elapsed media seconds of a 4 s clip
+    EXPECT_TRUE(std::is_sorted(positions.times.begin(), positions.times.end()));
 }
 
 TEST_F(StreamDisplay, FramesBeforeTheFirstKeyFrameAreRefused)
@@ -144,9 +155,9 @@ TEST_F(StreamDisplay, FramesBeforeTheFirstKeyFrameAreRefused)
     OpenStream stream(clip->header);
     ASSERT_TRUE(stream.opened);
     ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
-    // The player asks for a key frame; the display then drops frames itself.
-    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(1)), -8);
-    for (size_t i = 2; i < 25; ++i)
+    // The player waits for its resume point itself and drops what comes
+    // before it; the display has no reason to wait too.
+    for (size_t i = 1; i < 25; ++i)
         EXPECT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), -1) << i;
     EXPECT_EQ(clip->frames[25][4] & 0x1F, 7);
     for (size_t i = 25; i < 50; ++i)
@@ -181,17 +192,22 @@ TEST_F(StreamDisplay, ParameterSetsInSeparateFramesStartTheStream)
         frames.push_back(clip->frames[i]);
 
     Positions positions;
+    Messages messages;
     OpenStream stream(clip->header);
     ASSERT_TRUE(stream.opened);
     ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    ASSERT_EQ(plugin().QdSetPlayerMessageCallback(stream.codec.get(), &Messages::record, &messages), 0);
     for (size_t i = 0; i < frames.size(); ++i) {
         __tagQdDataParam param = *clip->frame(0);
         param.data = frames[i].data();
         param.length = static_cast<int32_t>(frames[i].size());
         ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &param), 0) << i;
     }
-    EXPECT_TRUE(waitFor([&] { return positions.count() >= 20; }));
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
+    EXPECT_TRUE(waitFor([&] { return positions.count() == 25; }));
     EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(640, 480); }));
+    // A frame holding only a parameter set is no decoding error.
+    EXPECT_EQ(messages.count(), 0u);
 }
 
 TEST_F(StreamDisplay, CodecChangeReopensThePlayerInPlace)
@@ -207,14 +223,87 @@ TEST_F(StreamDisplay, CodecChangeReopensThePlayerInPlace)
     for (size_t i = 0; i < 30; ++i)
         ASSERT_EQ(plugin().QdInputData(stream.codec.get(), big->frame(i)), 0);
     EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(1920, 1080); }));
-    size_t before = 0;
-    waitFor([&] { return (before = positions.count()) >= 28; });
 
-    for (size_t i = 0; i < 30; ++i)
+    // The old player shows everything it was given, the pictures its
+    // decoder held back included, before the new one starts.
+    ASSERT_EQ(plugin().QdInputData(stream.codec.get(), hevc->frame(0)), 0);
+    EXPECT_EQ(positions.count(), 30u);
+    for (size_t i = 1; i < 30; ++i)
         ASSERT_EQ(plugin().QdInputData(stream.codec.get(), hevc->frame(i)), 0) << i;
     EXPECT_TRUE(waitFor([&] { return stream.size() == std::make_pair(640, 480); }));
     // The position callback was registered again on the new player.
-    EXPECT_TRUE(waitFor([&] { return positions.count() >= before + 20; }));
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 30u + 25u; }));
+}
+
+// A playback carries its start time in the codec context: positions are
+// that start plus the media time, paced at the speed set, and go on across
+// a codec change.
+TEST_F(StreamDisplay, PlaybackPositionIsStartPlusMediaTimeAcrossACodecChange)
+{
+    std::unique_ptr<Clip> hevc = loadClip("clip_480p.h265", kCodecH265, 640, 480);
+    ASSERT_EQ(hevc->size(), 100u);
+    const uint32_t start = 1700000000;
+    Positions positions;
+    OpenStream stream(clip->header, start);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    __tagQdPlayBackCtrl speed{};
+    speed.code = 3;
+    std::strcpy(speed.speed, "16/1");
+    ASSERT_EQ(plugin().QdPlayerCtrl(stream.codec.get(), &speed), 0);
+    for (size_t i = 0; i < 50; ++i)
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0) << i;
+    // The recorder's stream goes on in the other codec, its stamps too.
+    for (size_t i = 0; i < 50; ++i) {
+        __tagQdDataParam frame = *hevc->frame(i);
+        frame.header.timeStamp = static_cast<uint32_t>(2000 + i * 40);
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &frame), 0) << i;
+    }
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
+    EXPECT_TRUE(waitFor([&] { return positions.count() == 100; }));
+    std::lock_guard<std::mutex> lock(positions.mutex);
+    ASSERT_FALSE(positions.times.empty());
+    EXPECT_EQ(positions.times.front(), start);
+    EXPECT_EQ(positions.times.back(), start + 3);
+    EXPECT_TRUE(std::is_sorted(positions.times.begin(), positions.times.end()));
+}
+
+// A clip of 500 frames fed as fast as the caller can: the queue holds the
+// caller back instead of giving frames up, and a playback is shown at the
+// pace of its stamps (16 times here), not as fast as it came.
+TEST_F(StreamDisplay, FullSpeedFeedIsHeldBackNotDropped)
+{
+    struct Case {
+        uint32_t start;
+        const char* speed;
+    } cases[] = {{0, nullptr}, {1700000000, "16/1"}};
+    for (const Case& c : cases) {
+        Positions positions;
+        OpenStream stream(clip->header, c.start);
+        ASSERT_TRUE(stream.opened);
+        ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+        if (c.speed != nullptr) {
+            __tagQdPlayBackCtrl speed{};
+            speed.code = 3;
+            std::strcpy(speed.speed, c.speed);
+            ASSERT_EQ(plugin().QdPlayerCtrl(stream.codec.get(), &speed), 0);
+        }
+        auto begin = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < 500; ++i) {
+            __tagQdDataParam frame = *clip->frame(i % clip->size());
+            frame.header.timeStamp = static_cast<uint32_t>(i * 40);
+            ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &frame), 0) << c.start << " frame " << i;
+        }
+        EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
+        EXPECT_TRUE(waitFor([&] { return positions.count() == 500; }, 60)) << positions.count();
+        auto took = std::chrono::steady_clock::now() - begin;
+        if (c.speed != nullptr) {
+            // 499 frame intervals of 40 ms at 16 times.
+            EXPECT_GE(took, std::chrono::milliseconds(499 * 40 / 16 * 9 / 10));
+            std::lock_guard<std::mutex> lock(positions.mutex);
+            EXPECT_EQ(positions.times.back(), c.start + 19);
+        }
+    }
 }
 
 TEST_F(StreamDisplay, SnapshotWritesAJpegOfThePictureSize)

@@ -5,6 +5,10 @@
 #include "ClipFrames.h"
 #include "Contexts.h"
 #include "DisplayPlugin.h"
+#include "XvfbServer.h"
+
+#include "VideoDecoder.h"
+#include "X11Renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,93 +18,15 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace display_test;
 
 namespace {
-
-std::string findProgram(const std::string& name)
-{
-    const char* path = std::getenv("PATH");
-    std::string folders = path != nullptr ? path : "/usr/bin:/bin";
-    size_t start = 0;
-    while (start <= folders.size()) {
-        size_t end = folders.find(':', start);
-        std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-        if (end == std::string::npos)
-            break;
-        start = end + 1;
-    }
-    return {};
-}
-
-// An Xvfb server on a display number it picks itself (-displayfd), so runs
-// in parallel never collide; stopped and reaped at scope end.
-class XvfbServer {
-public:
-    XvfbServer()
-    {
-        std::string program = findProgram("Xvfb");
-        int fds[2];
-        if (program.empty() || pipe(fds) != 0)
-            return;
-        m_pid = fork();
-        if (m_pid == 0) {
-            close(fds[0]);
-            std::string fd = std::to_string(fds[1]);
-            execl(program.c_str(), "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten",
-                  "tcp", "-noreset", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        // The server writes its display number once it accepts clients.
-        std::string number;
-        pollfd waitFor{fds[0], POLLIN, 0};
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-        while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
-            if (poll(&waitFor, 1, 200) <= 0)
-                continue;
-            char buffer[16];
-            ssize_t n = read(fds[0], buffer, sizeof(buffer));
-            if (n <= 0)
-                break;
-            number.append(buffer, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        if (number.find('\n') != std::string::npos)
-            m_display = ":" + number.substr(0, number.find('\n'));
-    }
-    ~XvfbServer()
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
-            if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        kill(m_pid, SIGKILL);
-        waitpid(m_pid, nullptr, 0);
-    }
-    bool installed() const { return !findProgram("Xvfb").empty(); }
-    const std::string& display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
 
 struct Rgb {
     int r;
@@ -316,5 +242,75 @@ TEST(XvfbDisplay, WindowShowsTheTestPattern)
     EXPECT_EQ(plugin.QdCloseCodecObject(codec.get()), 1);
     ::testing::internal::GetCapturedStdout();
     XDestroyWindow(x, window);
+    XCloseDisplay(x);
+}
+
+// The renderer's two ways to the server give the same picture: shared
+// memory images (the server is on this machine) and plain XPutImage (the
+// way to a server elsewhere). A window resized while pictures are drawn is
+// filled at its new size, known from its configure events.
+TEST(XvfbDisplay, SharedMemoryAndPlainImagesDrawAlikeAndFollowTheWindowSize)
+{
+    XvfbServer server;
+    if (!server.installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    std::unique_ptr<Clip> clip = loadClip("clip_480p.h264", kCodecH264, 640, 480);
+    ASSERT_EQ(clip->size(), 100u);
+    avplayer::VideoDecoder decoder;
+    ASSERT_TRUE(decoder.open(AV_CODEC_ID_H264));
+    avplayer::FramePtr picture;
+    for (size_t i = 0; i < 5 && !picture; ++i)
+        decoder.decode(clip->frames[i].data(), static_cast<int>(clip->frames[i].size()), 0,
+                       [&picture](AVFrame* frame) { picture.reset(av_frame_clone(frame)); });
+    decoder.drain([&picture](AVFrame* frame) {
+        if (!picture)
+            picture.reset(av_frame_clone(frame));
+    });
+    ASSERT_TRUE(picture);
+    avplayer::View whole;
+    whole.source = avplayer::SourceRect{0, 0, picture->width, picture->height};
+
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    for (bool sharedMemory : {true, false}) {
+        Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 400, 300, 0, 0, 0);
+        XMapWindow(x, window);
+        XSync(x, False);
+        avplayer::X11Renderer renderer(sharedMemory);
+        ASSERT_TRUE(renderer.attach(window));
+        for (const auto& size : {std::make_pair(400, 300), std::make_pair(320, 180)}) {
+            XResizeWindow(x, window, static_cast<unsigned>(size.first), static_cast<unsigned>(size.second));
+            XSync(x, False);
+            bool drawn = false;
+            // The configure event reaches the renderer's own connection soon.
+            for (int i = 0; i < 100 && renderer.drawingContext()->width != size.first; ++i) {
+                drawn = renderer.render(picture.get(), {whole}, {});
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_TRUE(drawn);
+            EXPECT_EQ(renderer.usesSharedMemory(), sharedMemory);
+            EXPECT_EQ(renderer.drawingContext()->width, size.first) << sharedMemory;
+            EXPECT_EQ(renderer.drawingContext()->height, size.second) << sharedMemory;
+            renderer.render(picture.get(), {whole}, {});
+            renderer.detach();
+            ASSERT_TRUE(renderer.attach(window));
+            XSync(x, False);
+            XImage* image = XGetImage(x, window, 0, 0, static_cast<unsigned>(size.first),
+                                      static_cast<unsigned>(size.second), AllPlanes, ZPixmap);
+            ASSERT_NE(image, nullptr);
+            // The magenta and the yellow bar of the pattern.
+            Rgb magenta = pixel(image, static_cast<int>(0.3125 * size.first), static_cast<int>(0.15 * size.second));
+            Rgb yellow = pixel(image, static_cast<int>(0.5625 * size.first), static_cast<int>(0.15 * size.second));
+            EXPECT_TRUE(near(magenta, {255, 0, 255})) << sharedMemory << " " << magenta.r << "," << magenta.g << ","
+                                                     << magenta.b;
+            EXPECT_TRUE(near(yellow, {255, 255, 0})) << sharedMemory << " " << yellow.r << "," << yellow.g << ","
+                                                    << yellow.b;
+            XDestroyImage(image);
+        }
+        renderer.detach();
+        XDestroyWindow(x, window);
+    }
     XCloseDisplay(x);
 }
