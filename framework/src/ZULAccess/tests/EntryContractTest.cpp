@@ -140,6 +140,30 @@ TEST(EntryContract, ContextHoldsOneObjectAndConnectsAgainAfterDisconnect)
     EXPECT_EQ(plugin().QdDisConnectDevice(device.get()), 0);
 }
 
+TEST(EntryContract, DeviceNamedByHostNameLogsInAndStreamsByItsAddress)
+{
+    SimDevice sim;
+    __tagQdDeviceParam record = sim.Record();
+    qd::writeText(record.address, "localhost");
+    zul_host::HostDevice host(record);
+    int login = -1;
+    std::string out = capturedStdout([&] { login = host.Open(); });
+    ASSERT_EQ(login, 0);
+    EXPECT_NE(out.find("[127.0.0.1]ZULImplement::Login"), std::string::npos);
+    sim.device.AddRecording(devicesim::Recording{0, 2, 1, 100000, 101000, 0, "f.h264", 3});
+    ChannelContext channel = zul_host::channelContext(zul_host::channelRecord("c", 0));
+    __tagQdSearchRecordParam search{};
+    search.startTime = 0;
+    search.stopTime = 200000;
+    zul_host::RecordSink sink;
+    ASSERT_EQ(plugin().QdSearchRecord(host.Context(), channel.get(), &search, &zul_host::RecordSink::Callback, &sink), 0);
+    __tagQdPlayBackParam playback{};
+    zul_host::DataLog log;
+    EXPECT_EQ(plugin().QdPlaybackRecord(host.Context(), channel.get(), &playback, &zul_host::DataLog::Callback, &log), 0);
+    EXPECT_TRUE(log.WaitForSize(2, 5000));
+    EXPECT_EQ(plugin().QdPlaybackStop(host.Context(), channel.get()), 0);
+}
+
 TEST(EntryContract, UnreachableDeviceLeavesTheSlotEmpty)
 {
     int port = 0;
