@@ -141,7 +141,8 @@ TEST_F(AlarmTracker, FirstReportStartsRepeatsKeepItOpenSilenceEndsIt)
     // The next report opens a new alarm.
     push("10.0.0.1", 3);
     ASSERT_TRUE(log.WaitFor(300, 3000, 3));
-    bytes = reinterpret_cast<const uint8_t*>(&log.Entries().back().alarm);
+    EventLog::Entry reopened = log.Entries().back();
+    bytes = reinterpret_cast<const uint8_t*>(&reopened.alarm);
     std::memcpy(&value, bytes + 184, 4);
     EXPECT_EQ(value, 1);
 }

@@ -2,7 +2,11 @@
 // printed line and the entries that do nothing.
 #include "HostTestSupport.h"
 
+#include <arpa/inet.h>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace zul_test;
 using zul_host::ChannelContext;
@@ -175,6 +179,36 @@ TEST(EntryContract, UnreachableDeviceLeavesTheSlotEmpty)
     EXPECT_EQ(plugin().QdConnectDevice(device.get()), -1);
     EXPECT_EQ(device->header.object, nullptr);
     EXPECT_EQ(plugin().QdLoginDevice(device.get()), -1);
+}
+
+TEST(EntryContract, TheWaitTimeBoundsTheReachabilityTest)
+{
+    // A listener whose backlog is full drops further connects unanswered.
+    int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    std::vector<int> fillers;
+    for (int i = 0; i < 4; ++i) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        fillers.push_back(fd);
+    }
+    ASSERT_EQ(plugin().QdSetWaitTime(nullptr, 1, 5, 20), 0);
+    DeviceContext device =
+        zul_host::deviceContext(zul_host::deviceRecord("g", "127.0.0.1", ntohs(address.sin_port), "admin", "1"));
+    auto start = Clock::now();
+    EXPECT_EQ(plugin().QdConnectDevice(device.get()), -1);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 990);
+    EXPECT_EQ(device->header.object, nullptr);
+    EXPECT_EQ(plugin().QdSetWaitTime(nullptr, 3, -1, 10), 0);
+    for (int fd : fillers)
+        ::close(fd);
+    ::close(listener);
 }
 
 TEST(EntryContract, RefusedLoginStartsNothingAndCanBeTriedAgain)
