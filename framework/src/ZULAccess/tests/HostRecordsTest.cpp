@@ -155,3 +155,29 @@ TEST(HostRecords, NoLogOrPrintedLineCarriesThePassword)
         EXPECT_EQ(line.find(password), std::string::npos) << line;
     EXPECT_EQ(out.find(password), std::string::npos);
 }
+
+TEST(HostRecords, AlarmPushesBeforeEventOpenAreDropped)
+{
+    SimDevice sim;
+    zul_host::DeviceContext device = zul_host::deviceContext(sim.Record("pushed"));
+    zul_host::EventLog events;
+    zul_host::AccessPlugin& p = plugin();
+    ASSERT_EQ(p.QdConnectDevice(device.get()), 0);
+    ASSERT_EQ(p.QdSetEventCallback(device.get(), &zul_host::EventLog::Callback, &events), 0);
+    ASSERT_EQ(p.QdLoginDevice(device.get()), 0);
+    __tagQdChannelParam watched = zul_host::channelRecord("watched", 1);
+    EXPECT_EQ(p.QdAddEventParam(device.get(), nullptr, 0, &watched, 1), -1);
+    sim.device.PushAlarm({1, 0, 0, 0, 0, 0, 0, 0});
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_EQ(p.QdEvent(device.get()), 0);
+    ASSERT_EQ(p.QdAddEventParam(device.get(), nullptr, 0, &watched, 1), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(events.Count(qd::plugin_event::Alarm), 0);
+    // Attached now: the next push opens an alarm.
+    sim.device.PushAlarm({1, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_TRUE(events.WaitFor(qd::plugin_event::Alarm, 3000));
+    EXPECT_EQ(p.QdDelEventParam(device.get(), nullptr, 0, &watched, 1), 0);
+    EXPECT_EQ(p.QdCloseEvent(device.get()), 0);
+    EXPECT_EQ(p.QdLogoutDevice(device.get()), 0);
+    EXPECT_EQ(p.QdDisConnectDevice(device.get()), 0);
+}
