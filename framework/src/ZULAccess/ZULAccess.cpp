@@ -268,4 +268,33 @@ int QdStopEvent(__tagQdDeviceContext* device)
     return object != nullptr ? object->AlarmStop() : -1;
 }
 
+int QdSetNetParam(__tagQdDeviceContext* device, int, __tagQdDeviceNetParam* net, int count, QdResultCallback,
+                  void*)
+{
+    printEntry(__FUNCTION__);
+    ZULImplement* object = objectOf(device);
+    if (object == nullptr || net == nullptr)
+        return -1;
+    return object->SetNetParam(net, count);
+}
+
+int QdGetNetParam(__tagQdDeviceContext* device, int, __tagQdDeviceNetParam* net, int count, QdResultCallback,
+                  void*)
+{
+    printEntry(__FUNCTION__);
+    ZULImplement* object = objectOf(device);
+    if (object == nullptr || net == nullptr)
+        return -1;
+    return object->GetNetParam(net, count);
+}
+
+int QdUpgrade(__tagQdDeviceContext* device, const char* path)
+{
+    printEntry(__FUNCTION__);
+    ZULImplement* object = objectOf(device);
+    if (object == nullptr || path == nullptr)
+        return -1;
+    return object->Upgrade(path);
+}
+
 }  // extern "C"

@@ -87,6 +87,7 @@ public:
     static int DeviceParamCallback(DSC_SEARCH_RESPONSE_INFO* reply, void* user);
     int GetNetParam(__tagQdDeviceNetParam* net, int reserved);
     int SetNetParam(__tagQdDeviceNetParam* net, int reserved);
+    // Starts the upload; progress and outcome come as events 304.
     int Upgrade(const char* path);
 
     // What the tests read back.
