@@ -90,10 +90,6 @@ public:
     // Starts the upload; progress and outcome come as events 304.
     int Upgrade(const char* path);
 
-    // What the tests read back.
-    std::string Address() const { return m_address; }
-    int LoginHandle() const { return m_loginHandle.load(); }
-
 private:
     enum class Route { Live, Playback, Download };
     struct StreamRoute {

@@ -132,6 +132,8 @@ TEST(LiveEvents, LostConnectionsAndTheAutomaticReconnectionSwitch)
 
 TEST(LiveEvents, LoginHandlesFrom128OnGetTheirEvents)
 {
+    // The plug-in starts the protocol client the other logins use too.
+    ASSERT_TRUE(plugin().loaded());
     SimDevice sim;
     std::vector<int> others;
     for (int i = 0; i < 128; ++i) {
