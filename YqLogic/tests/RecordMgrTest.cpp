@@ -288,6 +288,34 @@ TEST_F(Manager, StoredResultsAnswerThePagesAndTheTimeLine)
     EXPECT_NE(nullptr, m_mgr->find("ch-2", 1550, RecordMgr::FindContaining)) << "the store is kept";
 }
 
+TEST_F(Manager, AlarmRangesAgreeWithAScanOverRandomLists)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; ++round) {
+        std::vector<__tagQdRecordElementParam> elements;
+        uint32_t t = 1000;
+        const int count = static_cast<int>(random() % 40);
+        for (int i = 0; i < count; ++i) {
+            t += random() % 50;
+            const uint32_t stop = t + random() % 60; // empty pieces too
+            elements.push_back(piece("ch-1", t, stop, random() % 3 == 0 ? QD_RECORD_MODE_ALARM : QD_RECORD_MODE_NORMAL));
+            t = stop;
+        }
+        store("ch-1", elements);
+        for (int probe = 0; probe < 40; ++probe) {
+            const uint32_t begin = 950 + random() % (t - 900);
+            const uint32_t end = begin + random() % 80;
+            bool expected = false;
+            for (const auto& e : elements) {
+                const uint32_t until = e.StopTime > e.StartTime ? e.StopTime : e.StartTime + 1;
+                expected = expected || (e.RecordMode == QD_RECORD_MODE_ALARM && begin < end && e.StartTime < end &&
+                                        until > begin);
+            }
+            EXPECT_EQ(expected, m_mgr->alarmInTimeRange(begin, end, "ch-1")) << round << " " << begin << " " << end;
+        }
+    }
+}
+
 TEST_F(Manager, HoldersTakeTheChannelNameFromTheClientObject)
 {
     ClientWorld world;

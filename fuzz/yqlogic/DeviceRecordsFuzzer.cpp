@@ -28,7 +28,10 @@ void setUp()
     static char name[] = "yqlogic_fuzzer";
     static char* argv[] = {name, nullptr};
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
+    // Never destroyed: the offscreen platform drops objects of its own when
+    // the application goes at exit, which the leak check would report.
+    static QApplication* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
     CClientContent content;
     __tagQdDeviceParam device;
     qd::zeroFill(device);
