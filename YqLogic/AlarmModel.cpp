@@ -1,12 +1,9 @@
 #include "AlarmModel.h"
 
-#include <sharedata/CClient.h>
+#include "AlarmCells.h"
 
 #include <QIcon>
 #include <QSize>
-
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -64,39 +61,7 @@ QVariant AlarmModel::data(const QModelIndex& index, int role) const
     if (role != Qt::DisplayRole)
         return QVariant();
 
-    const __tagQdAlarmData* alarm = _rows[static_cast<size_t>(index.row())];
-    QString deviceName;
-    QString channelName;
-    if (CClient* client = CClient::GetInstence()) {
-        __tagQdDeviceParam devices[2];
-        __tagQdChannelParam channel;
-        qd::zeroFill(devices[0]);
-        qd::zeroFill(devices[1]);
-        qd::zeroFill(channel);
-        char guid[sizeof(alarm->deviceGuid) + 1] = {};
-        std::memcpy(guid, alarm->deviceGuid, sizeof(alarm->deviceGuid));
-        const int found = client->GetDeviceParam(guid, devices, 2, &channel);
-        if (found > 0) {
-            // A device behind a server comes after the server's record.
-            deviceName = QString::fromStdString(qd::readText(devices[std::min(found, 2) - 1].name));
-            channelName = QString::fromStdString(qd::readText(channel.name));
-        }
-    }
-    switch (index.column()) {
-    case 0:
-        return alarm->alarmNumber;
-    case 1:
-        return tr("Unsettled");
-    case 2:
-        return alarm->alarmType;
-    case 3:
-        return QString::fromStdString(qd::readText(alarm->beginTime)) + " ~ " +
-               QString::fromStdString(qd::readText(alarm->endTime));
-    case 4:
-        return deviceName;
-    default:
-        return channelName;
-    }
+    return AlarmCells::display(*_rows[static_cast<size_t>(index.row())], index.column());
 }
 
 QVariant AlarmModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -1,7 +1,7 @@
 #include "QdRecordElementParam.h"
 
+#include "ModelServices.h"
 #include "RecordPicLoader.h"
-#include "YqLogic.h"
 
 #include <cstring>
 
@@ -76,7 +76,9 @@ QImage QdRecordElementParam::previewImage() const
         return QImage();
     if (picture.PictureData != nullptr)
         return QImage::fromData(picture.PictureData, picture.PictureSize, "jpg");
-    RecordPicLoader* loader = yqRecordPicLoader();
+    RecordPicLoader* loader = ModelServices::picLoader();
+    if (loader == nullptr)
+        return QImage();
     loader->setModel(model);
     loader->addDownloadTask(data);
     return QImage();

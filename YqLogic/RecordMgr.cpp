@@ -1,5 +1,6 @@
 #include "RecordMgr.h"
 
+#include "RecordPieceFinder.h"
 #include "YqLogic.h"
 
 #include <sharedata/CClient.h>
@@ -192,45 +193,7 @@ void RecordMgr::storeRecords(const QString& guid, RecordList&& list)
 
 QdRecordElementParam* RecordMgr::find(std::vector<QdRecordElementParam>& list, unsigned int t, FindType type)
 {
-    if (list.empty() || t == 0)
-        return nullptr;
-    const int n = static_cast<int>(list.size());
-    if (type == FindFirst)
-        return &list.front();
-    if (type == FindLast)
-        return &list.back();
-    if (type == FindNext && list.front().isTimeInRecord(t) == -1)
-        return &list.front();
-    if (type == FindPrevious && list.back().isTimeInRecord(t) == 1)
-        return &list.back();
-    int lo = 0;
-    int hi = n - 1;
-    int found = -1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const int where = list[static_cast<size_t>(mid)].isTimeInRecord(t);
-        if (where == 1) {
-            lo = mid + 1;
-        } else if (where == -1) {
-            hi = mid - 1;
-        } else {
-            found = mid;
-            break;
-        }
-    }
-    if (found >= 0) {
-        if (type == FindContaining)
-            return &list[static_cast<size_t>(found)];
-        if (type == FindPrevious)
-            return &list[static_cast<size_t>(found > 0 ? found - 1 : 0)];
-        return &list[static_cast<size_t>(found < n - 1 ? found + 1 : found)];
-    }
-    // t lies in no piece: lo is the first piece after it.
-    if (type == FindContaining)
-        return nullptr;
-    if (type == FindPrevious)
-        return &list[static_cast<size_t>(lo > 0 ? lo - 1 : 0)];
-    return &list[static_cast<size_t>(lo < n ? lo : n - 1)];
+    return RecordPieceFinder::find(list, t, static_cast<RecordPieceFinder::Choice>(type));
 }
 
 QdRecordElementParam* RecordMgr::find(const char* channelGuid, unsigned int t, FindType type)

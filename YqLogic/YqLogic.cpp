@@ -4,6 +4,7 @@
 #include "AlarmModel.h"
 #include "ExportModel.h"
 #include "LanguageMgr.h"
+#include "ModelServices.h"
 #include "PlayController.h"
 #include "RecordFindModel.h"
 #include "RecordMgr.h"
@@ -29,6 +30,12 @@ std::recursive_mutex& recordMgrMutex()
     static std::recursive_mutex mutex;
     return mutex;
 }
+
+// The record holders ask this library's thumbnail loader for pictures.
+struct ServicesRegistration {
+    ServicesRegistration() { ModelServices::setPicLoaderSource(&yqRecordPicLoader); }
+};
+const ServicesRegistration g_servicesRegistration;
 
 template <typename T>
 void deleteAndClear(T*& object)

@@ -1,0 +1,19 @@
+// What the client's models and record holders ask of the library that
+// carries them: the thumbnail loader of the process. These classes are built
+// into more than one library, so each library names its own source here
+// instead of the classes reaching into one library's locator.
+#pragma once
+
+#include "YqLogicGlobal.h"
+
+class RecordPicLoader;
+
+class YQLOGIC_EXPORT ModelServices
+{
+public:
+    using PicLoaderSource = RecordPicLoader* (*)();
+
+    static void setPicLoaderSource(PicLoaderSource source);
+    // The library's loader, or null while no source is set.
+    static RecordPicLoader* picLoader();
+};
