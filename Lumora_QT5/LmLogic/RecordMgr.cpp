@@ -215,7 +215,9 @@ RecordMgr::RecordList* RecordMgr::selectedList()
 
 bool RecordMgr::pieceAt(RecordList* list, unsigned int t, __enumQdRecordType& type, __enumQdRecordMode& mode)
 {
-    if (list == nullptr)
+    // Outside the span of the list no piece can hold t; the time line asks
+    // about many such seconds when zoomed out.
+    if (list == nullptr || list->empty() || t < list->front().data.StartTime || t > list->back().data.StopTime)
         return false;
     const QdRecordElementParam* piece = find(*list, t, FindContaining);
     if (piece == nullptr)
