@@ -3,6 +3,7 @@
 #include <sharedata/CClient.h>
 
 #include <QCoreApplication>
+#include <QSize>
 #include <QString>
 
 #include <algorithm>
@@ -42,4 +43,30 @@ QVariant AlarmCells::display(const __tagQdAlarmData& alarm, int column)
     default:
         return channelName;
     }
+}
+
+QStringList AlarmCells::headers()
+{
+    const char* const names[] = {
+        QT_TRANSLATE_NOOP("AlarmModel", "ID"),         QT_TRANSLATE_NOOP("AlarmModel", "Processing Status"),
+        QT_TRANSLATE_NOOP("AlarmModel", "Alarm Type"), QT_TRANSLATE_NOOP("AlarmModel", "Alarm Time"),
+        QT_TRANSLATE_NOOP("AlarmModel", "Device"),     QT_TRANSLATE_NOOP("AlarmModel", "Channel"),
+    };
+    QStringList out;
+    for (const char* name : names)
+        out << QCoreApplication::translate("AlarmModel", name);
+    return out;
+}
+
+QVariant AlarmCells::header(const QStringList& headers, int section, Qt::Orientation orientation, int role)
+{
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(Qt::AlignHCenter | Qt::AlignVCenter);
+    if (role == Qt::SizeHintRole)
+        return QSize(150, 30);
+    if (role == Qt::DisplayRole && section >= 0 && section < headers.size())
+        return headers.at(section);
+    return QVariant();
 }

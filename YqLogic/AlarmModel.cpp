@@ -3,7 +3,6 @@
 #include "AlarmCells.h"
 
 #include <QIcon>
-#include <QSize>
 
 namespace {
 
@@ -11,10 +10,8 @@ constexpr size_t kMaxHeldBeforeAdd = 200;
 
 } // namespace
 
-AlarmModel::AlarmModel(QObject* parent) : QAbstractTableModel(parent)
+AlarmModel::AlarmModel(QObject* parent) : QAbstractTableModel(parent), _headers(AlarmCells::headers())
 {
-    _headers << tr("ID") << tr("Processing Status") << tr("Alarm Type") << tr("Alarm Time") << tr("Device")
-             << tr("Channel");
 }
 
 AlarmModel::~AlarmModel() = default;
@@ -66,15 +63,7 @@ QVariant AlarmModel::data(const QModelIndex& index, int role) const
 
 QVariant AlarmModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal)
-        return QVariant();
-    if (role == Qt::TextAlignmentRole)
-        return static_cast<int>(Qt::AlignHCenter | Qt::AlignVCenter);
-    if (role == Qt::SizeHintRole)
-        return QSize(150, 30);
-    if (role == Qt::DisplayRole && section >= 0 && section < _headers.size())
-        return _headers.at(section);
-    return QVariant();
+    return AlarmCells::header(_headers, section, orientation, role);
 }
 
 bool AlarmModel::setData(const QModelIndex&, const QVariant&, int)
