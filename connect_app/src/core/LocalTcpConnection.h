@@ -21,6 +21,8 @@ public:
 
     // True while the TCP connection stands.
     bool Open() const { return _client != nullptr; }
+    // The frame buffer's size: 256,000 bytes, grown to the largest frame.
+    size_t BufferCapacity() const { return _reader.Reader().Capacity(); }
 
 private:
     int connect_to_server();

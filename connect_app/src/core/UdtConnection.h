@@ -26,6 +26,8 @@ public:
     // The stream sets its sub-session after construction.
     void SetSubSession(AppDevSubSession* sub) { _sub = sub; }
     bool Open() const { return _client != nullptr; }
+    // The frame buffer's size: 256,000 bytes, grown to the largest frame.
+    size_t BufferCapacity() const { return _reader.Reader().Capacity(); }
 
 private:
     int connect_to_server();
