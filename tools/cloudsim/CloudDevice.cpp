@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "MediaSender.h"
 #include "PduWire.h"
 #include "RQ.BaseDefine.pb.h"
@@ -133,6 +135,15 @@ std::string punchPacket(uint32_t type, uint32_t device, uint32_t app)
     PutU32(packet, device);
     PutU32(packet, app);
     return packet;
+}
+
+// One byte less than the app reads of an answer to `cmd`.
+size_t shortOf(uint32_t cmd, size_t size)
+{
+    size_t read = cmd == CMD_CREATE_SESSION ? 12 : cmd == CMD_STREAM_INFO ? 5 : cmd == CMD_P2P_INFO ? 40
+                  : cmd == CMD_FILE_END     ? 4
+                                            : size + 1;
+    return std::min(size, read - 1);
 }
 
 uint32_t recordU32(const std::string& record, size_t offset) { return GetU32(reinterpret_cast<const unsigned char*>(record.data()) + offset); }
@@ -304,7 +315,7 @@ void CloudDevice::Reply(uint32_t msg_id, uint32_t to, uint32_t cmd, uint16_t seq
     answer.set_user_name(_config.id);
     answer.set_cmd_id(cmd);
     answer.set_to_client_role(RQ::BaseDefine::CLIENT_ROLE_APP);
-    answer.set_msg_data(data);
+    answer.set_msg_data(_truncate ? data.substr(0, shortOf(cmd, data.size())) : data);
     if (_gateway)
         _gateway->Send(EncodePdu(2, 769, seq, answer.SerializeAsString()));
 }
@@ -578,6 +589,11 @@ void CloudDevice::SearchCb(int fd, short, void* self)
 }
 
 // Media -----------------------------------------------------------------------
+
+void CloudDevice::SetTruncatedAnswers(bool on)
+{
+    _loop.Call([this, on] { _truncate = on; });
+}
 
 void CloudDevice::SetMediaSilent(bool silent)
 {

@@ -81,6 +81,9 @@ public:
     void SetPunching(bool on);
     // Media connections are accepted but get no frame.
     void SetMediaSilent(bool silent);
+    // Answers (create session, stream information, P2P record) and the
+    // file-end notice one byte shorter than what the app reads of them.
+    void SetTruncatedAnswers(bool on);
     // The unsolicited record-file-end notice to the app of the last session.
     void SendFileEnd(uint32_t channel);
 
@@ -169,6 +172,7 @@ private:
     int _search_sock = -1;
     struct event* _search_event = nullptr;
 
+    bool _truncate = false;
     std::deque<uint32_t> _create_codes;
     std::set<uint32_t> _silent;
 

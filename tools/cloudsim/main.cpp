@@ -31,7 +31,7 @@ void usage()
           "Commands on standard input: gateway drop | gateway restart MS | heartbeat silent|answer |\n"
           "  login refuse CODE | login silent|answer|hangup | basicinfo silent N | region down|up|garbage|badflag |\n"
           "  stun silent|answer|wrongid | device silent CMD | device answer CMD | punch off|on |\n"
-          "  media silent|on | fileend CHANNEL | quit\n",
+          "  media silent|on | answers short|whole | fileend CHANNEL | quit\n",
           stderr);
 }
 
@@ -77,6 +77,8 @@ void command(const std::string& line, cloudsim::SimCloud* cloud, cloudsim::Cloud
             device->SetSilent(static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0)), arg == "silent");
         else if (what == "punch")
             device->SetPunching(arg != "off");
+        else if (what == "answers")
+            device->SetTruncatedAnswers(arg == "short");
         else if (what == "media")
             device->SetMediaSilent(arg == "silent");
         else if (what == "fileend")

@@ -191,7 +191,10 @@ TEST(Gateway, AttemptsComeThreeTicksApartForFourThenTenAndAnAnswerResetsThePace)
 struct RegionCase {
     RegionService::Mode mode;
     bool queried;
+    const char* name;
 };
+
+void PrintTo(const RegionCase& c, std::ostream* out) { *out << c.name; }
 
 class RegionRetries : public ::testing::TestWithParam<RegionCase> {};
 
@@ -213,9 +216,10 @@ TEST_P(RegionRetries, AFailedQueryIsRepeatedEveryTickUntilTheServiceAnswers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RegionRetries,
-                         ::testing::Values(RegionCase{RegionService::DOWN, false},
-                                           RegionCase{RegionService::GARBAGE_JSON, true},
-                                           RegionCase{RegionService::BAD_FLAG, true}));
+                         ::testing::Values(RegionCase{RegionService::DOWN, false, "down"},
+                                           RegionCase{RegionService::GARBAGE_JSON, true, "garbage"},
+                                           RegionCase{RegionService::BAD_FLAG, true, "bad_flag"}),
+                         [](const ::testing::TestParamInfo<RegionCase>& info) { return info.param.name; });
 
 TEST(Gateway, TheSdkObjectIsMadeOnceAndAnewAfterItsDestruction)
 {

@@ -203,6 +203,8 @@ struct ReaderCase {
     size_t capacity;     // the frame buffer afterwards
 };
 
+void PrintTo(const ReaderCase& c, std::ostream* out) { *out << c.name; }
+
 class FrameReaderCases : public MediaConnections, public ::testing::WithParamInterface<ReaderCase> {};
 
 TEST_P(FrameReaderCases, BadInputIsSkippedAndTheConnectionReadsOn)
@@ -284,6 +286,8 @@ TEST_F(MediaConnections, AFailedOrEndedConnectionIsReportedOnce)
 struct ClipCase {
     const char* file;
 };
+
+void PrintTo(const ClipCase& c, std::ostream* out) { *out << c.file; }
 
 class ClipOverLan : public ::testing::TestWithParam<ClipCase> {};
 

@@ -298,6 +298,33 @@ TEST_F(Sessions, ARecordFileEndNoticeIsPushedWithItsChannel)
                                            2000ms));
 }
 
+TEST_F(Sessions, AnswersShorterThanWhatIsReadAreIgnored)
+{
+    Begin(options());
+    // A create-session result of 11 bytes: nothing is evaluated.
+    device().SetTruncatedAnswers(true);
+    EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":2")), -1);
+    ASSERT_TRUE(waitUntil([&] { return device().Count(CMD_CREATE) == 1; }, 3000ms));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(sessionStatus(), AppDevSession::STATUS_CREATING);
+    EXPECT_EQ(world->handler.Count({"session_status"}), 0);
+}
+
+TEST_F(Sessions, ShortStreamInformationAndNoticesOfAReadySessionAreIgnored)
+{
+    Begin(options());
+    ASSERT_TRUE(Ready());
+    // Stream bits in 4 bytes, a channel in 3.
+    device().SetTruncatedAnswers(true);
+    EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":0")), 0);
+    device().SendFileEnd(3);
+    ASSERT_TRUE(waitUntil([&] { return device().Count(CMD_STREAM) == 1; }, 2000ms));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(world->handler.Count({"stream_info", "\"channel_id\":0"}), 0);
+    EXPECT_EQ(world->handler.Count({"file_end"}), 0);
+    EXPECT_EQ(sessionStatus(), AppDevSession::STATUS_READY);
+}
+
 TEST_F(Sessions, ConnectToDevicesMakesTheSessionAheadOfTheFirstCommand)
 {
     Begin(options());
