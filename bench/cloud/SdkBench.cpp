@@ -358,6 +358,18 @@ private:
     SctPort* _port;
 };
 
+// A UDP socket of its own for the receiving side (bound: the transport
+// would otherwise share a port of the ground).
+int boundUdp()
+{
+    int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    struct sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F000001);
+    bind(udp, reinterpret_cast<struct sockaddr*>(&at), sizeof at);
+    return udp;
+}
+
 const Stream& udtStream()
 {
     static Stream s = makeStream(24ull << 20);
@@ -371,7 +383,7 @@ void BM_UdtFrames(benchmark::State& state)
     for (auto _ : state) {
         g_world->handler.Expect(s.payload);
         SctSender sender(s);
-        int udp = socket(AF_INET, SOCK_DGRAM, 0);
+        int udp = boundUdp();
         auto begin = Clock::now();
         UdtConnection* c = nullptr;
         AppSubSessionReq r = {1, 1, 1, 1};
@@ -419,7 +431,7 @@ void BM_TransportPlain(benchmark::State& state)
     GlobalResourceSingleton* resources = GlobalResourceSingleton::GetInstance();
     for (auto _ : state) {
         SctSender sender(s);
-        int udp = socket(AF_INET, SOCK_DGRAM, 0);
+        int udp = boundUdp();
         PlainReader reader;
         reader.expected = s.wire;
         auto begin = Clock::now();

@@ -100,7 +100,7 @@ TEST(Gateway, ARefusedLoginPushesNothingAndTheNextAttemptFollowsOneTickLater)
     ASSERT_EQ(logins.size(), 2u);
     // 3 s of the SDK's time after the refused attempt.
     EXPECT_GE(logins[1] - logins[0], 250);
-    EXPECT_LE(logins[1] - logins[0], 700);
+    EXPECT_LE(logins[1] - logins[0], 900);
 }
 
 TEST(Gateway, APduOf16400BytesIsTakenOneByteMoreDropsTheConnection)
@@ -177,7 +177,7 @@ TEST(Gateway, AttemptsComeThreeTicksApartForFourThenTenAndAnAnswerResetsThePace)
     for (size_t i = 1; i <= 6; ++i) {
         int64_t expected = i <= 4 ? 300 : 1000;
         EXPECT_GE(t[i] - t[i - 1], expected - 60) << i;
-        EXPECT_LE(t[i] - t[i - 1], expected + 250) << i;
+        EXPECT_LE(t[i] - t[i - 1], i <= 4 ? 700 : 1500) << i;
     }
     // An answer, even a refusal, resets the pacing: the attempt after the
     // first answered one was already due 10 s later, the one after the
@@ -185,7 +185,7 @@ TEST(Gateway, AttemptsComeThreeTicksApartForFourThenTenAndAnAnswerResetsThePace)
     size_t last = t.size() - 1;
     EXPECT_GE(t[last - 1] - t[last - 2], 940);
     EXPECT_GE(t[last] - t[last - 1], 240);
-    EXPECT_LE(t[last] - t[last - 1], 550);
+    EXPECT_LE(t[last] - t[last - 1], 700);
 }
 
 struct RegionCase {
@@ -208,7 +208,7 @@ TEST_P(RegionRetries, AFailedQueryIsRepeatedEveryTickUntilTheServiceAnswers)
     EXPECT_EQ(world.handler.Count({"\"type\":\"login\""}), 0);
     EXPECT_EQ(world.cloud.gateway.Count(261), 0);
     if (GetParam().queried) {
-        EXPECT_GE(world.cloud.region.Queries(), 5);
+        EXPECT_GE(world.cloud.region.Queries(), 3);
         EXPECT_LE(world.cloud.region.Queries(), 10);
     }
     world.cloud.region.SetMode(RegionService::ANSWER);

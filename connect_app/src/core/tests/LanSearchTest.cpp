@@ -130,6 +130,7 @@ TEST_F(LanSearch, RequestsPauseWhileAnswersKeepComing)
     // The device side of the search: the requests go to its address.
     cloud_test::WorldOptions o;
     o.device = false;
+    o.divisor = 5;  // requests 600 ms apart
     world.reset(new CloudWorld(o));
     ASSERT_TRUE(world->Start());
     Udp listener(world->address, LAN_DEVICE_PORT);
@@ -138,7 +139,7 @@ TEST_F(LanSearch, RequestsPauseWhileAnswersKeepComing)
     world->sdk->SdkInit(&world->handler);
     ASSERT_TRUE(waitUntil([&] { return listener.Drain() > 0; }, 1000ms));
     // Every 3 s of the SDK's time while quiet.
-    std::this_thread::sleep_for(700ms);
+    std::this_thread::sleep_for(1300ms);
     int quiet = listener.Drain();
     EXPECT_GE(quiet, 1);
     EXPECT_LE(quiet, 3);
@@ -149,7 +150,7 @@ TEST_F(LanSearch, RequestsPauseWhileAnswersKeepComing)
         std::this_thread::sleep_for(100ms);
     }
     EXPECT_EQ(listener.Drain(), 0);
-    ASSERT_TRUE(waitUntil([&] { return listener.Drain() > 0; }, 1000ms));
+    ASSERT_TRUE(waitUntil([&] { return listener.Drain() > 0; }, 2000ms));
 }
 
 TEST_F(LanSearch, ATakenPortLeavesTheSearchWorkingFromAnother)

@@ -1,9 +1,9 @@
 // Collects the base library's output (every SDK log line) while it lives.
+// The lines land in one store for the whole process, so a thread still
+// inside the hook when the capture ends writes into memory that stays.
 #pragma once
 
-#include <mutex>
 #include <string>
-#include <vector>
 
 namespace cloud_test {
 
@@ -17,12 +17,6 @@ public:
     bool Contains(const std::string& text);
     int Count(const std::string& text);
     std::string All();
-
-private:
-    static void Hook(const char* text, void* self);
-
-    std::mutex _mutex;
-    std::string _text;
 };
 
 }  // namespace cloud_test
