@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     cloud_fuzz::resources();
-    static LocalSearchObj search;
+    // Never destroyed: its records stay reachable at exit.
+    static LocalSearchObj& search = *new LocalSearchObj();
     static int runs = 0;
     if (size < 4 || size > 1536)
         return 0;

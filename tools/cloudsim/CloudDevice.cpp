@@ -478,6 +478,11 @@ void CloudDevice::OnDatagram(int index, const char* data, int length, uint32_t i
         uint32_t type = GetU32(reinterpret_cast<const unsigned char*>(data) + 12);
         if (!_punching_on || (type != PUNCH_PUNCH && type != PUNCH_REQUEST))
             return;
+        // Once one socket is punched only it confirms: the app takes the
+        // first confirmation's sender as its peer, and only that socket
+        // carries the transport.
+        if (_punched_index >= 0 && index != _punched_index)
+            return;
         SendPunch(index, PUNCH_SUCCESS, ip, port);
         if (_punched_index < 0)
             HandOver(index, ip, port);

@@ -155,7 +155,14 @@ TEST_F(LanSearch, RequestsPauseWhileAnswersKeepComing)
 
 TEST_F(LanSearch, ATakenPortLeavesTheSearchWorkingFromAnother)
 {
+    // The port is the machine's: in a namespace of its own the test alone
+    // decides who holds it; elsewhere another test's search may.
+    if (unshare(CLONE_NEWNET) == 0) {
+        ASSERT_EQ(system("ip link set lo up"), 0);
+    }
     Udp holder("0.0.0.0", LAN_SEARCH_PORT);
+    if (!holder.bound)
+        GTEST_SKIP() << "port " << LAN_SEARCH_PORT << " is held elsewhere and cannot be taken for the test";
     Begin(true);
     EXPECT_NE(searchPort(), LAN_SEARCH_PORT);
     EXPECT_NE(searchPort(), 0);

@@ -315,7 +315,8 @@ TEST_P(ClipOverLan, TheClipsFramesArriveByteExact)
     ASSERT_EQ(got.size(), frames);
     for (size_t i = 0; i < frames; ++i) {
         EXPECT_EQ(got[i].frame_type, clip.Frames()[i].key ? 1u : 2u) << i;
-        EXPECT_EQ(got[i].time_stamp, i * 40) << i;
+        uint64_t stamp = got[i].time_stamp;  // a packed field: copied, not bound
+        EXPECT_EQ(stamp, i * 40) << i;
         EXPECT_EQ(got[i].codec, static_cast<uint32_t>(clip.CodecOf())) << i;
     }
     EXPECT_TRUE(got[0].frame_type == 1u);
