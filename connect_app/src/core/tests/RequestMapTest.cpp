@@ -142,7 +142,8 @@ TEST_F(RequestMap, AnOwnerWithdrawsOnlyItsOwnPendingRequests)
     Insert(8, 4, nullptr, nullptr, older.get());
     Insert(8, 5, nullptr, nullptr, older.get());
     Calls calls;
-    uint64_t key = Insert(8, 4, Calls::Callback, &calls, &newer);
+    // Long enough not to expire while the loop below runs on a slow build.
+    uint64_t key = Insert(8, 4, Calls::Callback, &calls, &newer, 1000000000);
     resources->RunOnGround([&] {
         EXPECT_EQ(older->RecordCount(), 1u);
         EXPECT_EQ(newer.RecordCount(), 1u);
