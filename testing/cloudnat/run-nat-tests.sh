@@ -12,8 +12,9 @@
 # The cloud services listen on 10.99.0.1 in wc; the device runs in wd and
 # the test program in wa. Like a home router, each NAT drops what arrives
 # unasked from outside: a datagram that finds no mapping leaves no state
-# behind that would make the router pick another port later. Needs root (network namespaces, veth, nftables);
-# without it the script says so and ends with 77 (skipped).
+# behind that would make the router pick another port later.
+# Needs root (network namespaces, veth, nftables); without it the script
+# says so and ends with 77 (skipped).
 set -uo pipefail
 
 scenario=${1:?scenario}
