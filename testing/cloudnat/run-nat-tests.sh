@@ -63,6 +63,17 @@ in_ns() {
   nsenter --net="/run/netns/$ns" "$@"
 }
 
+# Starts a program in a namespace in the background and records its pid:
+# nsenter enters the namespace and becomes the program, so the pid is the
+# program's own and cleanup ends it (a backgrounded shell function would
+# record only the subshell, leaving the program running).
+start_in_ns() {  # ns log program args...
+  local ns=$1 log=$2
+  shift 2
+  nsenter --net="/run/netns/$ns" "$@" </dev/null >"$log" 2>&1 &
+  pids+=($!)
+}
+
 for ns in "${namespaces[@]}"; do
   ip netns add "$ns" || skip "cannot make network namespace $ns"
   in_ns "$ns" ip link set lo up
@@ -125,17 +136,15 @@ fi
 export WARDEX_CLOUD_INI=$work/cloud.ini
 (umask 077; printf '[cloud]\ndevice_user=admin\ndevice_password=admin\nlan_broadcast=192.168.10.255\n' >"$WARDEX_CLOUD_INI")
 
-in_ns "$ns_cloud" "$cloudsim" --address 10.99.0.1 --region-port 9988 </dev/null >"$work/cloud.log" 2>&1 &
-pids+=($!)
+start_in_ns "$ns_cloud" "$work/cloud.log" "$cloudsim" --address 10.99.0.1 --region-port 9988
 for _ in $(seq 1 100); do grep -q "cloud ready" "$work/cloud.log" && break; sleep 0.05; done
 line=$(grep "cloud ready" "$work/cloud.log") || fail "the cloud did not start"
 gateway=$(sed -n 's/.* gateway \([0-9.:]*\) .*/\1/p' <<<"$line")
 stun=$(sed -n 's/.* stun \([0-9.:]*\)$/\1/p' <<<"$line")
 
 device=WDXNAT0000001
-in_ns "$ns_dev" "$cloudsim" --no-cloud --device "$device" --device-address 0.0.0.0 --gateway "$gateway" \
-  --stun "$stun" --clip "$clip" </dev/null >"$work/device.log" 2>&1 &
-pids+=($!)
+start_in_ns "$ns_dev" "$work/device.log" "$cloudsim" --no-cloud --device "$device" --device-address 0.0.0.0 \
+  --gateway "$gateway" --stun "$stun" --clip "$clip"
 for _ in $(seq 1 200); do grep -q "device $device" "$work/device.log" && break; sleep 0.05; done
 grep -q "device $device ready" "$work/device.log" || fail "the device did not log in"
 
