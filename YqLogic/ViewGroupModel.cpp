@@ -246,6 +246,10 @@ void ViewGroupModel::appendViewItems(CTreeNodeInfo* viewNode, __enumQdViewLayout
         QD_VIEW_ITEM_RECORD item;
         qd::zeroFill(item);
         CSystemInfo::GetGuid(item.guid, sizeof(item.guid));
+        // The configuration keys each cell's content by its own GUID, so an
+        // empty cell needs one as well.
+        CSystemInfo::GetGuid(item.contentGuid, sizeof(item.contentGuid));
+        std::memcpy(item.contentItemGuid, item.guid, sizeof(item.contentItemGuid));
         item.itemNumber = i;
         viewNode->AddChildNode(CTreeNodeInfo::CreateNode(TreeNodeType_ViewItem, &item, 1));
     }
