@@ -323,11 +323,18 @@ bool AddedDeviceModel::_add_device(std::vector<__tagQdDeviceParam>& devices, std
         qDebug() << "adding devices: the channel rights were refused";
         return false;
     }
+    // What a refused step leaves behind is taken back: a refused write may
+    // have stored part of its rows.
+    auto takeBack = [&] {
+        client->SetDeviceParam(dev_req_delete_device_info, devices.data(), deviceCount, arrayOf(channels),
+                               channelCount);
+        if (rightsCount > 0)
+            client->SetChannelRightsParam(dev_req_delete_user_channel_rights, rights.data(), rightsCount);
+    };
     if (client->SetDeviceParam(dev_req_add_device_info, devices.data(), deviceCount, arrayOf(channels), channelCount) <
         0) {
         qDebug() << "adding devices: the devices were refused";
-        if (rightsCount > 0)
-            client->SetChannelRightsParam(dev_req_delete_user_channel_rights, rights.data(), rightsCount);
+        takeBack();
         return false;
     }
     if (channelCount == 0)
@@ -337,9 +344,8 @@ bool AddedDeviceModel::_add_device(std::vector<__tagQdDeviceParam>& devices, std
         storages.push_back(newStorage(channel));
     if (client->SetStorageInfo(dev_req_add_storage_info, storages.data(), channelCount) < 0) {
         qDebug() << "adding devices: the storage settings were refused";
-        client->SetDeviceParam(dev_req_delete_device_info, devices.data(), deviceCount, channels.data(), channelCount);
-        if (rightsCount > 0)
-            client->SetChannelRightsParam(dev_req_delete_user_channel_rights, rights.data(), rightsCount);
+        client->SetStorageInfo(dev_req_delete_storage_info, storages.data(), channelCount);
+        takeBack();
         return false;
     }
     return true;
