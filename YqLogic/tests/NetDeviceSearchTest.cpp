@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace sdk_test;
@@ -192,4 +193,17 @@ TEST(NetDeviceSearch, ASearcherGoneWithOpenSearchesClosesThem)
     // to report into the searcher.
     EXPECT_EQ(1, countCalls(plugin, "QdStopSearchDevice"));
     QCoreApplication::processEvents();
+}
+
+TEST(NetDeviceSearch, DeviceSorterIsAStrictOrder)
+{
+    const QD_DEVICE_NET_PARAM a = answer(QD_VENDER_QUENDRA, "10.0.0.10", "a");
+    const QD_DEVICE_NET_PARAM b = answer(QD_VENDER_QUENDRA, "10.0.0.9", "b");
+    EXPECT_FALSE(deviceSorter(&a, &a)) << "equal addresses are not before each other";
+    EXPECT_TRUE(deviceSorter(&a, &b)) << "byte-wise, not numeric";
+    EXPECT_FALSE(deviceSorter(&b, &a));
+    std::vector<const QD_DEVICE_NET_PARAM*> many(100, &a);
+    many.push_back(&b);
+    std::sort(many.begin(), many.end(), deviceSorter);
+    EXPECT_EQ(&b, many.back());
 }
