@@ -4,6 +4,7 @@ namespace {
 
 // Set while the libraries load, read on the GUI thread afterwards.
 ModelServices::PicLoaderSource g_picLoaderSource = nullptr;
+ModelServices::IconSource g_iconSource = nullptr;
 
 } // namespace
 
@@ -15,4 +16,14 @@ void ModelServices::setPicLoaderSource(PicLoaderSource source)
 RecordPicLoader* ModelServices::picLoader()
 {
     return g_picLoaderSource != nullptr ? g_picLoaderSource() : nullptr;
+}
+
+void ModelServices::setIconSource(IconSource source)
+{
+    g_iconSource = source;
+}
+
+QIcon ModelServices::icon(const QString& dir, const QString& file)
+{
+    return g_iconSource != nullptr ? g_iconSource(dir, file) : QIcon();
 }

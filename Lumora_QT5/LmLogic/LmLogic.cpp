@@ -10,7 +10,12 @@
 #include <PlayController.h>
 #include <RecordFindModel.h>
 #include <RecordPicLoader.h>
+#include <SummaryModel.h>
+#include <VideoModel.h>
+#include <ViewGroupModel.h>
 #include <YqMetaTypes.h>
+
+#include <sharedata/CClient.h>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,9 +25,19 @@ LmLogic* LmLogic::_instance = nullptr;
 
 namespace {
 
-// The record holders built into this library ask its thumbnail loader.
+QIcon skinIcon(const QString& dir, const QString& file)
+{
+    return lmSkinMgr()->getIcon(dir, file, QSize(), -1, -1);
+}
+
+// The record holders and tree models built into this library ask its
+// thumbnail loader and skin.
 struct ServicesRegistration {
-    ServicesRegistration() { ModelServices::setPicLoaderSource(&lmRecordPicLoader); }
+    ServicesRegistration()
+    {
+        ModelServices::setPicLoaderSource(&lmRecordPicLoader);
+        ModelServices::setIconSource(&skinIcon);
+    }
 };
 const ServicesRegistration g_servicesRegistration;
 
@@ -137,6 +152,41 @@ RecordMgr* LmLogic::recordMgr()
     return created(_recordMgr);
 }
 
+// The trees are attached once, at creation, and only when the client object
+// exists then.
+SummaryModel* LmLogic::summaryModel()
+{
+    if (_summaryModel != nullptr)
+        return _summaryModel;
+    _summaryModel = new SummaryModel(nullptr);
+    if (CClient* client = CClient::GetInstence()) {
+        CTreeNodeInfo* tree = client->GetDeviceTree();
+        SummaryModel::createMoreNode(tree);
+        _summaryModel->reSetSummaryTreeNode(tree);
+    }
+    return _summaryModel;
+}
+
+VideoModel* LmLogic::videoModel()
+{
+    if (_videoModel != nullptr)
+        return _videoModel;
+    _videoModel = new VideoModel(nullptr);
+    if (CClient* client = CClient::GetInstence())
+        _videoModel->reSetDeviceTreeNode(client->GetDeviceTree());
+    return _videoModel;
+}
+
+ViewGroupModel* LmLogic::viewGroupModel()
+{
+    if (_viewGroupModel != nullptr)
+        return _viewGroupModel;
+    _viewGroupModel = new ViewGroupModel(nullptr);
+    if (CClient* client = CClient::GetInstence())
+        _viewGroupModel->reSetViewGroupTreeNode(client->GetViewGroupTree());
+    return _viewGroupModel;
+}
+
 SkinMgr* LmLogic::skinMgr()
 {
     return created(_skinMgr);
@@ -175,6 +225,21 @@ RecordFindModel* lmRecordFindModel()
 RecordMgr* lmRecordMgr()
 {
     return LmLogic::instance()->recordMgr();
+}
+
+SummaryModel* lmSummaryModel()
+{
+    return LmLogic::instance()->summaryModel();
+}
+
+VideoModel* lmVideoModel()
+{
+    return LmLogic::instance()->videoModel();
+}
+
+ViewGroupModel* lmViewGroupModel()
+{
+    return LmLogic::instance()->viewGroupModel();
 }
 
 SkinMgr* lmSkinMgr()
