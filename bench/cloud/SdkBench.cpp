@@ -10,6 +10,7 @@
 // repeated to the volume of a run.
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <event2/event.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>

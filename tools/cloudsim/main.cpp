@@ -45,47 +45,62 @@ bool splitHostPort(const std::string& text, std::string& host, uint16_t& port)
     return port != 0;
 }
 
+int numberOr(const std::string& text, int fallback) { return text.empty() ? fallback : atoi(text.c_str()); }
+
+void cloudCommand(const std::string& what, const std::string& arg, const std::string& value, cloudsim::SimCloud* cloud)
+{
+    if (what == "gateway" && arg == "drop") {
+        cloud->gateway.DropAll();
+    } else if (what == "relay" && arg == "drop") {
+        cloud->relay.DropAll();
+    } else if (what == "gateway" && arg == "restart") {
+        cloud->gateway.Restart(numberOr(value, 1000));
+    } else if (what == "heartbeat") {
+        cloud->gateway.SetHeartbeatSilent(arg == "silent");
+    } else if (what == "login" && arg == "refuse") {
+        cloud->gateway.QueueLoginResults({static_cast<uint32_t>(numberOr(value, 11))});
+    } else if (what == "login") {
+        cloud->gateway.SetLoginMode(arg == "silent"   ? cloudsim::GatewayService::LOGIN_SILENT
+                                    : arg == "hangup" ? cloudsim::GatewayService::LOGIN_HANG_UP
+                                                      : cloudsim::GatewayService::LOGIN_ANSWER);
+    } else if (what == "basicinfo") {
+        cloud->gateway.SilenceBasicInfo(numberOr(value, 1));
+    } else if (what == "region") {
+        cloud->region.SetMode(arg == "down"      ? cloudsim::RegionService::DOWN
+                              : arg == "garbage" ? cloudsim::RegionService::GARBAGE_JSON
+                              : arg == "badflag" ? cloudsim::RegionService::BAD_FLAG
+                                                 : cloudsim::RegionService::ANSWER);
+    } else if (what == "stun") {
+        cloud->stun.SetMode(arg == "silent"    ? cloudsim::StunService::SILENT
+                            : arg == "wrongid" ? cloudsim::StunService::WRONG_ID
+                                               : cloudsim::StunService::ANSWER);
+    }
+}
+
+void deviceCommand(const std::string& what, const std::string& arg, const std::string& value,
+                   cloudsim::CloudDevice* device)
+{
+    if (what == "device")
+        device->SetSilent(static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0)), arg == "silent");
+    else if (what == "punch")
+        device->SetPunching(arg != "off");
+    else if (what == "answers")
+        device->SetTruncatedAnswers(arg == "short");
+    else if (what == "media")
+        device->SetMediaSilent(arg == "silent");
+    else if (what == "fileend")
+        device->SendFileEnd(static_cast<uint32_t>(atoi(arg.c_str())));
+}
+
 void command(const std::string& line, cloudsim::SimCloud* cloud, cloudsim::CloudDevice* device)
 {
     std::istringstream words(line);
     std::string what, arg, value;
     words >> what >> arg >> value;
-    if (cloud != nullptr) {
-        if (what == "gateway" && arg == "drop")
-            cloud->gateway.DropAll();
-        else if (what == "relay" && arg == "drop")
-            cloud->relay.DropAll();
-        else if (what == "gateway" && arg == "restart")
-            cloud->gateway.Restart(value.empty() ? 1000 : atoi(value.c_str())); else if (what == "heartbeat")
-            cloud->gateway.SetHeartbeatSilent(arg == "silent");
-        else if (what == "login" && arg == "refuse")
-            cloud->gateway.QueueLoginResults({static_cast<uint32_t>(value.empty() ? 11 : atoi(value.c_str()))}); else if (what == "login")
-            cloud->gateway.SetLoginMode(arg == "silent"   ? cloudsim::GatewayService::LOGIN_SILENT
-                                        : arg == "hangup" ? cloudsim::GatewayService::LOGIN_HANG_UP
-                                                          : cloudsim::GatewayService::LOGIN_ANSWER);
-        else if (what == "basicinfo")
-            cloud->gateway.SilenceBasicInfo(value.empty() ? 1 : atoi(value.c_str())); else if (what == "region")
-            cloud->region.SetMode(arg == "down"      ? cloudsim::RegionService::DOWN
-                                  : arg == "garbage" ? cloudsim::RegionService::GARBAGE_JSON
-                                  : arg == "badflag" ? cloudsim::RegionService::BAD_FLAG
-                                                     : cloudsim::RegionService::ANSWER);
-        else if (what == "stun")
-            cloud->stun.SetMode(arg == "silent"    ? cloudsim::StunService::SILENT
-                                : arg == "wrongid" ? cloudsim::StunService::WRONG_ID
-                                                   : cloudsim::StunService::ANSWER);
-    }
-    if (device != nullptr) {
-        if (what == "device")
-            device->SetSilent(static_cast<uint32_t>(strtoul(value.c_str(), nullptr, 0)), arg == "silent");
-        else if (what == "punch")
-            device->SetPunching(arg != "off");
-        else if (what == "answers")
-            device->SetTruncatedAnswers(arg == "short");
-        else if (what == "media")
-            device->SetMediaSilent(arg == "silent");
-        else if (what == "fileend")
-            device->SendFileEnd(static_cast<uint32_t>(atoi(arg.c_str())));
-    }
+    if (cloud != nullptr)
+        cloudCommand(what, arg, value, cloud);
+    if (device != nullptr)
+        deviceCommand(what, arg, value, device);
 }
 
 }  // namespace
