@@ -4,6 +4,8 @@
 #include "BasicStream.h"
 #include "CloudLog.h"
 #include "LiveVideoStream.h"
+#include "NimbrelLiveVideoStream.h"
+#include "NimbrelRecordVideoStream.h"
 #include "RecordVideoStream.h"
 
 AppDevSubSession::AppDevSubSession(AppDevSession* parent, SubMissionType mission, std::string device_id,
@@ -19,6 +21,10 @@ AppDevSubSession::AppDevSubSession(AppDevSession* parent, SubMissionType mission
         _stream = new LiveVideoStream(this, std::move(device_id), login);
     else if (gate == 2 && mission == SUB_MISSION_RECORD)
         _stream = new RecordVideoStream(this, std::move(device_id), login);
+    else if (gate == 3 && mission == SUB_MISSION_LIVE)
+        _stream = new NimbrelLiveVideoStream(this, std::move(device_id), login);
+    else if (gate == 3 && mission == SUB_MISSION_RECORD)
+        _stream = new NimbrelRecordVideoStream(this, std::move(device_id), login);
 }
 
 AppDevSubSession::~AppDevSubSession()
