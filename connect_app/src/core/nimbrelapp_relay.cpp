@@ -4,6 +4,7 @@
 #include <event2/event.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/socket.h>
 
 #include <functional>
 
@@ -397,6 +398,24 @@ void RequestToGateTimeout(int, short, void* argument)
         callback(1, nullptr, 0, user);
 }
 
+// Written at once when nothing waits ahead of it, so that a stop sent just
+// before the client is destroyed still leaves (freeing the connection drops
+// what it has queued); the rest goes through the connection's queue.
+int writeNow(ClientMs* connection, const std::string& message)
+{
+    struct evbuffer* output = ClientMsGetOutput(connection);
+    int fd = ClientMsGetfd(connection);
+    size_t sent = 0;
+    if (output != nullptr && fd >= 0 && evbuffer_get_length(output) == 0) {
+        ssize_t n = send(fd, message.data(), message.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent = static_cast<size_t>(n);
+    }
+    if (sent == message.size())
+        return 0;
+    return ClientMsWrite(connection, message.data() + sent, message.size() - sent);
+}
+
 void SendToRelaySvrInt(RqToRelaySvr* client, uint32_t type, const void* body, size_t length)
 {
     if (client->pCmdConnect == nullptr || length > kMaxRequestBody)
@@ -406,7 +425,7 @@ void SendToRelaySvrInt(RqToRelaySvr* client, uint32_t type, const void* body, si
     putU32(message, type);
     putU32(message, static_cast<uint32_t>(length));
     message.append(static_cast<const char*>(body), length);
-    if (ClientMsWrite(client->pCmdConnect, message.data(), message.size()) != 0)
+    if (writeNow(client->pCmdConnect, message) != 0)
         printf("SendToRelaySvrInt %d\n", __LINE__);
 }
 

@@ -110,8 +110,9 @@ protected:
                 },
                 5000ms));
         }
-        if (path == PUNCHED)
+        if (path == PUNCHED) {
             ASSERT_TRUE(waitUntil([&] { return Punched(); }, 5000ms));
+        }
     }
     int Send(const std::string& json) { return world->sdk->SendCommAsyncRequest(kDevice, json.c_str()); }
     cloudsim::CloudDevice& device() { return *world->device; }
@@ -388,8 +389,9 @@ TEST_F(Streams, TheFourthPlayTimeOutInARowEndsTheSessionAndTheNextCommandStartsA
             AppDevSession* s = resources->GetAppDevSession(std::string(kDevice));
             status = s != nullptr ? s->SessionStatus() : -1;
         });
-        if (i < 4)
+        if (i < 4) {
             EXPECT_EQ(status, AppDevSession::STATUS_READY) << i;
+        }
     }
     EXPECT_TRUE(waitUntil([&] { return resources->SessionCount() == 0; }, 3000ms));
     EXPECT_EQ(world->handler.FrameCount(), 0u);
