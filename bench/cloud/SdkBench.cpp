@@ -160,6 +160,10 @@ struct World {
         config.repeat = 0;
         device.reset(new cloudsim::CloudDevice(loop, config));
         device->Start();
+        // Without punching the reliable-UDP path never starts (for runs of
+        // the relay alone).
+        if (getenv("WARDEX_BENCH_NO_PUNCH") != nullptr)
+            device->SetPunching(false);
         for (int i = 0; i < 300 && !device->LoggedIn(); ++i)
             std::this_thread::sleep_for(10ms);
         sdk = TarvellSdkInterface::GetSdkImpl();

@@ -3,7 +3,10 @@
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
 #include <event2/event.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <string.h>
+#include <sys/socket.h>
 
 namespace cloudsim {
 
@@ -87,7 +90,11 @@ void RelayService::OnAccept(int fd)
     Peer* peer = new Peer;
     peer->relay = this;
     _peers.emplace_back(peer);
+    // Forwarded pieces go out as they come, not held for a full segment.
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     peer->bev = bufferevent_socket_new(_loop.Base(), fd, BEV_OPT_CLOSE_ON_FREE);
+    bufferevent_set_max_single_read(peer->bev, 262144);
     bufferevent_setcb(peer->bev, ReadCb, nullptr, EventCb, peer);
     bufferevent_enable(peer->bev, EV_READ | EV_WRITE);
 }
