@@ -119,7 +119,9 @@ TEST(DeviceLink, UnsolicitedMessagesOfUnknownTypesLeaveTheLinkUp)
     transmit += "xy";
     fed.Feed(linkMessage(LINK_TRANSMIT, transmit, static_cast<uint32_t>(transmit.size())));
     EXPECT_EQ(fed.drops, 0);
-    EXPECT_EQ(fed.link->login_id, 9u);
+    uint32_t id = 0;
+    fed.loop.Call([&] { id = fed.link->login_id; });
+    EXPECT_EQ(id, 9u);
 }
 
 // A link connected to the simulated LAN device, on a loop of its own.
@@ -130,7 +132,14 @@ protected:
         ASSERT_TRUE(device.Start("127.0.0.1"));
         link = ToDeviceCreate(loop.Ground());
         ASSERT_EQ(ConnectToDevice(link, "127.0.0.1", device.Port(), nullptr, nullptr, nullptr), 0);
-        ASSERT_TRUE(waitUntil([&] { return link->login_id != 0; }, 2000ms));
+        ASSERT_TRUE(waitUntil([&] { return LoginId() != 0; }, 2000ms));
+    }
+    // The link's fields belong to its ground: read there.
+    uint32_t LoginId()
+    {
+        uint32_t id = 0;
+        loop.Call([&] { id = link->login_id; });
+        return id;
     }
     void TearDown() override
     {
@@ -173,7 +182,7 @@ TEST_F(LinkToDevice, LimitsAndSequenceNumbers)
     ASSERT_TRUE(waitUntil([&] { return device.Count(0x2000002C) == 1; }, 2000ms));
     std::vector<cloudsim::LanCommand> commands = device.Commands();
     EXPECT_EQ(commands.back().seq, 1);
-    EXPECT_EQ(commands.back().login_id, link->login_id);
+    EXPECT_EQ(commands.back().login_id, LoginId());
     EXPECT_EQ(device.Count(0x20000028), 1);
 }
 
@@ -191,7 +200,13 @@ TEST_F(LinkToDevice, AnswersTimeOutsAndCancel)
         silent = RequestToDevice(link, 0x2000001E, "\0\0\0\0", 4, 1, Record, &second, &late);
     });
     ASSERT_GT(search, 0u);
-    ASSERT_TRUE(waitUntil([&] { return kept.got.size() == 3 && late.got.size() == 1; }, 3000ms));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            bool all = false;
+            loop.Call([&] { all = kept.got.size() == 3 && late.got.size() == 1; });
+            return all;
+        },
+        3000ms));
     // A request without the once flag gets every answer, then its time-out.
     EXPECT_EQ(kept.got[0].first, 0);
     EXPECT_EQ(kept.got[1].first, 0);

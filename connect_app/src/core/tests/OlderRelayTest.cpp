@@ -326,7 +326,7 @@ TEST_P(OlderRelay, RecordSearchPlaySkipAndStop)
                            "\"end_time\":1500000300000, \"duration\":30")),
               0);
     EXPECT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"code\":0,\"percent\":30"}, 2000ms));
-    EXPECT_TRUE(world->handler.WaitFor([&] { return world->handler.FrameCount() > 0; }, 5000ms));
+    EXPECT_TRUE(world->handler.WaitFor([&] { return world->handler.FrameCount() >= 2; }, 5000ms));
     if (GetParam().newer) {
         EXPECT_TRUE(world->handler.WaitForPush({"file_end", "\"channel_id\":1"}, 3000ms));
     }
