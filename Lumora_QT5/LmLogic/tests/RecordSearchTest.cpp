@@ -5,8 +5,6 @@
 #include "LmTestSupport.h"
 #include "RecordMgr.h"
 
-#include <QSignalSpy>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -52,6 +50,26 @@ struct View {
     std::vector<__tagQdChannelParam*> pointers;
 };
 
+// Counts the change signals in the thread that stores the result.
+struct Changes {
+    explicit Changes(RecordMgr* mgr)
+    {
+        QObject::connect(mgr, &RecordMgr::recordDataChangeded, mgr, [this] { ++value; }, Qt::DirectConnection);
+    }
+    int count() const { return value.load(); }
+    std::atomic<int> value{0};
+};
+
+// A query as the time line makes it, bracketed by the manager's lock.
+template <typename Query>
+auto locked(RecordMgr* mgr, Query query)
+{
+    mgr->lock();
+    auto answer = query();
+    mgr->unlock();
+    return answer;
+}
+
 // Sets TZ for the test's time, back to the pinned zone after.
 class Zone {
 public:
@@ -91,7 +109,7 @@ TEST_F(LmRecordSearch, SearchesThirtyCalendarDaysAndSkipsChannelsSearchedAlready
     View view(3);
     RecordMgr* mgr = lmRecordMgr();
     mgr->setChannelPtrVector(&view.pointers);
-    QSignalSpy changed(mgr, &RecordMgr::recordDataChangeded);
+    Changes changed(mgr);
 
     const QDateTime t = QDateTime::fromSecsSinceEpoch(kEnd);
     world.server().clearCalls();
@@ -102,7 +120,8 @@ TEST_F(LmRecordSearch, SearchesThirtyCalendarDaysAndSkipsChannelsSearchedAlready
     EXPECT_EQ(kEnd - 30u * 86400u, calls[0].start);
     EXPECT_EQ(kEnd, calls[0].stop);
     EXPECT_EQ(0, calls[0].type) << "zeros beside the two times and the word at byte 8";
-    EXPECT_EQ(kEnd - 1800, mgr->find("ch-3", kEnd - 1, RecordMgr::FindContaining)->data.StartTime);
+    EXPECT_EQ(kEnd - 1800,
+              locked(mgr, [&] { return mgr->find("ch-3", kEnd - 1, RecordMgr::FindContaining)->data.StartTime; }));
 
     // Within 60 s of the last stop every channel is skipped.
     world.server().clearCalls();
@@ -121,8 +140,8 @@ TEST_F(LmRecordSearch, SearchesThirtyCalendarDaysAndSkipsChannelsSearchedAlready
     mgr->searchRecord(&far);
     ASSERT_TRUE(yq_test::waitFor([&] { return lines.matching("addRecord()").size() == 3; }));
     EXPECT_EQ(6, changed.count()) << "empty results announce nothing";
-    EXPECT_EQ(nullptr, mgr->find("ch-1", kEnd - 1, RecordMgr::FindFirst));
-    changed.clear();
+    EXPECT_EQ(nullptr, locked(mgr, [&] { return mgr->find("ch-1", kEnd - 1, RecordMgr::FindFirst); }));
+    changed.value = 0;
     world.server().clearCalls();
     world.server().setRecords({piece("ch-2", kEnd - 100, kEnd)}, When::Inside);
     EXPECT_TRUE(mgr->searchRecord(&t));
@@ -171,7 +190,7 @@ TEST_F(LmRecordSearch, ResultsFromTheSdkThreadsMeetTheTimeLinesQuestions)
     RecordMgr* mgr = lmRecordMgr();
     mgr->setChannelPtrVector(&view.pointers);
     mgr->setSelectedChannel(view.pointers[1]);
-    QSignalSpy changed(mgr, &RecordMgr::recordDataChangeded);
+    Changes changed(mgr);
 
     for (int round = 0; round < 5; ++round) {
         const QDateTime t = QDateTime::fromSecsSinceEpoch(kEnd + round * 3600);
@@ -192,8 +211,8 @@ TEST_F(LmRecordSearch, ResultsFromTheSdkThreadsMeetTheTimeLinesQuestions)
     }
     auto type = static_cast<__enumQdRecordType>(0);
     auto mode = static_cast<__enumQdRecordMode>(0);
-    EXPECT_TRUE(mgr->recordTypeAtThisTime(type, mode, kEnd - 15, true));
-    EXPECT_FALSE(mgr->recordTypeAtThisTime(type, mode, kEnd - 5, false));
+    EXPECT_TRUE(locked(mgr, [&] { return mgr->recordTypeAtThisTime(type, mode, kEnd - 15, true); }));
+    EXPECT_FALSE(locked(mgr, [&] { return mgr->recordTypeAtThisTime(type, mode, kEnd - 5, false); }));
 }
 
 TEST_F(LmRecordSearch, AResultForADeletedManagerIsDropped)
