@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -36,11 +37,14 @@ private:
 // Time runs `speed` times faster than the wall clock, waits as much shorter.
 class FastClock : public alarm_service::ServiceClock {
 public:
-    explicit FastClock(double speed) : m_speed(speed), m_start(std::chrono::steady_clock::now()) {}
+    explicit FastClock(double speed)
+        : m_speed(speed), m_base(static_cast<long long>(std::time(nullptr))), m_start(std::chrono::steady_clock::now())
+    {
+    }
     long long Seconds() override
     {
         double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-        return 1800000000LL + static_cast<long long>(elapsed * m_speed);
+        return m_base + static_cast<long long>(elapsed * m_speed);
     }
     std::chrono::microseconds RealDelay(unsigned long ms) override
     {
@@ -49,6 +53,7 @@ public:
 
 private:
     double m_speed;
+    long long m_base;
     std::chrono::steady_clock::time_point m_start;
 };
 
