@@ -101,6 +101,8 @@ struct Arrivals {
 int alarmRows(testing_support::ScratchDatabase& db, bool ended)
 {
     std::string count = db.scalar(std::string("SELECT COUNT(*) AS n FROM alarminfo") + (ended ? " WHERE EndTime <> ''" : ""), "n");
+    if (count.empty())
+        std::fprintf(stderr, "row count query failed\n");
     return count.empty() ? -1 : std::atoi(count.c_str());
 }
 
@@ -115,8 +117,12 @@ void BM_WatchManyDevices(benchmark::State& state)
     }
     useSdkWithPlugin();
     std::vector<std::unique_ptr<devicesim::DeviceSim>> sims;
+    // The plug-in tells devices apart by address: one loopback address each.
+    auto addressOf = [](int i) { return "127.0.1." + std::to_string(i + 1); };
     for (int i = 0; i < devices; ++i) {
-        sims.push_back(std::make_unique<devicesim::DeviceSim>());
+        devicesim::DeviceSettings settings;
+        settings.listenAddress = addressOf(i);
+        sims.push_back(std::make_unique<devicesim::DeviceSim>(settings));
         sims.back()->Start(0);
     }
     std::vector<__tagQdDeviceParam> records;
@@ -127,7 +133,7 @@ void BM_WatchManyDevices(benchmark::State& state)
         qd::writeText(d.guid, "dev-" + std::to_string(i));
         d.vendor = static_cast<__enumQdVenderType>(13);
         d.deviceType = static_cast<__enumQdDeviceType>(201);
-        qd::writeText(d.address, "127.0.0.1");
+        qd::writeText(d.address, addressOf(i));
         d.port = d.port2 = sims[i]->Port();
         qd::writeText(d.userName, "admin");
         qd::writeText(d.password, "123456");
@@ -202,7 +208,7 @@ void BM_WatchManyDevices(benchmark::State& state)
         db.admin().Execute(db.name(), "DELETE FROM alarminfo");
     }
 }
-BENCHMARK(BM_WatchManyDevices)->Arg(256)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WatchManyDevices)->Arg(16)->Arg(256)->Iterations(1)->Repetitions(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 constexpr int kIntakeChannels = 100;
 

@@ -110,6 +110,9 @@ struct UpgradeRecord {
 };
 
 struct DeviceSettings {
+    // A loopback address of 127.0.0.0/8: devices told apart by address, as
+    // on a real network, each listen on one of their own.
+    std::string listenAddress = "127.0.0.1";
     std::string user = "admin";
     std::string password = "123456";
     uint8_t serial[8] = {0x5A, 0x13, 0x77, 0x01, 0xC4, 0x9E, 0x20, 0x6B};
@@ -149,7 +152,7 @@ public:
     DeviceSim(const DeviceSim&) = delete;
     DeviceSim& operator=(const DeviceSim&) = delete;
 
-    // Listens on 127.0.0.1; port 0 picks a free one.
+    // Listens on the settings' loopback address; port 0 picks a free one.
     bool Start(uint16_t port = 0);
     void Stop();
     uint16_t Port() const { return m_port; }
