@@ -316,8 +316,8 @@ void BM_IntakePlainLoop(benchmark::State& state)
 }
 
 // Side by side, one after the other in one run.
-BENCHMARK(BM_IntakeThroughService)->Arg(4000)->Iterations(1)->Repetitions(3)->UseManualTime();
-BENCHMARK(BM_IntakePlainLoop)->Arg(4000)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_IntakeThroughService)->Arg(20000)->Iterations(1)->Repetitions(3)->UseManualTime();
+BENCHMARK(BM_IntakePlainLoop)->Arg(20000)->Iterations(1)->Repetitions(3)->UseManualTime();
 
 } // namespace
 

@@ -68,13 +68,16 @@ int CServiceObject::ConnectDatabase(const char* ip, int port, const char* user, 
 {
     if (m_pSystemInfo == nullptr)
         return -1;
+    ThreadLib::MutexGuard lock(m_mutexStore);
     return m_pSystemInfo->ConnectDatabase(ip, port, user, password, database);
 }
 
 void CServiceObject::DisConnectDatabase()
 {
-    if (m_pSystemInfo != nullptr)
-        m_pSystemInfo->DisConnectDatabase();
+    if (m_pSystemInfo == nullptr)
+        return;
+    ThreadLib::MutexGuard lock(m_mutexStore);
+    m_pSystemInfo->DisConnectDatabase();
 }
 
 int CServiceObject::SetEventCallback(QdAlarmEventCallback callback, void* user)
@@ -237,11 +240,11 @@ void CServiceObject::RunDatabasePass()
         return;
     while (!work.empty()) {
         QueuedEvent& event = work.front();
-        __tagQdEventInfo info = event.view();
         const int request = event.alarm()->state != 0 ? kAlarmBegin : kAlarmEnd;
-        if (m_pSystemInfo->SetEventParam(request, &info, 1) < 0) {
-            if (m_pSystemInfo->LoadSystemInfo() < 0)
-                break;
+        const int stored = Store(request, event);
+        if (stored < 0)
+            break;
+        if (stored > 0) {
             Jw_Write_Log(300, "WriteDataBaseThread", "alarm %s of channel %s (request %d) refused; dropped",
                          qd::readText(event.alarm()->alarmGuid).c_str(),
                          qd::readText(event.alarm()->channelGuid).c_str(), request);
@@ -253,6 +256,15 @@ void CServiceObject::RunDatabasePass()
     }
     if (!work.empty())
         KeepForDatabase(work);
+}
+
+int CServiceObject::Store(int request, const QueuedEvent& event)
+{
+    __tagQdEventInfo info = event.view();
+    ThreadLib::MutexGuard lock(m_mutexStore);
+    if (m_pSystemInfo->SetEventParam(request, &info, 1) >= 0)
+        return 0;
+    return m_pSystemInfo->LoadSystemInfo() < 0 ? -1 : 1;
 }
 
 void CServiceObject::KeepForDatabase(EventQueue& unstored)

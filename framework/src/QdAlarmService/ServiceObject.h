@@ -111,6 +111,8 @@ private:
     void CloseOpenAlarms(const std::string& deviceGuid);
     void SetDeviceOffline(const std::string& deviceGuid);
     void KeepForDatabase(EventQueue& unstored);
+    // 0 stored; 1 refused by a usable database; -1 the database is unusable.
+    int Store(int request, const QueuedEvent& event);
 
     DeviceMap m_mapDevice;
     std::multimap<std::string, _channel_connect_info*> m_mapDeviceChannel;
@@ -136,6 +138,9 @@ private:
     ThreadLib::ThreadMutex m_mutexDataBase;
     ThreadLib::ThreadMutex m_mutexCallback;
     std::unique_ptr<CQdThreadPool> m_pThreadPool;
+    // Held around each use of the database connection: a disconnect by the
+    // host frees what a store of the database thread is using.
+    ThreadLib::ThreadMutex m_mutexStore;
 
     // MainThread only: seconds of the last count lines.
     long long m_countTime = 0;
