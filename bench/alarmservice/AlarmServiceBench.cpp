@@ -118,12 +118,15 @@ void BM_WatchManyDevices(benchmark::State& state)
     useSdkWithPlugin();
     std::vector<std::unique_ptr<devicesim::DeviceSim>> sims;
     // The plug-in tells devices apart by address: one loopback address each.
-    auto addressOf = [](int i) { return "127.0.1." + std::to_string(i + 1); };
+    auto addressOf = [](int i) { return "127.0." + std::to_string(1 + i / 250) + "." + std::to_string(1 + i % 250); };
     for (int i = 0; i < devices; ++i) {
         devicesim::DeviceSettings settings;
         settings.listenAddress = addressOf(i);
         sims.push_back(std::make_unique<devicesim::DeviceSim>(settings));
-        sims.back()->Start(0);
+        if (!sims.back()->Start(0)) {
+            state.SkipWithError("a simulated device did not start");
+            return;
+        }
     }
     std::vector<__tagQdDeviceParam> records;
     std::vector<__tagQdChannelParam> channels;
@@ -256,9 +259,8 @@ void BM_IntakeThroughService(benchmark::State& state)
             host.sent[static_cast<size_t>(i)] = Clock::now();
             CServiceObject::SdkEventCallback(&event, 1, 0, &user);
         }
-        while ((engine.QueuedForDatabase() > 0 || alarmRows(db, true) < reports / 2) &&
-               Clock::now() - start < std::chrono::seconds(300))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        while (engine.StoredCount() < static_cast<size_t>(reports) && Clock::now() - start < std::chrono::seconds(300))
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(elapsed);
         while (host.alarms.load() < reports && Clock::now() - start < std::chrono::seconds(300))

@@ -248,7 +248,10 @@ void CServiceObject::RunDatabasePass()
             Jw_Write_Log(300, "WriteDataBaseThread", "alarm %s of channel %s (request %d) refused; dropped",
                          qd::readText(event.alarm()->alarmGuid).c_str(),
                          qd::readText(event.alarm()->channelGuid).c_str(), request);
-        } else if (m_storeFailing) {
+        } else {
+            m_stored.fetch_add(1);
+        }
+        if (stored == 0 && m_storeFailing) {
             m_storeFailing = false;
             Jw_Write_Log(300, "WriteDataBaseThread", "alarm storing works again");
         }

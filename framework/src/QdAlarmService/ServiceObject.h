@@ -13,6 +13,7 @@
 #include <ThreadLib/ThreadMutex.h>
 #include <qd/QdRecords.h>
 
+#include <atomic>
 #include <deque>
 #include <map>
 #include <memory>
@@ -88,6 +89,8 @@ public:
     size_t PendingChannelStops();
     bool HasOpenAlarm(const std::string& channelGuid);
     size_t QueuedForDatabase();
+    // Alarm events stored since the engine started.
+    size_t StoredCount() const { return m_stored.load(); }
     int TaskCount();
 
     // Events kept for the database beyond this are dropped, oldest first.
@@ -148,6 +151,7 @@ private:
     // WriteDataBaseThread only: a failed store was logged and not yet
     // followed by a good one.
     bool m_storeFailing = false;
+    std::atomic<size_t> m_stored{0};
 };
 
 } // namespace alarm_service
