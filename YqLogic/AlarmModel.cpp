@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <QSize>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -74,8 +75,10 @@ QVariant AlarmModel::data(const QModelIndex& index, int role) const
         qd::zeroFill(channel);
         char guid[sizeof(alarm->deviceGuid) + 1] = {};
         std::memcpy(guid, alarm->deviceGuid, sizeof(alarm->deviceGuid));
-        if (client->GetDeviceParam(guid, devices, 2, &channel) > 0) {
-            deviceName = QString::fromStdString(qd::readText(devices[0].name));
+        const int found = client->GetDeviceParam(guid, devices, 2, &channel);
+        if (found > 0) {
+            // A device behind a server comes after the server's record.
+            deviceName = QString::fromStdString(qd::readText(devices[std::min(found, 2) - 1].name));
             channelName = QString::fromStdString(qd::readText(channel.name));
         }
     }

@@ -177,18 +177,15 @@ void RecordMgr::addRecord(QD_RECORD_PARAM* result)
 
 void RecordMgr::storeRecords(const QString& guid, RecordList&& list)
 {
-    AlarmCounts alarms;
-    alarms.reserve(list.size() + 1);
-    uint32_t count = 0;
-    alarms.push_back(0);
+    AlarmSpans alarms;
     for (const QdRecordElementParam& piece : list) {
-        count += piece.data.RecordMode == QD_RECORD_MODE_ALARM ? 1 : 0;
-        alarms.push_back(count);
+        if (piece.data.RecordMode == QD_RECORD_MODE_ALARM)
+            alarms.push_back(AlarmSpan{piece.data.StartTime, coveredUntil(piece)});
     }
     {
         std::lock_guard<std::mutex> guard(_mutex);
         _recordMap[guid] = std::move(list);
-        _alarmCounts[guid] = std::move(alarms);
+        _alarmSpans[guid] = std::move(alarms);
     }
     emit recordDataChangeded(&_searchStart, &_searchEnd);
 }
@@ -275,9 +272,9 @@ RecordMgr::ListView RecordMgr::listOf(const char* channelGuid)
     auto it = _recordMap.find(guid);
     if (it == _recordMap.end())
         return view;
-    auto counts = _alarmCounts.find(guid);
+    auto counts = _alarmSpans.find(guid);
     view.list = &it->second;
-    view.alarms = counts != _alarmCounts.end() ? &counts->second : nullptr;
+    view.alarms = counts != _alarmSpans.end() ? &counts->second : nullptr;
     return view;
 }
 
@@ -300,8 +297,8 @@ std::vector<RecordMgr::ListView> RecordMgr::viewLists()
     for (auto& entry : _recordMap) {
         if (!isChannelInVector(entry.first))
             continue;
-        auto counts = _alarmCounts.find(entry.first);
-        views.push_back(ListView{&entry.second, counts != _alarmCounts.end() ? &counts->second : nullptr});
+        auto counts = _alarmSpans.find(entry.first);
+        views.push_back(ListView{&entry.second, counts != _alarmSpans.end() ? &counts->second : nullptr});
     }
     return views;
 }
@@ -320,20 +317,14 @@ bool RecordMgr::pieceAt(const ListView& view, unsigned int time, __enumQdRecordT
 
 bool RecordMgr::alarmIn(const ListView& view, unsigned int begin, unsigned int end)
 {
-    if (view.list == nullptr || view.alarms == nullptr || begin >= end)
+    if (view.alarms == nullptr || begin >= end)
         return false;
-    const RecordList& list = *view.list;
-    // Pieces are ascending: those overlapping [begin, end) lie between the
-    // first that covers a second at or after begin and the first that starts
-    // at or after end.
-    auto first = std::partition_point(list.begin(), list.end(),
-                                      [begin](const QdRecordElementParam& p) { return coveredUntil(p) <= begin; });
-    auto last = std::partition_point(first, list.end(),
-                                     [end](const QdRecordElementParam& p) { return p.data.StartTime < end; });
-    const size_t lo = static_cast<size_t>(first - list.begin());
-    const size_t hi = static_cast<size_t>(last - list.begin());
-    const AlarmCounts& counts = *view.alarms;
-    return hi > lo && hi < counts.size() && counts[hi] > counts[lo];
+    // The alarm pieces are ascending: the first that covers a second at or
+    // after begin overlaps when it starts before end.
+    const AlarmSpans& spans = *view.alarms;
+    auto it = std::upper_bound(spans.begin(), spans.end(), begin,
+                               [](unsigned int t, const AlarmSpan& span) { return t < span.until; });
+    return it != spans.end() && it->start < end;
 }
 
 bool RecordMgr::recordTypeAtThisTime(__enumQdRecordType& type, __enumQdRecordMode& mode, unsigned int time,

@@ -68,11 +68,16 @@ signals:
 
 private:
     using RecordList = std::vector<QdRecordElementParam>;
-    // Number of alarm pieces before each position of a list, and the total.
-    using AlarmCounts = std::vector<uint32_t>;
+    // The alarm pieces of a list, in its order: first second and the end
+    // of what they cover.
+    struct AlarmSpan {
+        unsigned int start;
+        unsigned int until;
+    };
+    using AlarmSpans = std::vector<AlarmSpan>;
     struct ListView {
         RecordList* list = nullptr;
-        const AlarmCounts* alarms = nullptr;
+        const AlarmSpans* alarms = nullptr;
     };
 
     bool search(QD_SEARCH_RECORD_PARAM* request);
@@ -93,7 +98,7 @@ private:
 
     std::mutex _mutex;
     std::map<QString, RecordList> _recordMap;
-    std::map<QString, AlarmCounts> _alarmCounts;
+    std::map<QString, AlarmSpans> _alarmSpans;
     std::vector<QD_CHANNEL_PARAM*>* _channels = nullptr;
     QD_CHANNEL_PARAM* _selectedChannel = nullptr;
     QDateTime _searchStart;

@@ -1,16 +1,29 @@
 #include "YqLogic.h"
 
+#include "AddedDeviceModel.h"
 #include "AlarmMgr.h"
 #include "AlarmModel.h"
+#include "EMapTree.h"
 #include "ExportModel.h"
 #include "LanguageMgr.h"
+#include "NetDeviceModel.h"
+#include "NetDeviceSearcher.h"
 #include "PlayController.h"
 #include "RecordFindModel.h"
 #include "RecordMgr.h"
 #include "RecordPicLoader.h"
+#include "SkinMgr.h"
+#include "SummaryListModel.h"
+#include "SummaryModel.h"
+#include "VideoListModel.h"
+#include "VideoModel.h"
+#include "ViewGroupListModel.h"
+#include "ViewGroupModel.h"
 #include "YqMetaTypes.h"
 
 #include <QApplication>
+
+#include <sharedata/CClient.h>
 
 #include <mutex>
 
@@ -45,6 +58,18 @@ T* created(T*& object)
     return object;
 }
 
+CTreeNodeInfo* deviceTree()
+{
+    CClient* client = CClient::GetInstence();
+    return client != nullptr ? client->GetDeviceTree() : nullptr;
+}
+
+CTreeNodeInfo* viewGroupTree()
+{
+    CClient* client = CClient::GetInstence();
+    return client != nullptr ? client->GetViewGroupTree() : nullptr;
+}
+
 } // namespace
 
 YqLogic::YqLogic() : QObject(nullptr)
@@ -55,6 +80,7 @@ YqLogic::~YqLogic()
 {
     deleteSharedObjects();
     deleteAndClear(_languageMgr);
+    deleteAndClear(_skinMgr);
 }
 
 YqLogic* YqLogic::instance()
@@ -103,8 +129,18 @@ void YqLogic::deleteSharedObjects()
     deleteAndClear(_alarmModel);
     deleteAndClear(_recordFindModel);
     deleteRecordMgr(nullptr);
+    deleteAndClear(_summaryModel);
+    deleteAndClear(_videoModel);
+    deleteAndClear(_viewGroupModel);
+    deleteAndClear(_summaryListModel);
+    deleteAndClear(_videoListModel);
+    deleteAndClear(_viewGroupListModel);
     deletePlayController(nullptr);
     deleteAndClear(_exportModel);
+    deleteAndClear(_eMapTree);
+    deleteAndClear(_netDeviceSearcher);
+    deleteAndClear(_netDeviceModel);
+    deleteAndClear(_addedDeviceModel);
 }
 
 AlarmMgr* YqLogic::alarmMgr()
@@ -127,6 +163,92 @@ RecordFindModel* YqLogic::recordFindModel()
     if (_recordFindModel == nullptr)
         _recordFindModel = new RecordFindModel(false, nullptr);
     return _recordFindModel;
+}
+
+SummaryModel* YqLogic::summaryModel()
+{
+    if (_summaryModel != nullptr)
+        return _summaryModel;
+    _summaryModel = new SummaryModel(nullptr);
+    if (CTreeNodeInfo* tree = deviceTree()) {
+        SummaryModel::createMoreNode(tree);
+        _summaryModel->reSetSummaryTreeNode(tree);
+    }
+    return _summaryModel;
+}
+
+VideoModel* YqLogic::videoModel()
+{
+    if (_videoModel != nullptr)
+        return _videoModel;
+    _videoModel = new VideoModel(nullptr);
+    _videoModel->reSetDeviceTreeNode(deviceTree());
+    return _videoModel;
+}
+
+ViewGroupModel* YqLogic::viewGroupModel()
+{
+    if (_viewGroupModel != nullptr)
+        return _viewGroupModel;
+    _viewGroupModel = new ViewGroupModel(nullptr);
+    _viewGroupModel->reSetViewGroupTreeNode(viewGroupTree());
+    return _viewGroupModel;
+}
+
+SummaryListModel* YqLogic::summaryListModel()
+{
+    return created(_summaryListModel);
+}
+
+VideoListModel* YqLogic::videoListModel()
+{
+    if (_videoListModel != nullptr)
+        return _videoListModel;
+    _videoListModel = new VideoListModel(nullptr);
+    _videoListModel->reSetDeviceTreeNode(deviceTree());
+    return _videoListModel;
+}
+
+ViewGroupListModel* YqLogic::viewGroupListModel()
+{
+    if (_viewGroupListModel != nullptr)
+        return _viewGroupListModel;
+    _viewGroupListModel = new ViewGroupListModel(nullptr);
+    _viewGroupListModel->reSetViewGroupTreeNode(viewGroupTree(), true);
+    // A save copies the working tree into the shared one, under the tree
+    // model's feet: the tree model is shown the new shape.
+    connect(_viewGroupListModel, &ViewGroupListModel::dataSaved, this, [this] {
+        if (_viewGroupModel != nullptr)
+            _viewGroupModel->reSetViewGroupTreeNode(viewGroupTree());
+    });
+    return _viewGroupListModel;
+}
+
+SkinMgr* YqLogic::skinMgr()
+{
+    return created(_skinMgr);
+}
+
+EMapTree* YqLogic::eMapTree()
+{
+    if (_eMapTree == nullptr)
+        _eMapTree = new EMapTree();
+    return _eMapTree;
+}
+
+NetDeviceSearcher* YqLogic::netDeviceSearcher()
+{
+    return created(_netDeviceSearcher);
+}
+
+NetDeviceModel* YqLogic::netDeviceModel()
+{
+    return created(_netDeviceModel);
+}
+
+AddedDeviceModel* YqLogic::addedDeviceModel()
+{
+    return created(_addedDeviceModel);
 }
 
 RecordPicLoader* YqLogic::recordPicLoader()
@@ -257,6 +379,41 @@ RecordMgr* yqRecordMgr(QObject* view)
     return YqLogic::instance()->recordMgr(view);
 }
 
+SummaryModel* yqSummaryModel()
+{
+    return YqLogic::instance()->summaryModel();
+}
+
+VideoModel* yqVideoModel()
+{
+    return YqLogic::instance()->videoModel();
+}
+
+ViewGroupModel* yqViewGroupModel()
+{
+    return YqLogic::instance()->viewGroupModel();
+}
+
+SummaryListModel* yqSummaryListModel()
+{
+    return YqLogic::instance()->summaryListModel();
+}
+
+VideoListModel* yqVideoListModel()
+{
+    return YqLogic::instance()->videoListModel();
+}
+
+ViewGroupListModel* yqViewGroupListModel()
+{
+    return YqLogic::instance()->viewGroupListModel();
+}
+
+SkinMgr* yqSkinMgr()
+{
+    return YqLogic::instance()->skinMgr();
+}
+
 RecordPicLoader* yqRecordPicLoader()
 {
     return YqLogic::instance()->recordPicLoader();
@@ -270,4 +427,24 @@ PlayController* yqPlayController(QObject* view)
 ExportModel* yqExportModel()
 {
     return YqLogic::instance()->exportModel();
+}
+
+EMapTree* yqEMapTree()
+{
+    return YqLogic::instance()->eMapTree();
+}
+
+NetDeviceSearcher* yqNetDeviceSearcher()
+{
+    return YqLogic::instance()->netDeviceSearcher();
+}
+
+NetDeviceModel* yqNetDeviceModel()
+{
+    return YqLogic::instance()->netDeviceModel();
+}
+
+AddedDeviceModel* yqAddedDeviceModel()
+{
+    return YqLogic::instance()->addedDeviceModel();
 }

@@ -16,14 +16,25 @@
 
 class QApplication;
 
+class AddedDeviceModel;
 class AlarmMgr;
 class AlarmModel;
+class EMapTree;
 class ExportModel;
 class LanguageMgr;
+class NetDeviceModel;
+class NetDeviceSearcher;
 class PlayController;
 class RecordFindModel;
 class RecordMgr;
 class RecordPicLoader;
+class SkinMgr;
+class SummaryListModel;
+class SummaryModel;
+class VideoListModel;
+class VideoModel;
+class ViewGroupListModel;
+class ViewGroupModel;
 
 class YQLOGIC_EXPORT YqLogic : public QObject
 {
@@ -44,8 +55,22 @@ public:
     AlarmModel* alarmModel();
     LanguageMgr* languageMgr();
     RecordFindModel* recordFindModel();
+    // The tree models are bound to the login's trees when a client object
+    // exists; the summary model first adds its items to the device tree.
+    SummaryModel* summaryModel();
+    VideoModel* videoModel();
+    ViewGroupModel* viewGroupModel();
+    SummaryListModel* summaryListModel();
+    VideoListModel* videoListModel();
+    // Bound to a copy of the view-group tree.
+    ViewGroupListModel* viewGroupListModel();
+    SkinMgr* skinMgr();
     RecordPicLoader* recordPicLoader();
     ExportModel* exportModel();
+    EMapTree* eMapTree();
+    NetDeviceSearcher* netDeviceSearcher();
+    NetDeviceModel* netDeviceModel();
+    AddedDeviceModel* addedDeviceModel();
 
     // Per-view objects; a null view deletes every object of the kind.
     RecordMgr* recordMgr(QObject* view);
@@ -77,9 +102,20 @@ private:
     LanguageMgr* _languageMgr = nullptr;
     RecordFindModel* _recordFindModel = nullptr;
     std::map<QObject*, RecordMgr*> _recordMgrs;
+    SummaryModel* _summaryModel = nullptr;
+    VideoModel* _videoModel = nullptr;
+    ViewGroupModel* _viewGroupModel = nullptr;
+    SummaryListModel* _summaryListModel = nullptr;
+    VideoListModel* _videoListModel = nullptr;
+    ViewGroupListModel* _viewGroupListModel = nullptr;
+    SkinMgr* _skinMgr = nullptr;
     RecordPicLoader* _recordPicLoader = nullptr;
     std::map<QObject*, PlayController*> _playControllers;
     ExportModel* _exportModel = nullptr;
+    EMapTree* _eMapTree = nullptr;
+    NetDeviceSearcher* _netDeviceSearcher = nullptr;
+    NetDeviceModel* _netDeviceModel = nullptr;
+    AddedDeviceModel* _addedDeviceModel = nullptr;
 };
 
 // Accessors: each calls the member of the same name on YqLogic::instance().
@@ -88,9 +124,20 @@ YQLOGIC_EXPORT AlarmModel* yqAlarmModel();
 YQLOGIC_EXPORT LanguageMgr* yqLanguageMgr();
 YQLOGIC_EXPORT RecordFindModel* yqRecordFindModel();
 YQLOGIC_EXPORT RecordMgr* yqRecordMgr(QObject* view);
+YQLOGIC_EXPORT SummaryModel* yqSummaryModel();
+YQLOGIC_EXPORT VideoModel* yqVideoModel();
+YQLOGIC_EXPORT ViewGroupModel* yqViewGroupModel();
+YQLOGIC_EXPORT SummaryListModel* yqSummaryListModel();
+YQLOGIC_EXPORT VideoListModel* yqVideoListModel();
+YQLOGIC_EXPORT ViewGroupListModel* yqViewGroupListModel();
+YQLOGIC_EXPORT SkinMgr* yqSkinMgr();
 YQLOGIC_EXPORT RecordPicLoader* yqRecordPicLoader();
 YQLOGIC_EXPORT PlayController* yqPlayController(QObject* view);
 YQLOGIC_EXPORT ExportModel* yqExportModel();
+YQLOGIC_EXPORT EMapTree* yqEMapTree();
+YQLOGIC_EXPORT NetDeviceSearcher* yqNetDeviceSearcher();
+YQLOGIC_EXPORT NetDeviceModel* yqNetDeviceModel();
+YQLOGIC_EXPORT AddedDeviceModel* yqAddedDeviceModel();
 
 // The skin's style sheet, filled by the main window for later windows.
 extern YQLOGIC_EXPORT QString g_strStyleSheet;

@@ -96,6 +96,10 @@ typedef struct SctTimeoutOpt {
 
 int SctStartup(SctForeignFunc foreign, void* value);
 int SctCleanup(void);
+// Frees at once every socket and port that lives on the ground, closing or
+// not (call it on that ground, or from another thread while it runs, before
+// destroying the ground). The UDP sockets stay open: they are the caller's.
+int SctReleaseGround(GroundMs* ground);
 int SctUnitedIsStarted(void);
 void SctUnitedDebug(void);
 

@@ -267,6 +267,52 @@ int SctCleanup(void)
     return 0;
 }
 
+int SctReleaseGround(GroundMs* ground)
+{
+    std::lock_guard<std::mutex> guard(g_lifeMutex);
+    SctUnited* u = g_united.load();
+    if (u == nullptr || ground == nullptr)
+        return -1;
+    Collected all;
+    Collected sockets;
+    Collected ports;
+    LockMs(&u->lock);
+    UintMapInorder(u->sockets, collect, &all);
+    for (void* v : all.values) {
+        SctSocket* s = static_cast<SctSocket*>(v);
+        if (s->port->ground != ground)
+            continue;
+        sockets.values.push_back(s);
+        UintMapDelete(u->sockets, static_cast<uint32_t>(s->id), nullptr, nullptr);
+    }
+    all.values.clear();
+    UintMapInorder(u->ports, collect, &all);
+    for (void* v : all.values) {
+        SctPort* p = static_cast<SctPort*>(v);
+        if (p->ground != ground)
+            continue;
+        ports.values.push_back(p);
+        UintMapDelete(u->ports, p->portNumber, nullptr, nullptr);
+    }
+    SctGround* entry = groundEntry(u, ground, false);
+    if (entry != nullptr) {
+        UintMapDelete(u->grounds, groundKey(ground), nullptr, nullptr);
+        UintSetDestroy(entry->ports);
+        MsFree(entry);
+    }
+    UnlockMs(&u->lock);
+    // Each record is freed on the ground, where its events run.
+    for (void* v : sockets.values) {
+        CleanupArgs args = {static_cast<SctSocket*>(v), nullptr};
+        GroundMsCtrlNor(ground, cleanupSocketStep, &args, nullptr);
+    }
+    for (void* v : ports.values) {
+        CleanupArgs args = {nullptr, static_cast<SctPort*>(v)};
+        GroundMsCtrlNor(ground, cleanupPortStep, &args, nullptr);
+    }
+    return 0;
+}
+
 int SctUnitedNewConnect(const SctOpenParam* param, SctSocket** socket)
 {
     *socket = nullptr;

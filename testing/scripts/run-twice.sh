@@ -31,6 +31,9 @@ export WARDEX_DB_INI=$work/database.ini
 export WARDEX_DB_PORT=$(free_port)
 export WARDEX_DEVICE_PORT=$(free_port)
 export WARDEX_DEVICE_SEARCH_PORT=$(free_port)
+export WARDEX_CLOUD_REGION_PORT=$(free_port)
+export WARDEX_CLOUD_SEARCH_PORT=$(free_port)
+export WARDEX_CLOUD_INI=$work/cloud.ini
 
 setsid "$src/scripts/run" --no-build >"$work/first.log" 2>&1 &
 first=$!
@@ -61,6 +64,7 @@ grep -q "^port=$WARDEX_DB_PORT\$" "$WARDEX_DB_INI" || fail "database.ini names a
 # Closed to other users, and no anonymous database.
 [ "$(stat -c %a "$WARDEX_DB_DATA")" = 700 ] || fail "data folder mode $(stat -c %a "$WARDEX_DB_DATA")"
 [ "$(stat -c %a "$WARDEX_DB_INI")" = 600 ] || fail "database.ini mode $(stat -c %a "$WARDEX_DB_INI")"
+[ "$(stat -c %a "$WARDEX_CLOUD_INI")" = 600 ] || fail "cloud.ini mode $(stat -c %a "$WARDEX_CLOUD_INI")"
 chmod 644 "$WARDEX_DB_INI"
 "$src/scripts/db" start >/dev/null
 [ "$(stat -c %a "$WARDEX_DB_INI")" = 600 ] || fail "start on a running server left database.ini $(stat -c %a "$WARDEX_DB_INI")"

@@ -1,0 +1,34 @@
+// A map of the e-map tree: a picture map, a GIS map or a hot region inside
+// another map, holding its own copy of the map record. Its picture is kept
+// as a private copy in emap/pic/ beside the program, named after the map's
+// GUID, and fetched from the server when that folder lacks it.
+#pragma once
+
+#include "EMapTreeNode.h"
+
+#include <QPixmap>
+
+#include <memory>
+
+class EMapTreeMapNode : public EMapTreeNode {
+    Q_OBJECT
+public:
+    // Imports the record's picture into the private folder.
+    EMapTreeMapNode(EMapTree* tree, const QD_EMAP_INFO& info);
+    ~EMapTreeMapNode() override;
+
+    QVariant nodeData(EMapTreeNodeDataType kind) override;
+    void setNodeData(EMapTreeNodeDataType kind, const QVariant& value) override;
+
+private:
+    void _copy_map_image_to_private(const QString& path);
+    int _nodeType_helper();
+    QPixmap picture();
+    // emap/pic/<guid>.<suffix> beside the program; empty when the map's
+    // GUID holds anything but GUID characters.
+    QString privatePath(const QString& suffix) const;
+    void fetchPicture();
+
+    QD_EMAP_INFO _info;
+    std::unique_ptr<QPixmap> _pixmap;
+};

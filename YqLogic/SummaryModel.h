@@ -1,0 +1,50 @@
+// What an operator can drag onto the cells of a view: the device tree
+// (servers, devices, channels) with the additional items HTML page, image
+// and carousel at the top level. A drag carries the node in the format
+// "pointer/CTreeNodeInfo".
+#pragma once
+
+#include "YqLogicGlobal.h"
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QString>
+
+class CTreeNodeInfo;
+
+class YQLOGIC_EXPORT SummaryModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit SummaryModel(QObject* parent = nullptr);
+    ~SummaryModel() override;
+
+    // Appends the HTML page, image and carousel nodes under node; they
+    // become part of that tree.
+    static void createMoreNode(CTreeNodeInfo* node);
+    // A null root is ignored.
+    void reSetSummaryTreeNode(CTreeNodeInfo* root);
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    QModelIndex parent(const QModelIndex& index) const override;
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QMimeData* mimeData(const QModelIndexList& indexes) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    int row(CTreeNodeInfo* node) const;
+    QString getDisplayName(CTreeNodeInfo* node) const;
+    QIcon getIcon(CTreeNodeInfo* node) const;
+
+    // What both summary models show of a node; the fixed names are
+    // translated in the given context.
+    static QString displayName(CTreeNodeInfo* node, const char* context);
+    static QIcon icon(CTreeNodeInfo* node);
+    static Qt::ItemFlags itemFlags(CTreeNodeInfo* node);
+
+private:
+    CTreeNodeInfo* nodeOf(const QModelIndex& index) const;
+
+    CTreeNodeInfo* _root = nullptr;
+};

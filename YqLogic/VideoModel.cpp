@@ -1,0 +1,217 @@
+#include "VideoModel.h"
+
+#include "SkinMgr.h"
+#include "TreeNodeDrag.h"
+#include "TreeNodeText.h"
+#include "YqLogic.h"
+
+#include <QMimeData>
+
+#include <qd/QdEvents.h>
+#include <sharedata/CTreeNodeInfo.h>
+
+#include <algorithm>
+#include <cstring>
+
+VideoModel::VideoModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+VideoModel::~VideoModel() = default;
+
+CTreeNodeInfo* VideoModel::nodeOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : _root;
+}
+
+void VideoModel::reSetDeviceTreeNode(CTreeNodeInfo* root)
+{
+    if (root == nullptr)
+        return;
+    beginResetModel();
+    _root = root;
+    _channels.clear();
+    _channelsIndexed = false;
+    endResetModel();
+}
+
+QModelIndex VideoModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return QModelIndex();
+    CTreeNodeInfo* child = TreeNodeText::child(nodeOf(parent), row);
+    return child != nullptr ? createIndex(row, column, child) : QModelIndex();
+}
+
+QModelIndex VideoModel::parent(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    CTreeNodeInfo* up = static_cast<CTreeNodeInfo*>(index.internalPointer())->GetParentNode();
+    if (up == nullptr || up == _root)
+        return QModelIndex();
+    return createIndex(row(up), 0, up);
+}
+
+int VideoModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    CTreeNodeInfo* node = nodeOf(parent);
+    if (node == nullptr || node->GetTreeNodeType() == TreeNodeType_Channel)
+        return 0;
+    return node->GetChildrenCount();
+}
+
+int VideoModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+int VideoModel::row(CTreeNodeInfo* node) const
+{
+    return TreeNodeText::row(node);
+}
+
+QString VideoModel::getDisplayName(CTreeNodeInfo* node) const
+{
+    if (node == nullptr)
+        return QString();
+    switch (node->GetTreeNodeType()) {
+    case TreeNodeType_Server:
+    case TreeNodeType_Device:
+    case TreeNodeType_Channel:
+        return TreeNodeText::name(node);
+    default:
+        return QString();
+    }
+}
+
+QIcon VideoModel::getIcon(CTreeNodeInfo* node) const
+{
+    if (node == nullptr)
+        return QIcon();
+    const char* file = nullptr;
+    switch (node->GetTreeNodeType()) {
+    case TreeNodeType_Server:
+        file = "server.png";
+        break;
+    case TreeNodeType_Device:
+        file = "device.png";
+        break;
+    case TreeNodeType_Channel:
+        file = TreeNodeText::isOffline(node) ? "expander-video-offline.png" : "expander-video.png";
+        break;
+    default:
+        return QIcon();
+    }
+    return yqSkinMgr()->getIcon(QStringLiteral("Logic"), QString::fromLatin1(file), QSize(), -1, -1);
+}
+
+QVariant VideoModel::data(const QModelIndex& index, int role) const
+{
+    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
+    if (node == nullptr)
+        return QVariant();
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DisplayRole:
+        return getDisplayName(node);
+    case Qt::DecorationRole:
+        return getIcon(node);
+    default:
+        return QVariant();
+    }
+}
+
+bool VideoModel::setData(const QModelIndex&, const QVariant&, int)
+{
+    return false;
+}
+
+QMimeData* VideoModel::mimeData(const QModelIndexList& indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    return TreeNodeDrag::makeMimeData(static_cast<CTreeNodeInfo*>(indexes.first().internalPointer()));
+}
+
+Qt::ItemFlags VideoModel::flags(const QModelIndex& index) const
+{
+    auto* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
+    return TreeNodeText::deviceTreeFlags(node);
+}
+
+CTreeNodeInfo* VideoModel::indexedChannel(const QString& guid)
+{
+    if (!_channelsIndexed) {
+        for (CTreeNodeInfo* channel : CTreeNodeInfo::DeviceTreeToDeviceList(_root, nullptr, TreeNodeType_Channel)) {
+            const __tagQdChannelParam* record = channel->GetChannelParam();
+            if (record != nullptr)
+                _channels.insert(QString::fromStdString(qd::readText(record->guid)), channel);
+        }
+        _channelsIndexed = true;
+    }
+    return _channels.value(guid, nullptr);
+}
+
+void VideoModel::setEvent(const __tagQdEventInfo* event, int, int)
+{
+    if (event == nullptr || event->type != qd::data_event::OnlineStatus || event->data == nullptr)
+        return;
+    const auto* status = static_cast<const __tagQdOnlineStatus*>(event->data);
+    const QString guid = QString::fromStdString(qd::readText(status->channel_guid));
+    CTreeNodeInfo* channel = guid.isEmpty() ? nullptr : indexedChannel(guid);
+    QModelIndex found;
+    if (channel != nullptr && channel->GetParentNode() != nullptr)
+        found = createIndex(row(channel), 0, channel);
+    else
+        found = findByGUID(guid);
+    if (!found.isValid())
+        return;
+    __tagQdChannelParam* record = static_cast<CTreeNodeInfo*>(found.internalPointer())->GetChannelParam();
+    if (record == nullptr)
+        return;
+    record->offline = status->status == 2 || status->status == 3 ? 1 : 0;
+    emit dataChanged(found, found);
+}
+
+QModelIndex VideoModel::findByGUID(const QString& guid)
+{
+    if (guid.isEmpty())
+        return QModelIndex();
+    for (int i = 0; i < rowCount(); ++i) {
+        QModelIndex hit = recursiveFind(index(i, 0), guid);
+        if (hit.isValid())
+            return hit;
+    }
+    return QModelIndex();
+}
+
+QModelIndex VideoModel::recursiveFind(const QModelIndex& index, const QString& guid)
+{
+    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
+    if (node == nullptr)
+        return QModelIndex();
+    if (node->GetTreeNodeType() == TreeNodeType_Channel) {
+        const __tagQdChannelParam* record = node->GetChannelParam();
+        bool same = record != nullptr && QString::fromStdString(qd::readText(record->guid)) == guid;
+        return same ? index : QModelIndex();
+    }
+    for (int i = 0; i < rowCount(index); ++i) {
+        QModelIndex hit = recursiveFind(this->index(i, 0, index), guid);
+        if (hit.isValid())
+            return hit;
+    }
+    return QModelIndex();
+}
+
+std::vector<CTreeNodeInfo*> VideoModel::nodeList(const QModelIndex& index) const
+{
+    std::vector<CTreeNodeInfo*> all = CTreeNodeInfo::DeviceTreeToDeviceList(_root, nullptr, TreeNodeType_Channel);
+    if (!index.isValid())
+        return all;
+    auto it = std::find(all.begin(), all.end(), static_cast<CTreeNodeInfo*>(index.internalPointer()));
+    if (it == all.end())
+        return all;
+    return std::vector<CTreeNodeInfo*>(it, all.end());
+}

@@ -1,0 +1,424 @@
+#include "ViewGroupModel.h"
+
+#include "LayoutTable.h"
+#include "SkinMgr.h"
+#include "TreeNodeText.h"
+#include "YqLogic.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+#include <sharedata/CClient.h>
+#include <sharedata/CSystemInfo.h>
+#include <sharedata/CTreeNodeInfo.h>
+
+namespace {
+
+std::string newGuid()
+{
+    char guid[48] = {};
+    CSystemInfo::GetGuid(guid, sizeof(guid));
+    return qd::readText(guid);
+}
+
+// A pasted copy must not share keys with its original: the configuration
+// keys groups, views, cells, cell contents and carousel entries by GUID.
+void renewGuids(CTreeNodeInfo* node)
+{
+    if (QD_GROUP_RECORD* group = node->GetGroupInfo())
+        qd::writeText(group->guid, newGuid());
+    if (QD_VIEW_RECORD* view = node->GetViewInfo())
+        qd::writeText(view->guid, newGuid());
+    if (QD_VIEW_ITEM_RECORD* item = node->GetViewItem()) {
+        qd::writeText(item->guid, newGuid());
+        std::memcpy(item->contentItemGuid, item->guid, sizeof(item->contentItemGuid));
+        if (item->contentGuid[0] != '\0')
+            qd::writeText(item->contentGuid, newGuid());
+        for (int i = 0; item->carouselItems != nullptr && i < item->carouselCount; ++i) {
+            qd::writeText(item->carouselItems[i].Guid, newGuid());
+            std::memcpy(item->carouselItems[i].ItemInfoGuid, item->contentGuid, sizeof(item->contentGuid));
+        }
+    }
+    for (CTreeNodeInfo* child : node->GetChildrenNode())
+        renewGuids(child);
+}
+
+bool showsChildren(CTreeNodeInfo* node)
+{
+    return node != nullptr && (node->GetTreeNodeType() == TreeNodeType_ViewGroup ||
+                               node->GetTreeNodeType() == TreeNodeType_Group);
+}
+
+} // namespace
+
+ViewGroupModel::ViewGroupModel(QObject* parent) : QAbstractItemModel(parent) {}
+
+ViewGroupModel::~ViewGroupModel()
+{
+    CTreeNodeInfo::ReleaseTreeNode(_clipboard);
+}
+
+CTreeNodeInfo* ViewGroupModel::nodeOf(const QModelIndex& index) const
+{
+    return index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : _root;
+}
+
+void ViewGroupModel::reSetViewGroupTreeNode(CTreeNodeInfo* root)
+{
+    if (root == nullptr)
+        return;
+    beginResetModel();
+    _root = root;
+    endResetModel();
+}
+
+QModelIndex ViewGroupModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return QModelIndex();
+    CTreeNodeInfo* child = TreeNodeText::child(nodeOf(parent), row);
+    return child != nullptr ? createIndex(row, column, child) : QModelIndex();
+}
+
+QModelIndex ViewGroupModel::parent(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return QModelIndex();
+    CTreeNodeInfo* up = static_cast<CTreeNodeInfo*>(index.internalPointer())->GetParentNode();
+    if (up == nullptr || up == _root)
+        return QModelIndex();
+    return createIndex(row(up), 0, up);
+}
+
+int ViewGroupModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    CTreeNodeInfo* node = nodeOf(parent);
+    if (node == nullptr || node->GetTreeNodeType() == TreeNodeType_View)
+        return 0;
+    return node->GetChildrenCount();
+}
+
+int ViewGroupModel::columnCount(const QModelIndex&) const
+{
+    return 1;
+}
+
+int ViewGroupModel::row(CTreeNodeInfo* node) const
+{
+    return TreeNodeText::row(node);
+}
+
+QString ViewGroupModel::displayName(CTreeNodeInfo* node, const char* context)
+{
+    if (node == nullptr)
+        return QString();
+    switch (node->GetTreeNodeType()) {
+    case TreeNodeType_ViewGroup:
+        switch (node->GetNodeViewGroupType()) {
+        case QD_VIEW_GROUP_SHARED:
+            return QCoreApplication::translate(context, "Shared");
+        case QD_VIEW_GROUP_PRIVATE:
+            return QCoreApplication::translate(context, "Private");
+        default:
+            return QString();
+        }
+    case TreeNodeType_Group:
+    case TreeNodeType_View:
+        return TreeNodeText::name(node);
+    default:
+        return QString();
+    }
+}
+
+QIcon ViewGroupModel::icon(CTreeNodeInfo* node)
+{
+    if (node == nullptr)
+        return QIcon();
+    const char* file = nullptr;
+    switch (node->GetTreeNodeType()) {
+    case TreeNodeType_ViewGroup:
+    case TreeNodeType_Group:
+        file = "tree-folder.png";
+        break;
+    case TreeNodeType_View:
+        file = "tree-item.png";
+        break;
+    default:
+        return QIcon();
+    }
+    return yqSkinMgr()->getIcon(QStringLiteral("Logic"), QString::fromLatin1(file), QSize(), -1, -1);
+}
+
+QString ViewGroupModel::getDisplayName(CTreeNodeInfo* node) const
+{
+    return displayName(node, "ViewGroupModel");
+}
+
+QIcon ViewGroupModel::getIcon(CTreeNodeInfo* node) const
+{
+    return icon(node);
+}
+
+QVariant ViewGroupModel::data(const QModelIndex& index, int role) const
+{
+    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
+    if (node == nullptr)
+        return QVariant();
+    switch (role) {
+    case Qt::TextAlignmentRole:
+        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::DisplayRole:
+        return getDisplayName(node);
+    case Qt::DecorationRole:
+        return getIcon(node);
+    default:
+        return QVariant();
+    }
+}
+
+bool ViewGroupModel::rename(CTreeNodeInfo* node, const QVariant& value)
+{
+    const std::string name = value.toString().toUtf8().toStdString();
+    if (QD_GROUP_RECORD* group = node != nullptr ? node->GetGroupInfo() : nullptr) {
+        qd::writeText(group->name, name);
+        return true;
+    }
+    if (QD_VIEW_RECORD* view = node != nullptr ? node->GetViewInfo() : nullptr) {
+        qd::writeText(view->name, name);
+        return true;
+    }
+    return false;
+}
+
+bool ViewGroupModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    if (!rename(static_cast<CTreeNodeInfo*>(index.internalPointer()), value))
+        return false;
+    emit dataChanged(index, index);
+    _changed = true;
+    return true;
+}
+
+Qt::ItemFlags ViewGroupModel::flags(const QModelIndex& index) const
+{
+    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
+    if (node == nullptr)
+        return Qt::NoItemFlags;
+    switch (node->GetTreeNodeType()) {
+    case TreeNodeType_ViewGroup:
+        return Qt::ItemIsEnabled;
+    case TreeNodeType_Group:
+        return Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    case TreeNodeType_View:
+        return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    default:
+        return Qt::NoItemFlags;
+    }
+}
+
+CTreeNodeInfo* ViewGroupModel::makeGroup(const char* context)
+{
+    QD_GROUP_RECORD group;
+    qd::zeroFill(group);
+    CSystemInfo::GetGuid(group.guid, sizeof(group.guid));
+    qd::writeText(group.name, QCoreApplication::translate(context, "New group").toUtf8().toStdString());
+    return CTreeNodeInfo::CreateNode(TreeNodeType_Group, &group, 1);
+}
+
+void ViewGroupModel::writeViewName(char* nameField, __enumQdViewLayoutType layout, const char* context)
+{
+    if (nameField == nullptr)
+        return;
+    const QString name = QCoreApplication::translate(context, "New view") + getLayoutName(layout);
+    qd::writeText(nameField, sizeof(QD_VIEW_RECORD::name), name.toUtf8().toStdString());
+}
+
+void ViewGroupModel::appendViewItems(CTreeNodeInfo* viewNode, __enumQdViewLayoutType layout)
+{
+    if (viewNode == nullptr)
+        return;
+    const int cells = getLayoutItemCountInfo(layout).itemCount;
+    for (int i = 0; i < cells; ++i) {
+        QD_VIEW_ITEM_RECORD item;
+        qd::zeroFill(item);
+        CSystemInfo::GetGuid(item.guid, sizeof(item.guid));
+        // The configuration keys each cell's content by its own GUID, so an
+        // empty cell needs one as well.
+        CSystemInfo::GetGuid(item.contentGuid, sizeof(item.contentGuid));
+        std::memcpy(item.contentItemGuid, item.guid, sizeof(item.contentItemGuid));
+        item.itemNumber = i;
+        viewNode->AddChildNode(CTreeNodeInfo::CreateNode(TreeNodeType_ViewItem, &item, 1));
+    }
+}
+
+CTreeNodeInfo* ViewGroupModel::makeView(const char* context, __enumQdViewLayoutType layout,
+                                        __enumQdViewLayoutTypeProperty property)
+{
+    QD_VIEW_RECORD view;
+    qd::zeroFill(view);
+    CSystemInfo::GetGuid(view.guid, sizeof(view.guid));
+    writeViewName(view.name, layout, context);
+    view.layoutType = layout;
+    view.aspect = property;
+    CTreeNodeInfo* node = CTreeNodeInfo::CreateNode(TreeNodeType_View, &view, 1);
+    appendViewItems(node, layout);
+    return node;
+}
+
+void ViewGroupModel::setNewViewName(char* nameField, __enumQdViewLayoutType layout)
+{
+    writeViewName(nameField, layout, "ViewGroupModel");
+}
+
+void ViewGroupModel::insertViewItem(CTreeNodeInfo* viewNode, __enumQdViewLayoutType layout)
+{
+    appendViewItems(viewNode, layout);
+}
+
+QModelIndex ViewGroupModel::appendRow(const QModelIndex& parent, CTreeNodeInfo* node)
+{
+    CTreeNodeInfo* target = nodeOf(parent);
+    const int position = target->GetChildrenCount();
+    beginInsertRows(parent, position, position);
+    bool inserted = target->InsertChildNode(node);
+    endInsertRows();
+    if (!inserted)
+        return QModelIndex();
+    QModelIndex created = createIndex(row(node), 0, node);
+    emit dataChanged(created, created);
+    _changed = true;
+    return created;
+}
+
+QModelIndex ViewGroupModel::newGroup(const QModelIndex& parent)
+{
+    if (!parent.isValid() || !showsChildren(nodeOf(parent)))
+        return QModelIndex();
+    CTreeNodeInfo* group = makeGroup("ViewGroupModel");
+    QModelIndex created = appendRow(parent, group);
+    if (!created.isValid())
+        CTreeNodeInfo::ReleaseTreeNode(group);
+    return created;
+}
+
+QModelIndex ViewGroupModel::newView(const QModelIndex& parent, __enumQdViewLayoutType layout,
+                                    __enumQdViewLayoutTypeProperty property)
+{
+    if (!parent.isValid() || nodeOf(parent)->GetTreeNodeType() != TreeNodeType_Group)
+        return QModelIndex();
+    CTreeNodeInfo* view = makeView("ViewGroupModel", layout, property);
+    QModelIndex created = appendRow(parent, view);
+    if (!created.isValid())
+        CTreeNodeInfo::ReleaseTreeNode(view);
+    return created;
+}
+
+void ViewGroupModel::del(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return;
+    CTreeNodeInfo* node = static_cast<CTreeNodeInfo*>(index.internalPointer());
+    beginResetModel();
+    if (node->GetTreeNodeType() != TreeNodeType_ViewGroup) {
+        if (node->GetParentNode() != nullptr)
+            node->GetParentNode()->RemoveChildNode(node);
+        CTreeNodeInfo::ReleaseTreeNode(node);
+        _changed = true;
+    }
+    endResetModel();
+}
+
+CTreeNodeInfo* ViewGroupModel::copy(const QModelIndex& index)
+{
+    CTreeNodeInfo::ReleaseTreeNode(_clipboard);
+    _clipboard = nullptr;
+    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
+    if (node == nullptr || node->GetTreeNodeType() == TreeNodeType_ViewGroup)
+        return nullptr;
+    _clipboard = CTreeNodeInfo::CopyTreeNode(node);
+    return _clipboard;
+}
+
+QModelIndex ViewGroupModel::paste(const QModelIndex& parent)
+{
+    if (_clipboard == nullptr || !parent.isValid())
+        return QModelIndex();
+    CTreeNodeInfo* target = nodeOf(parent);
+    CTreeNodeInfo* pasted = _clipboard;
+    renewGuids(pasted);
+    if (!showsChildren(target)) {
+        // A view shows no rows: the copy joins the tree unannounced.
+        if (!target->InsertChildNode(pasted))
+            return QModelIndex();
+        _clipboard = nullptr;
+        _changed = true;
+        return QModelIndex();
+    }
+    QModelIndex created = appendRow(parent, pasted);
+    if (created.isValid())
+        _clipboard = nullptr;
+    return created;
+}
+
+void ViewGroupModel::setShortCut(const QModelIndex&, const QString&)
+{
+    _changed = true;
+}
+
+bool ViewGroupModel::saveToDatabase()
+{
+    if (!_changed)
+        return true;
+    CClient* client = CClient::GetInstence();
+    if (client == nullptr || _root == nullptr)
+        return false;
+    bool failed = false;
+    for (CTreeNodeInfo* viewGroup : _root->GetChildrenNode()) {
+        int result = client->SetViewGroup(viewGroup);
+        qDebug() << QStringLiteral("CClient::GetInstence()->SetViewGroup(),ret:%1").arg(result);
+        failed = failed || result < 0;
+    }
+    if (failed)
+        return false;
+    _changed = false;
+    return true;
+}
+
+QString ViewGroupModel::viewGuid(CTreeNodeInfo* node)
+{
+    const QD_VIEW_RECORD* view = node != nullptr ? node->GetViewInfo() : nullptr;
+    return view != nullptr ? QString::fromStdString(qd::readText(view->guid)) : QString();
+}
+
+QModelIndex ViewGroupModel::findByGUID(const QString& guid, const QModelIndex& parent)
+{
+    if (guid.isEmpty())
+        return QModelIndex();
+    if (parent.isValid())
+        return recursiveFind(parent, guid);
+    for (int i = 0; i < rowCount(); ++i) {
+        QModelIndex hit = recursiveFind(index(i, 0), guid);
+        if (hit.isValid())
+            return hit;
+    }
+    return QModelIndex();
+}
+
+QModelIndex ViewGroupModel::recursiveFind(const QModelIndex& index, const QString& guid)
+{
+    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
+    if (node == nullptr)
+        return QModelIndex();
+    if (node->GetTreeNodeType() == TreeNodeType_View)
+        return viewGuid(node) == guid ? index : QModelIndex();
+    for (int i = 0; i < rowCount(index); ++i) {
+        QModelIndex hit = recursiveFind(this->index(i, 0, index), guid);
+        if (hit.isValid())
+            return hit;
+    }
+    return QModelIndex();
+}

@@ -1,0 +1,140 @@
+// A map picture missing on disk is fetched through CClient from the server
+// (the client SDK's test plug-in standing in for it) and kept only in the
+// private picture folder, whatever path the map record names.
+#include "EMapTree.h"
+#include "EMapTreeNode.h"
+
+#include "SdkTestSupport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <sharedata/CClient.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace sdk_test;
+
+namespace {
+
+std::vector<uint8_t> pngBytes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return std::vector<uint8_t>(bytes.begin(), bytes.end());
+}
+
+int countCalls(TestPluginControl& plugin, const std::string& entry)
+{
+    int n = 0;
+    for (const PluginCall& call : plugin.calls())
+        n += call.entry == entry ? 1 : 0;
+    return n;
+}
+
+class EMapPictureFetch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_sdk = std::make_unique<SdkRun>();
+        m_sdk->plugin(TestRoute::Server).setServerContent(ServerContent(), When::Later);
+        m_client = CClient::CreateInstence();
+        __tagQdDeviceParam login = serverRecord("login-key");
+        qd::writeText(login.userName, "operator");
+        qd::writeText(login.password, "pass");
+        ASSERT_EQ(7, m_client->LoginServer(&login));
+    }
+    void TearDown() override
+    {
+        m_client->LogoutServer();
+        CClient::ReleaseInstence();
+        m_sdk.reset();
+    }
+
+    TestPluginControl& server() { return m_sdk->plugin(TestRoute::Server); }
+
+    std::unique_ptr<SdkRun> m_sdk;
+    CClient* m_client = nullptr;
+};
+
+} // namespace
+
+TEST_F(EMapPictureFetch, FetchedOnDemandAndKeptInThePrivateFolder)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const std::vector<uint8_t> picture = pngBytes(10, 7);
+    const QString guid = QStringLiteral("fetch-%1").arg(QCoreApplication::applicationPid());
+    const QString target = QCoreApplication::applicationDirPath() + QStringLiteral("/emap/pic/") + guid +
+                           QStringLiteral(".png");
+    QFile::remove(target);
+    // The record names a path on another computer, and the server claims
+    // more bytes than the buffer holds.
+    const QString foreign = elsewhere.path() + QStringLiteral("/not/here/plan.png");
+    QD_EMAP_INFO record;
+    qd::zeroFill(record);
+    qd::writeText(record.mapGuid, guid.toStdString());
+    qd::writeText(record.imagePath, foreign.toStdString());
+    record.imageSize = static_cast<int>(picture.size());
+    server().setPicture(picture, 1 << 20);
+
+    EMapTree tree;
+    std::unique_ptr<EMapTreeNode> node(tree.createNode(record));
+    EXPECT_EQ(foreign, node->nodeData(EMapDataImagePath).toString()) << "nothing to import";
+    QPixmap shown = node->nodeData(EMapDataImage).value<QPixmap>();
+    EXPECT_EQ(QSize(10, 7), shown.size());
+    EXPECT_EQ(1, countCalls(server(), "QdDownloadEMapPicture"));
+    EXPECT_TRUE(QFile::exists(target));
+    EXPECT_FALSE(QDir(elsewhere.path() + QStringLiteral("/not")).exists()) << "nothing written outside";
+    EXPECT_EQ(target, node->nodeData(EMapDataImagePath).toString());
+
+    // The next node of the map finds the private copy without asking.
+    std::unique_ptr<EMapTreeNode> again(tree.createNode(record));
+    EXPECT_EQ(QSize(10, 7), again->nodeData(EMapDataImage).value<QPixmap>().size());
+    EXPECT_EQ(1, countCalls(server(), "QdDownloadEMapPicture"));
+    QFile::remove(target);
+}
+
+TEST_F(EMapPictureFetch, NothingUsableStaysEmptyAndIsAskedAgain)
+{
+    const QString guid = QStringLiteral("fetch-fail-%1").arg(QCoreApplication::applicationPid());
+    QD_EMAP_INFO record;
+    qd::zeroFill(record);
+    qd::writeText(record.mapGuid, guid.toStdString());
+    qd::writeText(record.imagePath, "/nowhere/plan.png");
+    record.imageSize = 64;
+    EMapTree tree;
+
+    struct Row {
+        const char* why;
+        std::vector<uint8_t> bytes;
+        int result;
+        int size;
+    };
+    const Row rows[] = {{"refused", pngBytes(4, 4), -1, 64},
+                        {"bytes that do not decode", std::vector<uint8_t>(64, 0x5a), 0, 64},
+                        {"no stored size: no buffer", pngBytes(4, 4), 0, 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        server().setPicture(row.bytes, static_cast<int>(row.bytes.size()));
+        server().setResult("QdDownloadEMapPicture", row.result);
+        record.imageSize = row.size;
+        std::unique_ptr<EMapTreeNode> node(tree.createNode(record));
+        EXPECT_TRUE(node->nodeData(EMapDataImage).value<QPixmap>().isNull());
+        EXPECT_TRUE(node->nodeData(EMapDataImage).value<QPixmap>().isNull());
+        EXPECT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/emap/pic/") + guid +
+                                   QStringLiteral(".png")));
+    }
+    EXPECT_EQ(6, countCalls(server(), "QdDownloadEMapPicture")) << "every request asks again";
+}

@@ -1,0 +1,96 @@
+// The language manager over a program folder of the test's own, with
+// translation files made by lrelease at build time.
+#include "LanguageMgr.h"
+#include "YqTestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace yq_test;
+
+namespace {
+
+class FolderLanguageMgr : public LanguageMgr
+{
+public:
+    explicit FolderLanguageMgr(const QString& folder) : _folder(folder) {}
+
+protected:
+    QString baseDir() const override { return _folder; }
+
+private:
+    QString _folder;
+};
+
+// The .qm files lrelease made from the tests' .ts files.
+QString built(const QString& name)
+{
+    return QString::fromStdString(testing_support::workDir()) + "/yqlogic_translations/" + name;
+}
+
+void install(const QTemporaryDir& dir, const QStringList& names)
+{
+    QDir().mkpath(dir.path() + "/translation/client");
+    for (const QString& name : names)
+        ASSERT_TRUE(QFile::copy(built(name), dir.path() + "/translation/client/" + name)) << name.toStdString();
+}
+
+void setCode(const QTemporaryDir& dir, const QString& code)
+{
+    QSettings settings(dir.path() + "/params.ini", QSettings::IniFormat);
+    settings.setValue("language/currentLanCode", code);
+}
+
+} // namespace
+
+TEST(LanguageMgr, AnEmptySettingTakesTheSystemLocaleAndWritesItBack)
+{
+    QTemporaryDir dir;
+    FolderLanguageMgr mgr(dir.path());
+    mgr.init(qApp);
+    EXPECT_EQ(QLocale::system().name(), mgr.curCode());
+    QSettings settings(dir.path() + "/params.ini", QSettings::IniFormat);
+    EXPECT_EQ(QLocale::system().name(), settings.value("language/currentLanCode").toString());
+    EXPECT_TRUE(mgr.suportedLanguages().isEmpty()) << "no translation folder";
+}
+
+TEST(LanguageMgr, InstalledTranslationNamesTheLanguagesAndOnlyKnownCodesAreOffered)
+{
+    QTemporaryDir dir;
+    install(dir, {"de_DE.qm", "qt_de_DE.qm", "xx_XX.qm"});
+    setCode(dir, "de_DE");
+    {
+        FolderLanguageMgr mgr(dir.path());
+        mgr.init(qApp);
+        EXPECT_EQ("de_DE", mgr.curCode());
+        // The table's names come through the installed translation.
+        EXPECT_EQ("Deutsch", mgr.curLanguage());
+        EXPECT_EQ("Englisch", mgr.codeToLan("en_US"));
+        EXPECT_EQ("de_DE", mgr.lanToCode("Deutsch"));
+        EXPECT_EQ((QStringList{"Deutsch"}), mgr.suportedLanguages());
+        // The list is built once.
+        install(dir, {"fr_FR.qm"});
+        EXPECT_EQ((QStringList{"Deutsch"}), mgr.suportedLanguages());
+        EXPECT_EQ("Fenster", QCoreApplication::translate("QMdiSubWindow", "Window")) << "Qt's own file";
+    }
+    // The translators leave with the manager.
+    EXPECT_EQ("English", QCoreApplication::translate("LanguageMgr", "English"));
+}
+
+TEST(LanguageMgr, UntranslatedTableAndAnUnlistedCode)
+{
+    QTemporaryDir dir;
+    install(dir, {"xx_XX.qm", "fr_FR.qm", "de_DE.qm"});
+    setCode(dir, "xx_XX");
+    FolderLanguageMgr mgr(dir.path());
+    mgr.init(qApp);
+    EXPECT_EQ("xx_XX", mgr.curCode());
+    EXPECT_EQ("", mgr.curLanguage());
+    EXPECT_EQ("af_ZA", mgr.lanToCode("Dutch"));
+    EXPECT_EQ("", mgr.codeToLan("xx_XX"));
+    EXPECT_EQ("", mgr.lanToCode("Klingon"));
+    EXPECT_EQ((QStringList{"French", "German"}), mgr.suportedLanguages());
+}

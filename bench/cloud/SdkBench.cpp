@@ -1,0 +1,467 @@
+// Benchmarks of the cloud SDK against the simulated cloud on loopback.
+//  (a) SendCommAsyncRequest ("cmd_get_stream_info", channel 2) on a ready
+//      session from 1 and 8 threads, beside a bare waited step on the same
+//      ground.
+//  (b) Clip frames over LAN TCP into a counting handler, beside a plain
+//      recv loop taking the same bytes from the same sender.
+//  (c) The same frames over reliable UDP into a counting handler, beside the
+//      transport's own goodput with a plain reader.
+// The clip is WARDEX_BENCH_CLIP (default build/tests/media/clip_1080p.h264),
+// repeated to the volume of a run.
+#include <arpa/inet.h>
+#include <benchmark/benchmark.h>
+#include <event2/event.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ClipFrames.h"
+#include "CloudClock.h"
+#include "CloudDevice.h"
+#include "ConnectionHandler.h"
+#include "DebugMs.h"
+#include "FramePacket.h"
+#include "GlobalResourceSingleton.h"
+#include "LocalTcpConnection.h"
+#include "MediaSender.h"
+#include "SimCloud.h"
+#include "SimLoop.h"
+#include "TarvellSdkInterface.h"
+#include "UdtConnection.h"
+#include "api_scudt.h"
+#include "asyn_connect_ms.h"
+#include "ground_call.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+void quiet(const char*, void*) {}
+
+const char* kDevice = "WDXBENCH00001";
+
+// Counts frames and payload bytes; a run waits until it has them all.
+class CountingHandler : public ConnectionHandler {
+public:
+    int ProcessFrame(FramePacket* frame, const char*, int) override
+    {
+        uint64_t total = bytes.fetch_add(frame->data_len) + frame->data_len;
+        frames++;
+        if (total >= expected.load()) {
+            std::lock_guard<std::mutex> guard(mutex);
+            done.notify_all();
+        }
+        return -1;
+    }
+    int NetworkHasChanged() override { return 0; }
+    void LocalPushMessageOpt(const char*) override { pushes++; }
+
+    void Expect(uint64_t n)
+    {
+        bytes = 0;
+        frames = 0;
+        expected = n;
+    }
+    bool Wait(std::chrono::seconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return done.wait_for(lock, limit, [this] { return bytes.load() >= expected.load(); });
+    }
+
+    std::atomic<uint64_t> bytes{0};
+    std::atomic<uint64_t> frames{0};
+    std::atomic<uint64_t> expected{~0ull};
+    std::atomic<uint64_t> pushes{0};
+    std::mutex mutex;
+    std::condition_variable done;
+};
+
+// The media stream a device sends: the clip's frames, repeated to about
+// `volume` bytes, and the payload bytes they carry.
+struct Stream {
+    std::vector<std::string> frames;
+    uint64_t wire = 0;
+    uint64_t payload = 0;
+};
+
+Stream makeStream(uint64_t volume)
+{
+    const char* named = getenv("WARDEX_BENCH_CLIP");
+    std::string path = named != nullptr ? named : std::string(WARDEX_BUILD_ROOT) + "/tests/media/clip_1080p.h264";
+    cloudsim::ClipFrames clip;
+    if (!clip.Load(path)) {
+        // No clip: 20 KB frames with a 200 KB key frame every 25.
+        std::string bytes;
+        for (int i = 0; i < 50; ++i)
+            bytes += std::string("\0\0\0\1", 4) + (i % 25 == 0 ? std::string(1, 0x65) + std::string(200000, 'k')
+                                                                 : std::string(1, 0x41) + std::string(20000, 'p'));
+        clip.Split(bytes, cloudsim::ClipFrames::H264);
+    }
+    Stream s;
+    for (uint32_t i = 0; s.wire < volume; ++i) {
+        const cloudsim::ClipFrame& f = clip.Frames()[i % clip.Frames().size()];
+        s.frames.push_back(cloudsim::MediaSender::EncodeFrame(f, i, clip.CodecOf()));
+        s.wire += s.frames.back().size();
+        s.payload += f.bytes.size();
+    }
+    return s;
+}
+
+// Everything the benchmarks share: the cloud, one device, the SDK logged
+// in with a ready session for that device.
+struct World {
+    cloudsim::SimLoop loop;
+    cloudsim::SimCloud cloud{loop};
+    std::unique_ptr<cloudsim::CloudDevice> device;
+    CountingHandler handler;
+    TarvellSdkInterface* sdk = nullptr;
+    std::string address;
+    bool ready = false;
+
+    World()
+    {
+        MsDebugSetHook(quiet, nullptr);
+        for (unsigned x = 200; x < 250 && address.empty(); ++x) {
+            std::string candidate = "127.0.0." + std::to_string(x);
+            if (cloud.Start(candidate, 9988))
+                address = candidate;
+            else
+                cloud.Stop();
+        }
+        if (address.empty())
+            return;
+        cloudsim::DeviceConfig config;
+        config.id = kDevice;
+        config.user = config.password = "bench";
+        config.address = address;
+        config.gateway_host = config.stun_host = address;
+        config.gateway_port = cloud.gateway.Port();
+        config.stun_port = cloud.stun.Port();
+        device.reset(new cloudsim::CloudDevice(loop, config));
+        device->Start();
+        for (int i = 0; i < 300 && !device->LoggedIn(); ++i)
+            std::this_thread::sleep_for(10ms);
+        sdk = TarvellSdkInterface::GetSdkImpl();
+        sdk->SdkInit(&handler);
+        sdk->LoginPlatform("wardex", address.c_str(), 9988);
+        std::string command = Command();
+        for (int i = 0; i < 500 && !ready; ++i) {
+            ready = sdk->SendCommAsyncRequest(kDevice, command.c_str()) == 0;
+            std::this_thread::sleep_for(20ms);
+        }
+    }
+    ~World()
+    {
+        TarvellSdkInterface::DestroySdkImpl();
+        device->Stop();
+        cloud.Stop();
+    }
+    static std::string Command()
+    {
+        return std::string("{\"device_id\":\"") + kDevice +
+               "\", \"dev_username\": \"bench\",\"dev_passwd\":\"bench\",\"cmd\":\"cmd_get_stream_info\", "
+               "\"channel_id\":2}";
+    }
+};
+
+World* g_world = nullptr;
+
+// (a) ---------------------------------------------------------------------
+
+void BM_SendCommAsyncRequest(benchmark::State& state)
+{
+    if (g_world == nullptr || !g_world->ready) {
+        state.SkipWithError("no ready session");
+        return;
+    }
+    std::string command = World::Command();
+    for (auto _ : state) {
+        if (g_world->sdk->SendCommAsyncRequest(kDevice, command.c_str()) != 0)
+            state.SkipWithError("command refused");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SendCommAsyncRequest)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
+
+void emptyStep(void*, void*) {}
+
+void BM_GroundStep(benchmark::State& state)
+{
+    GroundMs* ground = GlobalResourceSingleton::GetInstance()->Ground();
+    GroundEventParam in = {};
+    for (auto _ : state)
+        GroundMsCtrlNor(ground, emptyStep, &in, nullptr);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GroundStep)->Threads(1)->Threads(8)->UseRealTime()->MinTime(2.0);
+
+// (b) ---------------------------------------------------------------------
+
+// A device on a TCP port: takes the sub-session start when asked to, then
+// writes the stream and closes.
+class TcpSender {
+public:
+    TcpSender(const Stream& stream, bool start) : _stream(stream), _start(start)
+    {
+        _listener = socket(AF_INET, SOCK_STREAM, 0);
+        struct sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(0x7F000001);
+        bind(_listener, reinterpret_cast<struct sockaddr*>(&at), sizeof at);
+        listen(_listener, 1);
+        socklen_t length = sizeof at;
+        getsockname(_listener, reinterpret_cast<struct sockaddr*>(&at), &length);
+        port = ntohs(at.sin_port);
+        _thread = std::thread([this] { Run(); });
+    }
+    ~TcpSender()
+    {
+        _thread.join();
+        close(_listener);
+    }
+    uint16_t port = 0;
+
+private:
+    void Run()
+    {
+        int peer = accept(_listener, nullptr, nullptr);
+        if (_start) {
+            char start[28];
+            recv(peer, start, sizeof start, MSG_WAITALL);
+        }
+        for (const std::string& f : _stream.frames)
+            send(peer, f.data(), f.size(), MSG_NOSIGNAL);
+        close(peer);
+    }
+    const Stream& _stream;
+    bool _start;
+    int _listener;
+    std::thread _thread;
+};
+
+const Stream& tcpStream()
+{
+    static Stream s = makeStream(64ull << 20);
+    return s;
+}
+
+void BM_LanTcpFrames(benchmark::State& state)
+{
+    const Stream& s = tcpStream();
+    GlobalResourceSingleton* resources = GlobalResourceSingleton::GetInstance();
+    for (auto _ : state) {
+        g_world->handler.Expect(s.payload);
+        TcpSender sender(s, true);
+        auto begin = Clock::now();
+        LocalTcpConnection* c = nullptr;
+        AppSubSessionReq r = {1, 1, 1, 1};
+        resources->RunOnGround([&] { c = new LocalTcpConnection(kDevice, 1, "127.0.0.1", sender.port, &r); });
+        if (!g_world->handler.Wait(60s))
+            state.SkipWithError("frames missing");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        resources->RunOnGround([&] { delete c; });
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(s.wire) * state.iterations());
+    state.counters["frames"] = static_cast<double>(s.frames.size());
+}
+BENCHMARK(BM_LanTcpFrames)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_PlainRecv(benchmark::State& state)
+{
+    const Stream& s = tcpStream();
+    std::vector<char> buffer(65536);
+    for (auto _ : state) {
+        TcpSender sender(s, false);
+        auto begin = Clock::now();
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        struct sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_port = htons(sender.port);
+        to.sin_addr.s_addr = htonl(0x7F000001);
+        connect(fd, reinterpret_cast<struct sockaddr*>(&to), sizeof to);
+        uint64_t got = 0;
+        ssize_t n;
+        while ((n = recv(fd, buffer.data(), buffer.size(), 0)) > 0)
+            got += static_cast<uint64_t>(n);
+        close(fd);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        if (got != s.wire)
+            state.SkipWithError("bytes missing");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(s.wire) * state.iterations());
+}
+BENCHMARK(BM_PlainRecv)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// (c) ---------------------------------------------------------------------
+
+// A reliable-UDP listening side that writes the stream, one frame a
+// message, as the output has room.
+class SctSender {
+public:
+    explicit SctSender(const Stream& stream) : _stream(stream)
+    {
+        _ground = GroundMsInit("bench-sender", nullptr, nullptr);
+        _udp = socket(AF_INET, SOCK_DGRAM, 0);
+        struct sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(0x7F000001);
+        bind(_udp, reinterpret_cast<struct sockaddr*>(&at), sizeof at);
+        socklen_t length = sizeof at;
+        getsockname(_udp, reinterpret_cast<struct sockaddr*>(&at), &length);
+        port = ntohs(at.sin_port);
+        _port = SctServerOpen(_ground, _udp, Accept, this);
+    }
+    ~SctSender()
+    {
+        GroundMsCall(_ground, [this] { SctReleaseGround(_ground); });
+        GroundMsDestroy(_ground, nullptr);
+        close(_udp);
+    }
+    uint16_t port = 0;
+
+private:
+    static void Accept(SctPort*, SctSocket* s, void* self)
+    {
+        SctClientSetCb(s, Read, Write, Event, self);
+        SctClientSetWaterMark(s, 0x04, 32768, 65536);
+        SctSocketEnable(s, 0x02 | 0x04);
+        static_cast<SctSender*>(self)->Pump(s);
+    }
+    static void Read(SctSocket* s, void*)
+    {
+        char buffer[256];
+        while (SctRead(s, buffer, sizeof buffer) > 0) {
+        }
+    }
+    static void Write(SctSocket* s, void* self) { static_cast<SctSender*>(self)->Pump(s); }
+    static void Event(SctSocket*, short, void*) {}
+    void Pump(SctSocket* s)
+    {
+        while (_next < _stream.frames.size() && SctWrite(s, _stream.frames[_next].data(), _stream.frames[_next].size()) == 0)
+            _next++;
+    }
+
+    const Stream& _stream;
+    size_t _next = 0;
+    GroundMs* _ground;
+    int _udp;
+    SctPort* _port;
+};
+
+// A UDP socket of its own for the receiving side (bound: the transport
+// would otherwise share a port of the ground).
+int boundUdp()
+{
+    int udp = socket(AF_INET, SOCK_DGRAM, 0);
+    struct sockaddr_in at = {};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F000001);
+    bind(udp, reinterpret_cast<struct sockaddr*>(&at), sizeof at);
+    return udp;
+}
+
+const Stream& udtStream()
+{
+    static Stream s = makeStream(24ull << 20);
+    return s;
+}
+
+void BM_UdtFrames(benchmark::State& state)
+{
+    const Stream& s = udtStream();
+    GlobalResourceSingleton* resources = GlobalResourceSingleton::GetInstance();
+    for (auto _ : state) {
+        g_world->handler.Expect(s.payload);
+        SctSender sender(s);
+        int udp = boundUdp();
+        auto begin = Clock::now();
+        UdtConnection* c = nullptr;
+        AppSubSessionReq r = {1, 1, 1, 1};
+        resources->RunOnGround([&] { c = new UdtConnection(kDevice, 1, 1, "127.0.0.1", sender.port, udp, &r); });
+        if (!g_world->handler.Wait(120s))
+            state.SkipWithError("frames missing");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        resources->RunOnGround([&] {
+            delete c;
+            SctReleaseGround(resources->Ground());
+        });
+        close(udp);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(s.wire) * state.iterations());
+}
+BENCHMARK(BM_UdtFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+struct PlainReader {
+    std::atomic<uint64_t> got{0};
+    uint64_t expected = 0;
+    std::mutex mutex;
+    std::condition_variable done;
+    static void Read(ClientMs* c, void* self)
+    {
+        PlainReader* r = static_cast<PlainReader*>(self);
+        char buffer[65536];
+        int n;
+        while ((n = ClientMsRead(c, buffer, sizeof buffer)) > 0)
+            r->got += static_cast<uint64_t>(n);
+        if (r->got.load() >= r->expected) {
+            std::lock_guard<std::mutex> guard(r->mutex);
+            r->done.notify_all();
+        }
+    }
+    static void Event(ClientMs* c, short what, void*)
+    {
+        if (what & 0x80)
+            ClientMsEnable(c, EV_READ);
+    }
+};
+
+void BM_TransportPlain(benchmark::State& state)
+{
+    const Stream& s = udtStream();
+    GlobalResourceSingleton* resources = GlobalResourceSingleton::GetInstance();
+    for (auto _ : state) {
+        SctSender sender(s);
+        int udp = boundUdp();
+        PlainReader reader;
+        reader.expected = s.wire;
+        auto begin = Clock::now();
+        ClientMs* c = ClientMsNew(resources->Ground(), udp, CLIENT_MS_SCT);
+        ClientMsSetCb(c, PlainReader::Read, nullptr, PlainReader::Event, &reader);
+        ClientMsSetWaterMark(c, EV_READ, 1, 16384);
+        ClientMsConnect(c, "127.0.0.1", sender.port);
+        {
+            std::unique_lock<std::mutex> lock(reader.mutex);
+            if (!reader.done.wait_for(lock, 120s, [&] { return reader.got.load() >= reader.expected; }))
+                state.SkipWithError("bytes missing");
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        ClientMsFree(c);
+        resources->RunOnGround([&] { SctReleaseGround(resources->Ground()); });
+        close(udp);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(s.wire) * state.iterations());
+}
+BENCHMARK(BM_TransportPlain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    g_world = new World();
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_world;
+    benchmark::Shutdown();
+    return 0;
+}

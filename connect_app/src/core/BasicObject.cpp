@@ -1,0 +1,19 @@
+#include "BasicObject.h"
+
+#include "GlobalResourceSingleton.h"
+#include "TransReqRsp.h"
+
+BasicObject::~BasicObject() { DeleteRecords(); }
+
+void BasicObject::InsertRecords(unsigned peer_id, unsigned msg_id) { _records.insert(TransReqKey(peer_id, msg_id)); }
+
+void BasicObject::DeleteRecords()
+{
+    std::set<uint64_t> keys;
+    keys.swap(_records);
+    GlobalResourceSingleton* resources = GlobalResourceSingleton::Instance();
+    if (resources == nullptr)
+        return;
+    for (uint64_t key : keys)
+        resources->DeleteRequestFromMap(key);
+}

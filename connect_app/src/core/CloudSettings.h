@@ -1,0 +1,27 @@
+// The cloud SDK's settings: one file beside the programs ("cloud.ini",
+// mode 0600, written by the set-up of the simulated cloud) or the file the
+// environment names in WARDEX_CLOUD_INI. Lines "key=value" under "[cloud]".
+#pragma once
+
+#include <map>
+#include <string>
+
+class CloudSettings {
+public:
+    // The device user name and password a session uses when the command that
+    // creates it carries none.
+    std::string device_user;
+    std::string device_password;
+    // Where the LAN search sends its requests.
+    std::string lan_broadcast = "255.255.255.255";
+    // Every key of the section as written, the three above included.
+    std::map<std::string, std::string> values;
+
+    // The settings read once (the first call reads the file).
+    static CloudSettings Current();
+    // Reads the file again (tests point WARDEX_CLOUD_INI elsewhere first).
+    static void Reload();
+    static std::string FilePath();
+    // Parses the text of a settings file.
+    static CloudSettings Parse(const std::string& text);
+};
