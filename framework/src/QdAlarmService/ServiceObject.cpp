@@ -18,6 +18,7 @@ namespace {
 constexpr int kAlarmBegin = 1101;
 constexpr int kAlarmEnd = 1102;
 constexpr int kCountLineSeconds = 10;
+constexpr int kDatabaseRounds = 8;
 
 } // namespace
 
@@ -227,17 +228,29 @@ void CServiceObject::SubscribeChannels(const DeviceMap& connected)
     }
 }
 
+// Events that came in while a pass stored are taken in the same pass (a
+// few rounds at most, so that teardown never waits long), instead of
+// waiting out the idle.
+void CServiceObject::RunDatabasePass()
+{
+    for (int round = 0; round < kDatabaseRounds; ++round) {
+        if (!StoreQueued())
+            return;
+    }
+}
+
 // A store that fails while the database cannot be used stays queued, in
 // order, for the next pass; one the database refuses is dropped with a line.
-void CServiceObject::RunDatabasePass()
+// False when nothing was queued or the rest was kept.
+bool CServiceObject::StoreQueued()
 {
     EventQueue work;
     {
         ThreadLib::MutexGuard lock(m_mutexDataBase);
         work.swap(m_queDataBase);
     }
-    if (m_pSystemInfo == nullptr)
-        return;
+    if (m_pSystemInfo == nullptr || work.empty())
+        return false;
     while (!work.empty()) {
         QueuedEvent& event = work.front();
         const int request = event.alarm()->state != 0 ? kAlarmBegin : kAlarmEnd;
@@ -257,8 +270,10 @@ void CServiceObject::RunDatabasePass()
         }
         work.pop_front();
     }
-    if (!work.empty())
-        KeepForDatabase(work);
+    if (work.empty())
+        return true;
+    KeepForDatabase(work);
+    return false;
 }
 
 int CServiceObject::Store(int request, const QueuedEvent& event)

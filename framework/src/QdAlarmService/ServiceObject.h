@@ -107,6 +107,7 @@ private:
     void StartTasks(DeviceMap& toStart);
     void SubscribeChannels(const DeviceMap& connected);
     void RunDatabasePass();
+    bool StoreQueued();
     void RunCallbackPass();
     void DeliverStatus(QueuedEvent& event, QdAlarmEventCallback callback, void* user);
     void PairAlarm(__tagQdAlarmData& alarm);
