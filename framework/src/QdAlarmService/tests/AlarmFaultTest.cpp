@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace alarm_test;
@@ -70,8 +71,13 @@ TEST(AlarmFaults, AlarmsRaisedWhileTheDatabaseRestartsAreStoredOnceInOrder)
     ASSERT_EQ(std::system(("bash " + script + " start " + state + " " + schema + " >/dev/null").c_str()), 0);
     struct ServerStop {
         std::string command;
-        ~ServerStop() { std::system(command.c_str()); }
-    } stop{"bash " + script + " stop " + state + " >/dev/null"};
+        std::string state;
+        ~ServerStop()
+        {
+            std::system(command.c_str());
+            std::filesystem::remove_all(state);
+        }
+    } stop{"bash " + script + " stop " + state + " >/dev/null", state};
 
     testing_support::MariaDbSettings server = testing_support::mariaDbSettings(state + "/mariadb-fixture.ini");
     ASSERT_TRUE(server.valid);
