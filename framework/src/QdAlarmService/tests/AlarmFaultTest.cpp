@@ -58,6 +58,8 @@ TEST(AlarmFaults, DeviceComesBackWithItsChannelsSubscribedAgain)
         LiveWorld::Raise(sim, 1);
         ASSERT_TRUE(eventually([&] { return world.Alarms(1).size() == 3; }, kLong)) << "both channels subscribed again";
         ASSERT_TRUE(eventually([&] { return world.AllEnded(3); }, kLong));
+        // The host's thread may come a pass after the database's.
+        ASSERT_TRUE(eventually([&] { return world.Alarms(0).size() == 3; }, kLong));
         world.Release();
         ExpectPairedAndStored(world);
     }

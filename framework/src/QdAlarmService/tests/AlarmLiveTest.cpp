@@ -54,6 +54,9 @@ TEST(AlarmLive, AlarmsBecomeOneRowAndTwoHostEventsEach)
     sim.InjectFault(devicesim::Fault::DropAll);
     ASSERT_TRUE(eventually([&] { return world.ShownStatus(ch0) == 3 && world.ShownStatus(ch1) == 3; }, kLong));
     ASSERT_TRUE(eventually([&] { return world.AllEnded(4); }, kLong));
+    // The host's thread may come a pass after the database's; the deleted
+    // channel's alarm ends in the database only.
+    ASSERT_TRUE(eventually([&] { return world.Alarms(0).size() == 3; }, kLong));
     world.Release();
     ExpectPairedAndStored(world, {deleted});
 }
