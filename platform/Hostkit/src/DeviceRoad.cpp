@@ -92,8 +92,25 @@ void SendMessage(const Subscriber& subscriber, int type)
         CallWhileOpen(subscriber.registration, [&] { subscriber.message(&message, subscriber.user); });
 }
 
+// Marks the stream running; true when it was not before.
+bool MarkRunning(int streamKey, bool running)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto stream = g_streams.find(streamKey);
+    if (stream == g_streams.end() || stream->second.running == running)
+        return false;
+    stream->second.running = running;
+    return true;
+}
+
 int OnStreamData(int, __tagQdDataParam* data, void* user)
 {
+    // The first frame means the stream runs: its subscribers hear so before
+    // any frame, whenever the device's own start report comes.
+    if (MarkRunning(KeyOf(user), true)) {
+        for (const Subscriber& subscriber : SubscribersOf(KeyOf(user)))
+            SendMessage(subscriber, qd::stream_event::Started);
+    }
     for (const Subscriber& subscriber : SubscribersOf(KeyOf(user))) {
         if (subscriber.frame != nullptr)
             CallWhileOpen(subscriber.registration, [&] { subscriber.frame(data, subscriber.user); });
@@ -115,13 +132,13 @@ int OnDeviceEvent(__tagQdEventInfo* event, int count, int, void*)
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         for (auto& stream : g_streams) {
-            if (stream.second.channelGuid != channel)
-                continue;
-            stream.second.running = event->type == qd::stream_event::Started;
-            keys.push_back(stream.first);
+            if (stream.second.channelGuid == channel)
+                keys.push_back(stream.first);
         }
     }
     for (int key : keys) {
+        if (!MarkRunning(key, event->type == qd::stream_event::Started))
+            continue;
         for (const Subscriber& subscriber : SubscribersOf(key))
             SendMessage(subscriber, event->type);
     }

@@ -73,11 +73,12 @@ bool IsArchiveKind(int kind)
 {
     return kind >= coremsg_add_archive_info && kind <= coremsg_delete_archive_info;
 }
-// Kinds whose success the request object reports itself.
+// Kinds whose success the request object reports itself. The device lists
+// wait for the server SDK: a report of its own would answer with no list.
 bool ReportsAtOnce(int kind)
 {
-    return kind == coremsg_set_view_group_data || (kind >= coremsg_add_device_info && kind <= coremsg_delete_storage_info)
-        || IsArchiveKind(kind);
+    return kind == coremsg_set_view_group_data || (kind >= coremsg_add_device_info && kind <= coremsg_delete_device_info)
+        || IsStorageKind(kind) || IsArchiveKind(kind);
 }
 
 } // namespace
