@@ -66,6 +66,15 @@ int Answer(__enumQdDeviceReqType type, QdSvrResultCallback callback, void* user,
     return registration->id;
 }
 
+// A write is made inside the registration call: a release that follows at
+// once (the service reports writes itself) must not lose it. Only its
+// report waits for the reporting mode.
+int AnswerWrite(__enumQdDeviceReqType type, QdSvrResultCallback callback, void* user, const std::function<int()>& write)
+{
+    int result = HostkitState::DatabaseReady() ? write() : -1;
+    return Answer(type, callback, user, [result](Reply& reply) { reply.result = result; });
+}
+
 int Outcome(int written)
 {
     return written < 0 ? -1 : 0;
@@ -253,8 +262,8 @@ int QdSvrUnRegisterGetViewGroupData(int id)
 int QdSvrRegisterSetViewGroupData(__enumQdDeviceReqType type, __tagQdViewGroup* group, QdSvrResultCallback callback,
                                   void* user)
 {
-    return Answer(type, callback, user, [group](Reply& reply) {
-        reply.result = group == nullptr ? -1 : Outcome(LayoutStore::writeViewGroup(LayoutStore::flatten(*group)));
+    return AnswerWrite(type, callback, user, [group] {
+        return group == nullptr ? -1 : Outcome(LayoutStore::writeViewGroup(LayoutStore::flatten(*group)));
     });
 }
 
@@ -267,6 +276,12 @@ int QdSvrRegisterDeviceParam(__enumQdDeviceReqType type, __tagQdDeviceParam* dev
                              __tagQdChannelParam* channels, int channelCount, QdSvrResultCallback callback,
                              void* user)
 {
+    bool list = type == dev_req_get_all_device_info || type == dev_req_get_user_device_info;
+    if (!list) {
+        return AnswerWrite(type, callback, user, [=] {
+            return Outcome(ConfigStore::writeDevices(type, devices, deviceCount, channels, channelCount));
+        });
+    }
     return Answer(type, callback, user, [=](Reply& reply) {
         static thread_local std::vector<__tagQdDeviceParam> foundDevices;
         static thread_local std::vector<__tagQdChannelParam> foundChannels;
@@ -275,12 +290,10 @@ int QdSvrRegisterDeviceParam(__enumQdDeviceReqType type, __tagQdDeviceParam* dev
         if (type == dev_req_get_all_device_info) {
             bool read = ConfigStore::devices(nullptr, foundDevices) && ConfigStore::channels(nullptr, foundChannels);
             reply.result = read ? 0 : -1;
-        } else if (type == dev_req_get_user_device_info) {
+        } else {
             std::string name = devices != nullptr && deviceCount > 0 ? qd::readText(devices[0].userName) : "";
             UserDevices(name, foundDevices, foundChannels);
             reply.result = 0;
-        } else {
-            reply.result = Outcome(ConfigStore::writeDevices(type, devices, deviceCount, channels, channelCount));
         }
         reply.First(foundDevices);
         reply.Second(foundChannels);
@@ -295,9 +308,7 @@ int QdSvrUnRegisterDeviceParam(int id)
 int QdSvrRegisterStorageParam(__enumQdDeviceReqType type, __tagQdStorageInfo* storage, int count,
                               QdSvrResultCallback callback, void* user)
 {
-    return Answer(type, callback, user, [=](Reply& reply) {
-        reply.result = Outcome(ConfigStore::writeStorages(type, storage, count));
-    });
+    return AnswerWrite(type, callback, user, [=] { return Outcome(ConfigStore::writeStorages(type, storage, count)); });
 }
 
 int QdSvrUnRegisterStorageParam(int id)
@@ -308,7 +319,7 @@ int QdSvrUnRegisterStorageParam(int id)
 int QdSvrRegisterChannelScheduleParam(__enumQdDeviceReqType type, __tagQdChannelScheduleInfo* schedules, int count,
                                       QdSvrResultCallback callback, void* user)
 {
-    return Answer(type, callback, user, [=](Reply& reply) {
+    return AnswerWrite(type, callback, user, [=] {
         Stowbase* db = Stowbase::GetStowbaseObject();
         int result = db == nullptr || (schedules == nullptr && count > 0) ? -1 : 0;
         for (int i = 0; result == 0 && i < count; ++i) {
@@ -322,7 +333,7 @@ int QdSvrRegisterChannelScheduleParam(__enumQdDeviceReqType type, __tagQdChannel
             db->ReleaseCameraSchedule(held);
             result = Outcome(exists ? db->UpdateCameraSchedule(row) : db->InsertCameraSchedule(row));
         }
-        reply.result = result;
+        return result;
     });
 }
 
@@ -334,7 +345,7 @@ int QdSvrUnRegisterChannelScheduleParam(int id)
 int QdSvrRegisterArchiveParam(__enumQdDeviceReqType type, __tagQdArchiveinfo* archives, int count,
                               QdSvrResultCallback callback, void* user)
 {
-    return Answer(type, callback, user, [=](Reply& reply) {
+    return AnswerWrite(type, callback, user, [=] {
         Stowbase* db = Stowbase::GetStowbaseObject();
         int result = db == nullptr || (archives == nullptr && count > 0) ? -1 : 0;
         for (int i = 0; result == 0 && i < count; ++i) {
@@ -348,7 +359,7 @@ int QdSvrRegisterArchiveParam(__enumQdDeviceReqType type, __tagQdArchiveinfo* ar
             else
                 result = Outcome(db->DeleteArchiveInfo(row.Guid));
         }
-        reply.result = result;
+        return result;
     });
 }
 
@@ -407,10 +418,9 @@ int QdSvrUnRegisterGetEMap(int id)
 int QdSvrRegisterSetEMap(__enumQdDeviceReqType type, __tagQdUserEMapInfo* maps, QdSvrResultCallback callback,
                          void* user)
 {
-    return Answer(type, callback, user, [maps](Reply& reply) {
-        reply.result = maps == nullptr ? -1
-                                       : Outcome(LayoutStore::writeEMaps(maps->maps, maps->mapCount, maps->items,
-                                                                         maps->itemCount));
+    return AnswerWrite(type, callback, user, [maps] {
+        return maps == nullptr ? -1 : Outcome(LayoutStore::writeEMaps(maps->maps, maps->mapCount, maps->items,
+                                                                      maps->itemCount));
     });
 }
 

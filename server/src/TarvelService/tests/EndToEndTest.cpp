@@ -407,6 +407,190 @@ TEST_P(EndToEnd, EMapPictureRoundTrip)
     EXPECT_EQ(packet.body.substr(packet.body.size() - picture.size()), picture);
 }
 
+// The number of elements at the end of the path below the answer's response.
+int CountAt(const ReceivedPacket& packet, std::initializer_list<const char*> path)
+{
+    const TiXmlElement* element = tarvelprotocol::GetResponseElement(packet.document.get());
+    const char* last = nullptr;
+    for (const char* name : path) {
+        if (last != nullptr)
+            element = element != nullptr ? element->FirstChildElement(last) : nullptr;
+        last = name;
+    }
+    int count = 0;
+    for (const TiXmlElement* e = element != nullptr ? element->FirstChildElement(last) : nullptr; e != nullptr;
+         e = e->NextSiblingElement(last))
+        ++count;
+    return count;
+}
+
+TEST_P(EndToEnd, ManagementRequestsAgainstTheDatabase)
+{
+    auto& db = database;
+    ASSERT_GE(db.admin().Execute(db.name(), "INSERT INTO serverinfo (Guid, DisplayName, PrivateAddress, PrivatePort) "
+                                            "VALUES ('SRV-1', 'main', '127.0.0.1', 6858)"),
+              0);
+    ASSERT_GE(db.admin().Execute(db.name(), "INSERT INTO usercameras (Guid, User_Guid, Camera_Guid, Access) "
+                                            "VALUES ('R-1', 'USER-0001', 'CH-0001', 1)"),
+              0);
+    ASSERT_GE(db.admin().Execute(db.name(), "INSERT INTO alarminfo (Guid, ChannelGuid, DeviceGuid, AlarmMethod, "
+                                            "AlarmLevel, BeginTime, EndTime, AlarmContent) VALUES ('A-1', 'CH-0001', "
+                                            "'DEV-0001', 4, 1, '20260101000000', '', '')"),
+              0);
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    const std::string a = "127.0.0.1";
+
+    __tagQdUserChannelRights rightsKey;
+    qd::zeroFill(rightsKey);
+    qd::writeText(rightsKey.userGuid, "USER-0001");
+    __tagQdViewGroupInfo groupsKey;
+    qd::zeroFill(groupsKey);
+    qd::writeText(groupsKey.userGuid, "USER-0001");
+    qd::writeText(groupsKey.guid, "VG-1");
+
+    QD_VIEW_RECORD view;
+    qd::zeroFill(view);
+    qd::writeText(view.guid, "V-1");
+    qd::writeText(view.name, "one");
+    QD_GROUP_RECORD group;
+    qd::zeroFill(group);
+    qd::writeText(group.guid, "G-1");
+    qd::writeText(group.name, "Default");
+    group.views = &view;
+    group.viewCount = 1;
+    __tagQdViewGroup tree;
+    qd::zeroFill(tree);
+    tree.info = groupsKey;
+    qd::writeText(tree.info.name, "Shared");
+    tree.data.groups = &group;
+    tree.data.count = 1;
+
+    __tagQdStorageInfo storage;
+    qd::zeroFill(storage);
+    qd::writeText(storage.Channel_Guid, kChannel);
+    qd::writeText(storage.DatabasePath, "/var/rec");
+    __tagQdChannelScheduleInfo schedule;
+    qd::zeroFill(schedule);
+    qd::writeText(schedule.Guid, "S-1");
+    qd::writeText(schedule.Camera_Guid, kChannel);
+    __tagQdArchiveinfo archive;
+    qd::zeroFill(archive);
+    qd::writeText(archive.Guid, "AR-1");
+    qd::writeText(archive.ArchiveTime, "20260101");
+
+    __tagQdEMapInfo map;
+    qd::zeroFill(map);
+    qd::writeText(map.mapGuid, "M-1");
+    qd::writeText(map.userGuid, "USER-0001");
+    qd::writeText(map.mapName, "floor");
+    __tagQdUserEMapInfo maps;
+    qd::zeroFill(maps);
+    qd::writeText(maps.userGuid, "USER-0001");
+    maps.maps = &map;
+    maps.mapCount = 1;
+
+    __tagQdChannelParam alarmChannel;
+    qd::zeroFill(alarmChannel);
+    qd::writeText(alarmChannel.guid, kChannel);
+    __tagQdSearchAlarmParam alarmSearch;
+    qd::zeroFill(alarmSearch);
+    qd::writeText(alarmSearch.BeginTime, "20260101000000");
+    alarmSearch.AlarmMethod = 4;
+    alarmSearch.AlarmLevel = 1;
+    alarmSearch.LastRow = 10;
+    alarmSearch.channels = &alarmChannel;
+    alarmSearch.channelCount = 1;
+
+    using Encode = std::function<int(unsigned int, char*, int)>;
+    struct Step {
+        const char* name;
+        Encode encode;
+        std::function<void(const ReceivedPacket&)> check;
+    };
+    using namespace tarvelprotocol;
+    const Step steps[] = {
+        {"GetServerInfo", [&](unsigned q, char* b, int n) { return GetServerInfoReqEncode(a, token, q, b, n); },
+         [](const ReceivedPacket& p) { EXPECT_EQ(CountAt(p, {"servers", "server"}), 1); }},
+        {"GetUserInfo", [&](unsigned q, char* b, int n) { return GetUserInfoReqEncode(a, token, q, b, n); },
+         [](const ReceivedPacket& p) {
+             EXPECT_EQ(CountAt(p, {"User"}), 1);
+             __tagQdUserInfo user = GetUserInfoParamDecode(p.document.get());
+             EXPECT_EQ(qd::readText(user.userName), "admin");
+             EXPECT_EQ(qd::readText(user.password), "");
+         }},
+        {"GetChannelRightsInfo",
+         [&](unsigned q, char* b, int n) { return GetChannelRightsInfoReqEncode(a, token, q, &rightsKey, 1, b, n); },
+         [](const ReceivedPacket& p) { EXPECT_EQ(CountAt(p, {"ChannelRights", "Channels", "Channel"}), 1); }},
+        {"SetViewGroupData",
+         [&](unsigned q, char* b, int n) { return GetSetViewGroupDataReqEncode(a, token, q, &tree, b, n); },
+         [&](const ReceivedPacket&) {
+             EXPECT_TRUE(Eventually([&] { return db.scalar("SELECT COUNT(*) AS c FROM viewinfo", "c") == "1"; }));
+         }},
+        {"GetViewGroups", [&](unsigned q, char* b, int n) { return GetViewGroupsReqEncode(a, token, q, &groupsKey, b, n); },
+         [](const ReceivedPacket& p) { EXPECT_EQ(CountAt(p, {"ViewGroupInfo"}), 1); }},
+        {"GetViewGroupData",
+         [&](unsigned q, char* b, int n) { return GetViewGroupDataReqEncode(a, token, q, &groupsKey, b, n); },
+         [](const ReceivedPacket& p) {
+             __tagQdViewGroupData data = GetViewGroupDataParamDecode(p.document.get());
+             ASSERT_EQ(data.count, 1);
+             EXPECT_EQ(qd::readText(data.groups[0].guid), "G-1");
+             ASSERT_EQ(data.groups[0].viewCount, 1);
+             EXPECT_EQ(qd::readText(data.groups[0].views[0].name), "one");
+             ReleaseViewGroupDataParam(&data);
+         }},
+        {"AddStorage", [&](unsigned q, char* b, int n) { return GetAddStorageReqEncode(a, q, &storage, 1, b, n); },
+         [&](const ReceivedPacket&) {
+             EXPECT_TRUE(Eventually([&] {
+                 return db.scalar("SELECT DatabasePath AS p FROM storage WHERE Channel_Guid='CH-0001'", "p") == "/var/rec";
+             }));
+         }},
+        {"AddSchedule", [&](unsigned q, char* b, int n) { return GetAddScheduleReqEncode(a, q, &schedule, 1, b, n); },
+         [&](const ReceivedPacket&) {
+             EXPECT_TRUE(Eventually([&] {
+                 return db.scalar("SELECT Guid AS g FROM cameraschedule WHERE Camera_Guid='CH-0001'", "g") == "S-1";
+             }));
+         }},
+        {"AddArchiveInfo", [&](unsigned q, char* b, int n) { return GetAddArchiveReqEncode(a, q, &archive, 1, b, n); },
+         [&](const ReceivedPacket&) {
+             EXPECT_TRUE(Eventually([&] {
+                 return db.scalar("SELECT ArchiveTime AS t FROM archiveInfo WHERE Guid='AR-1'", "t") == "20260101";
+             }));
+         }},
+        {"SetEMapInfo", [&](unsigned q, char* b, int n) { return GetSetEMapInfoReqEncode(a, token, q, &maps, b, n); },
+         [](const ReceivedPacket&) {}},
+        {"GetEMapInfo", [&](unsigned q, char* b, int n) { return GetEMapInfoReqEncode(a, token, q, &maps, b, n); },
+         [](const ReceivedPacket& p) {
+             __tagQdUserEMapInfo* found = GetEMapInfoRespDecode(p.document.get());
+             ASSERT_NE(found, nullptr);
+             ASSERT_EQ(found->mapCount, 1);
+             EXPECT_EQ(qd::readText(found->maps[0].mapName), "floor");
+             EMapInfoDecodeRelease(found);
+         }},
+        {"SearchHistoryAlarm",
+         [&](unsigned q, char* b, int n) { return GetSearchHistoryAlarmReqEncode(a, token, q, &alarmSearch, b, n); },
+         [](const ReceivedPacket& p) {
+             __tagQdSearchAlarmResult* found = GetSearchHistoryAlarmRespDecode(p.document.get());
+             ASSERT_NE(found, nullptr);
+             ASSERT_EQ(found->count, 1);
+             EXPECT_EQ(qd::readText(found->alarms[0].alarmGuid), "A-1");
+             tarvelprotocol::ReleaseSearchAlarmParam(found);
+         }},
+    };
+    unsigned int seq = 20;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        unsigned int q = seq++;
+        ASSERT_TRUE(client->SendEncoded([&](char* b, int n) { return step.encode(q, b, n); }, 1 << 20));
+        ReceivedPacket answer;
+        ASSERT_TRUE(Answer(*client, step.name, &answer));
+        EXPECT_EQ(answer.Seq(), q);
+        EXPECT_EQ(answer.Result(), 0);
+        step.check(answer);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Reports, EndToEnd, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Inline" : "Threaded";
