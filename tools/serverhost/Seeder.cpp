@@ -56,11 +56,13 @@ bool WritePrivate(const std::string& path, const std::string& text)
 
 bool Seeder::SeedIfEmpty(const HostOptions& options, std::string* message)
 {
-    std::vector<__tagQdUserInfo> users;
-    if (!sharedata::ConfigStore::users(dev_req_get_all_user_info, nullptr, users)) {
+    if (!sharedata::ConfigStore::usable()) {
         *message = "the configuration database cannot be read";
         return false;
     }
+    // An empty user table reads as no list at all.
+    std::vector<__tagQdUserInfo> users;
+    sharedata::ConfigStore::users(dev_req_get_all_user_info, nullptr, users);
     if (!users.empty()) {
         *message = "the configuration database holds users already; nothing seeded";
         return true;
