@@ -21,9 +21,16 @@ int HandleOf(void* user)
 }
 
 // The key of a handle still pending, else an invalid key (and the line).
-ClientKey PendingKey(OneToSomeMng* self, int handle, bool toStandardOutput)
+// A report that answers takes the request: it leaves the registry before
+// the answer is sent, so a second report finds nothing and the client may
+// reuse the sequence number at once.
+ClientKey PendingKey(OneToSomeMng* self, int handle, bool toStandardOutput, bool take = true)
 {
-    ClientKey key = self == nullptr ? ClientKey() : self->GetClientKey(handle);
+    ClientKey key;
+    if (self != nullptr)
+        key = take ? self->TakeClientKey(handle) : self->GetClientKey(handle);
+    if (key.IsValid() && take)
+        self->RemoveMsgCore(key);
     if (!key.IsValid()) {
         if (toStandardOutput)
             std::printf("the object has been released but callback! return, handle:%d\n", handle);
@@ -183,7 +190,6 @@ int OneToSomeMng::funQdSdkDeviceParamCallback(__tagQdDeviceOperResult result, __
     else
         Jw_Write_Log(600, "funQdSdkDeviceParamCallback", "tarvelprotocol Encode error, command:%d",
                      static_cast<int>(result.requestType));
-    self->RemoveMsgCore(key);
     return 0;
 }
 
@@ -205,7 +211,6 @@ int OneToSomeMng::funQdSvrRecordSearchCallback(int result, __tagQdRecordParam* r
                      "tarvelprotocol Encode error, command:GetSearchRecordRespEncode");
     else
         self->SendData(key.ConnectionId(), buffer.data(), length);
-    self->RemoveMsgCore(key);
     return 0;
 }
 
@@ -214,10 +219,13 @@ int OneToSomeMng::funSvrPlaybackControlCallback(const __tagQdPlayBackCtrl* contr
     if (user == nullptr || control == nullptr)
         return -1;
     OneToSomeMng* self = GetObject();
-    ClientKey key = PendingKey(self, HandleOf(user), false);
+    int result = value < 0 ? 1 : 0;
+    // A position subscription stays: its reports carry this request's
+    // sequence number for the playback's life.
+    bool keep = control->code == qd::playback_ctrl::Position && result == 0;
+    ClientKey key = PendingKey(self, HandleOf(user), false, !keep);
     if (!key.IsValid())
         return 0;
-    int result = value < 0 ? 1 : 0;
     Jw_Write_Log(600, "funSvrPlaybackControlCallback",
                  result ? "resp: PlaybackControl Failed! seq:%u" : "resp: PlaybackControl Success! seq:%u",
                  key.SeqNumber());
@@ -228,10 +236,6 @@ int OneToSomeMng::funSvrPlaybackControlCallback(const __tagQdPlayBackCtrl* contr
                      "resp: PlaybackControl--tarvelprotocol::GetPlaybackControlRespEncode failed!");
     else
         self->SendData(key.ConnectionId(), answer, length);
-    // A position subscription stays: its reports carry this request's
-    // sequence number for the playback's life.
-    if (control->code != qd::playback_ctrl::Position || result != 0)
-        self->RemoveMsgCore(key);
     return 0;
 }
 
@@ -240,7 +244,7 @@ int OneToSomeMng::funQdSvrPlaybackPositionCallback(__tagQdPositionParam* positio
     if (position == nullptr)
         return -1;
     OneToSomeMng* self = GetObject();
-    ClientKey key = user == nullptr ? ClientKey() : PendingKey(self, HandleOf(user), true);
+    ClientKey key = user == nullptr ? ClientKey() : PendingKey(self, HandleOf(user), true, false);
     if (!key.IsValid())
         return 0;
     __tagQdPlayBackCtrl control;

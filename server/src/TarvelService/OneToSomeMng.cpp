@@ -275,6 +275,17 @@ ClientKey OneToSomeMng::GetClientKey(int handle)
     return found == m_handles.end() ? ClientKey() : found->second;
 }
 
+ClientKey OneToSomeMng::TakeClientKey(int handle)
+{
+    ThreadLib::WriteGuard guard(m_handlemutex);
+    auto found = m_handles.find(handle);
+    if (found == m_handles.end())
+        return ClientKey();
+    ClientKey key = found->second;
+    m_handles.erase(found);
+    return key;
+}
+
 int OneToSomeMng::RemoveHandleKey(const ClientKey& key)
 {
     ThreadLib::WriteGuard guard(m_handlemutex);
@@ -387,12 +398,15 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
     int handle = static_cast<int>(reinterpret_cast<intptr_t>(user));
     if (self == nullptr)
         return 0;
-    ClientKey key = self->GetClientKey(handle);
+    ClientKey key = self->TakeClientKey(handle);
     if (!key.IsValid()) {
         Jw_Write_Log(600, "funLoginCallback", "the object has been released but callback! return, handle:%d\n",
                      handle);
         return 0;
     }
+    // Removed before the answer leaves: a client may reuse the sequence
+    // number as soon as it has the answer.
+    self->RemoveMsgCore(key);
     std::string name = device != nullptr ? qd::readText(device->userName) : std::string();
     std::string token;
     int answerCode = 0;
@@ -419,7 +433,6 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
         if (answerCode == 0)
             Jw_Write_Log(300, "funLoginCallback", "resp: Login success! seq:%u", key.SeqNumber());
     }
-    self->RemoveMsgCore(key);
     return 0;
 }
 

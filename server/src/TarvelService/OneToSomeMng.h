@@ -65,6 +65,9 @@ public:
     int AddHandleKey(int handle, const ClientKey& key);
     bool ExistHandle(int handle);
     ClientKey GetClientKey(int handle);
+    // The handle's key, taken out of the handle map in the same step, so of
+    // two reports for one handle only one finds it.
+    ClientKey TakeClientKey(int handle);
     int RemoveHandleKey(const ClientKey& key);
     int RemoveHandle(int handle);
     int AddBroadcast(int connid);

@@ -185,6 +185,17 @@ TEST_P(EndToEnd, LoginCodes)
     auto third = Connect();
     EXPECT_EQ(Login(*third, "admin", "s3cret:pass", nullptr), 2);
 
+    // After its Logout the token is refused.
+    ASSERT_TRUE(client->SendEncoded(
+        [&](char* b, int n) { return tarvelprotocol::GetLogoutReqEncode("127.0.0.1", token, 30, b, n); }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*client, "Logout", &packet));
+    EXPECT_EQ(packet.Result(), 0);
+    ASSERT_TRUE(client->SendEncoded(
+        [&](char* b, int n) { return tarvelprotocol::GetServerInfoReqEncode("127.0.0.1", token, 31, b, n); }));
+    ASSERT_TRUE(Answer(*client, "GetServerInfo", &packet));
+    EXPECT_EQ(packet.Result(), 1);
+
     // A closed connection ends its session: a new login fits again.
     second->Disconnect();
     EXPECT_TRUE(Eventually([&] {
@@ -250,7 +261,8 @@ TEST_P(EndToEnd, DeviceListAndChannelAnnouncements)
     EXPECT_EQ(announced, (std::vector<std::string>{"CH-X0", "CH-X1", "CH-X2"}));
     std::vector<ReceivedPacket> before;
     ASSERT_TRUE(client->PacketsBeforeHeartbeat(99, &before));
-    EXPECT_TRUE(before.empty()) << "an event came twice";
+    for (const auto& extra : before)
+        ADD_FAILURE() << "an extra packet: " << extra.Name() << " " << extra.body.substr(0, 400);
 }
 
 TEST_P(EndToEnd, LiveVideoFromTheDevice)
