@@ -52,8 +52,11 @@ void AlarmLink::Stop()
     if (m_service == nullptr)
         return;
     m_service->SetEventCallback(nullptr, nullptr);
-    m_service->DisConnectDatabase();
     m_service = nullptr;
+    // The release ends the service's threads before its database link; a
+    // DisConnectDatabase first would end the link under its writer thread.
+    // The link and the client SDK are the process's, shared with the server
+    // SDK: the host stops this after the forwarding service stopped serving.
     alarm_service::CQdAlarmService::ReleaseInstence();
 }
 

@@ -21,7 +21,8 @@ public:
 
     // 0 when the service runs; the database must be reachable.
     int Start(const hostkit::Settings& settings);
-    // Stops delivery and releases the service (once).
+    // Stops delivery and releases the service (once). The database link and
+    // the client SDK go with it: call it once no request is served.
     void Stop();
 
 private:

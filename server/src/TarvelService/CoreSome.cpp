@@ -529,13 +529,15 @@ void CoreSome::CoreStop()
 void CoreSome::Init()
 {
     m_coremsg = coremsg_unkown;
-    m_userdata = nullptr;
     m_objid = -1;
     m_onetoone = nullptr;
     m_reqtype = 0;
     m_count = 0;
     m_devicecount = 0;
     m_channelcount = 0;
+    // The callback fields are the stopping thread's too.
+    ThreadLib::MutexGuard cb(m_cbmutex);
+    m_userdata = nullptr;
     m_recordcb = nullptr;
     m_playbackcb = nullptr;
     m_logincb = nullptr;

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -402,6 +404,9 @@ TEST_P(EndToEnd, EMapPictureRoundTrip)
     std::vector<ReceivedPacket> before;
     ASSERT_TRUE(client->PacketsBeforeHeartbeat(50, &before));
     EXPECT_TRUE(before.empty()) << "an upload is never answered";
+    // Nothing answers an upload: it is stored once its pending request ran.
+    std::string stored = testing::TempDir() + "/" + mapId;
+    EXPECT_TRUE(Eventually([&] { return access(stored.c_str(), R_OK) == 0; }));
 
     __tagQdEMapInfo map;
     qd::zeroFill(map);
