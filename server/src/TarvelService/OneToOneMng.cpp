@@ -122,6 +122,15 @@ int OneToOneMng::CloseConnection(int connid)
     return 0;
 }
 
+void OneToOneMng::WaitTaskAnswered(int connid)
+{
+    // Bounded: a task the pool never ran has no answer to wait for.
+    ThreadLib::ReadGuard guard(m_tasklock);
+    auto found = m_tasks.find(connid);
+    if (found != m_tasks.end())
+        found->second->WaitAnswered(2000);
+}
+
 bool OneToOneMng::HasTask(int connid)
 {
     ThreadLib::ReadGuard guard(m_tasklock);
@@ -353,6 +362,7 @@ int OneToOneMng::funPlaybackCallBack(__tagQdDataParam* data, void* user)
     OneToOneMng* self = GetObject();
     if (self == nullptr)
         return 0;
+    self->WaitTaskAnswered(ConnectionOf(user));
     std::vector<char> buffer(static_cast<size_t>(data->length) + 2048);
     int length = tarvelprotocol::GetVideoDataEncode(data->header, data->data, data->length, buffer.data(),
                                                     static_cast<int>(buffer.size()));
@@ -380,6 +390,7 @@ namespace {
 template <typename Record, typename Encoder>
 void SendPictures(OneToOneMng* self, int connid, Record* items, int count, Encoder encode)
 {
+    self->WaitTaskAnswered(connid);
     for (int i = 0; i < count; ++i) {
         const Record& item = items[i];
         const uint8_t* picture = nullptr;

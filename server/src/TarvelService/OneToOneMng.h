@@ -61,6 +61,9 @@ public:
     int NotifyMessageCallback(const __tagQdMessageParam* message, int connid);
     int NotifyConnectionStatusCallBack(const __tagQdConnectionStatusParam* status, int connid);
 
+    // Waits until the connection's task has answered its request, so what
+    // the server SDK delivers never goes out before that answer.
+    void WaitTaskAnswered(int connid);
     // Whether the connection has a media task (tests).
     bool HasTask(int connid);
 

@@ -5,6 +5,8 @@
 
 #include <Logsmith/Logsmith.h>
 
+#include <chrono>
+
 namespace netservice_tarvel {
 
 int TaskInterface::StartTask()
@@ -26,16 +28,33 @@ int TaskInterface::StopTask()
             m_id = -1;
         }
     }
+    SetAnswered();
     m_started = false;
     return 0;
 }
 
 void TaskInterface::OnTaskRuning()
 {
-    ThreadLib::WriteGuard guard(m_tasklock);
-    if (!m_finish)
-        Register();
-    m_finish = true;
+    {
+        ThreadLib::WriteGuard guard(m_tasklock);
+        if (!m_finish)
+            Register();
+        m_finish = true;
+    }
+    SetAnswered();
+}
+
+void TaskInterface::SetAnswered()
+{
+    std::lock_guard<std::mutex> lock(m_answerMutex);
+    m_answered = true;
+    m_answerWake.notify_all();
+}
+
+void TaskInterface::WaitAnswered(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_answerMutex);
+    m_answerWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_answered; });
 }
 
 void TaskInterface::Respond(int (*encode)(int, unsigned int, char*, int), int result)

@@ -13,6 +13,8 @@
 #include <ThreadLib/TaskObject.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 
 namespace netservice_tarvel {
@@ -38,6 +40,9 @@ public:
     // Ends the registration (after a running one has finished).
     virtual int StopTask();
     bool TaskStatus() const { return m_started; }
+    // Returns once the task's run has sent its answer (or it was stopped),
+    // at the latest after ms milliseconds.
+    void WaitAnswered(int ms);
 
     virtual int SetRealPlay(const ClientKey&, const char*, int, const std::string&, QdSvrFrameCallback,
                             QdSvrMessageCallback, QdSvrConnectionStatusCallback, void*)
@@ -96,6 +101,11 @@ protected:
     NetWorkAccess* m_network;
 
 private:
+    void SetAnswered();
+
+    std::mutex m_answerMutex;
+    std::condition_variable m_answerWake;
+    bool m_answered = false;
     std::atomic<__enumTask> m_type{task_none};
     std::atomic<bool> m_started{false};
 };
