@@ -4,12 +4,13 @@
 
 namespace serverhost {
 
+// The library stays loaded to the end of the process: the client SDK layer
+// and the plug-ins it pulls in keep process-wide state that an unload would
+// turn into leaks.
 ServiceLoader::~ServiceLoader()
 {
     Stop();
     Cleanup();
-    if (m_library != nullptr)
-        dlclose(m_library);
 }
 
 bool ServiceLoader::Load(const std::string& path, std::string* error)

@@ -17,7 +17,7 @@ public:
     bool Load(const std::string& path, std::string* error);
     int Start(const std::string& address, int port, int maxUsers);
     // Stops serving (connections closed); Cleanup then ends the service.
-    // Each runs once; the library stays loaded until destruction.
+    // Each runs once; the library stays loaded until the process ends.
     void Stop();
     void Cleanup();
 

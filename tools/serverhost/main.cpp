@@ -7,6 +7,7 @@
 
 #include <Hostkit/HostkitSetup.h>
 
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -36,6 +37,11 @@ int main(int argc, char** argv)
     settings.pictureFolder = options.pictureFolder;
     mkdir(options.pictureFolder.c_str(), 0700);
     hostkit::Configure(settings);
+
+    // The display bridge the client SDK layer loads stays loaded for the
+    // life of the process: the codec stack under it keeps static state
+    // that an unload at the SDK's clean-up would leak.
+    dlopen((serverhost::ProgramFolder() + "/libQDDisplay.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 
     serverhost::ServiceLoader service;
     std::string error;
