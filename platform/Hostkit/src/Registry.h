@@ -22,6 +22,8 @@ struct Registration {
 class Registry {
 public:
     static Registry& Instance();
+    // A host that ends without QdSvrCleanup still ends the reporting thread.
+    ~Registry() { Stop(); }
 
     std::shared_ptr<Registration> Open();
     std::shared_ptr<Registration> Find(int id);
