@@ -50,6 +50,13 @@ std::map<int, LiveStream> g_streams;
 int g_nextStream = 1;
 std::map<int, Subscriber> g_subscribers;
 
+struct PendingSearch {
+    std::shared_ptr<Registration> registration;
+    QdSvrRecordSearchCallback callback = nullptr;
+    void* user = nullptr;
+};
+std::map<int, PendingSearch> g_searches;
+
 std::string StreamName(const std::string& channel, int streamType)
 {
     return channel + "#" + std::to_string(streamType);
@@ -214,6 +221,25 @@ void EndConnections(const std::vector<int>& connections)
     }
 }
 
+// The client SDK's one report of a search: handed on while the search is
+// registered. The records stay the SDK's; the receiver reads them during
+// the call only.
+int OnRecords(__tagQdRecordParam* records, void* user)
+{
+    PendingSearch search;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto found = g_searches.find(KeyOf(user));
+        if (found == g_searches.end())
+            return 0;
+        search = found->second;
+        g_searches.erase(found);
+    }
+    CallWhileOpen(search.registration,
+                  [&] { search.callback(records != nullptr ? 0 : -1, records, search.user); });
+    return 0;
+}
+
 } // namespace
 
 void DeviceRoad::Initialize()
@@ -246,6 +272,7 @@ void DeviceRoad::Cleanup()
             connections.push_back(link.second.connection);
         g_devices.clear();
         g_streams.clear();
+        g_searches.clear();
     }
     EndConnections(connections);
     if (ready)
@@ -372,6 +399,41 @@ int DeviceRoad::UnregisterLive(int id)
     if (stopHandle > 0)
         QdSdkStopRealplay(stopHandle);
     EndConnections(unused);
+    return Registry::Instance().Close(id);
+}
+
+int DeviceRoad::SearchRecord(const char* channelGuid, const __tagQdSearchRecordParam* search,
+                             QdSvrRecordSearchCallback callback, void* user)
+{
+    if (channelGuid == nullptr || search == nullptr || callback == nullptr)
+        return -1;
+    auto registration = Registry::Instance().Open();
+    int id = registration->id;
+    __tagQdChannelParam channel;
+    __tagQdDeviceParam device;
+    bool started = false;
+    if (FindChannel(channelGuid, &channel, &device)) {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        int connection = g_ready ? DeviceConnection(device) : -1;
+        if (connection > 0) {
+            g_searches[id] = PendingSearch{registration, callback, user};
+            __tagQdSearchRecordParam copy = *search;
+            started = QdSdkSearchRecord(connection, &channel, &copy, &OnRecords, KeyValue(id)) > 0;
+            if (!started)
+                g_searches.erase(id);
+        }
+    }
+    if (!started)
+        Registry::Instance().Report(registration, [callback, user] { callback(-1, nullptr, user); });
+    return id;
+}
+
+int DeviceRoad::UnregisterSearch(int id)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_searches.erase(id);
+    }
     return Registry::Instance().Close(id);
 }
 

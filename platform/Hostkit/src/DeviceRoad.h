@@ -24,6 +24,12 @@ public:
     // Returns once no callback of the id runs; the channel's stream ends
     // with its last registration.
     static int UnregisterLive(int id);
+
+    // A record search on the channel's device; one report through the
+    // callback (the records found, or -1 and none).
+    static int SearchRecord(const char* channelGuid, const __tagQdSearchRecordParam* search,
+                            QdSvrRecordSearchCallback callback, void* user);
+    static int UnregisterSearch(int id);
 };
 
 } // namespace hostkit

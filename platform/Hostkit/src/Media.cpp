@@ -1,7 +1,7 @@
-// The media registrations: live video and PTZ from the cameras, e-map
-// pictures from the picture folder. Recorded video (playback, download,
-// record pictures, record search) has no source here: those registrations
-// answer "no record data".
+// The media registrations: live video, PTZ and record search from the
+// cameras, e-map pictures from the picture folder. Recorded video
+// (playback, download, record pictures) has no source here: those
+// registrations answer "no record data".
 #include "DeviceRoad.h"
 #include "PictureFiles.h"
 #include "Registry.h"
@@ -80,19 +80,15 @@ int QdSvrUnRegisterDownload(int id)
     return Registry::Instance().Close(id);
 }
 
-int QdSvrRegisterRecordSearch(const char*, __tagQdSearchRecordParam*, QdSvrRecordSearchCallback callback, void* user)
+int QdSvrRegisterRecordSearch(const char* channelGuid, __tagQdSearchRecordParam* search,
+                              QdSvrRecordSearchCallback callback, void* user)
 {
-    auto registration = Registry::Instance().Open();
-    Registry::Instance().Report(registration, [callback, user] {
-        if (callback != nullptr)
-            callback(-1, nullptr, user);
-    });
-    return registration->id;
+    return DeviceRoad::SearchRecord(channelGuid, search, callback, user);
 }
 
 int QdSvrUnRegisterRecordSearch(int id)
 {
-    return Registry::Instance().Close(id);
+    return DeviceRoad::UnregisterSearch(id);
 }
 
 int QdSvrRegisterPictureDownload(__tagQdRecordElementParam*, int, QdSvrPictureDownloadCallback,

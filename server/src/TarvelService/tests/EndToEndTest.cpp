@@ -348,6 +348,37 @@ TEST_P(EndToEnd, PtzReachesTheDevice)
     EXPECT_TRUE(device.WaitForRequest(0x0020, 3000));
 }
 
+TEST_P(EndToEnd, RecordSearchReachesTheDevice)
+{
+    device.AddRecording(devicesim::Recording{0, 2, 1, 100000, 101000, 0, "f.h264", 3});
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    __tagQdSearchRecordParam search{};
+    search.startTime = 0;
+    search.stopTime = 200000;
+    for (const char* channel : {kChannel, "NO-SUCH"}) {
+        SCOPED_TRACE(channel);
+        ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetSearchRecordReqEncode("127.0.0.1", token, 9, channel, &search, b, n);
+        }));
+        ReceivedPacket packet;
+        ASSERT_TRUE(Answer(*client, "SearchRecord", &packet));
+        bool known = std::string(channel) == kChannel;
+        EXPECT_EQ(packet.Result(), known ? 0 : -1);
+        if (!known)
+            continue;
+        int xml = tarvelprotocol::GetXmlLength(packet.document.get());
+        ASSERT_GT(static_cast<int>(packet.body.size()), xml);
+        __tagQdRecordParam* records = tarvelprotocol::GetSearchRecordResultDecode(
+            packet.body.data() + xml, static_cast<int>(packet.body.size()) - xml);
+        ASSERT_NE(records, nullptr);
+        ASSERT_EQ(records->count, 1);
+        EXPECT_EQ(qd::readText(records->elements[0].FileName), "f.h264");
+        tarvelprotocol::ReleaseRecordParam(records);
+    }
+}
+
 TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
 {
     serverhost::AlarmLink alarms;
