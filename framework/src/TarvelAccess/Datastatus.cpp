@@ -5,7 +5,6 @@
 #include <Logsmith/Logsmith.h>
 
 #include <chrono>
-#include <thread>
 
 namespace netaccess_tarvel {
 
@@ -60,7 +59,11 @@ bool Datastatus::Exists(int id)
 
 void Datastatus::SetFinish()
 {
-    m_finished = true;
+    {
+        std::lock_guard<std::mutex> lock(m_wakemutex);
+        m_finished = true;
+    }
+    m_wake.notify_all();
     ClearData();
 }
 
@@ -90,7 +93,9 @@ void Datastatus::OnTaskRuning()
     while (!m_finished) {
         if (EngineClock::Now() - m_lastScan > 1)
             Scan();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        // The finish request wakes the loop at once.
+        std::unique_lock<std::mutex> lock(m_wakemutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(30), [this] { return m_finished.load(); });
     }
 }
 

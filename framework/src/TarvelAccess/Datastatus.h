@@ -6,6 +6,8 @@
 #include <ThreadLib/TaskObject.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <map>
 #include <string>
 
@@ -37,6 +39,8 @@ public:
 
 private:
     std::atomic<bool> m_finished{false};
+    std::mutex m_wakemutex;
+    std::condition_variable m_wake;
     long m_lastScan;
     std::map<int, __tagRealDataStatus> m_table;
     ThreadLib::ReadWriteMutex m_lock;

@@ -123,7 +123,7 @@ int TarvelImplment::ConnectIn()
         m_tcpclient.reset();
         return -1;
     }
-    m_readbroken = false;
+    ResetReceive();
     m_peerclosed = false;
     m_mediastarted = false;
     m_lastreceive = EngineClock::Now();

@@ -94,6 +94,8 @@ public:
     void OnTaskRuning() override;
     int DealWithData(const char* data, int length);
     int SetCacheData(const char* data, int length);
+    // Empties the cache and reads again (a new connection).
+    void ResetReceive();
 
     // Configuration.
     int GetServerParam(int type, const std::string& serverKey, __tagQdServerInfo* servers, int count,

@@ -157,6 +157,13 @@ int TarvelImplment::SetCacheData(const char* data, int length)
     return 0;
 }
 
+void TarvelImplment::ResetReceive()
+{
+    std::memset(m_cache.data(), 0, static_cast<size_t>(m_cachelen));
+    m_cachelen = 0;
+    m_readbroken = false;
+}
+
 void TarvelImplment::RemovePacket(int packetLength)
 {
     int rest = m_cachelen - packetLength;
