@@ -27,13 +27,15 @@ TEST_F(EngineTest, LoginResultsByAnswer)
         SCOPED_TRACE(c.what);
         KeyManage::GetObject()->RemoveToken(m_key);
         std::string what = c.what;
-        m_server.SetScript([&, what](ScriptedServer& server, const Request& request) {
+        std::string answer = c.answer;
+        int code = c.code;
+        m_server.SetScript([what, answer, code](ScriptedServer& server, const Request& request) {
             if (request.name != "Login")
                 return;
-            if (!c.answer.empty())
-                server.Send(c.answer, request.connection);
+            if (!answer.empty())
+                server.Send(answer, request.connection);
             else
-                server.Send(LoginAnswer(c.code, what == "token" ? kToken : "", request.seq), request.connection);
+                server.Send(LoginAnswer(code, what == "token" ? kToken : "", request.seq), request.connection);
         });
         TarvelImplment* engine = NewEngine();
         auto started = std::chrono::steady_clock::now();

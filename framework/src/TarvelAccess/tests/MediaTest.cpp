@@ -293,3 +293,76 @@ TEST_F(MediaTest, SearchResultsStampedOrNull)
         EXPECT_EQ(engine->PendingCount(), 0u);
     }
 }
+
+namespace {
+struct CountingLog {
+    std::atomic<int> frames{0};
+    std::atomic<int> events{0};
+    std::atomic<int> results{0};
+    static int Data(__tagQdChannelContext*, __tagQdDataParam*, void* user)
+    {
+        ++static_cast<CountingLog*>(user)->frames;
+        return 0;
+    }
+    static int Event(__tagQdEventInfo*, int, int, void* user)
+    {
+        ++static_cast<CountingLog*>(user)->events;
+        return 0;
+    }
+    static int Result(__tagQdDeviceOperResult, __tagQdCallbackData*, void* user)
+    {
+        ++static_cast<CountingLog*>(user)->results;
+        return 0;
+    }
+};
+} // namespace
+
+TEST_F(MediaTest, StoppingRacesFramesAnswersAndExpiry)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        m_server.SetScript(LoginScript());
+        CountingLog log;
+        TarvelImplment* engine = NewEngine(false);
+        engine->SetEventCallback(CountingLog::Event, &log);
+        ASSERT_EQ(engine->Login("admin", "secret"), 7);
+        ASSERT_EQ(engine->RealPlayStart(m_channel.get(), CountingLog::Data, &log), 0);
+        std::atomic<bool> run{true};
+        int connection = m_server.Connections() - 1;
+        std::thread peer([&] {
+            while (run) {
+                m_server.Send(Frame(2000, 1) + MediaAnswer("StartRealplay", 11)
+                                  + XmlAnswer("GetUserInfo", 9999, "<result>0</result>"),
+                              connection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        std::thread requests([&] {
+            __tagQdPtzParam ptz{1, 2, 3};
+            while (run) {
+                engine->PtzControl(m_key, m_channel.get(), &ptz);
+                engine->GetUserParam(404, m_key, CountingLog::Result, &log);
+                Advance(31); // every request expires at the next sweep
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        if (round == 0)
+            engine->RealPlayStop();
+        else if (round == 1)
+            engine->StopEvent();
+        run = false;
+        requests.join();
+        // Disconnecting destroys the engine, as the disconnect entry does.
+        m_engines.clear();
+        int frames = log.frames;
+        int events = log.events;
+        int results = log.results;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(log.frames.load(), frames);
+        EXPECT_EQ(log.events.load(), events);
+        EXPECT_EQ(log.results.load(), results);
+        peer.join();
+        KeyManage::GetObject()->RemoveToken(m_key);
+    }
+}
