@@ -245,8 +245,9 @@ private:
     int SendMessageReq();
 
     // Query answers share their frame: result code, pending entry, callback.
-    bool BeginQueryAnswer(TiXmlDocument* answer, const char* handler, int* code, unsigned int* seq,
-                          __TagMessgeParm* record);
+    // Only a record of the answer's kind (or its sibling) is taken.
+    bool BeginQueryAnswer(TiXmlDocument* answer, const char* handler, int kind, int sibling, int* code,
+                          unsigned int* seq, __TagMessgeParm* record);
     void FinishQueryAnswer(unsigned int seq, const __TagMessgeParm& record, int code, __tagQdCallbackData* data);
     int StartMedia(int kind, __tagQdChannelContext* channel, const __tagQdPlayBackParam* play,
                    QdDataCallback callback, void* user);

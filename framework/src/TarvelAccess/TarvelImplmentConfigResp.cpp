@@ -48,8 +48,8 @@ T* ZeroedArray(int count)
 
 } // namespace
 
-bool TarvelImplment::BeginQueryAnswer(TiXmlDocument* answer, const char* handler, int* code, unsigned int* seq,
-                                      __TagMessgeParm* record)
+bool TarvelImplment::BeginQueryAnswer(TiXmlDocument* answer, const char* handler, int kind, int sibling, int* code,
+                                      unsigned int* seq, __TagMessgeParm* record)
 {
     int status = -1;
     *code = tarvelprotocol::GetResponseErrorcodeDecode(answer, &status);
@@ -59,7 +59,7 @@ bool TarvelImplment::BeginQueryAnswer(TiXmlDocument* answer, const char* handler
         return false;
     }
     *record = GetMsg(*seq);
-    if (record->kind == 0) {
+    if (record->kind == 0 || (record->kind != kind && record->kind != sibling)) {
         Jw_Write_Log(600, handler, "not found the seqnumber:%u in the msgq", *seq);
         return false;
     }
@@ -84,7 +84,7 @@ int TarvelImplment::DealWithGetServerParam(TiXmlDocument* answer)
     int code = 0;
     unsigned int seq = 0;
     __TagMessgeParm record;
-    if (!BeginQueryAnswer(answer, "DealWithGetServerParam", &code, &seq, &record))
+    if (!BeginQueryAnswer(answer, "DealWithGetServerParam", OPERATOR_GETSERVERINFO, OPERATOR_GETSERVERINFO, &code, &seq, &record))
         return 0;
     __tagQdCallbackData data;
     qd::zeroFill(data);
@@ -110,7 +110,7 @@ int TarvelImplment::DealWithGetDevice(TiXmlDocument* answer)
     int code = 0;
     unsigned int seq = 0;
     __TagMessgeParm record;
-    if (!BeginQueryAnswer(answer, "DealWithGetDevice", &code, &seq, &record))
+    if (!BeginQueryAnswer(answer, "DealWithGetDevice", OPERATOR_GETALLDEVICELIST, OPERATOR_GETUSERDEVICELIST, &code, &seq, &record))
         return 0;
     const TiXmlElement* response = tarvelprotocol::GetResponseElement(answer);
     int deviceCount = BoundedCount(tarvelprotocol::GetInt(Child(response, "DeviceCounter")),
@@ -159,7 +159,7 @@ int TarvelImplment::DealWithGetUser(TiXmlDocument* answer)
     int code = 0;
     unsigned int seq = 0;
     __TagMessgeParm record;
-    if (!BeginQueryAnswer(answer, "DealWithGetUser", &code, &seq, &record))
+    if (!BeginQueryAnswer(answer, "DealWithGetUser", OPERATOR_GETUSERINFO, OPERATOR_GETUSERINFO, &code, &seq, &record))
         return 0;
     __tagQdUserInfo user = tarvelprotocol::GetUserInfoParamDecode(answer);
     __tagQdCallbackData data;
@@ -177,7 +177,7 @@ int TarvelImplment::DealWithGetChannelRightsInfo(TiXmlDocument* answer)
     int code = 0;
     unsigned int seq = 0;
     __TagMessgeParm record;
-    if (!BeginQueryAnswer(answer, "DealWithGetChannelRightsInfo", &code, &seq, &record))
+    if (!BeginQueryAnswer(answer, "DealWithGetChannelRightsInfo", OPERATOR_GETCHANNELRIGHTS, OPERATOR_GETCHANNELRIGHTS, &code, &seq, &record))
         return 0;
     const TiXmlElement* rightsElement = Child(tarvelprotocol::GetResponseElement(answer), "ChannelRights");
     int announced = 0;
@@ -205,7 +205,7 @@ int TarvelImplment::DealWithGetViewGroup(TiXmlDocument* answer)
     int code = 0;
     unsigned int seq = 0;
     __TagMessgeParm record;
-    if (!BeginQueryAnswer(answer, "DealWithGetViewGroup", &code, &seq, &record))
+    if (!BeginQueryAnswer(answer, "DealWithGetViewGroup", OPERATOR_GETVIEWGROUPS, OPERATOR_GETVIEWGROUPS, &code, &seq, &record))
         return 0;
     const TiXmlElement* response = tarvelprotocol::GetResponseElement(answer);
     int announced = 0;
@@ -233,7 +233,7 @@ int TarvelImplment::DealWithGetViewGroupData(TiXmlDocument* answer)
     int code = 0;
     unsigned int seq = 0;
     __TagMessgeParm record;
-    if (!BeginQueryAnswer(answer, "DealWithGetViewGroupData", &code, &seq, &record))
+    if (!BeginQueryAnswer(answer, "DealWithGetViewGroupData", OPERATOR_GETVIEWGROUPDATA, OPERATOR_GETVIEWGROUPDATA, &code, &seq, &record))
         return 0;
     const TiXmlElement* info = Child(tarvelprotocol::GetResponseElement(answer), "ViewGroupInfo");
     __tagQdViewGroup* tree = nullptr;
@@ -290,7 +290,7 @@ int TarvelImplment::DealWithGetEMapInfo(TiXmlDocument* answer)
     int code = 0;
     unsigned int seq = 0;
     __TagMessgeParm record;
-    if (BeginQueryAnswer(answer, "DealWithGetEMapInfo", &code, &seq, &record)) {
+    if (BeginQueryAnswer(answer, "DealWithGetEMapInfo", OPERATOR_GETEMAPINFO, OPERATOR_GETEMAPINFO, &code, &seq, &record)) {
         __tagQdUserEMapInfo* maps = tarvelprotocol::GetEMapInfoRespDecode(answer);
         __tagQdCallbackData data;
         qd::zeroFill(data);
@@ -309,7 +309,7 @@ int TarvelImplment::DealWithSearchHistoryAlarm(TiXmlDocument* answer)
     int code = 0;
     unsigned int seq = 0;
     __TagMessgeParm record;
-    if (BeginQueryAnswer(answer, "DealWithSearchHistoryAlarm", &code, &seq, &record)) {
+    if (BeginQueryAnswer(answer, "DealWithSearchHistoryAlarm", OPERATOR_SEARCHHISTORYALARM, OPERATOR_SEARCHHISTORYALARM, &code, &seq, &record)) {
         __tagQdSearchAlarmResult* alarms = tarvelprotocol::GetSearchHistoryAlarmRespDecode(answer);
         __tagQdCallbackData data;
         qd::zeroFill(data);

@@ -225,7 +225,7 @@ int TarvelImplment::DealWithSearchRecord(TiXmlDocument* answer, const char* reco
     QdRecordCallback callback = nullptr;
     void* user = nullptr;
     __tagQdRecordParam* copy = nullptr;
-    if (record.kind != 0) {
+    if (record.kind == OPERATOR_SEARCHRECORD) {
         callback = reinterpret_cast<QdRecordCallback>(record.cbfun);
         user = record.userdata;
         if (error == 0 && code == 0) {
@@ -440,7 +440,9 @@ int TarvelImplment::DealWithPlaybackCtrl(TiXmlDocument* answer)
                 found->second.userdata);
         return 0;
     }
-    DelMsg(tarvelprotocol::GetSeqnumberDecode(answer, &error));
+    unsigned int seq = tarvelprotocol::GetSeqnumberDecode(answer, &error);
+    if (GetMsg(seq).kind == OPERATOR_PLAYBACKCTRL)
+        DelMsg(seq);
     int type = qd::plugin_event::ControlSucceeded;
     if (error != 0) {
         type = qd::plugin_event::ControlFailed;

@@ -344,7 +344,9 @@ int TarvelImplment::DealWithRespResult(TiXmlDocument* response, int kind, bool s
     if (synchronous)
         ReleaseWait(kind, seq, 0);
     __TagMessgeParm record = GetMsg(seq);
-    if (record.kind == 0) {
+    // A number pending for another kind of request is not this answer's:
+    // its callback has another type.
+    if (record.kind != kind) {
         Jw_Write_Log(600, "DealWithRespResult", "not found the seqnumber:%u in the msgq", seq);
         return 0;
     }

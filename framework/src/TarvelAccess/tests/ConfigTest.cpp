@@ -215,3 +215,30 @@ TEST_F(EngineTest, EMapStoreUploadsPicturesFirst)
     EXPECT_EQ(requests.back().name, "SetEMapInfo");
     EXPECT_EQ(requests[requests.size() - 2].contentType.rfind("image/map", 0), 0u);
 }
+
+TEST_F(EngineTest, AnswerOfAnotherKindLeavesAPendingRequestAlone)
+{
+    TarvelImplment* engine = LoggedIn();
+    m_server.SetScript([](ScriptedServer& server, const Request& request) {
+        // Answers with the search's number under other names.
+        if (request.name == "SearchRecord")
+            for (const char* name : {"AddDevice", "GetUserInfo", "GetAllDeviceList", "SetEMapInfo", "PlaybackControl"})
+                server.Send(XmlAnswer(name, request.seq, "<result>0</result>"), request.connection);
+    });
+    static std::atomic<int> calls{0};
+    auto callback = [](__tagQdRecordParam*, void*) {
+        ++calls;
+        return 0;
+    };
+    __tagQdChannelParam channel{};
+    __tagQdSearchRecordParam search{};
+    ASSERT_EQ(engine->SearchRecord(&channel, m_key, &search, callback, nullptr), 0);
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::EMapSaved, 3000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(calls.load(), 0);
+    EXPECT_EQ(engine->PendingCount(), 1u);
+    Advance(61);
+    for (int i = 0; i < 100 && calls == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(calls.load(), 1);
+}
