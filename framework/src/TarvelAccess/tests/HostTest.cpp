@@ -4,6 +4,8 @@
 #include "ScriptedServer.h"
 
 #include <DataLog.h>
+#include <DisplaySink.h>
+#include <H264Clip.h>
 #include <EventLog.h>
 #include <HostContexts.h>
 
@@ -12,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -242,4 +246,60 @@ TEST_F(HostTest, VendorFromTheLastRecordAndNoFrameAfterClose)
     QdLogoutDevice(two.get());
     EXPECT_EQ(QdDisConnectDevice(two.get()), 0);
     sender.join();
+}
+
+TEST_F(HostTest, LiveClipDecodedByTheDisplay)
+{
+    devicesim::H264Clip clip;
+    ASSERT_TRUE(clip.Load(WARDEX_TEST_WORK_DIR "/media/clip_1080p.h264"));
+    const size_t units = std::min<size_t>(clip.Units().size(), 60);
+    m_server.SetScript([&clip, units](ScriptedServer& server, const Request& request) {
+        if (request.name == "Login") {
+            server.Send(LoginAnswer(0, kToken, request.seq), request.connection);
+            return;
+        }
+        if (request.name != "StartRealplay")
+            return;
+        // The stream header record first, then one access unit per packet.
+        __tagQdStreamHeader header{};
+        header.kindAndFrameType = 2;
+        header.videoCodec = 96;
+        header.width = 1920;
+        header.height = 1080;
+        header.frameRate = 25;
+        std::string bytes = XmlAnswer("StartRealplay", 1, "<result>9</result>")
+            + Packet("video/h264", std::string(reinterpret_cast<const char*>(&header), sizeof(header)));
+        for (size_t i = 0; i < units; ++i) {
+            const devicesim::AccessUnit& unit = clip.Units()[i];
+            __tagQdStreamHeader frame{};
+            frame.kindAndFrameType = static_cast<uint32_t>((unit.key ? 0 : 1) << 2);
+            frame.videoCodec = 96;
+            frame.timeStamp = static_cast<uint32_t>(i * 40);
+            bytes += Packet("video/h264", std::string(reinterpret_cast<const char*>(&frame), sizeof(frame))
+                                              + std::string(unit.bytes.begin(), unit.bytes.end()));
+        }
+        server.Send(bytes, request.connection);
+    });
+    Open();
+    zul_host::DisplaySink sink;
+    ASSERT_EQ(QdOpenRealplay(m_device.get(), m_channel.get(), zul_host::DisplaySink::Callback, &sink), 0);
+    ASSERT_TRUE(sink.Records().WaitForSize(units + 1, 5000));
+    std::vector<zul_host::DataLog::Entry> records = sink.Records().Entries();
+    for (size_t i = 0; i < units; ++i) {
+        const std::vector<char>& unit = clip.Units()[i].bytes;
+        ASSERT_EQ(records[i + 1].record.length, static_cast<int>(unit.size())) << i;
+        size_t kept = std::min(unit.size(), zul_host::DataLog::kKeptBytes);
+        EXPECT_EQ(std::memcmp(unit.data(), records[i + 1].bytes.data(), kept), 0) << i;
+    }
+    for (int i = 0; i < 100 && sink.Decoded() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GT(sink.Decoded(), 0);
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(sink.VideoSize(width, height));
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+    EXPECT_EQ(m_events.Count(qd::plugin_event::StreamStarted), 1);
+    EXPECT_EQ(QdCloseRealplay(m_device.get(), m_channel.get()), 0);
+    sink.Close();
 }
