@@ -140,6 +140,8 @@ TEST_F(EngineTest, PeerCloseRaisesOnceAndDropsTheOwnersToken)
 TEST_F(EngineTest, SilentServerRaisesOfflineOnce)
 {
     TarvelImplment* engine = LoggedIn();
+    ASSERT_TRUE(m_server.WaitFor("Notification"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // its answer is in
     m_server.SetScript([](ScriptedServer&, const Request&) {}); // heartbeats go unanswered
     Advance(TarvelImplment::kSilenceSeconds - 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
