@@ -8,6 +8,7 @@
 #include "H264Clip.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -171,6 +172,12 @@ public:
     int ConnectionsAccepted() const { return m_accepted.load(); }
 
     void PushAlarm(const std::vector<char>& body);
+    // Pushes an alarm of the channel (its number in the first body byte)
+    // every intervalMs until stopped, the first one at once; a channel
+    // started again takes the new interval.
+    void StartAlarmPushes(uint8_t channel, int intervalMs);
+    void StopAlarmPushes(uint8_t channel);
+    uint64_t AlarmPushesSent() const { return m_alarmPushes.load(); }
     // Bytes as they are, to every command connection (framing tests).
     void SendRawToCommand(const std::vector<char>& bytes);
     void InjectFault(Fault fault);
@@ -225,6 +232,8 @@ private:
     bool OpenListener();
     void DropRole(bool command);
     void Record(const ReceivedPacket& packet);
+    void PushLoop();
+    void EndPushes();
 
     DeviceSettings m_settings;
     H264Clip m_clip;
@@ -281,6 +290,17 @@ private:
     std::atomic<int> m_heartbeats{0};
     std::atomic<uint64_t> m_mediaBytes{0};
     std::atomic<uint64_t> m_framesSent{0};
+
+    struct PeriodicPush {
+        std::chrono::milliseconds interval;
+        std::chrono::steady_clock::time_point next;
+    };
+    std::mutex m_pushMutex;
+    std::condition_variable m_pushWake;
+    std::map<uint8_t, PeriodicPush> m_pushes;
+    bool m_pushStop = false;
+    std::thread m_pushThread;
+    std::atomic<uint64_t> m_alarmPushes{0};
 };
 
 }  // namespace devicesim

@@ -7,6 +7,7 @@ namespace serverhost {
 ServiceLoader::~ServiceLoader()
 {
     Stop();
+    Cleanup();
     if (m_library != nullptr)
         dlclose(m_library);
 }
@@ -37,15 +38,25 @@ bool ServiceLoader::Load(const std::string& path, std::string* error)
 
 int ServiceLoader::Start(const std::string& address, int port, int maxUsers)
 {
-    return m_initialized ? m_start(0, address.c_str(), port, maxUsers) : -1;
+    if (!m_initialized)
+        return -1;
+    m_started = true;
+    return m_start(0, address.c_str(), port, maxUsers);
 }
 
 void ServiceLoader::Stop()
 {
+    if (!m_started)
+        return;
+    m_started = false;
+    m_stop(0);
+}
+
+void ServiceLoader::Cleanup()
+{
     if (!m_initialized)
         return;
     m_initialized = false;
-    m_stop(0);
     m_cleanup(0);
 }
 

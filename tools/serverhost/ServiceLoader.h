@@ -16,12 +16,15 @@ public:
     // Loads the library and initialises the service; false with a message.
     bool Load(const std::string& path, std::string* error);
     int Start(const std::string& address, int port, int maxUsers);
-    // Stops and cleans up (once); the library stays loaded until destruction.
+    // Stops serving (connections closed); Cleanup then ends the service.
+    // Each runs once; the library stays loaded until destruction.
     void Stop();
+    void Cleanup();
 
 private:
     void* m_library = nullptr;
     bool m_initialized = false;
+    bool m_started = false;
     int (*m_initialize)(int) = nullptr;
     int (*m_start)(int, const char*, int, int) = nullptr;
     int (*m_stop)(int) = nullptr;

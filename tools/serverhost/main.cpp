@@ -1,5 +1,6 @@
 // The server host: loads the forwarding service over the server SDK, serves
 // until SIGINT or SIGTERM, then stops and cleans up.
+#include "AlarmLink.h"
 #include "HostOptions.h"
 #include "Seeder.h"
 #include "ServiceLoader.h"
@@ -49,6 +50,11 @@ int main(int argc, char** argv)
         if (!seeded)
             return 1;
     }
+    // Alarms are stored by the alarm service and pushed through the server
+    // SDK; without it the server still serves, without device alarms.
+    serverhost::AlarmLink alarms;
+    if (alarms.Start(settings) != 0)
+        std::fprintf(stderr, "serverhost: the alarm service did not start; no device alarms\n");
     if (service.Start(options.address, options.port, options.maxUsers) != 0) {
         std::fprintf(stderr, "serverhost: the service did not start on %s:%d\n", options.address.c_str(),
                      options.port);
@@ -61,5 +67,7 @@ int main(int argc, char** argv)
     sigwait(&stopSignals, &received);
     std::printf("serverhost: stopping (signal %d)\n", received);
     service.Stop();
+    alarms.Stop();
+    service.Cleanup();
     return 0;
 }

@@ -1,5 +1,4 @@
 // Life, login, events and broadcast of the server SDK.
-#include "AlarmSource.h"
 #include "DeviceRoad.h"
 #include "HostkitState.h"
 #include "Registry.h"
@@ -114,7 +113,6 @@ int QdSvrInitialize()
     }
     Registry::Instance().Start(settings.reportInline);
     hostkit::DeviceRoad::Initialize();
-    hostkit::AlarmSource::Start(settings);
     g_initialized = true;
     Jw_Write_Log(600, "QdSvrInitialize", "server SDK initialised");
     return 0;
@@ -126,7 +124,6 @@ int QdSvrCleanup()
     if (!g_initialized)
         return 0;
     g_initialized = false;
-    hostkit::AlarmSource::Stop();
     hostkit::DeviceRoad::Cleanup();
     Registry::Instance().Stop();
     if (HostkitState::DatabaseReady()) {

@@ -5,6 +5,7 @@
 #include "OneToSomeMng.h"
 #include "ServiceExports.h"
 
+#include <AlarmLink.h>
 #include <ConfigStore.h>
 #include <DeviceSim.h>
 #include <Hostkit/HostkitSetup.h>
@@ -311,6 +312,99 @@ TEST_P(EndToEnd, UnknownChannelIsAnsweredAsDisabled)
     ReceivedPacket packet;
     ASSERT_TRUE(Answer(*media, "StartRealplay", &packet));
     EXPECT_EQ(packet.Result(), 23);
+}
+
+TEST_P(EndToEnd, PtzReachesTheDevice)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 7, buffer, size);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*media, "StartRealplay", &packet));
+    __tagQdPtzParam ptz{1, 21, 0};
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetPtzReqEncode(token, kChannel, &ptz, "127.0.0.1", 8, buffer, size);
+    }));
+    ASSERT_TRUE(Answer(*client, "PtzControl", &packet));
+    EXPECT_EQ(packet.Result(), 0);
+    EXPECT_TRUE(device.WaitForRequest(0x0020, 3000));
+}
+
+TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
+{
+    serverhost::AlarmLink alarms;
+    hostkit::Settings settings;
+    settings.host = database.settings().host;
+    settings.port = static_cast<int>(database.settings().port);
+    settings.user = database.settings().user;
+    settings.password = database.settings().password;
+    settings.database = database.name();
+    ASSERT_EQ(alarms.Start(settings), 0);
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetNotificationReqEncode(token, "127.0.0.1", 2, buffer, size);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*client, "Notification", &packet));
+    // Pushed until the alarm service has logged in and raises it.
+    device.StartAlarmPushes(0, 200);
+    std::string alarmChannel;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (alarmChannel.empty() && std::chrono::steady_clock::now() < deadline && client->NextPacket(&packet, 10000)) {
+        if (packet.Name() != "NotificationContent")
+            continue;
+        const TiXmlElement* element = tarvelprotocol::GetResponseElement(packet.document.get());
+        for (const char* name : {"Notifications", "MessageNotification"})
+            element = element != nullptr ? element->FirstChildElement(name) : nullptr;
+        int type = -1;
+        if (element != nullptr)
+            element->QueryIntAttribute("MessageType", &type);
+        if (type == 300)
+            alarmChannel
+                = qd::readText(tarvelprotocol::GetAlarmDataDecode(element->FirstChildElement("AlarmData")).channelGuid);
+    }
+    device.StopAlarmPushes(0);
+    alarms.Stop();
+    EXPECT_EQ(alarmChannel, kChannel);
+}
+
+TEST_P(EndToEnd, EMapPictureRoundTrip)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    std::string picture(5000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<char>(i * 7);
+    const std::string mapId = "0123456789ABCDEF0123456789ABCDEF0123";
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetUploadPictureDataEncode("127.0.0.1", 1, 0, mapId, "image/map", picture.data(),
+                                                          static_cast<int>(picture.size()), buffer, size);
+    }));
+    std::vector<ReceivedPacket> before;
+    ASSERT_TRUE(client->PacketsBeforeHeartbeat(50, &before));
+    EXPECT_TRUE(before.empty()) << "an upload is never answered";
+
+    __tagQdEMapInfo map;
+    qd::zeroFill(map);
+    qd::writeText(map.mapGuid, mapId);
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetDownloadEMapPictureReqEncode("127.0.0.1", token, 9, &map, 1, buffer, size);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*media, "DownloadEMapPicture", &packet));
+    EXPECT_EQ(packet.Result(), 0);
+    ASSERT_TRUE(media->NextPacket(&packet, 5000));
+    EXPECT_NE(packet.contentType.find("image/map"), std::string::npos);
+    ASSERT_GE(packet.body.size(), picture.size());
+    EXPECT_EQ(packet.body.substr(packet.body.size() - picture.size()), picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Reports, EndToEnd, ::testing::Values(false, true),
