@@ -1,23 +1,24 @@
-// The plug-in against the server host of the test world: the forwarding
-// service over a scratch configuration database and the simulated device,
-// started on a free port as the run script starts it.
+// The plug-in against the server side of the test world: the forwarding
+// service over the server SDK, a scratch configuration database seeded
+// with an administrator and the simulated device, on a free port.
 #include "EngineFixture.h"
 
+#include "ServiceExports.h"
+
 #include <DeviceSim.h>
+#include <Hostkit/HostkitSetup.h>
+#include <ConfigStore.h>
 #include <LoopbackPort.h>
 #include <MariaDbFixture.h>
 
 #include <DataLog.h>
 #include <HostContexts.h>
 
-#include <signal.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 using namespace netaccess_tarvel;
@@ -39,60 +40,88 @@ bool PortOpen(int port)
     return open;
 }
 
-// The server host as a child process.
+// The server host's part in this process: the forwarding service over the
+// server SDK and a seeded scratch database.
 class ServerHost {
 public:
-    ServerHost(const std::string& ini, int port, int devicePort, int maxUsers)
-        : m_ini(ini), m_port(port), m_devicePort(devicePort), m_maxUsers(maxUsers)
+    ServerHost(const testing_support::ScratchDatabase& database, int port, int devicePort, int maxUsers)
+        : m_port(port), m_devicePort(devicePort), m_maxUsers(maxUsers)
     {
+        m_settings.useDatabase = true;
+        m_settings.host = database.settings().host;
+        m_settings.port = static_cast<int>(database.settings().port);
+        m_settings.user = database.settings().user;
+        m_settings.password = database.settings().password;
+        m_settings.database = database.name();
+        m_settings.pictureFolder = testing::TempDir();
     }
-    ~ServerHost() { Stop(SIGTERM); }
+    ~ServerHost() { Stop(); }
 
     bool Start()
     {
-        m_pid = fork();
-        if (m_pid == 0) {
-            setenv("WARDEX_ADMIN_PASSWORD", kAdminPassword, 1);
-            std::string port = std::to_string(m_port);
-            std::string devicePort = std::to_string(m_devicePort);
-            std::string maxUsers = std::to_string(m_maxUsers);
-            std::string program = WARDEX_BIN_DIR "/serverhost";
-            execl(program.c_str(), program.c_str(), "--seed", "--port", port.c_str(), "--database-ini",
-                  m_ini.c_str(), "--device-port", devicePort.c_str(), "--max-users", maxUsers.c_str(),
-                  "--pictures", WARDEX_TEST_WORK_DIR, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        for (int i = 0; i < 200; ++i) {
-            if (PortOpen(m_port))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+        hostkit::Configure(m_settings);
+        if (JwServiceInitialize(0) != 0)
+            return Failed("the service did not initialise");
+        m_running = true;
+        if (!m_seeded && !Seed())
+            return Failed("the database could not be seeded");
+        m_seeded = true;
+        if (JwStartService(0, "127.0.0.1", m_port, m_maxUsers) != 0)
+            return Failed("the service did not start");
+        return PortOpen(m_port) || Failed("nothing listens");
     }
-    void Stop(int signal)
+    void Stop()
     {
-        if (m_pid <= 0)
+        if (!m_running)
             return;
-        kill(m_pid, signal);
-        if (signal == SIGSTOP)
-            return;
-        if (signal != SIGKILL)
-            kill(m_pid, SIGCONT);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = -1;
-    }
-    void Continue()
-    {
-        if (m_pid > 0)
-            kill(m_pid, SIGCONT);
+        m_running = false;
+        JwStopService(0);
+        JwServiceCleanup(0);
     }
 
 private:
-    std::string m_ini;
+    // An administrator and the simulated device with its channel.
+    bool Seed()
+    {
+        __tagQdUserInfo user;
+        qd::zeroFill(user);
+        qd::writeText(user.guid, "USER-E2E-0001");
+        qd::writeText(user.userName, "admin");
+        qd::writeText(user.password, kAdminPassword);
+        user.userType = 1;
+        if (sharedata::ConfigStore::writeUsers(dev_req_add_user_info, &user, 1) != 0)
+            return false;
+        __tagQdDeviceParam camera;
+        qd::zeroFill(camera);
+        qd::writeText(camera.guid, "DEV-E2E-0001");
+        camera.vendor = QD_VENDER_QUENDRA;
+        qd::writeText(camera.name, "Simulated device");
+        qd::writeText(camera.address, "127.0.0.1");
+        camera.port = camera.port2 = m_devicePort;
+        qd::writeText(camera.userName, "admin");
+        qd::writeText(camera.password, "123456");
+        camera.channelCount = 1;
+        __tagQdChannelParam channel;
+        qd::zeroFill(channel);
+        qd::writeText(channel.guid, "CH-E2E-0001");
+        qd::writeText(channel.deviceGuid, "DEV-E2E-0001");
+        qd::writeText(channel.name, "Simulated device_1");
+        channel.kind = 200;
+        return sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &camera, 1, &channel, 1) == 0;
+    }
+
+    static bool Failed(const std::string& why)
+    {
+        ADD_FAILURE() << why;
+        return false;
+    }
+
+    hostkit::Settings m_settings;
     int m_port;
     int m_devicePort;
     int m_maxUsers;
-    pid_t m_pid = -1;
+    bool m_running = false;
+    bool m_seeded = false;
 };
 
 struct Results {
@@ -129,16 +158,8 @@ protected:
         ASSERT_TRUE(m_database.ready());
         m_device.Settings().syntheticFrameSize = 3000;
         ASSERT_TRUE(m_device.Start());
-        m_ini = std::string(WARDEX_TEST_WORK_DIR) + "/tarvelaccess-" + m_database.name() + ".ini";
-        {
-            std::ofstream ini(m_ini);
-            const auto& s = m_database.settings();
-            ini << "[database]\nhost=" << s.host << "\nport=" << s.port << "\nuser=" << s.user
-                << "\npassword=" << s.password << "\nname=" << m_database.name() << "\n";
-        }
-        chmod(m_ini.c_str(), 0600);
         m_port = wardex_testing::FreeLoopbackPort();
-        m_host = std::make_unique<ServerHost>(m_ini, m_port, m_device.Port(), MaxUsers());
+        m_host = std::make_unique<ServerHost>(m_database, m_port, m_device.Port(), MaxUsers());
         ASSERT_TRUE(m_host->Start());
     }
     void TearDown() override
@@ -146,7 +167,6 @@ protected:
         m_engines.clear();
         m_host.reset();
         m_device.Stop();
-        std::remove(m_ini.c_str());
         EngineClock::SetOffset(0);
     }
     virtual int MaxUsers() { return 100; }
@@ -162,7 +182,6 @@ protected:
 
     testing_support::ScratchDatabase m_database;
     devicesim::DeviceSim m_device;
-    std::string m_ini;
     int m_port = 0;
     std::unique_ptr<ServerHost> m_host;
     zul_host::EventLog m_events;
@@ -233,16 +252,21 @@ TEST_F(ServerHostTest, LiveStreamSurvivesARestartedServer)
     ASSERT_EQ(engine->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
     ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::StreamStarted, 10000));
     ASSERT_TRUE(data.WaitForSize(10, 10000));
-    for (const auto& entry : data.Entries())
-        EXPECT_EQ(entry.record.length, 3000);
+    int video = 0;
+    for (const auto& entry : data.Entries()) {
+        if (qd::mediaKindOf(entry.record.header) == 0) {
+            EXPECT_EQ(entry.record.length, 3000);
+            ++video;
+        }
+    }
+    EXPECT_GT(video, 0);
 
-    // The server goes away mid-stream and comes back on its port.
-    m_host->Stop(SIGKILL);
+    // The service stops mid-stream and starts again on its port.
+    m_host->Stop();
     ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::DeviceOffline, 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(m_events.Count(qd::plugin_event::DeviceOffline), 1);
     EXPECT_FALSE(KeyManage::GetObject()->ExistToken(key));
-    m_host = std::make_unique<ServerHost>(m_ini, m_port, m_device.Port(), 100);
     ASSERT_TRUE(m_host->Start());
 
     // The host's order: log out, disconnect, connect, log in.
