@@ -28,10 +28,12 @@ int Datapusher::DataPush(const char* frame, int length, const __tagQdStreamHeade
 {
     if (length < 0)
         return 0;
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(m_queuemutex);
         if (m_finished)
             return 0;
+        wasEmpty = m_queue.empty();
         __tagRealData element;
         element.data = new char[static_cast<size_t>(length) + 1];
         if (length > 0)
@@ -40,7 +42,9 @@ int Datapusher::DataPush(const char* frame, int length, const __tagQdStreamHeade
         element.header = header;
         m_queue.push_back(element);
     }
-    m_queuewake.notify_one();
+    // The loop waits only on an empty queue.
+    if (wasEmpty)
+        m_queuewake.notify_one();
     if (m_status != nullptr)
         m_status->CommitStatus(m_streamId);
     return 0;
@@ -74,15 +78,14 @@ size_t Datapusher::Queued()
     return m_queue.size();
 }
 
-bool Datapusher::PopFront(__tagRealData* frame)
+bool Datapusher::TakeQueued(std::deque<__tagRealData>* frames)
 {
     std::unique_lock<std::mutex> lock(m_queuemutex);
     if (m_queue.empty() && !m_finished)
         m_queuewake.wait_for(lock, std::chrono::milliseconds(kIdleMs));
     if (m_finished || m_queue.empty())
         return false;
-    *frame = m_queue.front();
-    m_queue.pop_front();
+    frames->swap(m_queue);
     return true;
 }
 
@@ -101,18 +104,31 @@ void Datapusher::Deliver(const __tagRealData& frame)
 
 void Datapusher::OnTaskRuning()
 {
+    std::deque<__tagRealData> frames;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(m_queuemutex);
             if (m_finished)
                 return;
         }
-        __tagRealData frame;
-        if (!PopFront(&frame))
+        // Everything queued is taken at once and delivered in order; a
+        // finish request drops what is left of it.
+        if (!TakeQueued(&frames))
             continue;
-        Deliver(frame);
-        delete[] frame.data;
+        while (!frames.empty()) {
+            __tagRealData frame = frames.front();
+            frames.pop_front();
+            if (!Finished())
+                Deliver(frame);
+            delete[] frame.data;
+        }
     }
+}
+
+bool Datapusher::Finished()
+{
+    std::lock_guard<std::mutex> lock(m_queuemutex);
+    return m_finished;
 }
 
 } // namespace netaccess_tarvel

@@ -37,7 +37,8 @@ public:
     size_t Queued();
 
 private:
-    bool PopFront(__tagRealData* frame);
+    bool TakeQueued(std::deque<__tagRealData>* frames);
+    bool Finished();
     void Deliver(const __tagRealData& frame);
 
     __enumQdVenderType m_vendor;

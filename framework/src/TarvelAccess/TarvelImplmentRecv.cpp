@@ -166,6 +166,8 @@ void TarvelImplment::ResetReceive()
 
 void TarvelImplment::RemovePacket(int packetLength)
 {
+    if (packetLength <= 0)
+        return;
     int rest = m_cachelen - packetLength;
     if (rest > 0)
         std::memmove(m_cache.data(), m_cache.data() + packetLength, static_cast<size_t>(rest));
@@ -193,20 +195,26 @@ int TarvelImplment::DealWithData(const char* data, int length)
         return 0;
     long deadline = EngineClock::Now() + kReassemblyBudgetSeconds;
     SetCacheData(data, length);
-    while (m_cachelen > 0 && EngineClock::Now() < deadline) {
-        int headerLength = tarvelprotocol::GetHttpLength(m_cache.data(), m_cachelen);
+    // Packets are consumed from an offset; the rest moves to the front once.
+    int consumed = 0;
+    while (consumed < m_cachelen && EngineClock::Now() < deadline) {
+        const char* packet = m_cache.data() + consumed;
+        int available = m_cachelen - consumed;
+        int headerLength = tarvelprotocol::GetHttpLength(packet, available);
         if (headerLength == 0)
             break;
-        int packetLength = headerLength < 0 ? -1 : tarvelprotocol::GetHttpPacketLength(m_cache.data(), m_cachelen);
+        int packetLength = headerLength < 0 ? -1 : tarvelprotocol::GetHttpPacketLength(packet, available);
         if (packetLength == 0)
             break;
         if (packetLength < 0) {
+            RemovePacket(consumed);
             BreakFraming(headerLength);
-            break;
+            return 0;
         }
-        HandlePacket(m_cache.data(), headerLength, packetLength);
-        RemovePacket(packetLength);
+        HandlePacket(packet, headerLength, packetLength);
+        consumed += packetLength;
     }
+    RemovePacket(consumed);
     return 0;
 }
 
