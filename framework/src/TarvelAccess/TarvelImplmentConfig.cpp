@@ -153,27 +153,66 @@ int TarvelImplment::GetDevice(int type, const std::string& serverKey, QdResultCa
                           });
 }
 
-#define TARVEL_WRITE(Operation, Kind, Encoder, Record, WaitMs)                                                   \
-    int TarvelImplment::Operation(int type, Record* records, int count, QdResultCallback callback, void* user)  \
-    {                                                                                                            \
-        if (records == nullptr)                                                                                  \
-            return -1;                                                                                           \
-        return SendWrite(Kind, type, WaitMs, #Operation, callback, user, RecordsBuffer(count, sizeof(Record)),   \
-                         [this, records, count](unsigned int seq, char* buffer, int size) {                      \
-                             return tarvelprotocol::Encoder(m_ip, seq, records, count, buffer, size);            \
-                         });                                                                                     \
-    }
+int TarvelImplment::AddStorage(int type, __tagQdStorageInfo* records, int count, QdResultCallback callback, void* user)
+{
+    if (records == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_ADDSTORAGE, type, kWriteWaitMs, "AddStorage", callback, user, RecordsBuffer(count, sizeof(__tagQdStorageInfo)),
+                     [this, records, count](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetAddStorageReqEncode(m_ip, seq, records, count, buffer, size);
+                     });
+}
 
-TARVEL_WRITE(AddStorage, OPERATOR_ADDSTORAGE, GetAddStorageReqEncode, __tagQdStorageInfo, kWriteWaitMs)
-TARVEL_WRITE(UpdateStorage, OPERATOR_UPDATESTORAGE, GetUpdateStorageReqEncode, __tagQdStorageInfo, kWriteWaitMs)
-TARVEL_WRITE(DelStorage, OPERATOR_DELETESTORAGE, GetDeleteStorageReqEncode, __tagQdStorageInfo, kWriteWaitMs)
-TARVEL_WRITE(AddChannelSchedule, OPERATOR_ADDSCHEDULE, GetAddScheduleReqEncode, __tagQdChannelScheduleInfo,
-             kWriteWaitMs)
-TARVEL_WRITE(UpdateChannelSchedule, OPERATOR_UPDATESCHEDULE, GetUpdateScheduleReqEncode, __tagQdChannelScheduleInfo,
-             kWriteWaitMs)
-TARVEL_WRITE(DelChannelSchedule, OPERATOR_DELETESCHEDULE, GetDeleteScheduleReqEncode, __tagQdChannelScheduleInfo,
-             kWriteWaitMs)
-#undef TARVEL_WRITE
+int TarvelImplment::UpdateStorage(int type, __tagQdStorageInfo* records, int count, QdResultCallback callback, void* user)
+{
+    if (records == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_UPDATESTORAGE, type, kWriteWaitMs, "UpdateStorage", callback, user, RecordsBuffer(count, sizeof(__tagQdStorageInfo)),
+                     [this, records, count](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetUpdateStorageReqEncode(m_ip, seq, records, count, buffer, size);
+                     });
+}
+
+int TarvelImplment::DelStorage(int type, __tagQdStorageInfo* records, int count, QdResultCallback callback, void* user)
+{
+    if (records == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_DELETESTORAGE, type, kWriteWaitMs, "DelStorage", callback, user, RecordsBuffer(count, sizeof(__tagQdStorageInfo)),
+                     [this, records, count](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetDeleteStorageReqEncode(m_ip, seq, records, count, buffer, size);
+                     });
+}
+
+int TarvelImplment::AddChannelSchedule(int type, __tagQdChannelScheduleInfo* records, int count, QdResultCallback callback, void* user)
+{
+    if (records == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_ADDSCHEDULE, type, kWriteWaitMs, "AddChannelSchedule", callback, user, RecordsBuffer(count, sizeof(__tagQdChannelScheduleInfo)),
+                     [this, records, count](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetAddScheduleReqEncode(m_ip, seq, records, count, buffer, size);
+                     });
+}
+
+int TarvelImplment::UpdateChannelSchedule(int type, __tagQdChannelScheduleInfo* records, int count, QdResultCallback callback, void* user)
+{
+    if (records == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_UPDATESCHEDULE, type, kWriteWaitMs, "UpdateChannelSchedule", callback, user, RecordsBuffer(count, sizeof(__tagQdChannelScheduleInfo)),
+                     [this, records, count](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetUpdateScheduleReqEncode(m_ip, seq, records, count, buffer, size);
+                     });
+}
+
+int TarvelImplment::DelChannelSchedule(int type, __tagQdChannelScheduleInfo* records, int count, QdResultCallback callback, void* user)
+{
+    if (records == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_DELETESCHEDULE, type, kWriteWaitMs, "DelChannelSchedule", callback, user, RecordsBuffer(count, sizeof(__tagQdChannelScheduleInfo)),
+                     [this, records, count](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetDeleteScheduleReqEncode(m_ip, seq, records, count, buffer, size);
+                     });
+}
+
 
 namespace {
 
@@ -218,26 +257,51 @@ int TarvelImplment::DeleteArchive(int type, __tagQdArchiveinfo* records, int cou
                      });
 }
 
-#define TARVEL_DEVICE_WRITE(Operation, Kind, Encoder)                                                            \
-    int TarvelImplment::Operation(int type, __tagQdDeviceParam* devices, int deviceCount,                        \
-                                  __tagQdChannelParam* channels, int channelCount, QdResultCallback callback,    \
-                                  void* user)                                                                    \
-    {                                                                                                            \
-        if (devices == nullptr || channels == nullptr)                                                           \
-            return -1;                                                                                           \
-        size_t size = RecordsBuffer(deviceCount, sizeof(__tagQdDeviceParam))                                     \
-            + RecordsBuffer(channelCount, sizeof(__tagQdChannelParam));                                          \
-        return SendWrite(Kind, type, kDeviceWriteWaitMs, #Operation, callback, user, size,                       \
-                         [&](unsigned int seq, char* buffer, int length) {                                       \
-                             return tarvelprotocol::Encoder(m_ip, seq, devices, deviceCount, channels,           \
-                                                            channelCount, buffer, length);                       \
-                         });                                                                                     \
-    }
+namespace {
 
-TARVEL_DEVICE_WRITE(AddDevice, OPERATOR_ADDDEVICE, GetAddDeviceReqEncode)
-TARVEL_DEVICE_WRITE(UpdateDevice, OPERATOR_UPDATEDEVICE, GetUpdateDeviceReqEncode)
-TARVEL_DEVICE_WRITE(DelDevice, OPERATOR_DELETEDEVICE, GetDeleteDeviceReqEncode)
-#undef TARVEL_DEVICE_WRITE
+size_t DeviceBuffer(int deviceCount, int channelCount)
+{
+    return RecordsBuffer(deviceCount, sizeof(__tagQdDeviceParam)) + RecordsBuffer(channelCount, sizeof(__tagQdChannelParam));
+}
+
+} // namespace
+
+int TarvelImplment::AddDevice(int type, __tagQdDeviceParam* devices, int deviceCount, __tagQdChannelParam* channels,
+                              int channelCount, QdResultCallback callback, void* user)
+{
+    if (devices == nullptr || channels == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_ADDDEVICE, type, kDeviceWriteWaitMs, "AddDevice", callback, user, DeviceBuffer(deviceCount, channelCount),
+                     [&](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetAddDeviceReqEncode(m_ip, seq, devices, deviceCount, channels, channelCount,
+                                                              buffer, size);
+                     });
+}
+
+int TarvelImplment::UpdateDevice(int type, __tagQdDeviceParam* devices, int deviceCount, __tagQdChannelParam* channels,
+                              int channelCount, QdResultCallback callback, void* user)
+{
+    if (devices == nullptr || channels == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_UPDATEDEVICE, type, kDeviceWriteWaitMs, "UpdateDevice", callback, user, DeviceBuffer(deviceCount, channelCount),
+                     [&](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetUpdateDeviceReqEncode(m_ip, seq, devices, deviceCount, channels, channelCount,
+                                                              buffer, size);
+                     });
+}
+
+int TarvelImplment::DelDevice(int type, __tagQdDeviceParam* devices, int deviceCount, __tagQdChannelParam* channels,
+                              int channelCount, QdResultCallback callback, void* user)
+{
+    if (devices == nullptr || channels == nullptr)
+        return -1;
+    return SendWrite(OPERATOR_DELETEDEVICE, type, kDeviceWriteWaitMs, "DelDevice", callback, user, DeviceBuffer(deviceCount, channelCount),
+                     [&](unsigned int seq, char* buffer, int size) {
+                         return tarvelprotocol::GetDeleteDeviceReqEncode(m_ip, seq, devices, deviceCount, channels, channelCount,
+                                                              buffer, size);
+                     });
+}
+
 
 int TarvelImplment::GetEMapInfo(int type, const std::string& serverKey, __tagQdUserEMapInfo* maps,
                                 QdResultCallback callback, void* user)
