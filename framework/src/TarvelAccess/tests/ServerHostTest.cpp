@@ -284,3 +284,44 @@ TEST_F(ServerHostTest, LiveStreamSurvivesARestartedServer)
     EXPECT_EQ(resumed.Entries().size(), stopped);
     again->Logout();
 }
+
+TEST_F(ServerHostTest, WritesChangeTheRowsAndStoresRaiseTheirEvents)
+{
+    const std::string key = "E2E-WRITES";
+    TarvelImplment* engine = Engine(key);
+    ASSERT_EQ(engine->Login("admin", kAdminPassword), 7);
+    Results results;
+    ASSERT_EQ(engine->GetDevice(6, key, Results::Callback, &results), 0);
+    ASSERT_TRUE(results.Wait(1));
+    ASSERT_EQ(results.devices.size(), 1u);
+    __tagQdDeviceParam device = results.devices[0];
+    qd::writeText(device.name, "Renamed device");
+    Results written;
+    EXPECT_EQ(engine->UpdateDevice(2, &device, 1, &results.channels[0], 1, Results::Callback, &written), 0);
+    ASSERT_TRUE(written.Wait(1));
+    EXPECT_EQ(written.results[0], std::make_pair(0, 2));
+    std::string name;
+    for (int i = 0; i < 100 && name != "Renamed device"; ++i) {
+        name = m_database.scalar("SELECT DisplayName FROM device", "DisplayName");
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    EXPECT_EQ(name, "Renamed device");
+    // The service announces the changed device's channel to subscribers.
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::ChannelDisabled, 5000));
+    for (const auto& entry : m_events.Entries()) {
+        if (entry.type == qd::plugin_event::ChannelDisabled) {
+            EXPECT_EQ(entry.third, 1);
+        }
+    }
+
+    __tagQdViewGroup group{};
+    qd::writeText(group.info.guid, "VIEW-E2E-0001");
+    qd::writeText(group.info.userGuid, "USER-E2E-0001");
+    qd::writeText(group.info.name, "Written");
+    Results stored;
+    ASSERT_EQ(engine->SetViewGroupData(603, key, &group, Results::Callback, &stored), 0);
+    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::ViewGroupSaved, 10000));
+    ASSERT_TRUE(stored.Wait(1));
+    EXPECT_EQ(stored.results[0].second, 603);
+    engine->Logout();
+}
