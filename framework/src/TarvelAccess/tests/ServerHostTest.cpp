@@ -7,6 +7,7 @@
 
 #include <DeviceSim.h>
 #include <Hostkit/HostkitSetup.h>
+#include <AlarmLink.h>
 #include <ConfigStore.h>
 #include <LoopbackPort.h>
 #include <MariaDbFixture.h>
@@ -323,5 +324,51 @@ TEST_F(ServerHostTest, WritesChangeTheRowsAndStoresRaiseTheirEvents)
     EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::ViewGroupSaved, 10000));
     ASSERT_TRUE(stored.Wait(1));
     EXPECT_EQ(stored.results[0].second, 603);
+    engine->Logout();
+}
+
+TEST_F(ServerHostTest, DeviceAlarmArrivesAsEventThreeHundredUntilStopped)
+{
+    serverhost::AlarmLink alarms;
+    hostkit::Settings settings;
+    settings.host = m_database.settings().host;
+    settings.port = static_cast<int>(m_database.settings().port);
+    settings.user = m_database.settings().user;
+    settings.password = m_database.settings().password;
+    settings.database = m_database.name();
+    ASSERT_EQ(alarms.Start(settings), 0);
+    TarvelImplment* engine = Engine("E2E-ALARM");
+    ASSERT_EQ(engine->Login("admin", kAdminPassword), 7);
+    // Pushed until the alarm service has logged in to the device.
+    m_device.StartAlarmPushes(0, 200);
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::Alarm, 15000));
+    for (const auto& entry : m_events.Entries()) {
+        if (entry.type == qd::plugin_event::Alarm) {
+            EXPECT_EQ(qd::readText(entry.alarm.channelGuid), "CH-E2E-0001");
+            EXPECT_EQ(entry.third, 1);
+        }
+    }
+    engine->StopEvent();
+    int seen = m_events.Count(qd::plugin_event::Alarm);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(m_events.Count(qd::plugin_event::Alarm), seen);
+    m_device.StopAlarmPushes(0);
+    alarms.Stop();
+    engine->Logout();
+}
+
+TEST_F(ServerHostTest, PtzReachesTheDevice)
+{
+    const std::string key = "E2E-PTZ";
+    TarvelImplment* engine = Engine(key);
+    ASSERT_EQ(engine->Login("admin", kAdminPassword), 7);
+    zul_host::ChannelContext channel = zul_host::channelContext(zul_host::channelRecord("CH-E2E-0001", 0));
+    zul_host::DataLog data;
+    ASSERT_EQ(engine->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::StreamStarted, 10000));
+    __tagQdPtzParam ptz{1, 21, 0};
+    EXPECT_EQ(engine->PtzControl(key, channel.get(), &ptz), 0);
+    EXPECT_TRUE(m_device.WaitForRequest(0x0020, 5000));
+    engine->RealPlayStop();
     engine->Logout();
 }
