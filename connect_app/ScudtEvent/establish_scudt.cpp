@@ -14,6 +14,7 @@
 namespace {
 
 const time_t kNoTimeout = 0x3FFFFFFF;
+const int kReadsPerTurn = 64;
 
 bool samePeer(const struct sockaddr_in* a, const struct sockaddr_in* b)
 {
@@ -165,6 +166,34 @@ void onData(SctPort* port, SctPacket* p, const struct sockaddr_in* from)
         port->recvPacket = SctNewPacket(SCT_RECV_BODY);
 }
 
+// Reads and handles one datagram; false when none was waiting.
+bool receiveOne(SctPort* port)
+{
+    if (port->recvPacket == nullptr)
+        port->recvPacket = SctNewPacket(SCT_RECV_BODY);
+    SctPacket* p = port->recvPacket;
+    struct sockaddr_in from;
+    if (p == nullptr) {
+        char scratch[1];
+        return RecvfromMs(port->udp, scratch, sizeof scratch, &from) >= 0;
+    }
+    SctPacketInit(p);
+    p->vec[1].iov_base = evbuffer_chain_get_ptr(p->chain);
+    p->vec[1].iov_len = evbuffer_chain_get_size(p->chain);
+    int n = RecvMsgMs(port->udp, p->vec, 2, &from);
+    if (n <= 0)
+        return false;
+    // A datagram the kernel had to cut is no packet of ours.
+    if (static_cast<size_t>(n) > SCT_HEADER_SIZE + p->vec[1].iov_len)
+        return true;
+    SctPacketReceived(p, n);
+    SctPortDispatch(port, &from);
+    return true;
+}
+
+// Every datagram waiting is handled in one turn (up to a bound, so the
+// ground's other events keep their turn): a wake-up per datagram would
+// cost more than the datagram.
 void recvCallback(evutil_socket_t, short what, void* arg)
 {
     SctPort* port = static_cast<SctPort*>(arg);
@@ -172,26 +201,8 @@ void recvCallback(evutil_socket_t, short what, void* arg)
         MsDebugLine("%s:%d: Warning!\n", "SctPortRecvProcess", __LINE__);
         return;
     }
-    if (port->recvPacket == nullptr)
-        port->recvPacket = SctNewPacket(SCT_RECV_BODY);
-    SctPacket* p = port->recvPacket;
-    struct sockaddr_in from;
-    if (p == nullptr) {
-        char scratch[1];
-        RecvfromMs(port->udp, scratch, sizeof scratch, &from);
-        return;
+    for (int i = 0; i < kReadsPerTurn && receiveOne(port); ++i) {
     }
-    SctPacketInit(p);
-    p->vec[1].iov_base = evbuffer_chain_get_ptr(p->chain);
-    p->vec[1].iov_len = evbuffer_chain_get_size(p->chain);
-    int n = RecvMsgMs(port->udp, p->vec, 2, &from);
-    if (n <= 0)
-        return;
-    // A datagram the kernel had to cut is no packet of ours.
-    if (static_cast<size_t>(n) > SCT_HEADER_SIZE + p->vec[1].iov_len)
-        return;
-    SctPacketReceived(p, n);
-    SctPortDispatch(port, &from);
 }
 
 void closedTimeout(evutil_socket_t, short, void* arg) { SctReleaseSocket(static_cast<SctSocket*>(arg)); }
@@ -499,7 +510,10 @@ void SctSendCtrl(SctSocket* s, int type, uint32_t addInfo, uint32_t* body, int w
     s->lastCtrlSendNs = SctNowNs();
 }
 
-void SctSendData(SctSocket* s, SctPacket* p) { SctSendPacket(s->port->udp, &s->peer, p); }
+void SctSendData(SctSocket* s, SctPacket** packets, int count)
+{
+    SctSendDataPackets(s->port->udp, &s->peer, packets, count);
+}
 
 int SctEnterConnected(SctSocket* s)
 {
