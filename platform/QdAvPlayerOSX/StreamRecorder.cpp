@@ -4,6 +4,8 @@
 
 #include <Logsmith/Logsmith.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -247,9 +249,18 @@ int StreamRecorder::close()
     release();
     if (empty) {
         Jw_Write_Log(300, __FUNCTION__, "the recording holds no picture");
-        std::remove(m_path.c_str());
+        removeEmptyFile();
     }
     return result;
+}
+
+void StreamRecorder::removeEmptyFile() const
+{
+    // Only a plain file goes: a recording pointed at a device or a pipe
+    // must not take the node away.
+    struct stat info;
+    if (lstat(m_path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        std::remove(m_path.c_str());
 }
 
 void StreamRecorder::release()

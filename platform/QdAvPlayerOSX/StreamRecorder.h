@@ -59,6 +59,7 @@ private:
     int writeReady(bool finishing);
     int64_t nextDts(uint64_t timeStampMs);
     void release();
+    void removeEmptyFile() const;
 
     std::string m_path;
     AVFormatContext* m_output = nullptr;

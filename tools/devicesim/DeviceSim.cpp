@@ -2,6 +2,7 @@
 
 #include <DesCipher.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -18,6 +19,11 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kHeaderSize = 32;
 constexpr uint64_t kMaxRequestBody = 4u * 1024u * 1024u;
+constexpr uint16_t kPictureKind = 13;
+constexpr uint16_t kCodePicturePacket = 0x1314;
+constexpr uint16_t kCodeFirmwareUpload = 0x2002;
+constexpr uint16_t kCodeDeviceInfo = 0x2003;
+constexpr uint16_t kCodeAgreementGet = 0x1037;
 
 template <typename T>
 T readAt(const char* data, size_t offset)
@@ -41,6 +47,15 @@ void fixedText(char* field, size_t width, const std::string& text)
 
 }  // namespace
 
+uint64_t Fnv1a(const char* data, size_t length, uint64_t hash)
+{
+    for (size_t i = 0; i < length; ++i) {
+        hash ^= static_cast<unsigned char>(data[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
 struct DeviceSim::Connection {
     int id = 0;
     int fd = -1;
@@ -55,6 +70,9 @@ struct DeviceSim::Connection {
     uint64_t frameIndex = 0;
     Clock::time_point nextDue;
     std::vector<char> inbox;
+    // A firmware upload in progress: file bytes still to come.
+    uint64_t upgradeLeft = 0;
+    bool upgrading = false;
 };
 
 DeviceSim::DeviceSim(DeviceSettings settings) : m_settings(std::move(settings)) {}
@@ -256,9 +274,24 @@ void DeviceSim::Serve(std::shared_ptr<Connection> connection)
                 break;
             c.inbox.insert(c.inbox.end(), chunk.begin(), chunk.begin() + n);
             bool keep = true;
-            while (keep && c.inbox.size() >= static_cast<size_t>(kHeaderSize)) {
+            while (keep && (c.upgrading || c.inbox.size() >= static_cast<size_t>(kHeaderSize))) {
+                if (c.upgrading) {
+                    keep = TakeUpgradeBytes(c);
+                    if (c.upgrading || c.inbox.size() < static_cast<size_t>(kHeaderSize))
+                        break;
+                    continue;
+                }
+                uint16_t kind = readAt<uint16_t>(c.inbox.data(), 0);
+                uint16_t code = readAt<uint16_t>(c.inbox.data(), 4);
                 uint64_t bodyLength = static_cast<uint64_t>(readAt<uint32_t>(c.inbox.data(), 12)) *
                                       readAt<uint32_t>(c.inbox.data(), 16);
+                // Picture packets carry their chunk length at byte 8.
+                if (kind == kPictureKind)
+                    bodyLength = readAt<uint32_t>(c.inbox.data(), 8);
+                // A firmware file is streamed, not buffered: it may exceed the request cap.
+                bool upload = kind == 0 && code == kCodeFirmwareUpload;
+                if (upload)
+                    bodyLength = 0;
                 if (bodyLength > kMaxRequestBody) {
                     keep = false;
                     break;
@@ -267,6 +300,7 @@ void DeviceSim::Serve(std::shared_ptr<Connection> connection)
                     break;
                 ReceivedPacket packet;
                 packet.connection = c.id;
+                packet.header.assign(c.inbox.begin(), c.inbox.begin() + kHeaderSize);
                 packet.kind = readAt<uint16_t>(c.inbox.data(), 0);
                 packet.mark = readAt<uint16_t>(c.inbox.data(), 2);
                 packet.code = readAt<uint16_t>(c.inbox.data(), 4);
@@ -277,6 +311,17 @@ void DeviceSim::Serve(std::shared_ptr<Connection> connection)
                                    c.inbox.begin() + kHeaderSize + static_cast<long>(bodyLength));
                 c.inbox.erase(c.inbox.begin(), c.inbox.begin() + kHeaderSize + static_cast<long>(bodyLength));
                 Record(packet);
+                if (upload) {
+                    UpgradeRecord record;
+                    record.header = packet;
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        m_upgrades.push_back(record);
+                    }
+                    c.upgradeLeft = static_cast<uint64_t>(packet.elementSize) * packet.count;
+                    c.upgrading = true;
+                    continue;
+                }
                 keep = HandlePacket(c, packet);
             }
             if (!keep)
@@ -444,6 +489,11 @@ bool DeviceSim::SendNextFrame(Connection& c)
 
 bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
 {
+    if (packet.kind == kPictureKind) {
+        if (packet.code == kCodePicturePacket)
+            TakePicturePacket(packet);
+        return true;
+    }
     switch (packet.code) {
     case 0x0101: {
         c.role = Role::Command;
@@ -505,6 +555,8 @@ bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
     if (!scripted) {
         if (packet.code == 0x0050)
             return AnswerRecordSearch(c, packet);
+        if (const ConfigCommand* command = FindConfigCommand(packet.code, packet.elementSize))
+            return AnswerConfig(c, packet, *command);
         bool ptzWrite = packet.code == 0x0020 || packet.code == 0x0023 || packet.code == 0x0025 ||
                         packet.code == 0x0027 || packet.code == 0x002A || packet.code == 0x1030;
         // PTZ writes are acknowledged; what was written stays in the received log.
@@ -585,6 +637,170 @@ bool DeviceSim::StartRecordedStream(Connection& c, const ReceivedPacket& packet)
     c.closeWhenDone = true;
     c.nextDue = Clock::now();
     return true;
+}
+
+void DeviceSim::SetCommandFault(uint16_t code, CommandFault fault)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (fault.kind == CommandFault::None)
+        m_commandFaults.erase(code);
+    else
+        m_commandFaults[code] = fault;
+}
+
+void DeviceSim::ClearStored()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stored.clear();
+}
+
+void DeviceSim::SetDeviceInfo(const DeviceInfoSetting& info)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.deviceInfo = info;
+}
+
+DeviceInfoSetting DeviceSim::DeviceInfo() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_settings.deviceInfo;
+}
+
+void DeviceSim::SetUpgradeReply(UpgradeReply reply, uint16_t refuseStatus)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_settings.upgradeReply = reply;
+    m_settings.upgradeRefuseStatus = refuseStatus;
+}
+
+std::vector<UpgradeRecord> DeviceSim::Upgrades() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_upgrades;
+}
+
+std::vector<std::vector<char>> DeviceSim::Pictures() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_pictures;
+}
+
+std::vector<char> DeviceSim::DefaultReply(const ConfigCommand& command, uint8_t channel) const
+{
+    std::vector<char> body(command.replySize, 0);
+    if (command.channelFirst && !body.empty())
+        body[0] = static_cast<char>(channel);
+    if (command.code == kCodeDeviceInfo && body.size() >= 464) {
+        const DeviceInfoSetting& info = m_settings.deviceInfo;
+        body[0] = static_cast<char>(info.deviceType);
+        body[1] = static_cast<char>(info.modelCode);
+        fixedText(body.data() + 368, 64, info.modelText);
+        fixedText(body.data() + 432, 8, info.chipName);
+        fixedText(body.data() + 448, 8, info.sensorName);
+    }
+    return body;
+}
+
+bool DeviceSim::AnswerConfig(Connection& c, const ReceivedPacket& packet, const ConfigCommand& command)
+{
+    uint8_t channel = command.channelFirst && !packet.body.empty() ? static_cast<uint8_t>(packet.body[0]) : 0;
+    CommandFault fault;
+    StoredReply reply;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_commandFaults.find(packet.code);
+        if (found != m_commandFaults.end())
+            fault = found->second;
+        if (command.form == ReplyForm::Ack && command.readCode != 0 && fault.kind == CommandFault::None) {
+            m_stored[StoredKey{command.readCode, channel, packet.elementSize}] =
+                StoredReply{packet.elementSize, packet.count, packet.body};
+        } else if (command.form != ReplyForm::Ack) {
+            auto stored = m_stored.find(StoredKey{command.code, channel, command.replySize});
+            if (stored != m_stored.end())
+                reply = stored->second;
+            else
+                reply = StoredReply{command.replySize, 1, DefaultReply(command, channel)};
+        }
+    }
+    if (fault.kind == CommandFault::Silent)
+        return true;
+    if (fault.kind == CommandFault::Refuse || command.form == ReplyForm::Ack)
+        return SendPacket(c, packet.code, fault.kind == CommandFault::Refuse ? fault.status : 0,
+                          m_settings.sessionId, 0, 0, {});
+    if (fault.kind == CommandFault::Short && reply.elementSize > fault.bytes) {
+        std::vector<char> cut;
+        for (uint32_t i = 0; i < reply.count; ++i) {
+            auto from = reply.body.begin() + static_cast<long>(i) * reply.elementSize;
+            cut.insert(cut.end(), from, from + fault.bytes);
+        }
+        reply.body = std::move(cut);
+        reply.elementSize = fault.bytes;
+    }
+    // No element: an element size with count 0 would read as one element,
+    // but for the protocol properties, whose count 0 means none.
+    if (reply.count == 0 && packet.code != kCodeAgreementGet)
+        reply.elementSize = 0;
+    return SendPacket(c, packet.code, 0, m_settings.sessionId, reply.elementSize, reply.count, reply.body);
+}
+
+void DeviceSim::TakePicturePacket(const ReceivedPacket& packet)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    bool data = packet.header.size() > 7 && packet.header[7] == 1;
+    if (data) {
+        m_pictureInProgress.insert(m_pictureInProgress.end(), packet.body.begin(), packet.body.end());
+        return;
+    }
+    m_pictures.push_back(std::move(m_pictureInProgress));
+    m_pictureInProgress.clear();
+}
+
+bool DeviceSim::TakeUpgradeBytes(Connection& c)
+{
+    size_t take = static_cast<size_t>(std::min<uint64_t>(c.upgradeLeft, c.inbox.size()));
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        UpgradeRecord& record = m_upgrades.back();
+        record.checksum = Fnv1a(c.inbox.data(), take, record.bytes == 0 ? kFnvStart : record.checksum);
+        record.bytes += take;
+    }
+    c.inbox.erase(c.inbox.begin(), c.inbox.begin() + static_cast<long>(take));
+    c.upgradeLeft -= take;
+    if (c.upgradeLeft > 0)
+        return true;
+    c.upgrading = false;
+    return FinishUpgrade(c);
+}
+
+bool DeviceSim::FinishUpgrade(Connection& c)
+{
+    UpgradeReply answer;
+    uint16_t refuseStatus;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_upgrades.back().complete = true;
+        answer = m_settings.upgradeReply;
+        refuseStatus = m_settings.upgradeRefuseStatus;
+    }
+    switch (answer) {
+    case UpgradeReply::Accept:
+        return SendPacket(c, kCodeFirmwareUpload, 0, m_settings.sessionId, 0, 0, {});
+    case UpgradeReply::Refuse:
+        return SendPacket(c, kCodeFirmwareUpload, refuseStatus, m_settings.sessionId, 0, 0, {});
+    case UpgradeReply::Close:
+        return false;
+    case UpgradeReply::Silent:
+        return true;
+    case UpgradeReply::Short: {
+        char header[8] = {};
+        writeAt<uint16_t>(header, 4, kCodeFirmwareUpload);
+        std::lock_guard<std::mutex> lock(c.sendMutex);
+        if (c.fd >= 0)
+            ::send(c.fd, header, sizeof(header), MSG_NOSIGNAL);
+        return false;
+    }
+    }
+    return false;
 }
 
 void DeviceSim::DropRole(bool command)

@@ -4,6 +4,7 @@
 // faults on command.
 #pragma once
 
+#include "ConfigTables.h"
 #include "H264Clip.h"
 
 #include <atomic>
@@ -28,6 +29,7 @@ struct ScriptedReply {
 
 struct ReceivedPacket {
     int connection = 0;
+    std::vector<char> header;  // the 32 header bytes as received
     uint16_t kind = 0;
     uint16_t mark = 0;
     uint16_t code = 0;
@@ -68,6 +70,44 @@ enum class Fault {
     MalformedReply,  // the next scripted reply goes out with an unknown packet kind
 };
 
+// What a configuration command meets instead of its normal answer.
+struct CommandFault {
+    enum Kind {
+        None,
+        Refuse,  // status only, with this status
+        Short,   // the reply's elements cut to `bytes`, and its element size with them
+        Silent,  // no answer at all
+    } kind = None;
+    uint16_t status = 1;
+    uint32_t bytes = 0;
+};
+
+// How the upgrade sink answers once a firmware file has come in whole.
+enum class UpgradeReply {
+    Accept,  // a 32-byte header 0x2002 with status 0
+    Refuse,  // the same with upgradeRefuseStatus
+    Close,   // closes the connection without a reply
+    Silent,  // keeps the connection open and says nothing
+    Short,   // 8 bytes of an accepting header, then closes
+};
+
+// The answer to the device information read (0x2003).
+struct DeviceInfoSetting {
+    uint8_t deviceType = 0;
+    uint8_t modelCode = 7;
+    std::string modelText = "QD_IPC_M7";
+    std::string chipName = "HI3516A";
+    std::string sensorName = "IMX178";
+};
+
+// One firmware upload as the sink saw it.
+struct UpgradeRecord {
+    ReceivedPacket header;     // the 0x2002 request (its body is not kept)
+    uint64_t bytes = 0;        // file bytes received
+    uint64_t checksum = 0;     // Fnv1a of those bytes
+    bool complete = false;     // every announced byte came
+};
+
 struct DeviceSettings {
     std::string user = "admin";
     std::string password = "123456";
@@ -92,7 +132,14 @@ struct DeviceSettings {
     // Element size of the record search replies (the client reads 164 bytes
     // of each; a smaller size plays a device that answers short).
     uint32_t recordElementSize = 164;
+    DeviceInfoSetting deviceInfo;
+    UpgradeReply upgradeReply = UpgradeReply::Accept;
+    uint16_t upgradeRefuseStatus = 1;
 };
+
+// 64-bit FNV-1a, continued from `hash` (start with kFnvStart).
+constexpr uint64_t kFnvStart = 1469598103934665603ull;
+uint64_t Fnv1a(const char* data, size_t length, uint64_t hash = kFnvStart);
 
 class DeviceSim {
 public:
@@ -127,6 +174,22 @@ public:
     // Bytes as they are, to every command connection (framing tests).
     void SendRawToCommand(const std::vector<char>& bytes);
     void InjectFault(Fault fault);
+    // A fault for every request of one configuration code (kind None clears it).
+    void SetCommandFault(uint16_t code, CommandFault fault);
+    // Forgets every stored setting: reads answer with their defaults again.
+    void ClearStored();
+
+    // Changes of the device information and the upgrade reply while the
+    // device runs (the settings fields are for before Start).
+    void SetDeviceInfo(const DeviceInfoSetting& info);
+    DeviceInfoSetting DeviceInfo() const;
+    void SetUpgradeReply(UpgradeReply reply, uint16_t refuseStatus = 1);
+
+    // Firmware uploads so far, oldest first.
+    std::vector<UpgradeRecord> Upgrades() const;
+    // The privacy-mask pictures reassembled from their upload packets
+    // (0x1314), each complete once its closing packet came.
+    std::vector<std::vector<char>> Pictures() const;
 
     std::vector<ReceivedPacket> Received() const;
     // Waits for the n-th packet (1-based) with this code.
@@ -152,6 +215,12 @@ private:
     bool SendNextFrame(Connection& connection);
     bool SendSyntheticFrame(Connection& connection);
     bool AnswerRecordSearch(Connection& connection, const ReceivedPacket& packet);
+    bool AnswerConfig(Connection& connection, const ReceivedPacket& packet, const ConfigCommand& command);
+    std::vector<char> DefaultReply(const ConfigCommand& command, uint8_t channel) const;
+    void TakePicturePacket(const ReceivedPacket& packet);
+    // Takes file bytes of a running upload from the connection's inbox.
+    bool TakeUpgradeBytes(Connection& connection);
+    bool FinishUpgrade(Connection& connection);
     bool StartRecordedStream(Connection& connection, const ReceivedPacket& packet);
     bool OpenListener();
     void DropRole(bool command);
@@ -180,6 +249,30 @@ private:
     int m_nextConnectionId = 1;
 
     std::vector<Recording> m_recordings;
+
+    struct StoredKey {
+        uint16_t code;
+        uint8_t channel;
+        uint32_t elementSize;
+        bool operator<(const StoredKey& other) const
+        {
+            if (code != other.code)
+                return code < other.code;
+            if (channel != other.channel)
+                return channel < other.channel;
+            return elementSize < other.elementSize;
+        }
+    };
+    struct StoredReply {
+        uint32_t elementSize = 0;
+        uint32_t count = 0;
+        std::vector<char> body;
+    };
+    std::map<StoredKey, StoredReply> m_stored;
+    std::map<uint16_t, CommandFault> m_commandFaults;
+    std::vector<UpgradeRecord> m_upgrades;
+    std::vector<char> m_pictureInProgress;
+    std::vector<std::vector<char>> m_pictures;
     std::atomic<int> m_refuseLogins{0};
     std::atomic<int> m_refuseStreams{0};
     std::atomic<int> m_accepted{0};

@@ -24,7 +24,28 @@ void usage()
     std::fprintf(stderr,
                  "usage: devicesim [--port P] [--search-port P] [--clip FILE] [--user U] [--password P]\n"
                  "                 [--frame-size BYTES] [--fps N]\n"
-                 "  --frame-size: live frames of this size stamped with their send time instead of the clip\n");
+                 "                 [--device-type N] [--model-code N] [--model-text T] [--chip T] [--sensor T]\n"
+                 "                 [--upgrade-reply accept|refuse|close|silent|short]\n"
+                 "  --frame-size: live frames of this size stamped with their send time instead of the clip\n"
+                 "  --device-type ... --sensor: the device information the device reports (0x2003)\n"
+                 "  --upgrade-reply: how the firmware upload is answered\n");
+}
+
+bool upgradeReply(const char* text, devicesim::UpgradeReply& reply)
+{
+    const struct {
+        const char* name;
+        devicesim::UpgradeReply reply;
+    } replies[] = {{"accept", devicesim::UpgradeReply::Accept}, {"refuse", devicesim::UpgradeReply::Refuse},
+                   {"close", devicesim::UpgradeReply::Close},   {"silent", devicesim::UpgradeReply::Silent},
+                   {"short", devicesim::UpgradeReply::Short}};
+    for (const auto& r : replies) {
+        if (std::strcmp(text, r.name) == 0) {
+            reply = r.reply;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -57,6 +78,18 @@ int main(int argc, char** argv)
             settings.syntheticFrameSize = static_cast<uint32_t>(std::atoi(argv[++i]));
         else if (std::strcmp(argv[i], "--fps") == 0 && hasValue)
             settings.liveFps = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--device-type") == 0 && hasValue)
+            settings.deviceInfo.deviceType = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--model-code") == 0 && hasValue)
+            settings.deviceInfo.modelCode = static_cast<uint8_t>(std::atoi(argv[++i]));
+        else if (std::strcmp(argv[i], "--model-text") == 0 && hasValue)
+            settings.deviceInfo.modelText = argv[++i];
+        else if (std::strcmp(argv[i], "--chip") == 0 && hasValue)
+            settings.deviceInfo.chipName = argv[++i];
+        else if (std::strcmp(argv[i], "--sensor") == 0 && hasValue)
+            settings.deviceInfo.sensorName = argv[++i];
+        else if (std::strcmp(argv[i], "--upgrade-reply") == 0 && hasValue && upgradeReply(argv[i + 1], settings.upgradeReply))
+            ++i;
         else {
             usage();
             return 2;

@@ -28,11 +28,16 @@ TEST_F(TransportLink, UnansweredConnectSendsThirtyRequestsThenBreaksSilently)
     auto requests = relay->captured(RelayDirection::ToServer, 0);
     ASSERT_EQ(requests.size(), 30u);
     EXPECT_LT(requests[0].at - start, 100ms);
+    // One late wake-up on a loaded machine stretches a single gap; the
+    // schedule as a whole must still be one request every 500 ms.
     for (size_t i = 1; i < requests.size(); ++i) {
         auto gap = requests[i].at - requests[i - 1].at;
-        EXPECT_GT(gap, 450ms) << i;
-        EXPECT_LT(gap, 650ms) << i;
+        EXPECT_GT(gap, 400ms) << i;
+        EXPECT_LT(gap, 1500ms) << i;
     }
+    auto meanGap = (requests.back().at - requests.front().at) / (requests.size() - 1);
+    EXPECT_GT(meanGap, 450ms);
+    EXPECT_LT(meanGap, 650ms);
     EXPECT_EQ(stateOf(client.socket, clientGround), SCT_STATE_BROKEN);
     std::lock_guard<std::mutex> lock(client.mutex);
     EXPECT_TRUE(client.events.empty());

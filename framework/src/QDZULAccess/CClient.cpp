@@ -262,7 +262,7 @@ void CClient::SetSearchTarget(const std::string& address, int port)
 // Session life
 // ---------------------------------------------------------------------------
 
-CClient::CClient()
+CClient::CClient() : m_upgrade(std::make_unique<CUpgrade>(this))
 {
     std::memset(&m_loginInfo, 0, sizeof(m_loginInfo));
     for (int i = 0; i < kMaxStreams; ++i) {
@@ -280,6 +280,7 @@ CClient::CClient()
 
 CClient::~CClient()
 {
+    m_upgrade->stopUpgrade();
     m_delivering.store(false);
     DestroyReconnect();
     ThreadLib::MutexGuard guard(m_streamMutex);
@@ -313,6 +314,7 @@ int CClient::Login(_QD_CLIENTINFO* record)
 
 void CClient::Logout()
 {
+    m_upgrade->stopUpgrade();
     m_delivering.store(false);
     DestroyReconnect();
     ThreadLib::MutexGuard guard(m_cmdMutex);

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "CLoginAccess.h"
+#include "CUpgrade.h"
 #include "IAccessEvent.h"
 
 #include <qdnet/QdNetTypes.h>
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace netaccess_zul {
@@ -151,6 +153,124 @@ public:
     int GetSerialProperty(int number, QD_PTZ_SERIAL_PROPERTY* array, int max, int* count);
     int SetSerialProperty(QD_PTZ_SERIAL_PROPERTY* records, int count);
 
+    // ---- Device settings (see CClientConfig.cpp) ----
+    int UserConfig(QD_USER_INFO_& account, int operation);
+    int GetUserConfig(QD_USER_INFO_* array, int max, int* count);
+    int SetVideoParam(short index, QD_IMAGE_PROPERTY& property);
+    int SetVideoParam2(int channel, QD_IMAGE_PROPERTY& property);
+    int GetVideoParam(short index, QD_IMAGE_PROPERTY* property);
+    int GetVideoParam2(int channel, QD_IMAGE_PROPERTY* property);
+    int GetChannelScope(QD_CHANNEL_SCOPE* scope);
+    int GetEncodingScope(short index, QD_ENCODING_SCOPE* scope);
+    int GetEncodingScope2(int channel, QD_ENCODING_SCOPE* scope);
+    int SetClientParam(short index, QD_ENCODING_PROPERTY* records, int count);
+    int SetClientParam2(int channel, QD_ENCODING_PROPERTY* records, int count);
+    int GetClientParam(short index, int stream, QD_ENCODING_PROPERTY* array, int max, int* count);
+    int GetClientParam2(int channel, int stream, QD_ENCODING_PROPERTY* array, int max, int* count);
+    int SetNetParam(int channel, QD_NET_PROPERTY* property);
+    int GetNetParam(int channel, QD_NET_PROPERTY* property);
+    int SetTimeParam(QD_TIME_INFO& time);
+    int GetTimeParam(QD_TIME_INFO& time);
+    int GetMDInfo(short index, QD_MOTION_DETECT_INFO* info);
+    int GetMDInfo(int channel, QD_MOTION_DETECT_INFO* info);
+    int SetMDInfo(short index, QD_MOTION_DETECT_INFO* info);
+    int SaveMDInfo(int channel, QD_MOTION_DETECT_INFO* info);
+    int GetNvrMDInfo(short index, QD_NVR_MOTIONDETECTION_PROPERTY* info);
+    int GetNvrMDInfo(int channel, QD_NVR_MOTIONDETECTION_PROPERTY* info);
+    int SetNvrMDInfo(short index, QD_NVR_MOTIONDETECTION_PROPERTY* info);
+    int SaveNvrMDInfo(int channel, QD_NVR_MOTIONDETECTION_PROPERTY* info);
+    int GetMDInfoEx2(int channel, QD_MOTIONDETECTION_EX_PROPERTY* info);
+    int SetMDInfoEx2(int channel, QD_MOTIONDETECTION_EX_PROPERTY* info);
+    int GetVideoCover(short index, QD_VIDEOCOVER_PROPERTY* cover);
+    int SetVideoCover(short index, QD_VIDEOCOVER_PROPERTY* cover);
+    int GetNvrVideoCover(short index, QD_NVR_VIDEOCOVER_PROPERTY* cover);
+    int SetNvrVideoCover(short index, QD_NVR_VIDEOCOVER_PROPERTY* cover);
+    int GetVideoCoverEx(short index, char* setting);
+    int SetVideoCoverEx(short index, char setting, const char* path);
+    int Reboot();
+    int RestoreDefault();
+    int RestoreDefaultEx(int optionByte, unsigned long optionValue);
+    int GetLogInfo(QD_LOG_GREP_INFO* criteria, QD_LOG_INFO* summary);
+    int GetLogFile(QD_LOG_GREP_INFO* criteria, QD_LOG_EVENT_INFO* array, int max, int* count);
+    int DeleteLogFile(QD_LOG_GREP_INFO* criteria);
+    int GetSmtp(short index, QD_SMTP_PROPERTY* property);
+    int GetSmtp2(int channel, QD_SMTP_PROPERTY* property);
+    int SetSmtp(short index, QD_SMTP_PROPERTY* property);
+    int SetSmtp2(int channel, QD_SMTP_PROPERTY* property);
+    int GetFtp(short index, QD_FTP_PROPERTY* property);
+    int GetFtp2(int channel, QD_FTP_PROPERTY* property);
+    int SetFtp(short index, QD_FTP_PROPERTY* property);
+    int SetFtp2(int channel, QD_FTP_PROPERTY* property);
+    int GetDDNS(short index, QD_DDNS_PROPERTY* property);
+    int GetDDNS2(int channel, QD_DDNS_PROPERTY* property);
+    int SetDDNS(short index, QD_DDNS_PROPERTY* property);
+    int SetDDNS2(int channel, QD_DDNS_PROPERTY* property);
+    int GetDvrDDNS(int channel, int selector, QD_DDNS_PROPERTY* array, int max, int* count);
+    int SetDvrDDNS(int channel, QD_DDNS_PROPERTY* records, int count);
+    int GetStorageProperty(short index, int first, unsigned char second, QD_STORAGE_PROPERTY* array, int max, int* count);
+    int GetStorageProperty2(int channel, int first, unsigned char second, QD_STORAGE_PROPERTY* array, int max, int* count);
+    int SetStorageProperty(short index, QD_STORAGE_PROPERTY* records, int count);
+    int SetStorageProperty2(int channel, QD_STORAGE_PROPERTY* records, int count);
+    int StorageOption(short index, QD_STORAGE_OPTION* option);
+    int StorageOption2(int channel, QD_STORAGE_OPTION* option);
+    int GetStorageInfo(short index, int first, unsigned char second, QD_STORAGE_INFO_* array, int max, int* count);
+    int GetStorageInfo2(int channel, int first, unsigned char second, QD_STORAGE_INFO_* array, int max, int* count);
+    int GetOSD(short index, QD_DISPLAY_PROPERTY* property);
+    int GetOSD2(int channel, QD_DISPLAY_PROPERTY* property);
+    int SetOSD(short index, QD_DISPLAY_PROPERTY* property);
+    int SetOSD2(int channel, QD_DISPLAY_PROPERTY* property);
+    int GetAudio(short index, QD_AUDIO_PROPERTY* property);
+    int GetAudioEx(int channel, QD_AUDIO_PROPERTY* property);
+    int SetAudio(short index, QD_AUDIO_PROPERTY* property);
+    int SetAudioEx(int channel, QD_AUDIO_PROPERTY* property);
+    int GetDeviceInfo(QD_DEV_INFO* info);
+    int SetDeviceInfo(QD_DEV_INFO* info);
+    int GetTimeReboot(QD_SYSREBOOT_PROPERTY* property);
+    int SetTimeReboot(QD_SYSREBOOT_PROPERTY* property);
+    int GetP2P(QD_P2P_PROPERTY* property);
+    int SetP2P(QD_P2P_PROPERTY* property);
+    int GetP2PInfo(QD_P2P_INFO* info);
+    int GetAgreementProperty(int channel, int protocol, QD_AGREEMENT_PROPERTY* array, int max, int* count);
+    int SetAgreementProperty(int channel, QD_AGREEMENT_PROPERTY* records, int count);
+    int GetAlarmProperty(int channel, int selector, QD_ALARM_PROPERTY* array, int max, int* count);
+    int SetAlarmProperty(int channel, QD_ALARM_PROPERTY* records, int count);
+    int GetNvrAlarmProperty(int channel, int selector, QD_NVR_ALARM_PROPERTY* array, int max, int* count);
+    int SetNvrAlarmProperty(int channel, QD_NVR_ALARM_PROPERTY* records, int count);
+    int GetRegularRecordProperty(int channel, QD_REGULAR_RECORD_PROPERTY* property);
+    int SetRegularRecordProperty(int channel, QD_REGULAR_RECORD_PROPERTY* property);
+    int GetNvrRegularRecordProperty(int channel, QD_NVR_REGULAR_RECORD_PROPERTY* property);
+    int SetNvrRegularRecordProperty(int channel, QD_NVR_REGULAR_RECORD_PROPERTY* property);
+    int GetRegularSnapProperty(int channel, QD_REGULAR_SNAP_PROPERTY* property);
+    int SetRegularSnapProperty(int channel, QD_REGULAR_SNAP_PROPERTY* property);
+    int GetNvrRegularSnapProperty(int channel, QD_NVR_REGULAR_SNAP_PROPERTY* property);
+    int SetNvrRegularSnapProperty(int channel, QD_NVR_REGULAR_SNAP_PROPERTY* property);
+    int GetROIProperty(int channel, QD_ROI_PROPERTY* property);
+    int SetROIProperty(int channel, QD_ROI_PROPERTY* property);
+    int GetLDCProperty(int channel, QD_LDC_PROPERTY* property);
+    int SetLDCProperty(int channel, QD_LDC_PROPERTY* property);
+    int GetVideoOutputProperty(int channel, QD_VIDEO_OUTPUT_PROPERTY* property);
+    int SetVideoOutputProperty(int channel, QD_VIDEO_OUTPUT_PROPERTY* property);
+    int GetCommonSysProperty(int channel, QD_COMMON_SYS_PROPERTY* property);
+    int SetCommonSysProperty(int channel, QD_COMMON_SYS_PROPERTY* property);
+    int GetChannelProperty(int channel, QD_CHANNEL_PROPERTY_* array, int max, int* count);
+    int SetChannelProperty(QD_CHANNEL_PROPERTY_* records, int count);
+    // ---- Written by hand ----
+    // The recorder layout when the session logged in with encryption.
+    int GetAlarmScope(int channel, QD_ALARM_SCOPE* scope);
+
+    // ---- Firmware upgrade ----
+    // Reads the device information, checks the file against it and starts
+    // the upload: 0 once it runs, -1 otherwise (offline, an upload already
+    // running, no device information, a refused file, no connection or an
+    // unreadable file). Progress and outcome come as messages 1024..1026.
+    int Upgrade(const char* path);
+    // 0 when the file may be sent to the device, -1 when not.
+    static int CompareUpgradeFile(QD_DEV_INFO& info, const char* path);
+    // The header form: chip and sensor names and the length of the file.
+    static int CheckUpgradFile(QD_DEV_INFO& info, const char* path);
+    // The application form; the model code is not used.
+    static int CheckUpgradFile2(int modelCode, const char* path);
+
 private:
     enum class StreamKind { None, Live, Playback, Download };
 
@@ -224,6 +344,9 @@ private:
     std::array<std::string, kMaxStreams> m_downloadNames;
     ThreadLib::ThreadMutex m_streamMutex;
     ThreadLib::ThreadMutex m_cmdMutex;
+    // The upload channel; one upgrade at a time.
+    std::unique_ptr<CUpgrade> m_upgrade;
+    std::mutex m_upgradeMutex;
 
     // What other threads read of a slot without the stream lock: its kind,
     // and the queue and stage while one is attached. Written under the lock.

@@ -24,4 +24,18 @@ int CLoginAccess::Query(const char* function, int code, const void* body, int el
     return outcome == 0 ? readResult : -1;
 }
 
+int CLoginAccess::ReadRecord(const char* function, int code, const void* request, int requestSize,
+                             const BodyReader& read, const char* timeoutLine)
+{
+    LogCall(function);
+    return Query(function, code, requestSize > 0 ? request : nullptr, requestSize, requestSize > 0 ? 1 : 0, read,
+                 timeoutLine);
+}
+
+int CLoginAccess::WriteRecord(const char* function, int code, const void* body, int size, const char* timeoutLine)
+{
+    LogCall(function);
+    return SendRequest(function, code, size > 0 ? body : nullptr, size, size > 0 ? 1 : 0, nullptr, timeoutLine);
+}
+
 }  // namespace netaccess_zul

@@ -35,6 +35,18 @@ public:
     // Start of element i (i below ElementsHeld()).
     const char* Element(int i) const { return m_data + static_cast<long>(i) * m_elementSize; }
 
+    // Single-record read: `need` bytes are read from the body's start by
+    // fill(const char* body, Record& record). 0, or -1 for a shorter body
+    // (record untouched).
+    template <typename Record, typename Fill>
+    int ReadOne(const char* function, int need, Record& record, Fill fill) const
+    {
+        if (!Holds(function, need))
+            return -1;
+        fill(m_data, record);
+        return 0;
+    }
+
     // List read: `need` bytes are read from each element by
     // fill(const char* element, Record& record). A null array or a max of 0
     // or below sets *count to the elements held and copies nothing.

@@ -71,6 +71,56 @@ QDNET_API int QD_NET_ClientGetRealPlayState(int streamHandle);
 // ---- PTZ ----
 QDNET_API int QD_NET_PTZCtrl(int streamHandle, QD_PTZ_OPTION* option);
 
+// ---- Alarm masks ----
+// Byte 0: bit k when scope entry k+1 is present with capability bit 3;
+// byte 1 the same for bit 4.
+QDNET_API int QD_NET_GetAlarmScopeV2(int loginHandle, char* masks);
+// The 6-byte summary of alarm 1 (camera layout): S2, S1, bit 3 of any A
+// byte (0/1), the weight (1, 2, 4) of the group whose B byte has bit 3, and
+// the same two for bit 4.
+QDNET_API int QD_NET_GetAlarmPropertyV2(int loginHandle, unsigned char* summary);
+QDNET_API int QD_NET_SetAlarmPropertyV2(int loginHandle, unsigned char* summary);
+
+// ---- Device settings ----
+QDNET_API int QD_NET_SetImageProperty(int loginHandle, QD_IMAGE_PROPERTY* property);
+QDNET_API int QD_NET_GetImageProperty(int loginHandle, QD_IMAGE_PROPERTY* property);
+QDNET_API int QD_NET_GetEncodingScope(int loginHandle, QD_ENCODING_SCOPE* scope);
+QDNET_API int QD_NET_SetEncodingProperty(int loginHandle, QD_ENCODING_PROPERTY* records, int count);
+QDNET_API int QD_NET_GetEncodingProperty(int loginHandle, int stream, QD_ENCODING_PROPERTY* array, int max, int* count);
+QDNET_API int QD_NET_SetNetParam(int loginHandle, QD_NET_PROPERTY* property);
+QDNET_API int QD_NET_GetNetParam(int loginHandle, QD_NET_PROPERTY* property);
+QDNET_API int QD_NET_SetTimeParam(int loginHandle, QD_TIME_INFO* time);
+QDNET_API int QD_NET_GetTimeParam(int loginHandle, QD_TIME_INFO* time);
+QDNET_API int QD_NET_UserConfig(int loginHandle, QD_USER_INFO_* account, int operation);
+QDNET_API int QD_NET_GetUserInfo(int loginHandle, QD_USER_INFO_* array, int max, int* count);
+QDNET_API int QD_NET_GetMDInfo(int loginHandle, QD_MOTIONDETECTION_EX_PROPERTY* info);
+QDNET_API int QD_NET_SetMDInfo(int loginHandle, QD_MOTIONDETECTION_EX_PROPERTY* info);
+QDNET_API int QD_NET_GetVideoCover(int streamHandle, QD_VIDEOCOVER_PROPERTY* cover);
+QDNET_API int QD_NET_SetVideoCover(int streamHandle, QD_VIDEOCOVER_PROPERTY* cover);
+QDNET_API int QD_NET_Reboot(int loginHandle);
+QDNET_API int QD_NET_Reset(int loginHandle);
+QDNET_API int QD_NET_GetLogFile(int loginHandle, QD_LOG_GREP_INFO* criteria, QD_LOG_EVENT_INFO* array, int max, int* count);
+QDNET_API int QD_NET_GetSmtp(int loginHandle, QD_SMTP_PROPERTY* property);
+QDNET_API int QD_NET_SetSmtp(int loginHandle, QD_SMTP_PROPERTY* property);
+QDNET_API int QD_NET_GetFtp(int loginHandle, QD_FTP_PROPERTY* property);
+QDNET_API int QD_NET_SetFtp(int loginHandle, QD_FTP_PROPERTY* property);
+QDNET_API int QD_NET_GetDDNS(int loginHandle, QD_DDNS_PROPERTY* property);
+QDNET_API int QD_NET_SetDDNS(int loginHandle, QD_DDNS_PROPERTY* property);
+QDNET_API int QD_NET_GetOSD(int loginHandle, QD_DISPLAY_PROPERTY* property);
+QDNET_API int QD_NET_SetOSD(int loginHandle, QD_DISPLAY_PROPERTY* property);
+QDNET_API int QD_NET_GetAudio(int loginHandle, QD_AUDIO_PROPERTY* property);
+QDNET_API int QD_NET_SetAudio(int loginHandle, QD_AUDIO_PROPERTY* property);
+QDNET_API int QD_NET_GetDeviceInfo(int loginHandle, QD_DEV_INFO* info);
+QDNET_API int QD_NET_SetDeviceInfo(int loginHandle, QD_DEV_INFO* info);
+QDNET_API int QD_NET_Upgrade(int loginHandle, const char* path);
+QDNET_API int QD_NET_GetTimeReboot(int loginHandle, QD_SYSREBOOT_PROPERTY* property);
+QDNET_API int QD_NET_SetTimeReboot(int loginHandle, QD_SYSREBOOT_PROPERTY* property);
+QDNET_API int QD_NET_GetP2P(int loginHandle, QD_P2P_PROPERTY* property);
+QDNET_API int QD_NET_SetP2P(int loginHandle, QD_P2P_PROPERTY* property);
+QDNET_API int QD_NET_GetP2PInfo(int loginHandle, QD_P2P_INFO* info);
+QDNET_API int QD_NET_GetAgreementProperty(int loginHandle, int protocol, QD_AGREEMENT_PROPERTY* array, int max, int* count);
+QDNET_API int QD_NET_SetAgreementProperty(int loginHandle, QD_AGREEMENT_PROPERTY* records, int count);
+
 }  // extern "C"
 
 // ---- Exported under their C++ names ----
@@ -93,3 +143,61 @@ QDNET_API int QD_NET_SetSerialProperty(int loginHandle, QD_PTZ_SERIAL_PROPERTY* 
 // No operation: -1.
 QDNET_API int QD_NET_StartTalk(int);
 QDNET_API int QD_NET_StopTalk(int);
+
+// ---- Device settings, exported under their C++ names ----
+QDNET_API int QD_NET_GetChannelScope(int loginHandle, QD_CHANNEL_SCOPE* scope);
+QDNET_API int QD_NET_GetChannelProperty(int loginHandle, QD_CHANNEL_PROPERTY_* array, int max, int* count);
+QDNET_API int QD_NET_SetChannelProperty(int loginHandle, QD_CHANNEL_PROPERTY_* records, int count);
+QDNET_API int QD_NET_GetEncodingScope2(int streamHandle, QD_ENCODING_SCOPE* scope);
+QDNET_API int QD_NET_ClientGetMDInfo(int loginHandle, QD_MOTION_DETECT_INFO* info);
+QDNET_API int QD_NET_ClientSetMDInfo(int loginHandle, QD_MOTION_DETECT_INFO* info);
+QDNET_API int QD_NET_GetDvrMDInfo(int loginHandle, QD_NVR_MOTIONDETECTION_PROPERTY* info);
+QDNET_API int QD_NET_SetDvrMDInfo(int loginHandle, QD_NVR_MOTIONDETECTION_PROPERTY* info);
+QDNET_API int QD_NET_GetDvrVideoCover(int streamHandle, QD_NVR_VIDEOCOVER_PROPERTY* cover);
+QDNET_API int QD_NET_SetDvrVideoCover(int streamHandle, QD_NVR_VIDEOCOVER_PROPERTY* cover);
+QDNET_API int QD_NET_GetVideoCoverEx(int streamHandle, char* setting);
+QDNET_API int QD_NET_SetVideoCoverEx(int streamHandle, char setting, const char* path);
+QDNET_API int QD_NET_DvrReset(int loginHandle, unsigned long optionValue);
+QDNET_API int QD_NET_GetLogInfo(int loginHandle, QD_LOG_GREP_INFO* criteria, QD_LOG_INFO* summary);
+QDNET_API int QD_NET_DeleteLogFile(int loginHandle, QD_LOG_GREP_INFO* criteria);
+QDNET_API int QD_NET_GetSmtp2(int streamHandle, QD_SMTP_PROPERTY* property);
+QDNET_API int QD_NET_SetSmtp2(int streamHandle, QD_SMTP_PROPERTY* property);
+QDNET_API int QD_NET_GetFtp2(int streamHandle, QD_FTP_PROPERTY* property);
+QDNET_API int QD_NET_SetFtp2(int streamHandle, QD_FTP_PROPERTY* property);
+QDNET_API int QD_NET_GetDDNS2(int streamHandle, QD_DDNS_PROPERTY* property);
+QDNET_API int QD_NET_SetDDNS2(int streamHandle, QD_DDNS_PROPERTY* property);
+QDNET_API int QD_NET_GetStorageProperty2(int streamHandle, int first, unsigned char second, QD_STORAGE_PROPERTY* array, int max, int* count);
+QDNET_API int QD_NET_SetStorageProperty2(int streamHandle, QD_STORAGE_PROPERTY* records, int count);
+QDNET_API int QD_NET_GetStorageProperty(int loginHandle, int first, unsigned char second, QD_STORAGE_PROPERTY* array, int max, int* count);
+QDNET_API int QD_NET_SetStorageProperty(int loginHandle, QD_STORAGE_PROPERTY* records, int count);
+QDNET_API int QD_NET_StorageOption(int streamHandle, QD_STORAGE_OPTION* option);
+QDNET_API int QD_NET_StorageOption2(int loginHandle, QD_STORAGE_OPTION* option);
+QDNET_API int QD_NET_GetStorageInfo(int streamHandle, int first, unsigned char second, QD_STORAGE_INFO_* array, int max, int* count);
+QDNET_API int QD_NET_GetStorageInfo2(int loginHandle, int first, unsigned char second, QD_STORAGE_INFO_* array, int max, int* count);
+QDNET_API int QD_NET_GetDvrDDNS(int loginHandle, int selector, QD_DDNS_PROPERTY* array, int max, int* count);
+QDNET_API int QD_NET_SetDvrDDNS(int loginHandle, QD_DDNS_PROPERTY* records, int count);
+QDNET_API int QD_NET_GetOSD2(int streamHandle, QD_DISPLAY_PROPERTY* property);
+QDNET_API int QD_NET_SetOSD2(int streamHandle, QD_DISPLAY_PROPERTY* property);
+QDNET_API int QD_NET_GetAudio2(int streamHandle, QD_AUDIO_PROPERTY* property);
+QDNET_API int QD_NET_SetAudio2(int streamHandle, QD_AUDIO_PROPERTY* property);
+QDNET_API int QD_NET_GetAlarmScope(int loginHandle, QD_ALARM_SCOPE* scope);
+QDNET_API int QD_NET_GetAlarmProperty(int loginHandle, int selector, QD_ALARM_PROPERTY* array, int max, int* count);
+QDNET_API int QD_NET_SetAlarmProperty(int loginHandle, QD_ALARM_PROPERTY* records, int count);
+QDNET_API int QD_NET_GetNvrAlarmProperty(int loginHandle, int selector, QD_NVR_ALARM_PROPERTY* array, int max, int* count);
+QDNET_API int QD_NET_SetNvrAlarmProperty(int loginHandle, QD_NVR_ALARM_PROPERTY* records, int count);
+QDNET_API int QD_NET_GetRegularRecordProperty(int loginHandle, QD_REGULAR_RECORD_PROPERTY* property);
+QDNET_API int QD_NET_SetRegularRecordProperty(int loginHandle, QD_REGULAR_RECORD_PROPERTY* property);
+QDNET_API int QD_NET_GetNvrRegularRecordProperty(int loginHandle, QD_NVR_REGULAR_RECORD_PROPERTY* property);
+QDNET_API int QD_NET_SetNvrRegularRecordProperty(int loginHandle, QD_NVR_REGULAR_RECORD_PROPERTY* property);
+QDNET_API int QD_NET_GetRegularSnapProperty(int loginHandle, QD_REGULAR_SNAP_PROPERTY* property);
+QDNET_API int QD_NET_SetRegularSnapProperty(int loginHandle, QD_REGULAR_SNAP_PROPERTY* property);
+QDNET_API int QD_NET_GetNvrRegularSnapProperty(int loginHandle, QD_NVR_REGULAR_SNAP_PROPERTY* property);
+QDNET_API int QD_NET_SetNvrRegularSnapProperty(int loginHandle, QD_NVR_REGULAR_SNAP_PROPERTY* property);
+QDNET_API int QD_NET_GetROIProperty(int loginHandle, QD_ROI_PROPERTY* property);
+QDNET_API int QD_NET_SetROIProperty(int loginHandle, QD_ROI_PROPERTY* property);
+QDNET_API int QD_NET_GetLDCProperty(int loginHandle, QD_LDC_PROPERTY* property);
+QDNET_API int QD_NET_SetLDCProperty(int loginHandle, QD_LDC_PROPERTY* property);
+QDNET_API int QD_NET_GetVideoOutputProperty(int loginHandle, QD_VIDEO_OUTPUT_PROPERTY* property);
+QDNET_API int QD_NET_SetVideoOutputProperty(int loginHandle, QD_VIDEO_OUTPUT_PROPERTY* property);
+QDNET_API int QD_NET_GetCommonSysProperty(int loginHandle, QD_COMMON_SYS_PROPERTY* property);
+QDNET_API int QD_NET_SetCommonSysProperty(int loginHandle, QD_COMMON_SYS_PROPERTY* property);

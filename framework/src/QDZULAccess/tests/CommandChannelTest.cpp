@@ -181,6 +181,8 @@ TEST_F(CommandChannel, UnansweredRequestTimesOutWithItsLine)
 {
     ASSERT_EQ(channel.Login(&record), 0);
     nMsWaitTime = 300;
+    // The device answers every configuration code unless told otherwise.
+    device.SetCommandFault(0x1010, {devicesim::CommandFault::Silent, 0, 0});
     LogCapture log;
     char body[4] = {};
     EXPECT_EQ(channel.SendRequest("GetSomething", 0x1010, body, 4, 1), -1);
@@ -190,6 +192,7 @@ TEST_F(CommandChannel, UnansweredRequestTimesOutWithItsLine)
 TEST_F(CommandChannel, BrokenLinkFailsAWaitingRequestAtOnce)
 {
     ASSERT_EQ(channel.Login(&record), 0);
+    device.SetCommandFault(0x1010, {devicesim::CommandFault::Silent, 0, 0});
     LogCapture log;
     std::thread breaker([&] {
         if (device.WaitForRequest(0x1010, 3000))

@@ -1,0 +1,7 @@
+#include "AlarmMgr.h"
+
+AlarmMgr::AlarmMgr(QObject* parent) : QObject(parent)
+{
+}
+
+AlarmMgr::~AlarmMgr() = default;

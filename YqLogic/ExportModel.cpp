@@ -1,0 +1,573 @@
+#include "ExportModel.h"
+
+#include <qd/QdClientSDK.h>
+#include <qd/QdEvents.h>
+#include <sharedata/CClient.h>
+#include <sharedata/CSystemInfo.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QIcon>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kPieceSeconds = 1800;
+constexpr int kColumns = 7;
+constexpr int kTimerMs = 1000;
+constexpr int kNextAfterErrorMs = 200;
+
+// A folder named after a channel (server data) stays one plain component
+// inside the save path: separators and control characters become "_", and
+// "." or ".." are no names.
+QString safeFileNameComponent(const QString& name)
+{
+    QString safe = name;
+    for (QChar& c : safe) {
+        if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = '_';
+    }
+    if (safe == "." || safe == "..")
+        safe = "_";
+    return safe;
+}
+
+bool isP2PDevice(const __tagQdDeviceParam& device)
+{
+    return device.deviceType == QD_DEVICE_TYPE_P2P_IPC || device.deviceType == QD_DEVICE_TYPE_P2P_NVR ||
+           device.deviceType == QD_DEVICE_TYPE_P2P_FISHEYE;
+}
+
+int lookUpDevices(const char* channelGuid, YQ::_EXPORT_TASK& task, int room)
+{
+    CClient* client = CClient::GetInstence();
+    if (client == nullptr || channelGuid == nullptr)
+        return 0;
+    char guid[49] = {};
+    std::memcpy(guid, channelGuid, strnlen(channelGuid, 48));
+    return client->GetDeviceParam(guid, task.DeviceParam, room, &task.ChannelParam);
+}
+
+QString fileTime(uint32_t seconds)
+{
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds);
+    return time.isValid() ? time.toString("yyyyMMddHHmmss") : QString();
+}
+
+} // namespace
+
+ExportModel::ExportModel(QObject* parent) : QAbstractTableModel(parent)
+{
+    _conThread = new ConnectDeviceThread(this);
+    _timer = new QTimer(this);
+    _timer->setInterval(kTimerMs);
+    connect(_conThread, &QThread::finished, this, &ExportModel::onConnectDeviceFinished,
+            Qt::BlockingQueuedConnection);
+    connect(_timer, &QTimer::timeout, this, &ExportModel::onTimer);
+    connect(&_eventHelper, &QdEventHelper::eventReceived, this, &ExportModel::onEventReceived);
+}
+
+ExportModel::~ExportModel()
+{
+    if (_curTaskIndex >= 0)
+        cancelTask(_curTaskIndex, false);
+    clearTasks();
+    _conThread->wait();
+    // Event copies still queued for this model are released, not leaked.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+bool ExportModel::createExportTasks(const std::vector<QdRecordElementParam>& records, const QString& taskName,
+                                    const QString& savePath)
+{
+    for (const QdRecordElementParam& piece : records) {
+        YQ::_EXPORT_TASK task;
+        task.TaskName = taskName;
+        task.SavePath = savePath;
+        task.CreateTime = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
+        task.StartTime = piece.data.StartTime;
+        task.StopTime = piece.data.StopTime;
+        task.TaskType = 1;
+        task.RecordParam = piece.data;
+        // The holder keeps its thumbnail; the task never points at it.
+        task.RecordParam.PictureInfo.PictureData = nullptr;
+        task.DeviceCount = lookUpDevices(piece.data.ChannelGuid, task, 2);
+        // A cloud camera is reached directly, not through the server.
+        if (task.DeviceCount >= 2 && isP2PDevice(task.DeviceParam[1]))
+            task.DeviceCount = lookUpDevices(piece.data.ChannelGuid, task, 1);
+        addExportTask(task);
+    }
+    return true;
+}
+
+bool ExportModel::createExportTasks(const std::vector<char*>& channelGuids, const QDateTime& begin,
+                                    const QDateTime& end, const QString& taskName, const QString& savePath)
+{
+    const auto b = static_cast<uint32_t>(begin.toSecsSinceEpoch());
+    const auto e = static_cast<uint32_t>(end.toSecsSinceEpoch());
+    for (char* guid : channelGuids) {
+        if (e - b > kPieceSeconds) {
+            uint32_t a = b;
+            uint32_t z = b + kPieceSeconds;
+            while (z <= e) {
+                createOnePlatformTask(taskName, savePath, guid, a, z);
+                a = z + 1;
+                z = a + kPieceSeconds;
+            }
+            if (a <= e)
+                createOnePlatformTask(taskName, savePath, guid, a, e);
+        } else {
+            createOnePlatformTask(taskName, savePath, guid, b, e);
+        }
+    }
+    return true;
+}
+
+bool ExportModel::createOnePlatformTask(const QString& taskName, const QString& savePath, char* channelGuid,
+                                        unsigned int begin, unsigned int end)
+{
+    YQ::_EXPORT_TASK task;
+    task.TaskName = taskName;
+    task.SavePath = savePath;
+    task.CreateTime = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
+    task.StartTime = begin;
+    task.StopTime = end;
+    task.TaskType = 2;
+    task.DeviceCount = lookUpDevices(channelGuid, task, 2);
+    return addExportTask(task);
+}
+
+bool ExportModel::addExportTask(const YQ::_EXPORT_TASK& task)
+{
+    beginResetModel();
+    auto* copy = new YQ::_EXPORT_TASK(task);
+    copy->State = YQ::WaitingState;
+    _tasks.push_back(copy);
+    endResetModel();
+    autoStartDownload();
+    return true;
+}
+
+void ExportModel::cancelTask(int row, bool startNext)
+{
+    if (row < 0 || row >= static_cast<int>(_tasks.size()))
+        return;
+    const YQ::TaskState state = _tasks[static_cast<size_t>(row)]->State;
+    if (state != YQ::WaitingState && state != YQ::ExportingState)
+        return;
+    if (row == _curTaskIndex)
+        stopCurDownload();
+    setTaskState(row, YQ::CancelState, YQ::NoError);
+    if (startNext)
+        autoStartDownload();
+}
+
+void ExportModel::deleteTask(int row)
+{
+    if (row < 0 || row >= static_cast<int>(_tasks.size()))
+        return;
+    if (row == _curTaskIndex)
+        cancelTask(row, false);
+    beginResetModel();
+    delete _tasks[static_cast<size_t>(row)];
+    _tasks.erase(_tasks.begin() + row);
+    if (_curTaskIndex > row)
+        --_curTaskIndex;
+    endResetModel();
+    autoStartDownload();
+}
+
+void ExportModel::clearTasks()
+{
+    if (_curTaskIndex >= 0)
+        cancelTask(_curTaskIndex, false);
+    beginResetModel();
+    for (YQ::_EXPORT_TASK* task : _tasks)
+        delete task;
+    _tasks.clear();
+    endResetModel();
+    emit exportTaskNumChanged(exportTaskNum());
+}
+
+int ExportModel::exportTaskNum() const
+{
+    int open = 0;
+    for (const YQ::_EXPORT_TASK* task : _tasks)
+        open += task->State == YQ::WaitingState || task->State == YQ::ExportingState ? 1 : 0;
+    return open;
+}
+
+void ExportModel::autoStartDownload()
+{
+    emit exportTaskNumChanged(exportTaskNum());
+    if (_curTaskIndex != -1 || _stopping || _tasks.empty())
+        return;
+    const int row = nextWaitingTask();
+    if (row >= 0)
+        startTask(row);
+}
+
+void ExportModel::onAutoStartTimer()
+{
+    autoStartDownload();
+}
+
+int ExportModel::nextWaitingTask() const
+{
+    for (size_t row = 0; row < _tasks.size(); ++row) {
+        if (_tasks[row]->State == YQ::WaitingState)
+            return static_cast<int>(row);
+    }
+    return -1;
+}
+
+void ExportModel::startTask(int row)
+{
+    YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(row)];
+    if (!createFullFileName(task)) {
+        _curTaskIndex = -1;
+        setTaskState(row, YQ::ErrorState, YQ::CreatePathError);
+        QTimer::singleShot(kNextAfterErrorMs, this, &ExportModel::onAutoStartTimer);
+        return;
+    }
+    _curTaskIndex = row;
+    ++_exportSerial;
+    setTaskState(row, YQ::ExportingState, YQ::NoError);
+    {
+        std::lock_guard<std::mutex> guard(_writeMutex);
+        _writeTask = task;
+        _writePath = task->FullFileName.toUtf8();
+        _recordHandle = -1;
+        _createFailed = false;
+        _writeSerial = _exportSerial;
+    }
+    if (_conThread->connectDevice(task->DeviceParam, task->DeviceCount) != 0) {
+        // The channel was not resolved to a device: nothing can connect.
+        failLater(_exportSerial, YQ::ConnectionCloseError);
+        return;
+    }
+    _timer->start(kTimerMs);
+}
+
+bool ExportModel::createFullFileName(YQ::_EXPORT_TASK* task)
+{
+    if (!task->FullFileName.isEmpty())
+        return true;
+    const QString separator = QDir::separator();
+    QString folder = task->SavePath;
+    if (!folder.endsWith(separator))
+        folder += separator;
+    folder += safeFileNameComponent(QString::fromStdString(qd::readText(task->ChannelParam.name)));
+    if (!folder.endsWith(separator))
+        folder += separator;
+    if (!QDir(folder).exists() && !QDir().mkpath(folder))
+        return false;
+    const QString start = fileTime(task->StartTime);
+    const QString stop = fileTime(task->StopTime);
+    const QString name = start.isEmpty() || stop.isEmpty() ? QString("empty time") : start + "_" + stop;
+    task->FullFileName = folder + name + ".mov";
+    return true;
+}
+
+void ExportModel::setTaskState(int row, YQ::TaskState state, YQ::TaskErrorType error)
+{
+    if (row < 0 || row >= static_cast<int>(_tasks.size()))
+        return;
+    YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(row)];
+    task->State = state;
+    task->ErrorType = error;
+    emit dataChanged(index(row, 0), index(row, kColumns - 1));
+    const bool ended = state == YQ::FinishedState || state == YQ::CancelState || state == YQ::ErrorState;
+    if (ended && row == _curTaskIndex)
+        stopCurDownload();
+}
+
+void ExportModel::stopCurDownload()
+{
+    if (_stopping)
+        return;
+    _stopping = true;
+    // No progress tick may end the task (or start another) while this waits.
+    _timer->stop();
+    _canceling = true;
+    if (_conThread->isRunning())
+        qDebug("################### cancel later");
+    while (_conThread->isRunning()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        _conThread->wait(5);
+    }
+    qDebug("################### cancel now");
+    _canceling = false;
+    // The download stops first: once that returned no block is written, so
+    // the file can be closed.
+    if (_downloadHandle > 0)
+        QdSdkStopDownload(_downloadHandle);
+    _downloadHandle = -1;
+    int recordHandle = -1;
+    {
+        std::lock_guard<std::mutex> guard(_writeMutex);
+        recordHandle = _recordHandle;
+        _recordHandle = -1;
+        _writeTask = nullptr;
+        _writePath.clear();
+    }
+    if (recordHandle != -1)
+        QdSdkCloseRecord(recordHandle);
+    if (_conHandle > 0)
+        QdSdkDisConnectDevice(_conHandle);
+    _conHandle = -1;
+    _curTaskIndex = -1;
+    // Events of this connection still queued would end the next task:
+    // they are taken now, while no task exports, and only released.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    _stopping = false;
+}
+
+void ExportModel::failLater(unsigned serial, YQ::TaskErrorType error)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, error] {
+            if (serial != _exportSerial || _curTaskIndex < 0 || _stopping)
+                return;
+            setTaskState(_curTaskIndex, YQ::ErrorState, error);
+            autoStartDownload();
+        },
+        Qt::QueuedConnection);
+}
+
+void ExportModel::onConnectDeviceFinished()
+{
+    _conHandle = _conThread->getConnectHandle();
+    qDebug("conHandle:%d", _conHandle);
+    if (_canceling || _curTaskIndex < 0)
+        return;
+    if (_conHandle <= 0) {
+        failLater(_exportSerial, YQ::ConnectionCloseError);
+        return;
+    }
+    YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(_curTaskIndex)];
+    QdSdkSetEventCallback(_conHandle, &ExportModel::downloadEventCallback, this);
+    QD_PLAYBACK_PARAM playback;
+    if (task->TaskType == 1)
+        initDeviceParam(task, &playback);
+    else
+        initPlatformParam(task, &playback);
+    _downloadHandle = QdSdkDownload(_conHandle, &task->ChannelParam, &playback);
+    qDebug("downloadHandle:%d", _downloadHandle);
+    if (_downloadHandle <= 0) {
+        failLater(_exportSerial, YQ::OpenStreamError);
+        return;
+    }
+    QdSdkSetDownloadCallback(_downloadHandle, &ExportModel::downloadCallback, this);
+    const int ret = QdSdkStartDownload(_downloadHandle);
+    qDebug("QdSdkStartDownload ret:%d", ret);
+    if (ret < 0)
+        failLater(_exportSerial, YQ::OpenStreamError);
+}
+
+void ExportModel::initPlatformParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback)
+{
+    qd::zeroFill(*playback);
+    CSystemInfo::GetGuid(playback->playGuid, sizeof(playback->playGuid));
+    playback->playMode = QD_SEARCH_MODE_BY_TIME;
+    playback->startTime = task->StartTime;
+    playback->stopTime = task->StopTime;
+}
+
+void ExportModel::initDeviceParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback)
+{
+    qd::zeroFill(*playback);
+    CSystemInfo::GetGuid(playback->playGuid, sizeof(playback->playGuid));
+    playback->playMode = QD_SEARCH_MODE_BY_FILE;
+    playback->startTime = task->RecordParam.StartTime;
+    playback->stopTime = task->RecordParam.StopTime;
+    playback->elementCount = 1;
+    playback->elements = &task->RecordParam;
+}
+
+int ExportModel::downloadCallback(int downloadHandle, QD_DATA_PARAM* data, void* user)
+{
+    if (user != nullptr)
+        static_cast<ExportModel*>(user)->setDownloadData(downloadHandle, data);
+    return 0;
+}
+
+int ExportModel::downloadEventCallback(QD_EVENT_INFO* event, int eventNum, int channelIndex, void* user)
+{
+    if (user != nullptr)
+        static_cast<ExportModel*>(user)->_eventHelper.sendEventInfoToMainThread(event, eventNum, channelIndex);
+    return 0;
+}
+
+void ExportModel::setDownloadData(int, QD_DATA_PARAM* data)
+{
+    qDebug("callback setDownloadData()");
+    if (data == nullptr)
+        return;
+    std::lock_guard<std::mutex> guard(_writeMutex);
+    if (_writeTask == nullptr)
+        return;
+    if (!_writePath.isEmpty() && !_createFailed) {
+        if (_recordHandle == -1) {
+            QD_EXPORT_RECORD_PARAM record;
+            qd::zeroFill(record);
+            // A path the record cannot hold whole is not cut short.
+            if (static_cast<size_t>(_writePath.size()) < sizeof(record.path)) {
+                qd::writeText(record.path, _writePath.toStdString());
+                record.fileType = 3;
+                _recordHandle = QdSdkCreateRecord(&record);
+            }
+            qDebug("QdSdkCreateRecord %d.", _recordHandle);
+            if (_recordHandle <= 0) {
+                _recordHandle = -1;
+                _createFailed = true;
+                failLater(_writeSerial, YQ::CreatePathError);
+            }
+        }
+        if (_recordHandle != -1) {
+            const int ret = QdSdkInputRecordData(_recordHandle, data);
+            qDebug("write data %d,ret:%d.", static_cast<int>(data->header.timeStamp), ret);
+        }
+    }
+    _writeTask->CurrentTime = data->header.timeStamp;
+}
+
+uint32_t ExportModel::currentTime(const YQ::_EXPORT_TASK* task) const
+{
+    std::lock_guard<std::mutex> guard(_writeMutex);
+    return task->CurrentTime;
+}
+
+void ExportModel::onTimer()
+{
+    if (_curTaskIndex < 0 || _stopping)
+        return;
+    const int row = _curTaskIndex;
+    emit dataChanged(index(row, 0), index(row, kColumns - 1));
+    const YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(row)];
+    if (currentTime(task) >= task->StopTime) {
+        setTaskState(row, YQ::FinishedState, YQ::NoError);
+        autoStartDownload();
+    }
+}
+
+void ExportModel::onEventReceived(QD_EVENT_INFO* eventInfo, int, int)
+{
+    if (eventInfo != nullptr && _curTaskIndex >= 0 && !_stopping) {
+        if (eventInfo->type == qd::stream_event::StartFailed) {
+            setTaskState(_curTaskIndex, YQ::ErrorState, YQ::OpenStreamError);
+            autoStartDownload();
+        } else if (eventInfo->type == qd::stream_event::Closed) {
+            setTaskState(_curTaskIndex, YQ::ErrorState, YQ::ConnectionCloseError);
+            autoStartDownload();
+        }
+    }
+    QdEventHelper::releaseEventInfo(eventInfo);
+}
+
+int ExportModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(_tasks.size());
+}
+
+int ExportModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumns;
+}
+
+QModelIndex ExportModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!hasIndex(row, column, parent))
+        return QModelIndex();
+    return createIndex(row, column, column == 5 ? _tasks[static_cast<size_t>(row)] : nullptr);
+}
+
+QVariant ExportModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(_tasks.size()))
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(Qt::AlignHCenter | Qt::AlignVCenter);
+    if (role == Qt::DecorationRole)
+        return QIcon();
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(index.row())];
+    const uint32_t span = task->StopTime - task->StartTime;
+    switch (index.column()) {
+    case 0:
+        return task->CreateTime;
+    case 1:
+        return task->TaskName;
+    case 2:
+        return QString::fromStdString(qd::readText(task->ChannelParam.name));
+    case 3:
+        return span;
+    case 4: {
+        // Blocks stamped before the start (a key frame's pre-roll) or after
+        // the stop show no more than the range.
+        const uint32_t now = currentTime(task);
+        if (now <= task->StartTime || task->StopTime < task->StartTime)
+            return 0u;
+        return std::min(now - task->StartTime, span);
+    }
+    case 5:
+    case 6:
+        return static_cast<int>(task->State);
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ExportModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role == Qt::TextAlignmentRole)
+        return static_cast<int>(Qt::AlignHCenter | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    if (orientation == Qt::Vertical)
+        return QString(" %1 ").arg(section + 1);
+    switch (section) {
+    case 0:
+        return tr("Create Time");
+    case 1:
+        return tr("Task Name");
+    case 2:
+        return tr("Channel Name");
+    case 3:
+        return tr("Total Time");
+    case 4:
+        return tr("Progress");
+    case 5:
+        return tr("State");
+    case 6:
+        return QString();
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags ExportModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == 5 || index.column() == 6)
+        return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+bool ExportModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || (index.column() != 5 && index.column() != 6))
+        return false;
+    if (value.toBool()) {
+        if (index.column() == 5)
+            cancelTask(index.row(), true);
+        else
+            deleteTask(index.row());
+    }
+    return true;
+}

@@ -1,0 +1,108 @@
+#include "LanguageMgr.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+#include <QTranslator>
+
+namespace {
+
+const char* const kLanguageKey = "language/currentLanCode";
+
+} // namespace
+
+LanguageMgr::LanguageMgr(QObject* parent) : QObject(parent)
+{
+}
+
+LanguageMgr::~LanguageMgr()
+{
+    delete _appTranslator;
+    delete _qtTranslator;
+}
+
+QString LanguageMgr::baseDir() const
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString LanguageMgr::translationDir() const
+{
+    return baseDir() + "/translation/client/";
+}
+
+void LanguageMgr::init(QApplication* app)
+{
+    QSettings settings(baseDir() + "/params.ini", QSettings::IniFormat);
+    _curCode = settings.value(kLanguageKey, QString()).toString();
+    delete _appTranslator;
+    delete _qtTranslator;
+    _appTranslator = new QTranslator(app);
+    _qtTranslator = new QTranslator(app);
+    if (_curCode.isEmpty()) {
+        _curCode = QLocale::system().name();
+        settings.setValue(kLanguageKey, _curCode);
+        settings.sync();
+    }
+    if (_appTranslator->load(translationDir() + _curCode + ".qm"))
+        QCoreApplication::installTranslator(_appTranslator);
+    if (_qtTranslator->load(translationDir() + "qt_" + _curCode + ".qm"))
+        QCoreApplication::installTranslator(_qtTranslator);
+
+    const std::pair<const char*, QString> table[] = {
+        {"zh_CN", tr("Chinese Simplified")}, {"en_US", tr("English")},    {"zh_HK", tr("Chinese Traditional")},
+        {"ru_RU", tr("Russian")},            {"ko_KR", tr("Korean")},     {"pl_PL", tr("Polish")},
+        {"fr_FR", tr("French")},             {"ja_JP", tr("Japanese")},   {"es_ES", tr("Spanish")},
+        {"pt_PT", tr("Portuguese")},         {"it_IT", tr("Italian")},    {"he_IL", tr("Hebrew")},
+        {"tr_TR", tr("Turkish")},            {"bg_BG", tr("Bulgaria")},   {"fa_IR", tr("Persian")},
+        {"de_DE", tr("German")},             {"af_ZA", tr("Dutch")},      {"uk_UA", tr("Ukraine")},
+    };
+    _nameToCode.clear();
+    _codeToName.clear();
+    for (const auto& row : table)
+        _nameToCode.insert(row.second, QString::fromLatin1(row.first));
+    for (const auto& row : table)
+        _codeToName.insert(QString::fromLatin1(row.first), row.second);
+}
+
+QStringList& LanguageMgr::suportedLanguages()
+{
+    if (!_supported.isEmpty())
+        return _supported;
+    QDir dir(translationDir());
+    const QFileInfoList entries = dir.entryInfoList();
+    for (const QFileInfo& entry : entries) {
+        if (entry.suffix() != "qm")
+            continue;
+        const QString code = entry.baseName();
+        if (code.left(2) == "qt")
+            continue;
+        auto it = _codeToName.constFind(code);
+        if (it != _codeToName.constEnd())
+            _supported.append(it.value());
+    }
+    _supported.sort(Qt::CaseSensitive);
+    return _supported;
+}
+
+QString LanguageMgr::curLanguage()
+{
+    return _codeToName.value(_curCode);
+}
+
+QString LanguageMgr::curCode() const
+{
+    return _curCode;
+}
+
+QString LanguageMgr::lanToCode(const QString& name)
+{
+    return _nameToCode.value(name);
+}
+
+QString LanguageMgr::codeToLan(const QString& code)
+{
+    return _codeToName.value(code);
+}

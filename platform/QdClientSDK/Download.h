@@ -1,0 +1,81 @@
+// One download of recorded video. Its blocks reach the caller stamped in
+// seconds since 1970 (the piece's start plus the media time delivered), and
+// one last block, data null, carries the request's stop time. Device
+// plug-ins that download only whole listed files get the range as the
+// overlapping files, in turn, each searched right before it starts.
+#pragma once
+
+#include "CallbackSlot.h"
+#include "Connection.h"
+#include "MediaClock.h"
+
+#include <qd/QdClientSDK.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace qdsdk {
+
+class Download : public std::enable_shared_from_this<Download> {
+public:
+    Download(std::shared_ptr<Connection> connection, const __tagQdChannelParam& channel,
+             const __tagQdPlayBackParam& playback);
+    ~Download();
+    Download(const Download&) = delete;
+    Download& operator=(const Download&) = delete;
+
+    void setHandle(int handle) { m_handle = handle; }
+    Connection& connection() { return *m_connection; }
+    void setCallback(QdSdkDownloadCallback callback, void* user) { m_callback.set(callback, user); }
+    // 0 once the download runs; a refusal by the plug-in comes as event 10.
+    int start();
+    // Idempotent; no block is delivered once it has returned.
+    void stop();
+
+    void onData(__tagQdDataParam* data);
+    void onContextEvent(const EventCopy& event);
+
+private:
+    struct Piece {
+        uint32_t start;
+        uint32_t stop;
+    };
+
+    void run();
+    std::vector<Piece> pieces(DeviceContext& context);
+    int startPiece(DeviceContext& context, const Piece& piece);
+    void stopPiece(DeviceContext& context);
+    // False when the download was stopped or its connection closed.
+    bool waitPieceEnd();
+    void deliverEnd();
+    void fail();
+    template <typename Fn>
+    int onContext(Fn fn);
+
+    std::shared_ptr<Connection> m_connection;
+    __tagQdChannelParam m_channel{};
+    __tagQdPlayBackParam m_playback{};
+    std::vector<__tagQdRecordElementParam> m_elements;
+    int m_handle = 0;
+    CallbackSlot<QdSdkDownloadCallback> m_callback;
+    MediaClock m_clock;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    bool m_stopping = false;
+    bool m_pieceEnded = false;
+    bool m_closedByPeer = false;
+    bool m_finished = false;
+    bool m_usesMain = false;
+    std::unique_ptr<DeviceContext> m_ownContext;
+    __tagQdChannelContext* m_channelContext = nullptr;
+    std::thread m_worker;
+};
+
+int relayDownloadData(__tagQdChannelContext* channel, __tagQdDataParam* data, void* user);
+
+} // namespace qdsdk

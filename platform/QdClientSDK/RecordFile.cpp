@@ -1,0 +1,92 @@
+#include "RecordFile.h"
+
+#include "MediaClock.h"
+
+#include <Logsmith/Logsmith.h>
+#include <qd/QdContext.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+namespace qdsdk {
+
+RecordFile::RecordFile(const DisplayEntries* entries, const __tagQdExportRecordParam& record)
+    : m_entries(entries), m_record(record)
+{
+}
+
+RecordFile::~RecordFile()
+{
+    close();
+}
+
+bool RecordFile::canCreate(const __tagQdExportRecordParam& record)
+{
+    std::string path = qd::readText(record.path);
+    if (path.empty() || path.back() == '/')
+        return false;
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    return access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+int RecordFile::input(__tagQdDataParam* data)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failed || m_closed || m_entries == nullptr)
+        return -1;
+    if (data == nullptr || data->data == nullptr || data->length <= 0 || qd::mediaKindOf(data->header) != 0)
+        return 0;
+    __tagQdDataParam frame = *data;
+    if (m_codec == nullptr) {
+        m_frameRate = frame.header.frameRate > 0 ? frame.header.frameRate : MediaClock::kDefaultFrameRate;
+        frame.header.frameRate = static_cast<uint16_t>(m_frameRate);
+    }
+    frame.header.timeStamp = static_cast<uint32_t>(m_frames * 1000 / static_cast<uint64_t>(m_frameRate));
+    if (m_codec == nullptr && !openLocked(frame))
+        return -1;
+    int result = m_entries->QdInputRecordData(m_codec, &frame);
+    if (result >= 0)
+        ++m_frames;
+    return result;
+}
+
+bool RecordFile::openLocked(__tagQdDataParam& first)
+{
+    m_codec = Alloc_CODEC_CONTEXT();
+    if (m_codec == nullptr) {
+        m_failed = true;
+        return false;
+    }
+    m_codec->kind = qd::codec_kind::Stream;
+    std::memcpy(m_codec->body, &first.header, sizeof(first.header));
+    // The bridge takes the first frame from the object slot.
+    m_codec->header.object = &first;
+    if (m_entries->QdCreateRecordObject(m_codec, &m_record) != 1) {
+        Jw_Write_Log(300, __FUNCTION__, "export file %s not created", qd::readText(m_record.path).c_str());
+        m_codec->header.object = nullptr;
+        Free_CODEC_CONTEXT(m_codec);
+        m_codec = nullptr;
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+int RecordFile::close()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_closed)
+        return -1;
+    m_closed = true;
+    if (m_codec == nullptr)
+        return -1;
+    int result = m_entries->QdCloseRecordObject(m_codec);
+    Free_CODEC_CONTEXT(m_codec);
+    m_codec = nullptr;
+    return m_frames > 0 ? result : -1;
+}
+
+} // namespace qdsdk

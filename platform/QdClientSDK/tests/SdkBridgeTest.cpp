@@ -1,0 +1,130 @@
+// The SDK over the real display bridge and player, decoding without a
+// window: playback positions after a seek, and a download written into an
+// export file that players read back with the clip's frames and duration.
+#include "SdkTestSupport.h"
+
+#include <atomic>
+
+using namespace sdk_test;
+
+namespace {
+
+SdkOptions realBridge()
+{
+    SdkOptions options;
+    options.display = realDisplayPath();
+    return options;
+}
+
+struct Positions {
+    std::mutex mutex;
+    std::vector<uint32_t> times;
+    static int callback(__tagQdPositionParam* position, void* user)
+    {
+        auto* self = static_cast<Positions*>(user);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        self->times.push_back(position->time);
+        return 0;
+    }
+    size_t size()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return times.size();
+    }
+};
+
+} // namespace
+
+TEST(SdkBridge, PositionIsTheStartOrLastSeekPlusTheMediaTimePlayed)
+{
+    SdkRun sdk(realBridge());
+    TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
+    plugin.setPace(4); // recordings arrive faster than real time
+    plugin.setRecords({recordElement("ch-b1", 1700000000, 1700003600)}, When::Inside);
+    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.7.1");
+    int connection = QdSdkConnectDevice(&camera, 1);
+    QdSdkLoginDevice(connection);
+    __tagQdChannelParam channel = channelRecord("ch-b1");
+    __tagQdPlayBackParam playback = playbackRecord(1700000100, 1700086500);
+    int stream = QdSdkPlayback(connection, &channel, &playback);
+    Positions positions;
+    QdSdkSetPlayerPositionCallback(stream, &Positions::callback, &positions);
+    ASSERT_EQ(0, QdSdkStartPlayback(stream));
+    ASSERT_TRUE(eventually([&] { return positions.size() >= 60; }));
+    {
+        std::lock_guard<std::mutex> lock(positions.mutex);
+        EXPECT_EQ(1700000100u, positions.times.front());
+        // 60 decoded frames at 25 a second: two seconds of media, however
+        // fast they came.
+        EXPECT_EQ(1700000102u, positions.times[59]);
+        positions.times.clear();
+    }
+    __tagQdPlayBackCtrl control;
+    qd::zeroFill(control);
+    qd::writeText(control.playbackId, "playback-guid");
+    control.code = qd::playback_ctrl::Seek;
+    control.position.time = 1700002000;
+    ASSERT_EQ(0, QdSdkPlaybackControl(connection, &camera, 1, &channel, &control));
+    ASSERT_TRUE(eventually([&] { return positions.size() >= 30; }));
+    {
+        std::lock_guard<std::mutex> lock(positions.mutex);
+        EXPECT_GE(positions.times.back(), 1700002000u);
+        EXPECT_LE(positions.times.back(), 1700002004u);
+    }
+    int width = 0;
+    int height = 0;
+    EXPECT_GE(QdSdkGetVideoSize(stream, &width, &height), 0);
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(480, height);
+    QdSdkStopPlayback(stream);
+    QdSdkDisConnectDevice(connection);
+}
+
+TEST(SdkBridge, DownloadWrittenThroughAnExportFilePlaysWithTheClipsFramesAndDuration)
+{
+    SdkRun sdk(realBridge());
+    std::vector<__tagQdDeviceParam> devices = {serverRecord(), deviceRecord(13, 201, "10.0.7.2")};
+    int connection = QdSdkConnectDevice(devices.data(), 2);
+    ASSERT_EQ(0, QdSdkLoginDevice(connection));
+    std::string path = testing_support::workDir() + "/sdk_export_" + std::to_string(getpid()) + ".mov";
+    std::remove(path.c_str());
+    struct Export {
+        int file = -1;
+        std::atomic<bool> done{false};
+        std::atomic<uint32_t> last{0};
+        static int callback(int, __tagQdDataParam* data, void* user)
+        {
+            auto* self = static_cast<Export*>(user);
+            if (data->data == nullptr) {
+                self->last = data->header.timeStamp;
+                self->done = true;
+                return 0;
+            }
+            QdSdkInputRecordData(self->file, data);
+            return 0;
+        }
+    } target;
+    __tagQdExportRecordParam record;
+    qd::zeroFill(record);
+    qd::writeText(record.path, path);
+    record.fileType = 3;
+    target.file = QdSdkCreateRecord(&record);
+    ASSERT_GT(target.file, 0);
+    __tagQdChannelParam channel = channelRecord("ch-b2");
+    __tagQdPlayBackParam range = playbackRecord(1700000000, 1700000004);
+    int download = QdSdkDownload(connection, &channel, &range);
+    QdSdkSetDownloadCallback(download, &Export::callback, &target);
+    ASSERT_EQ(0, QdSdkStartDownload(download));
+    ASSERT_TRUE(eventually([&] { return target.done.load(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(0, QdSdkCloseRecord(target.file));
+    QdSdkStopDownload(download);
+    QdSdkDisConnectDevice(connection);
+
+    EXPECT_EQ(1700000004u, target.last.load());
+    size_t frames = display_test::accessUnits(display_test::readFile(clipPath()), false).size();
+    EXPECT_EQ(std::to_string(frames), display_test::probe(path, "nb_read_frames"));
+    EXPECT_EQ("h264", display_test::probe(path, "codec_name"));
+    double duration = std::stod(display_test::probe(path, "duration"));
+    EXPECT_NEAR(static_cast<double>(frames) / 25.0, duration, 0.1);
+    std::remove(path.c_str());
+}

@@ -1,0 +1,210 @@
+// Stream and device events as callers see them: a start reported once, a
+// failure reported when the plug-in refuses or nothing comes, alarms copied
+// with their records, the display's recording messages, and a server
+// connection restored by the SDK.
+#include "SdkTestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace sdk_test;
+
+namespace {
+
+struct LiveSetup {
+    int connection = -1;
+    int stream = -1;
+};
+
+LiveSetup openLive(const std::string& address, const std::string& channelGuid, EventLog& events)
+{
+    LiveSetup setup;
+    __tagQdDeviceParam camera = deviceRecord(13, 201, address);
+    __tagQdChannelParam channel = channelRecord(channelGuid);
+    setup.connection = QdSdkConnectDevice(&camera, 1);
+    QdSdkSetEventCallback(setup.connection, &EventLog::callback, &events);
+    QdSdkLoginDevice(setup.connection);
+    setup.stream = QdSdkRealplay(setup.connection, &channel);
+    return setup;
+}
+
+std::vector<uint8_t> messageBytes(int type, const std::string& channel)
+{
+    __tagQdMessageParam message;
+    qd::zeroFill(message);
+    message.messageType = type;
+    qd::writeText(message.channelGuid, channel);
+    std::vector<uint8_t> bytes(sizeof(message));
+    std::memcpy(bytes.data(), &message, sizeof(message));
+    return bytes;
+}
+
+} // namespace
+
+TEST(SdkEvents, StartIsReportedOnceWhateverThePluginSays)
+{
+    const std::vector<std::pair<const char*, When>> rows = {
+        {"plug-in silent", When::Never}, {"inside the open call", When::Inside}, {"with the first frame", When::Later}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.first);
+        SdkRun sdk;
+        sdk.plugin(TestRoute::Device).setStartEvent(row.second);
+        EventLog events;
+        LiveSetup live = openLive("10.0.2.1", "ch-1", events);
+        ASSERT_EQ(0, QdSdkStartRealplay(live.stream));
+        ASSERT_TRUE(eventually([&] { return sdk.plugin(TestRoute::Device).framesSent() >= 20; }));
+        EXPECT_TRUE(events.waitFor(qd::stream_event::Started));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(1, events.count(qd::stream_event::Started));
+        EXPECT_EQ(0, events.count(qd::stream_event::StartFailed));
+        // Events come on SDK threads, never on the caller's.
+        EXPECT_FALSE(events.anyOn(std::this_thread::get_id()));
+        QdSdkStopRealplay(live.stream);
+        QdSdkDisConnectDevice(live.connection);
+    }
+}
+
+TEST(SdkEvents, RefusedOrSilentStreamsReportAFailure)
+{
+    SdkOptions options;
+    options.startTimeoutMs = 200;
+    {
+        SdkRun sdk(options);
+        sdk.plugin(TestRoute::Device).setResult("QdOpenRealplay", -1);
+        EventLog events;
+        LiveSetup live = openLive("10.0.2.2", "ch-2", events);
+        EXPECT_EQ(-1, QdSdkStartRealplay(live.stream));
+        EXPECT_TRUE(events.waitFor(qd::stream_event::StartFailed));
+        EXPECT_EQ(0, events.count(qd::stream_event::Started));
+        EXPECT_EQ(-1, QdSdkStartRealplay(live.stream)) << "a stream starts once";
+        QdSdkDisConnectDevice(live.connection);
+    }
+    {
+        SdkRun sdk(options);
+        sdk.plugin(TestRoute::Device).setStartEvent(When::Never);
+        sdk.plugin(TestRoute::Device).setFrameLimit(0);
+        EventLog events;
+        LiveSetup live = openLive("10.0.2.3", "ch-3", events);
+        EXPECT_EQ(0, QdSdkStartRealplay(live.stream));
+        EXPECT_TRUE(events.waitFor(qd::stream_event::StartFailed));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(1, events.count(qd::stream_event::StartFailed));
+        QdSdkStopRealplay(live.stream);
+        QdSdkDisConnectDevice(live.connection);
+    }
+}
+
+TEST(SdkEvents, ReconnectionLetsTheNextStartThrough)
+{
+    SdkRun sdk;
+    TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
+    EventLog events;
+    LiveSetup live = openLive("10.0.2.4", "ch-4", events);
+    ASSERT_EQ(0, QdSdkStartRealplay(live.stream));
+    ASSERT_TRUE(events.waitFor(qd::stream_event::Started));
+    plugin.fireEvent(qd::plugin_event::StreamStarted, messageBytes(qd::plugin_event::StreamStarted, "ch-4"));
+    plugin.fireEvent(qd::plugin_event::Reconnecting, messageBytes(qd::plugin_event::Reconnecting, "ch-4"));
+    ASSERT_TRUE(events.waitFor(qd::stream_event::Reconnecting));
+    plugin.fireEvent(qd::plugin_event::StreamStarted, messageBytes(qd::plugin_event::StreamStarted, "ch-4"));
+    EXPECT_TRUE(events.waitFor(qd::stream_event::Started, 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::vector<int> types = events.types();
+    types.erase(std::remove_if(types.begin(), types.end(), [](int t) { return t != 5 && t != 9; }), types.end());
+    EXPECT_EQ((std::vector<int>{9, 5, 9}), types);
+    QdSdkStopRealplay(live.stream);
+    QdSdkDisConnectDevice(live.connection);
+}
+
+TEST(SdkEvents, AlarmsArriveWithACopyOfTheirRecord)
+{
+    SdkRun sdk;
+    struct Seen {
+        std::mutex mutex;
+        std::vector<__tagQdAlarmData> alarms;
+        static int callback(__tagQdEventInfo* event, int, int, void* user)
+        {
+            auto* seen = static_cast<Seen*>(user);
+            if (event->type == qd::plugin_event::Alarm && event->data != nullptr) {
+                std::lock_guard<std::mutex> lock(seen->mutex);
+                seen->alarms.push_back(*static_cast<__tagQdAlarmData*>(event->data));
+            }
+            return 0;
+        }
+    } seen;
+    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.2.5");
+    int connection = QdSdkConnectDevice(&camera, 1);
+    QdSdkSetEventCallback(connection, &Seen::callback, &seen);
+    __tagQdAlarmData alarm;
+    qd::zeroFill(alarm);
+    qd::writeText(alarm.channelGuid, "ch-5");
+    alarm.state = 1;
+    qd::writeText(alarm.beginTime, "20240102030405");
+    std::vector<uint8_t> bytes(sizeof(alarm));
+    std::memcpy(bytes.data(), &alarm, sizeof(alarm));
+    sdk.plugin(TestRoute::Device).fireEvent(qd::plugin_event::Alarm, bytes);
+    ASSERT_TRUE(eventually([&] {
+        std::lock_guard<std::mutex> lock(seen.mutex);
+        return !seen.alarms.empty();
+    }));
+    QdSdkDisConnectDevice(connection);
+    EXPECT_EQ(0, std::memcmp(&alarm, &seen.alarms.front(), sizeof(alarm)));
+}
+
+TEST(SdkEvents, RecordingMessagesOfTheDisplayBecomeStreamEvents)
+{
+    SdkRun sdk;
+    EventLog events;
+    LiveSetup live = openLive("10.0.2.6", "ch-6", events);
+    ASSERT_EQ(0, QdSdkStartRealplay(live.stream));
+    ASSERT_TRUE(events.waitFor(qd::stream_event::Started));
+    ASSERT_TRUE(eventually([&] {
+        auto names = displayEntries(sdk.display()->calls());
+        return std::count(names.begin(), names.end(), "QdSetPlayerMessageCallback") == 1;
+    }));
+    __tagQdExportRecordParam record;
+    qd::zeroFill(record);
+    qd::writeText(record.path, testing_support::workDir() + "/local.mov");
+    record.fileType = 3;
+    record.recordValue = 1800;
+    ASSERT_EQ(0, QdSdkStartRecord(live.stream, &record));
+    sdk.display()->fireMessage(qd::stream_event::RecordLengthReached);
+    sdk.display()->fireMessage(qd::stream_event::RecordWriteError);
+    sdk.display()->fireMessage(25);
+    EXPECT_TRUE(events.waitFor(qd::stream_event::RecordLengthReached));
+    EXPECT_TRUE(events.waitFor(qd::stream_event::RecordWriteError));
+    EXPECT_EQ(0, QdSdkStopRecord(live.stream, 28));
+    EXPECT_EQ(-1, QdSdkStopRecord(live.stream, -1)) << "no recording runs";
+    for (const DisplayCall& call : sdk.display()->calls()) {
+        if (call.entry == "QdStartRecord") {
+            EXPECT_EQ(1800, call.value);
+        }
+    }
+    QdSdkStopRealplay(live.stream);
+    QdSdkDisConnectDevice(live.connection);
+    EXPECT_EQ(0, events.count(25));
+}
+
+TEST(SdkEvents, ServerConnectionIsRestoredWhenAskedTo)
+{
+    SdkRun sdk;
+    TestPluginControl& plugin = sdk.plugin(TestRoute::Server);
+    EventLog events;
+    __tagQdDeviceParam server = serverRecord();
+    int connection = QdSdkConnectDevice(&server, 1);
+    QdSdkSetEventCallback(connection, &EventLog::callback, &events);
+    ASSERT_EQ(0, QdSdkLoginDevice(connection));
+    int event = QdSdkEvent(connection);
+    ASSERT_GT(event, 0);
+    ASSERT_EQ(0, QdSdkStartEvent(event));
+    QdSdkSetAutoConnect(connection, 1);
+    plugin.clearCalls();
+    plugin.fireEvent(qd::plugin_event::DeviceOffline, {});
+    ASSERT_TRUE(events.waitFor(qd::plugin_event::DeviceOffline));
+    ASSERT_TRUE(events.waitFor(qd::plugin_event::DeviceOnline));
+    std::vector<std::string> seen = entries(plugin.calls());
+    EXPECT_EQ((std::vector<std::string>{"QdLogoutDevice", "QdDisConnectDevice", "QdConnectDevice",
+                                        "QdSetEventCallback", "QdLoginDevice", "QdStartEvent"}),
+              seen);
+    QdSdkCloseEvent(event);
+    QdSdkDisConnectDevice(connection);
+}

@@ -1,0 +1,169 @@
+#include <sharedata/CSystemInfo.h>
+
+#include "ConfigStore.h"
+#include "LayoutStore.h"
+#include "RecordLists.h"
+#include "StatementCheck.h"
+
+#include <Logsmith/Logsmith.h>
+#include <Stowbase.h>
+
+#include <uuid/uuid.h>
+
+#include <mutex>
+
+using namespace sharedata;
+
+namespace {
+
+std::mutex g_instanceMutex;
+CSystemInfo* g_instance = nullptr;
+
+} // namespace
+
+CSystemInfo* CSystemInfo::CreateInstence()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    if (g_instance == nullptr)
+        g_instance = new CSystemInfo();
+    return g_instance;
+}
+
+CSystemInfo* CSystemInfo::GetInstence()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    return g_instance;
+}
+
+void CSystemInfo::ReleaseInstence()
+{
+    std::lock_guard<std::mutex> lock(g_instanceMutex);
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+CSystemInfo::~CSystemInfo()
+{
+    DisConnectDatabase();
+}
+
+int CSystemInfo::GetGuid(char* buffer, int size)
+{
+    if (buffer == nullptr || size < 37)
+        return -1;
+    uuid_t id;
+    uuid_generate_random(id);
+    uuid_unparse_lower(id, buffer);
+    return 0;
+}
+
+int CSystemInfo::ConnectDatabase(const char* host, int port, const char* user, const char* password,
+                                 const char* database)
+{
+    if (host == nullptr || user == nullptr || password == nullptr || database == nullptr)
+        return -1;
+    stowbase::DB_CONNECTION_PROPERTY property(host, port, user, password, database, 5, 30, true, true);
+    int result = stowbase::Stowbase::Initialize(property);
+    if (result != 1) {
+        // The password is not logged.
+        Jw_Write_Log(300, __FUNCTION__, "configuration database %s on %s:%d not reached", database, host, port);
+        return -1;
+    }
+    return 0;
+}
+
+int CSystemInfo::DisConnectDatabase()
+{
+    return stowbase::Stowbase::Cleanup() < 0 ? -1 : 0;
+}
+
+int CSystemInfo::LoadSystemInfo()
+{
+    if (!ConfigStore::usable())
+        return -1;
+    std::vector<__tagQdServerInfo> servers;
+    ConfigStore::servers(servers);
+    return static_cast<int>(servers.size());
+}
+
+__tagQdUserInfoList* CSystemInfo::GetUserInfo(int request, const __tagQdUserInfo* key, int, bool)
+{
+    std::vector<__tagQdUserInfo> users;
+    if (!ConfigStore::users(request, key, users) || users.empty())
+        return nullptr;
+    return makeList<__tagQdUserInfoList>(users);
+}
+
+void CSystemInfo::ReleaseUserInfo(__tagQdUserInfoList* list)
+{
+    freeList(list);
+}
+
+__tagQdChannelParamList* CSystemInfo::GetChannelParam(int request, const __tagQdChannelParam* key, int, bool)
+{
+    std::vector<__tagQdChannelParam> channels;
+    if (request != dev_req_get_all_device_info || !ConfigStore::channels(key, channels) || channels.empty())
+        return nullptr;
+    return makeList<__tagQdChannelParamList>(channels);
+}
+
+void CSystemInfo::ReleaseChannelParamList(__tagQdChannelParamList* list)
+{
+    freeList(list);
+}
+
+int CSystemInfo::SetViewGroupData(__tagQdViewGroup* viewGroup)
+{
+    if (viewGroup == nullptr)
+        return -1;
+    return LayoutStore::writeViewGroup(LayoutStore::flatten(*viewGroup));
+}
+
+int CSystemInfo::DeleteViewGroupData(__tagQdViewGroup* viewGroup)
+{
+    if (viewGroup == nullptr)
+        return -1;
+    return LayoutStore::deleteViewGroup(qd::readText(viewGroup->info.guid));
+}
+
+int CSystemInfo::SetChannelRightsParam(int request, __tagQdUserChannelRights* rights, int count)
+{
+    return ConfigStore::writeChannelRights(request, rights, count);
+}
+
+int CSystemInfo::SetUserInfo(int request, __tagQdUserInfo* users, int count)
+{
+    return ConfigStore::writeUsers(request, users, count);
+}
+
+int CSystemInfo::SetEventParam(int request, __tagQdEventInfo* events, int count)
+{
+    if (events == nullptr || count < 1)
+        return -1;
+    int written = 0;
+    for (int i = 0; i < count; ++i) {
+        if (events[i].type != 300 || events[i].data == nullptr)
+            continue;
+        if (ConfigStore::writeAlarm(request, *static_cast<const __tagQdAlarmData*>(events[i].data)) == 0)
+            ++written;
+    }
+    return written > 0 ? 0 : -1;
+}
+
+int CSystemInfo::CommonCmd(int request, __tagQdCommonCmdParam* command)
+{
+    if (command == nullptr || command->command == nullptr)
+        return -1;
+    std::string text = command->command;
+    std::string table;
+    StatementCheck::Kind kind = StatementCheck::classify(text, &table);
+    bool allowed = request == dev_req_common_cmd_delete ? kind == StatementCheck::Kind::Delete
+                   : request == dev_req_common_cmd       ? kind != StatementCheck::Kind::Refused
+                                                         : false;
+    if (!allowed) {
+        // The statement is not logged: an imported row may carry a password.
+        Jw_Write_Log(300, __FUNCTION__, "common command %d refused", request);
+        return -1;
+    }
+    return ConfigStore::runStatement(text);
+}

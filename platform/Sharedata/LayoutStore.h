@@ -1,0 +1,29 @@
+// View groups and e-maps in the configuration database, and the view-group
+// record tree as flat records and back.
+#pragma once
+
+#include <sharedata/CClientContent.h>
+
+#include <memory>
+#include <string>
+
+namespace sharedata {
+
+class LayoutStore {
+public:
+    // The records of a view group tree (the arrays below groups, views and
+    // items), flat.
+    static CClientViewGroup flatten(const __tagQdViewGroup& tree);
+    // The view group's rows are replaced by these.
+    static int writeViewGroup(const CClientViewGroup& viewGroup);
+    static int deleteViewGroup(const std::string& guid);
+    // Maps and items by edit state: 0 new, 1 changed, 2 deleted. A new
+    // record whose key is stored already is written as a change, so a save
+    // sent twice never doubles a row.
+    static int writeEMaps(const __tagQdEMapInfo* maps, int mapCount, const __tagQdEMapItemParam* items, int itemCount);
+    // The stored maps of a user and their items.
+    static bool eMaps(const std::string& userGuid, std::vector<__tagQdEMapInfo>& maps,
+                      std::vector<__tagQdEMapItemParam>& items);
+};
+
+} // namespace sharedata

@@ -1,0 +1,17 @@
+// Registers the access plug-ins and the display bridge for the client SDK
+// (QdInitClientSDK); releasing it ends the SDK (QdClientSDKCleanup).
+#pragma once
+
+#include <sharedata/SharedataExport.h>
+
+class SHAREDATA_EXPORT CInitSDKObject {
+public:
+    static CInitSDKObject* CreateInstence();
+    static void ReleaseInstence();
+    int RegisterAllPlugin();
+
+private:
+    CInitSDKObject() = default;
+    ~CInitSDKObject();
+    bool m_registered = false;
+};
