@@ -21,6 +21,7 @@ enum {
     SCT_HANDSHAKE_WORDS = 12,
     SCT_ACK_WORDS = 6,
     SCT_RECV_BODY = 1984,  // the chain rounding gives 2000
+    SCT_RECV_BATCH = 32,   // datagrams taken from the kernel in one call
 };
 
 typedef struct SctPacket {
