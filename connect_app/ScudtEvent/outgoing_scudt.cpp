@@ -11,9 +11,13 @@ namespace {
 
 const int64_t kStartInterval = 2500000;  // 400 packets per second
 const int64_t kMaxInterval = 100000000;  // 10 packets per second
-// A packet due this soon goes out now: waking up for it would cost more
-// than the wait, and the rate is kept because the due times run on.
-const int64_t kPacingSlackNs = 50000;
+// A packet due this soon goes out now, with those due before it: a
+// wake-up for every packet or two costs more than the packets (each one
+// hops through every thread on the way, and at tens of thousands of packets
+// per second the wake-ups, not the bytes, were most of the CPU time). The
+// rate is kept because the due times run on; a burst holds at most half a
+// millisecond of the rate, and never more than the flow window.
+const int64_t kPacingSlackNs = 500000;
 const int kSendBatch = 64;
 
 // Packets stamped for sending, handed on together.

@@ -73,10 +73,10 @@ TEST_F(SidesHarness, PacingKeepsProbePairsBackToBack)
 TEST_F(SidesHarness, PacketsDueTogetherLeaveInOneHandOver)
 {
     makeOutgoing(33, 46, 200);
-    out->intervalNs = 20000;
+    out->intervalNs = 200000;
     queueMessage(30 * 1400);
     const int64_t start = g_now;
-    // Each turn sends what is due within 50 us of it, in one hand-over; the
+    // Each turn sends what is due within 500 us of it, in one hand-over; the
     // due times run on by the interval (twice it after 15 modulo 16, none
     // after a multiple of 16), so a late turn catches up without a burst
     // beyond them.
@@ -85,7 +85,7 @@ TEST_F(SidesHarness, PacketsDueTogetherLeaveInOneHandOver)
         int first;
         int last;
         int64_t nextDueUs;
-    } turns[] = {{0, 33, 35, 60}, {200, 36, 45, 260}, {260, 46, 47, 320}, {320, 48, 51, 380}};
+    } turns[] = {{0, 33, 35, 600}, {2000, 36, 45, 2600}, {2600, 46, 47, 3200}, {3200, 48, 51, 3800}};
     size_t seen = 0;
     size_t handOvers = 0;
     for (const Turn& t : turns) {
