@@ -214,7 +214,7 @@ TEST_F(TransportLink, DatagramsPiledUpWhileTheGroundIsBusyAreAllTaken)
     onGround(serverGround, [&] { serverId = server.socket->id; });
     const uint64_t bytes = 3u << 20;
     startWriting(clientGround, client, bytes);
-    for (int round = 0; round < 20 && server.received < bytes; ++round) {
+    for (int round = 0; round < 20; ++round) {
         onGround(serverGround, [&] {
             auto data = relay->captured(RelayDirection::ToServer, UdpRelay::kData);
             uint32_t next = data.empty() ? 0 : word(data.back().bytes, 0) + 1;
