@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -88,21 +89,24 @@ int RecordStreamCommand(const __tagNewP2PPlayParam* param, const __tagNewP2pPlay
     return Emit(text, buffer, capacity);
 }
 
-// Parses text as the SDK's pushes must be: strict (no comments, an object
-// or array at the root). The reader throws on nesting beyond its limit.
+// Parses text as the SDK's pushes must be: strict (no comments, nothing
+// after the value, an object or array at the root); duplicate keys are
+// taken as the plain reader takes them. The reader throws on nesting beyond
+// its limit.
 bool Parse(const char* text, Json::Value& root)
 {
     if (text == nullptr)
         return false;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    Json::CharReaderBuilder builder;
+    Json::CharReaderBuilder::strictMode(&builder.settings_);
+    builder.settings_["rejectDupKeys"] = false;
+    std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+    std::string errors;
     try {
-        Json::Reader reader(Json::Features::strictMode());
-        return reader.parse(text, text + strlen(text), root, false);
+        return reader->parse(text, text + strlen(text), &root, &errors);
     } catch (const std::exception&) {
         return false;
     }
-#pragma GCC diagnostic pop
 }
 
 const Json::Value* Member(const Json::Value& root, const char* key)

@@ -122,21 +122,24 @@ void NimbrelProImplement::Register(NimbrelProTask* task)
     m_playTasks.emplace(Key(param.deviceId, sizeof(param.deviceId)), task);
 }
 
-void NimbrelProImplement::Unregister(NimbrelProTask* task)
+bool NimbrelProImplement::Unregister(NimbrelProTask* task)
 {
     ThreadLib::MutexGuard guard(m_playLock);
     for (auto it = m_playTasks.begin(); it != m_playTasks.end(); ++it) {
         if (it->second == task) {
             m_playTasks.erase(it);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 // A start that failed leaves nothing behind, so the next start tries anew.
+// A stop that came meanwhile took the task and deletes it itself.
 void NimbrelProImplement::DropFailed(NimbrelProTask* task)
 {
-    Unregister(task);
+    if (!Unregister(task))
+        return;
     task->StopTask();
     delete task;
 }

@@ -58,7 +58,7 @@ private:
     NimbrelProTask* FindByRecord(const __tagNewP2PPlayParam* param);
     NimbrelProTask* TakeByRecord(const __tagNewP2PPlayParam* param);
     void Register(NimbrelProTask* task);
-    void Unregister(NimbrelProTask* task);
+    bool Unregister(NimbrelProTask* task);
     void DropFailed(NimbrelProTask* task);
 
     TarvellSdkInterface* m_sdk;

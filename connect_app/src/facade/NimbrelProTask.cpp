@@ -210,6 +210,10 @@ int NimbrelProRealplayTask::StartRealplay()
 
 void NimbrelProRealplayTask::Repetition()
 {
+    if (Stopped()) {
+        SetExit(true);
+        return;
+    }
     uint64_t now = GetNowTime();
     if (now - m_lastFrame.load() > TaskTimings::Current().live_silence_ms) {
         if (m_param.messageCallback != nullptr && !Stopped()) {
@@ -370,11 +374,9 @@ int NimbrelProPlaybackTask::PlaybackRecord(const __tagNewP2pPlayBackParam* playb
     char command[COMMAND_BUFFER_SIZE];
     if (P2PPlayRecordStreamEncode(&m_param, &m_playback, TimeZoneValue(), 10, command, sizeof(command)) < 0)
         return -1;
-    int result;
-    {
-        ThreadLib::MutexGuard guard(m_requestLock);
-        result = SendCommand(command, START_ATTEMPTS, true);
-    }
+    // The whole start under the request lock: a stop waits for it.
+    ThreadLib::MutexGuard guard(m_requestLock);
+    int result = SendCommand(command, START_ATTEMPTS, true);
     if (result >= 0 && !Stopped()) {
         m_windowStart.store(uint64_t(m_playback.begin) * 1000);
         m_windowEnd.store(m_windowStart.load() + 8000);
