@@ -60,7 +60,13 @@ P2PImplementNew::P2PImplementNew() : m_access(std::make_unique<NimbrelProAccess>
     qd::zeroFill(m_param);
 }
 
-P2PImplementNew::~P2PImplementNew() = default;
+// A stream the host left running would call back into this object once it
+// is gone: the request its facade object holds ends with it.
+P2PImplementNew::~P2PImplementNew()
+{
+    if (m_access)
+        m_access->P2PStopVideo();
+}
 
 int P2PImplementNew::Init()
 {

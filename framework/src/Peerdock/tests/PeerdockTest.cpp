@@ -240,6 +240,18 @@ TEST_F(PeerdockEntries, LiveFramesAndStartEventsReachTheHost)
     EXPECT_EQ(QdDisConnectDevice(device.get()), 0);
 }
 
+TEST_F(PeerdockEntries, DisconnectEndsAStreamLeftRunning)
+{
+    DeviceContext device = CloudDevice("SN0001");
+    ChannelContext channel = CloudChannel(1);
+    ASSERT_EQ(QdConnectDevice(device.get()), 0);
+    ASSERT_EQ(QdOpenRealplay(device.get(), channel.get(), Host::OnData, &host), 0);
+    EXPECT_EQ(QdDisConnectDevice(device.get()), 0);
+    EXPECT_EQ(sdk->Count("cmd_stop_live_video"), 1);
+    sdk->Frame("SN0001", 1, 1, 5000);
+    EXPECT_TRUE(host.frames.empty());
+}
+
 TEST(PeerdockConversion, CodecsAndMessages)
 {
     struct Case {
