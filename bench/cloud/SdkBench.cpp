@@ -6,6 +6,11 @@
 //      recv loop taking the same bytes from the same sender.
 //  (c) The same frames over reliable UDP into a counting handler, beside the
 //      transport's own goodput with a plain reader.
+//  (d) A live play's frames device -> relay server -> TcpRelayConnection ->
+//      counting handler, beside the same bytes through a plain copy loop
+//      between two sockets into a plain recv loop; CPU per MB for both.
+//  (e) "cmd_play_live_video" to the first frame over the punched path and
+//      over the relay for the same device.
 // The clip is WARDEX_BENCH_CLIP (default build/tests/media/clip_1080p.h264),
 // repeated to the volume of a run.
 #include <arpa/inet.h>
@@ -23,8 +28,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <time.h>
 #include <vector>
 
+#include "AppDevSession.h"
 #include "ClipFrames.h"
 #include "CloudClock.h"
 #include "CloudDevice.h"
@@ -34,6 +41,7 @@
 #include "GlobalResourceSingleton.h"
 #include "LocalTcpConnection.h"
 #include "MediaSender.h"
+#include "OTP2PModule.h"
 #include "SimCloud.h"
 #include "SimLoop.h"
 #include "TarvellSdkInterface.h"
@@ -148,8 +156,14 @@ struct World {
         config.gateway_host = config.stun_host = address;
         config.gateway_port = cloud.gateway.Port();
         config.stun_port = cloud.stun.Port();
+        config.clip = ClipPath();
+        config.repeat = 0;
         device.reset(new cloudsim::CloudDevice(loop, config));
         device->Start();
+        // Without punching the reliable-UDP path never starts (for runs of
+        // the relay alone).
+        if (getenv("WARDEX_BENCH_NO_PUNCH") != nullptr)
+            device->SetPunching(false);
         for (int i = 0; i < 300 && !device->LoggedIn(); ++i)
             std::this_thread::sleep_for(10ms);
         sdk = TarvellSdkInterface::GetSdkImpl();
@@ -166,6 +180,16 @@ struct World {
         TarvellSdkInterface::DestroySdkImpl();
         device->Stop();
         cloud.Stop();
+    }
+    static std::string ClipPath()
+    {
+        const char* named = getenv("WARDEX_BENCH_CLIP");
+        return named != nullptr ? named : std::string(WARDEX_BUILD_ROOT) + "/tests/media/clip_1080p.h264";
+    }
+    static std::string Play(const char* cmd)
+    {
+        return std::string("{\"device_id\":\"") + kDevice + "\", \"dev_username\": \"bench\",\"dev_passwd\":\"bench\",\"cmd\":\"" +
+               cmd + "\", \"channel_id\":1, \"stream_id\":0}";
     }
     static std::string Command()
     {
@@ -453,6 +477,144 @@ void BM_TransportPlain(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(s.wire) * state.iterations());
 }
 BENCHMARK(BM_TransportPlain)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// (d) ---------------------------------------------------------------------
+
+double cpuSeconds()
+{
+    struct timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// Sets the session's punched flag off (relay) or waits for it (punched).
+bool punchedPath(bool punched)
+{
+    GlobalResourceSingleton* resources = GlobalResourceSingleton::GetInstance();
+    for (int i = 0; i < 300; ++i) {
+        bool now = false;
+        resources->RunOnGround([&] {
+            AppDevSession* s = resources->GetAppDevSession(std::string(kDevice));
+            OTP2PModule* m = s != nullptr ? s->P2PModule() : nullptr;
+            if (m != nullptr && !punched)
+                m->clear_punched();
+            now = m != nullptr && m->punched();
+        });
+        if (now == punched)
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
+const uint64_t kRelayVolume = 64ull << 20;
+
+void BM_RelayFrames(benchmark::State& state)
+{
+    if (g_world == nullptr || !g_world->ready || !punchedPath(false)) {
+        state.SkipWithError("no ready session");
+        return;
+    }
+    std::string play = World::Play("cmd_play_live_video");
+    std::string stop = World::Play("cmd_stop_live_video");
+    double cpu = 0;
+    for (auto _ : state) {
+        g_world->handler.Expect(kRelayVolume);
+        double cpu_begin = cpuSeconds();
+        auto begin = Clock::now();
+        g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
+        if (!g_world->handler.Wait(120s))
+            state.SkipWithError("frames missing");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        cpu += cpuSeconds() - cpu_begin;
+        g_world->sdk->SendCommAsyncRequest(kDevice, stop.c_str());
+        std::this_thread::sleep_for(200ms);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(kRelayVolume) * state.iterations());
+    state.counters["cpu_ms_per_MB"] = cpu * 1000 / (static_cast<double>(kRelayVolume) / 1048576 * state.iterations());
+}
+BENCHMARK(BM_RelayFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PlainTcpRelay(benchmark::State& state)
+{
+    const Stream& s = tcpStream();
+    std::vector<char> buffer(65536);
+    double cpu = 0;
+    for (auto _ : state) {
+        TcpSender sender(s, false);
+        // The relay: accepts the receiver, connects to the sender, copies.
+        int listener = socket(AF_INET, SOCK_STREAM, 0);
+        struct sockaddr_in at = {};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(0x7F000001);
+        bind(listener, reinterpret_cast<struct sockaddr*>(&at), sizeof at);
+        listen(listener, 1);
+        socklen_t length = sizeof at;
+        getsockname(listener, reinterpret_cast<struct sockaddr*>(&at), &length);
+        std::thread relay([&] {
+            int in = accept(listener, nullptr, nullptr);
+            int out = socket(AF_INET, SOCK_STREAM, 0);
+            struct sockaddr_in to = {};
+            to.sin_family = AF_INET;
+            to.sin_port = htons(sender.port);
+            to.sin_addr.s_addr = htonl(0x7F000001);
+            connect(out, reinterpret_cast<struct sockaddr*>(&to), sizeof to);
+            std::vector<char> copy(65536);
+            ssize_t n;
+            while ((n = recv(out, copy.data(), copy.size(), 0)) > 0)
+                send(in, copy.data(), static_cast<size_t>(n), MSG_NOSIGNAL);
+            close(out);
+            close(in);
+        });
+        double cpu_begin = cpuSeconds();
+        auto begin = Clock::now();
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        connect(fd, reinterpret_cast<struct sockaddr*>(&at), sizeof at);
+        uint64_t got = 0;
+        ssize_t n;
+        while ((n = recv(fd, buffer.data(), buffer.size(), 0)) > 0)
+            got += static_cast<uint64_t>(n);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        cpu += cpuSeconds() - cpu_begin;
+        close(fd);
+        relay.join();
+        close(listener);
+        if (got != s.wire)
+            state.SkipWithError("bytes missing");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(s.wire) * state.iterations());
+    state.counters["cpu_ms_per_MB"] = cpu * 1000 / (static_cast<double>(s.wire) / 1048576 * state.iterations());
+}
+BENCHMARK(BM_PlainTcpRelay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// (e) ---------------------------------------------------------------------
+
+void firstFrame(benchmark::State& state, bool punched)
+{
+    if (g_world == nullptr || !g_world->ready || !punchedPath(punched)) {
+        state.SkipWithError(punched ? "no punched path" : "no ready session");
+        return;
+    }
+    std::string play = World::Play("cmd_play_live_video");
+    std::string stop = World::Play("cmd_stop_live_video");
+    for (auto _ : state) {
+        g_world->handler.Expect(1);
+        auto begin = Clock::now();
+        g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
+        if (!g_world->handler.Wait(30s))
+            state.SkipWithError("no frame");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        g_world->sdk->SendCommAsyncRequest(kDevice, stop.c_str());
+        std::this_thread::sleep_for(300ms);
+        if (punched && !punchedPath(true))
+            state.SkipWithError("punched path lost");
+    }
+}
+
+void BM_FirstFramePunched(benchmark::State& state) { firstFrame(state, true); }
+void BM_FirstFrameRelay(benchmark::State& state) { firstFrame(state, false); }
+BENCHMARK(BM_FirstFramePunched)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameRelay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -134,7 +134,7 @@ fi
 
 # The device's login, as the set-up writes it for the simulated cloud.
 export WARDEX_CLOUD_INI=$work/cloud.ini
-(umask 077; printf '[cloud]\ndevice_user=admin\ndevice_password=admin\nlan_broadcast=192.168.10.255\n' >"$WARDEX_CLOUD_INI")
+(umask 077; printf '[cloud]\ndevice_user=admin\ndevice_password=admin\nlan_broadcast=192.168.10.255\nrelay_access=482915736\n' >"$WARDEX_CLOUD_INI")
 
 start_in_ns "$ns_cloud" "$work/cloud.log" "$cloudsim" --address 10.99.0.1 --region-port 9988
 for _ in $(seq 1 100); do grep -q "cloud ready" "$work/cloud.log" && break; sleep 0.05; done

@@ -63,6 +63,17 @@ bool ClipFrames::Load(const std::string& path)
     return !_frames.empty();
 }
 
+std::vector<std::string> ClipFrames::NalUnits(const std::string& bytes)
+{
+    std::vector<Unit> list = units(bytes);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < list.size(); ++i) {
+        size_t end = i + 1 < list.size() ? list[i + 1].start : bytes.size();
+        out.push_back(bytes.substr(list[i].payload, end - list[i].payload));
+    }
+    return out;
+}
+
 void ClipFrames::Split(const std::string& stream, Codec codec)
 {
     _codec = codec;

@@ -24,6 +24,8 @@ public:
     const std::vector<ClipFrame>& Frames() const { return _frames; }
     Codec CodecOf() const { return _codec; }
     bool Empty() const { return _frames.empty(); }
+    // The coded units of an Annex B text, each without its start code.
+    static std::vector<std::string> NalUnits(const std::string& bytes);
 
 private:
     std::vector<ClipFrame> _frames;

@@ -29,6 +29,14 @@ enum : uint32_t {
     CMD_CLOSE_SESSION = 0x20000014,
     CMD_STREAM_INFO = 0x2000001E,
     CMD_FILE_END = 0x20000046,
+    CMD_RELAY_ADDRESS = 0x20000003,
+    CMD_RELAY_SESSION = 0x20000019,
+    CMD_LIVE_PLAY = 0x20000020,
+    CMD_RECORD_SEARCH = 0x20000038,
+    CMD_RECORD_PLAY = 0x2000003C,
+    CMD_RECORD_NONE = 0x20000100,
+    RELAY_MAGIC = 0x12345678,
+    RELAY_DEVICE_JOIN = 0x10000012,
     PUNCH_REQUEST = 256,
     PUNCH_PUNCH = 257,
     PUNCH_SUCCESS = 258,
@@ -368,10 +376,121 @@ void CloudDevice::OnCommand(const WireHeader& header, const std::string& body)
         Reply(envelope.msg_id(), envelope.from_clientid(), cmd, header.seq, OwnRecord());
         StartPunching();
         break;
-    default:
-        // Closing, audio, PTZ and the repeated P2P record are only noted.
+    case CMD_LIVE_PLAY:
+        if (data.size() >= 12) {
+            std::string answer;
+            PutU32(answer, recordU32(data, 4));
+            PutU32(answer, recordU32(data, 8));
+            Reply(envelope.msg_id(), envelope.from_clientid(), cmd, header.seq, answer);
+        }
+        break;
+    case CMD_RECORD_PLAY:
+        if (data.size() >= 4)
+            Reply(envelope.msg_id(), envelope.from_clientid(), cmd, header.seq, data.substr(0, 4));
+        break;
+    case CMD_RECORD_SEARCH:
+        if (data.size() >= 2)
+            AnswerSearch(envelope.msg_id(), envelope.from_clientid(), header.seq, recordU16(data, 0));
+        break;
+    case CMD_RELAY_SESSION:
+        if (_relay_join)
+            JoinRelay(data);
+        Reply(envelope.msg_id(), envelope.from_clientid(), cmd, header.seq, std::string(4, '\0'));
+        break;
+    case CMD_RELAY_ADDRESS: {
+        std::string answer(38, '\0');
+        memcpy(&answer[0], _older_relay_address.data(), std::min<size_t>(_older_relay_address.size(), 31));
+        memcpy(&answer[32], &_older_relay_port, 2);
+        memcpy(&answer[34], &_older_relay_sn, 4);
+        answer += _older_relay_version;
+        answer += '\0';
+        Reply(envelope.msg_id(), envelope.from_clientid(), cmd, header.seq, answer);
         break;
     }
+    default:
+        // Closing, audio, PTZ, stops, continue and the repeated P2P record
+        // are only noted.
+        break;
+    }
+}
+
+void CloudDevice::AnswerSearch(uint32_t msg_id, uint32_t to, uint16_t seq, uint32_t channel)
+{
+    if (_records.empty()) {
+        Reply(msg_id, to, CMD_RECORD_NONE, seq, std::string());
+        return;
+    }
+    size_t parts = static_cast<size_t>(std::max(1, _record_parts));
+    size_t per = (_records.size() + parts - 1) / parts;
+    for (size_t first = 0; first < _records.size(); first += per) {
+        size_t n = std::min(per, _records.size() - first);
+        bool last = first + n >= _records.size();
+        std::string part;
+        PutU32(part, channel);
+        part += static_cast<char>(last ? 1 : 0);
+        PutU32(part, static_cast<uint32_t>(_records.size()));
+        PutU32(part, static_cast<uint32_t>(n + (_lying_count ? 10 : 0)));
+        for (size_t i = first; i < first + n; ++i) {
+            std::string record(53, '\0');
+            memcpy(&record[4], &_records[i].start, 8);
+            memcpy(&record[12], &_records[i].end, 8);
+            memcpy(&record[20], &_records[i].total, 4);
+            part += record;
+        }
+        Reply(msg_id, to, CMD_RECORD_SEARCH, seq, part);
+    }
+}
+
+void CloudDevice::JoinRelay(const std::string& data)
+{
+    if (data.size() < 18)
+        return;
+    struct sockaddr_in relay;
+    memset(&relay, 0, sizeof relay);
+    relay.sin_family = AF_INET;
+    relay.sin_addr.s_addr = htonl(recordU32(data, 4));
+    relay.sin_port = htons(recordU16(data, 8));
+    Media* media = new Media(this, &_clip, _config.repeat);
+    _media.emplace_back(media);
+    media->bev = bufferevent_socket_new(_loop.Base(), -1, BEV_OPT_CLOSE_ON_FREE);
+    bufferevent_setcb(media->bev, TcpReadCb, TcpWriteCb, TcpEventCb, media);
+    bufferevent_setwatermark(media->bev, EV_WRITE, kTcpQueue / 4, 0);
+    if (bufferevent_socket_connect(media->bev, reinterpret_cast<struct sockaddr*>(&relay), sizeof relay) != 0) {
+        media->closed = true;
+        return;
+    }
+    std::string join;
+    PutU32(join, RELAY_MAGIC);
+    PutU32(join, RELAY_DEVICE_JOIN);
+    PutU32(join, 8);
+    PutU32(join, recordU32(data, 10));
+    PutU32(join, recordU32(data, 14));
+    bufferevent_write(media->bev, join.data(), join.size());
+    bufferevent_enable(media->bev, EV_READ | EV_WRITE);
+}
+
+void CloudDevice::SetRecords(const std::vector<RecordEntry>& records, int parts, bool lying_count)
+{
+    _loop.Call([&] {
+        _records = records;
+        _record_parts = parts;
+        _lying_count = lying_count;
+    });
+}
+
+void CloudDevice::SetRelayJoin(bool on)
+{
+    _loop.Call([this, on] { _relay_join = on; });
+}
+
+void CloudDevice::SetOlderRelay(const std::string& address, uint16_t port, uint32_t sn, const std::string& version)
+{
+    _loop.Call([&] {
+        _older_relay_address = address;
+        _older_relay_port = port;
+        _older_relay_sn = sn;
+        _older_relay_version = version;
+    });
 }
 
 void CloudDevice::SendFileEnd(uint32_t channel)
@@ -663,8 +782,10 @@ void CloudDevice::TcpWriteCb(struct bufferevent*, void* media)
         m->device->Pump(m);
 }
 
-void CloudDevice::TcpEventCb(struct bufferevent* bev, short, void* media)
+void CloudDevice::TcpEventCb(struct bufferevent* bev, short what, void* media)
 {
+    if (what & BEV_EVENT_CONNECTED)
+        return;
     Media* m = static_cast<Media*>(media);
     bufferevent_free(bev);
     m->bev = nullptr;

@@ -50,6 +50,13 @@ struct DeviceConfig {
     int repeat = 1;              // rounds through the clip per media connection, 0 for ever
 };
 
+// One recording the device reports to a record search.
+struct RecordEntry {
+    uint64_t start = 0;
+    uint64_t end = 0;
+    uint32_t total = 0;
+};
+
 struct DeviceCommand {
     uint32_t cmd;
     std::string data;
@@ -84,6 +91,14 @@ public:
     // Answers (create session, stream information, P2P record) and the
     // file-end notice one byte shorter than what the app reads of them.
     void SetTruncatedAnswers(bool on);
+    // Record search answers: the recordings in `parts` answers (none: the
+    // empty answer 0x20000100). With `lying_count` every part claims ten
+    // records more than it carries.
+    void SetRecords(const std::vector<RecordEntry>& records, int parts, bool lying_count = false);
+    // Off: relay session requests are answered but the device never joins.
+    void SetRelayJoin(bool on);
+    // The older relay server a gate-type-3 device names (0x20000003).
+    void SetOlderRelay(const std::string& address, uint16_t port, uint32_t sn, const std::string& version);
     // The unsolicited record-file-end notice to the app of the last session.
     void SendFileEnd(uint32_t channel);
 
@@ -117,6 +132,8 @@ private:
     void HandOver(int index, uint32_t ip, uint16_t port);
     void OnSearch();
     void AcceptMedia(int fd);
+    void AnswerSearch(uint32_t msg_id, uint32_t to, uint16_t seq, uint32_t channel);
+    void JoinRelay(const std::string& data);
     void StartSctMedia(SctSocket* socket);
     void Pump(Media* media);
     void Reap();
@@ -171,6 +188,15 @@ private:
 
     int _search_sock = -1;
     struct event* _search_event = nullptr;
+
+    std::vector<RecordEntry> _records;
+    int _record_parts = 1;
+    bool _lying_count = false;
+    bool _relay_join = true;
+    std::string _older_relay_address;
+    uint16_t _older_relay_port = 0;
+    uint32_t _older_relay_sn = 0;
+    std::string _older_relay_version;
 
     bool _truncate = false;
     std::deque<uint32_t> _create_codes;

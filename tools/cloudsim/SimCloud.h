@@ -1,6 +1,5 @@
 // The cloud's public services on one loop: region service, gateway and
-// STUN server, the region answer naming the other two (the relay address is
-// the gateway's until a relay server exists).
+// STUN server and TCP relay server, the region answer naming the others.
 #pragma once
 
 #include <stdint.h>
@@ -9,6 +8,7 @@
 
 #include "GatewayService.h"
 #include "RegionService.h"
+#include "RelayService.h"
 #include "SimLoop.h"
 #include "StunService.h"
 
@@ -16,7 +16,7 @@ namespace cloudsim {
 
 class SimCloud {
 public:
-    explicit SimCloud(SimLoop& loop) : region(loop), gateway(loop), stun(loop) {}
+    explicit SimCloud(SimLoop& loop) : region(loop), gateway(loop), stun(loop), relay(loop) {}
 
     // Everything on `address`: the region service on `region_port`, the
     // others on free ports (or the ones given). `public_address` is what
@@ -28,6 +28,7 @@ public:
     RegionService region;
     GatewayService gateway;
     StunService stun;
+    RelayService relay;
 };
 
 }  // namespace cloudsim

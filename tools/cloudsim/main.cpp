@@ -28,7 +28,7 @@ void usage()
           "                [--stun H:P] [--clip FILE] [--paced] [--repeat N] [--lan-search] [--search-port P]\n"
           "                [--no-punch]]\n"
           "The device login the device expects comes from the cloud settings file (cloud.ini).\n"
-          "Commands on standard input: gateway drop | gateway restart MS | heartbeat silent|answer |\n"
+          "Commands on standard input: gateway drop | gateway restart MS | relay drop | heartbeat silent|answer |\n"
           "  login refuse CODE | login silent|answer|hangup | basicinfo silent N | region down|up|garbage|badflag |\n"
           "  stun silent|answer|wrongid | device silent CMD | device answer CMD | punch off|on |\n"
           "  media silent|on | answers short|whole | fileend CHANNEL | quit\n",
@@ -51,6 +51,8 @@ void cloudCommand(const std::string& what, const std::string& arg, const std::st
 {
     if (what == "gateway" && arg == "drop") {
         cloud->gateway.DropAll();
+    } else if (what == "relay" && arg == "drop") {
+        cloud->relay.DropAll();
     } else if (what == "gateway" && arg == "restart") {
         cloud->gateway.Restart(numberOr(value, 1000));
     } else if (what == "heartbeat") {
@@ -170,8 +172,10 @@ int main(int argc, char** argv)
             fprintf(stderr, "cloudsim: cannot listen on %s (region port %d)\n", address.c_str(), regionPort);
             return 1;
         }
-        printf("cloudsim: cloud ready region %s:%d gateway %s:%d stun %s:%d\n", address.c_str(), cloud->region.Port(),
-               address.c_str(), cloud->gateway.Port(), address.c_str(), cloud->stun.Port());
+        cloud->relay.SetAccess(CloudSettings::Current().relay_access);
+        printf("cloudsim: cloud ready region %s:%d gateway %s:%d relay %s:%d stun %s:%d\n", address.c_str(),
+               cloud->region.Port(), address.c_str(), cloud->gateway.Port(), address.c_str(), cloud->relay.Port(),
+               address.c_str(), cloud->stun.Port());
         fflush(stdout);
         if (config.gateway_host.empty()) {
             config.gateway_host = publicAddress.empty() ? address : publicAddress;

@@ -8,6 +8,7 @@
 #include "CloudClock.h"
 #include "CloudLog.h"
 #include "CloudSettings.h"
+#include "DeviceCommand.h"
 #include "GlobalResourceSingleton.h"
 #include "IpAddress.h"
 #include "JsonAbout.h"
@@ -197,32 +198,14 @@ int AppDevSession::SendDeviceCommand(uint32_t cmd_id, const std::string* body,
                                      int (*callback)(char, void*, unsigned long, void*), bool remember,
                                      unsigned timeout_us)
 {
-    GlobalResourceSingleton* r = resources();
-    unsigned msg = r->GetMessageId();
-    RQ::BaseDefine::TransmitMsgHeader envelope;
-    envelope.set_msg_id(msg);
-    envelope.set_from_clientid(r->AppLoginId());
-    envelope.set_to_clientid(_dev_loginid);
-    envelope.set_user_name(_devid);
-    envelope.set_cmd_id(cmd_id);
-    envelope.set_to_client_role(RQ::BaseDefine::CLIENT_ROLE_DEVICE);
-    if (body != nullptr)
-        envelope.set_msg_data(*body);
-    PduHeader_t header;
-    RqCommonProtocol::GeneratePduHeader(&header, static_cast<uint16_t>(msg),
-                                        static_cast<uint32_t>(PDU_HEADER_LENGTH + envelope.ByteSizeLong()),
-                                        RQ::BaseDefine::SID_CMD_MSG, RQ::BaseDefine::CID_TRANSMIT_CMD_MSG_DATA);
-    talk_base::ByteBuffer pdu;
-    if (RqCommonProtocol::SerializeToPBMsg(&header, &envelope, pdu) != 0) {
-        CLOUD_ERROR("Serialize to protobuf failed.\n");
+    unsigned msg = 0;
+    if (DeviceCommand::Send(_dev_loginid, _devid, cmd_id, body, callback, this, timeout_us,
+                            remember ? this : nullptr, &msg) != 0)
         return -1;
-    }
     CLOUD_DEBUG("to clientid = %d msgid = %d, fromid= %d\n", static_cast<int>(_dev_loginid), static_cast<int>(msg),
-                static_cast<int>(r->AppLoginId()));
+                static_cast<int>(resources()->AppLoginId()));
     if (remember)
         _cur_msgid = msg;
-    r->InsertRequestMap(_dev_loginid, static_cast<int>(msg), &pdu, static_cast<unsigned>(pdu.Length()), callback,
-                        this, timeout_us, remember ? this : nullptr);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // The stream mission of one channel of a device session: owns the live or
 // record stream that the session's gate type selects (none for gate types
-// without stream classes; such a sub-session is never called into).
+// without stream classes).
 #pragma once
 
 #include <string>

@@ -17,3 +17,12 @@ void BasicObject::DeleteRecords()
     for (uint64_t key : keys)
         resources->DeleteRequestFromMap(key);
 }
+
+void BasicObject::DeleteRecord(uint64_t key)
+{
+    if (_records.erase(key) == 0)
+        return;
+    GlobalResourceSingleton* resources = GlobalResourceSingleton::Instance();
+    if (resources != nullptr)
+        resources->DeleteRequestFromMap(key);
+}

@@ -23,6 +23,9 @@ public:
     // The request map tells the owner that a request ended.
     void DropRecord(uint64_t key) { _records.erase(key); }
     size_t RecordCount() const { return _records.size(); }
+    bool HasRecord(uint64_t key) const { return _records.count(key) != 0; }
+    // Withdraws one of this object's pending requests (none: nothing).
+    void DeleteRecord(uint64_t key);
 
 private:
     std::set<uint64_t> _records;

@@ -54,6 +54,16 @@ CloudSettings load()
     return CloudSettings::Parse(text.str());
 }
 
+// A 32-bit word, decimal or 0x-hexadecimal; anything else leaves it.
+void readWord(const std::string& text, uint32_t& out)
+{
+    char* end = nullptr;
+    unsigned long long value = strtoull(text.c_str(), &end, 0);
+    if (text.empty() || end == nullptr || *end != '\0' || value > 0xFFFFFFFFull)
+        return;
+    out = static_cast<uint32_t>(value);
+}
+
 }  // namespace
 
 std::string CloudSettings::FilePath()
@@ -90,6 +100,14 @@ CloudSettings CloudSettings::Parse(const std::string& text)
             settings.device_password = value;
         else if (name == "lan_broadcast" && !value.empty())
             settings.lan_broadcast = value;
+        else if (name == "relay_access")
+            settings.relay_access = value;
+        else if (name == "relay_sn_mask")
+            readWord(value, settings.relay_sn_mask);
+        else if (name == "relay_sn_cmd_pattern")
+            readWord(value, settings.relay_sn_cmd_pattern);
+        else if (name == "relay_sn_media_pattern")
+            readWord(value, settings.relay_sn_media_pattern);
     }
     return settings;
 }

@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 
+#include "LocalTarvellSdkInterfaceImpl.h"
 #include "TarvellSdkInterfaceImpl.h"
 
 TarvellSdkInterface* TarvellSdkInterface::_sdk_instance = nullptr;
@@ -10,6 +11,13 @@ TarvellSdkInterface* TarvellSdkInterface::GetSdkImpl()
 {
     if (_sdk_instance == nullptr)
         _sdk_instance = new TarvellSdkInterfaceImpl();
+    return _sdk_instance;
+}
+
+TarvellSdkInterface* TarvellSdkInterface::GetLocalSdkImpl()
+{
+    if (_sdk_instance == nullptr)
+        _sdk_instance = new LocalTarvellSdkInterfaceImpl();
     return _sdk_instance;
 }
 

@@ -22,6 +22,9 @@ public:
     // The SDK object, created on first use. Callers do not call the factory
     // functions concurrently.
     static TarvellSdkInterface* GetSdkImpl();
+    // The LAN-only implementation; when an SDK object exists already, that
+    // one is returned.
+    static TarvellSdkInterface* GetLocalSdkImpl();
     static void DestroySdkImpl();
 
     static TarvellSdkInterface* _sdk_instance;

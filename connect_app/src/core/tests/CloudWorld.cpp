@@ -19,7 +19,7 @@ std::string WriteSettings(const std::string& user, const std::string& password, 
     {
         std::ofstream file(path, std::ios::trunc);
         file << "[cloud]\ndevice_user=" << user << "\ndevice_password=" << password << "\nlan_broadcast=" << broadcast
-             << "\n";
+             << "\nrelay_access=" << kRelayAccess << "\n";
     }
     chmod(path.c_str(), 0600);
     setenv("WARDEX_CLOUD_INI", path.c_str(), 1);
@@ -56,6 +56,7 @@ bool CloudWorld::Start()
     if (address.empty())
         return false;
     settings_path = WriteSettings(options.user, options.password, address);
+    cloud.relay.SetAccess(kRelayAccess);
     if (!options.device)
         return true;
     cloudsim::DeviceConfig config;

@@ -17,6 +17,9 @@
 
 namespace cloud_test {
 
+// The relay operator's access text of the test world.
+const char* const kRelayAccess = "482915736";
+
 struct WorldOptions {
     unsigned divisor = 10;  // the SDK's delays run this much faster
     bool device = true;

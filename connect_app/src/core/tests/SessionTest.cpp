@@ -255,15 +255,6 @@ TEST_F(Sessions, CommandsOfAReadySession)
             EXPECT_TRUE(log.Contains(c.log)) << c.json;
         }
     }
-    // No stream class for this gate type yet: the play and the search fail
-    // at once, reported the way failed ones are.
-    EXPECT_EQ(Send(command("cmd_play_live_video", "\"channel_id\":1, \"stream_id\":0")), 0);
-    EXPECT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 1000ms));
-    EXPECT_EQ(Send(command("cmd_start_record_search",
-                           "\"channel_id\":1, \"file_type\":1, \"time_zone\": 28800, \"start_time\":1000, "
-                           "\"end_time\":2000")),
-              0);
-    EXPECT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"channel_id\":1", "\"code\":200"}, 1000ms));
 }
 
 TEST_F(Sessions, StreamInformationIsAskedOnceAndATimeOutIsPushedAsFailure)
