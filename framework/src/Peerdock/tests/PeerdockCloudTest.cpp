@@ -28,6 +28,7 @@ struct Host {
     std::mutex mutex;
     std::vector<__tagQdDataParam> frames;
     size_t bytes = 0;
+    std::string payload;
     std::vector<int> events;
     std::vector<std::vector<__tagQdRecordElementParam>> records;
 
@@ -37,6 +38,8 @@ struct Host {
         std::lock_guard<std::mutex> lock(host->mutex);
         host->frames.push_back(*data);
         host->bytes += data->length;
+        if (data->data != nullptr && data->length > 0)
+            host->payload.append(reinterpret_cast<const char*>(data->data), data->length);
         return 0;
     }
     static int OnEvent(__tagQdEventInfo* event, int, int, void* user)
@@ -92,6 +95,7 @@ protected:
         std::string clip = CloudWorld::ClipPath("clip_480p.h264");
         if (access(clip.c_str(), R_OK) != 0)
             GTEST_SKIP() << "no test clip " << clip;
+        clip_path = clip;
         netaccess_nimbrelpro::TaskTimings::Current().retry_pause_ms = 50;
         netaccess_nimbrelpro::TaskTimings::Current().status_wait_ms = 50;
         cloud_test::WorldOptions options;
@@ -148,6 +152,32 @@ protected:
         EXPECT_EQ(host.events[1], 9);
     }
 
+    __tagQdPlayBackParam Period()
+    {
+        __tagQdPlayBackParam playback{};
+        playback.startTime = 1000;
+        playback.stopTime = 9000;
+        return playback;
+    }
+    __tagQdPlayBackCtrl Control(int code)
+    {
+        __tagQdPlayBackCtrl control{};
+        control.code = code;
+        return control;
+    }
+
+    // Recorded streams of a channel follow a search of it, as in the client.
+    void SearchFirst()
+    {
+        world->device->SetRecords({{1000000, 9000000, 8000000}}, 1);
+        __tagQdSearchRecordParam search{};
+        search.startTime = 1000;
+        search.stopTime = 9000;
+        ASSERT_EQ(QdSearchRecord(context.get(), channel.get(), &search, Host::OnRecords, &host), 0);
+        ASSERT_TRUE(WaitUntil([&] { return host.ResultCount() == 1; }, 10s));
+    }
+
+    std::string clip_path;
     std::unique_ptr<CloudWorld> world;
     std::unique_ptr<__tagQdDeviceContext, DeviceFree> context;
     std::unique_ptr<__tagQdChannelContext, ChannelFree> channel;
@@ -216,6 +246,140 @@ TEST_F(PeerdockCloud, OfflineDeviceFailsToConnect)
         return;
     EXPECT_EQ(QdConnectDevice(context.get()), -1);
     EXPECT_EQ(context->header.object, nullptr);
+}
+
+TEST_F(PeerdockCloud, PlaybackPausesChangesSpeedAndSeeks)
+{
+    Begin(RELAY);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(QdConnectDevice(context.get()), 0);
+    ASSERT_EQ(QdSetEventCallback(context.get(), Host::OnEvent, &host), 0);
+    SearchFirst();
+    __tagQdPlayBackParam playback = Period();
+    ASSERT_EQ(QdPlaybackRecord(context.get(), channel.get(), &playback, Host::OnData, &host), 0);
+    ASSERT_TRUE(WaitUntil([&] { return host.FrameCount() >= 10; }, 10s));
+    __tagQdPlayBackCtrl pause = Control(1);
+    ASSERT_EQ(QdPlaybackCtrl(context.get(), channel.get(), &pause), 0);
+    std::this_thread::sleep_for(150ms);
+    size_t held = host.FrameCount();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(host.FrameCount(), held);
+    __tagQdPlayBackCtrl faster = Control(3);
+    qd::writeText(faster.speed, "4/1");
+    EXPECT_EQ(QdPlaybackCtrl(context.get(), channel.get(), &faster), 0);
+    __tagQdPlayBackCtrl resume = Control(2);
+    ASSERT_EQ(QdPlaybackCtrl(context.get(), channel.get(), &resume), 0);
+    ASSERT_TRUE(WaitUntil([&] { return host.FrameCount() > held + 10; }, 10s));
+    int plays = world->device->Count(0x2000003C);
+    __tagQdPlayBackCtrl seek = Control(5);
+    seek.position.time = 5000;
+    EXPECT_EQ(QdPlaybackCtrl(context.get(), channel.get(), &seek), 0);
+    EXPECT_TRUE(WaitUntil([&] { return world->device->Count(0x2000003C) > plays; }, 5s));
+    EXPECT_EQ(QdPlaybackStop(context.get(), channel.get()), 0);
+    std::lock_guard<std::mutex> lock(host.mutex);
+    ASSERT_GE(host.events.size(), 2u);
+    EXPECT_EQ(host.events[0], 1);
+    EXPECT_EQ(host.events[1], 9);
+}
+
+TEST_F(PeerdockCloud, DownloadHoldsTheClipsFramesAndEndsWithTheMarker)
+{
+    Begin(RELAY);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(QdConnectDevice(context.get()), 0);
+    SearchFirst();
+    __tagQdPlayBackParam playback = Period();
+    ASSERT_EQ(QdDownloadRecord(context.get(), channel.get(), &playback, Host::OnData, &host), 0);
+    std::ifstream file(clip_path, std::ios::binary);
+    std::string clip((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(WaitUntil([&] { return host.FrameCount() >= 50; }, 10s));
+    world->device->SendFileEnd(1);
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(host.mutex);
+            return !host.frames.empty() && host.frames.back().length == 0;
+        },
+        5s));
+    {
+        std::lock_guard<std::mutex> lock(host.mutex);
+        const __tagQdDataParam& marker = host.frames.back();
+        EXPECT_EQ(marker.data, nullptr);
+        EXPECT_EQ(marker.header.timeStamp, 9000u);
+        std::string got = host.payload.substr(0, std::min(host.payload.size(), clip.size()));
+        EXPECT_EQ(got, clip.substr(0, got.size()));
+    }
+    EXPECT_EQ(QdDownloadStop(context.get(), channel.get()), 0);
+}
+
+TEST_F(PeerdockCloud, RelayDroppedMidStreamComesBackAfterTheRestart)
+{
+    Begin(RELAY);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    netaccess_nimbrelpro::TaskTimings::Current().live_silence_ms = 500;
+    PlayLive();
+    if (HasFatalFailure())
+        return;
+    world->cloud.relay.DropAll();
+    std::this_thread::sleep_for(100ms);
+    size_t before = host.FrameCount();
+    EXPECT_TRUE(WaitUntil([&] { return host.FrameCount() > before + 25; }, 15s));
+    EXPECT_GE(world->device->Count(0x20000020), 2);
+}
+
+TEST_F(PeerdockCloud, GatewayRestartedSessionsAreRebuilt)
+{
+    Begin(RELAY);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    netaccess_nimbrelpro::TaskTimings::Current().live_silence_ms = 500;
+    PlayLive();
+    if (HasFatalFailure())
+        return;
+    world->cloud.gateway.Restart(300);
+    std::this_thread::sleep_for(400ms);
+    size_t before = host.FrameCount();
+    EXPECT_TRUE(WaitUntil([&] { return host.FrameCount() > before + 25; }, 20s));
+}
+
+TEST_F(PeerdockCloud, RegionDownAtStartThenUp)
+{
+    netaccess_nimbrelpro::TaskTimings::Current().status_wait_ms = 20;
+    cloud_test::WorldOptions options;
+    (void)options;
+    Begin(RELAY);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    // Begin logged in already; a fresh start with the region service down.
+    QdNetAccessCleanup(0);
+    world->cloud.region.SetMode(cloudsim::RegionService::DOWN);
+    ASSERT_EQ(QdNetAccessInitialize(0), 0);
+    EXPECT_EQ(QdConnectDevice(context.get()), -1);
+    world->cloud.region.SetMode(cloudsim::RegionService::ANSWER);
+    bool connected = false;
+    for (int i = 0; i < 10 && !connected; ++i)
+        connected = QdConnectDevice(context.get()) == 0;
+    EXPECT_TRUE(connected);
+}
+
+TEST_F(PeerdockCloud, FailedSearchEndsInOneEmptyResult)
+{
+    Begin(RELAY);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ASSERT_EQ(QdConnectDevice(context.get()), 0);
+    world->device->SetSilent(0x20000038, true);
+    __tagQdSearchRecordParam search{};
+    search.startTime = 1000;
+    search.stopTime = 9000;
+    ASSERT_EQ(QdSearchRecord(context.get(), channel.get(), &search, Host::OnRecords, &host), 0);
+    ASSERT_TRUE(WaitUntil([&] { return host.ResultCount() == 1; }, 15s));
+    std::this_thread::sleep_for(200ms);
+    std::lock_guard<std::mutex> lock(host.mutex);
+    EXPECT_EQ(host.records.size(), 1u);
+    EXPECT_TRUE(host.records[0].empty());
 }
 
 }  // namespace
