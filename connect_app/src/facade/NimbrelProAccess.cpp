@@ -86,6 +86,11 @@ int NimbrelProAccess::P2PSearchRecord(const char*, __tagP2PDeviceBasicInfo*, __t
     return -1;
 }
 
+int NimbrelProAccess::P2PStopSearchRecord(void* user)
+{
+    return m_P2PImplement != nullptr ? m_P2PImplement->P2PStopSearchRecord(user) : -1;
+}
+
 int NimbrelProAccess::PlaybackRecord(__tagNewP2PPlayParam* param, __tagNewP2pPlayBackParam* playback)
 {
     if (m_P2PImplement == nullptr || param == nullptr)

@@ -31,6 +31,8 @@ public:
                         NewP2PSearchCallback callback, void* user);
     int P2PSearchRecord(const char* user, __tagP2PDeviceBasicInfo* info, __tagNewP2pSearchRecordParam* search,
                         NewP2PSearchCallback callback, void* user_data);
+    // Withdraws the searches whose callback gets user (its owner goes away).
+    int P2PStopSearchRecord(void* user);
     int PlaybackRecord(__tagNewP2PPlayParam* param, __tagNewP2pPlayBackParam* playback);
     int PlaybackStop();
     int PlaybackPause(int pause);

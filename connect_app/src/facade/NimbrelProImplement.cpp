@@ -323,6 +323,21 @@ int NimbrelProImplement::P2PSearchRecord(const __tagNewP2PPlayParam* param, cons
     return -1;
 }
 
+int NimbrelProImplement::P2PStopSearchRecord(void* user)
+{
+    ThreadLib::MutexGuard guard(m_searchLock);
+    for (auto it = m_searchTasks.begin(); it != m_searchTasks.end();) {
+        NimbrelProSearchRecordTask* task = it->second;
+        if (task->User() != user || !task->started) {
+            ++it;
+            continue;
+        }
+        it = m_searchTasks.erase(it);
+        delete task;
+    }
+    return 0;
+}
+
 void NimbrelProImplement::ConvertFrame(const FramePacket& frame, int channel, __tagNewP2PDataParam* out)
 {
     qd::zeroFill(*out);

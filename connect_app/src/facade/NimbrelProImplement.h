@@ -39,6 +39,9 @@ public:
     int DownloadStop(const __tagNewP2PPlayParam* param);
     int P2PSearchRecord(const __tagNewP2PPlayParam* param, const __tagNewP2pSearchRecordParam* search,
                         NewP2PSearchCallback callback, void* user);
+    // Withdraws the waiting searches of user; a result being delivered to it
+    // is waited for.
+    int P2PStopSearchRecord(void* user);
 
     // Seconds west of UTC of the machine's local time now.
     static int GetTimeZone();

@@ -105,6 +105,7 @@ public:
     int ProcessResoponse(__tagResponseInfo* info) override;
     virtual int ProcessSearchRecordResoponse(__tagResponseInfo* info);
     int StartSearchRecord(const __tagNewP2pSearchRecordParam* search, NewP2PSearchCallback callback, void* user);
+    void* User() const { return m_user; }
 
     // Guarded by the facade's search-task lock: a result may come while the
     // start still sends, and then the start deletes the task.

@@ -60,12 +60,15 @@ P2PImplementNew::P2PImplementNew() : m_access(std::make_unique<NimbrelProAccess>
     qd::zeroFill(m_param);
 }
 
-// A stream the host left running would call back into this object once it
-// is gone: the request its facade object holds ends with it.
+// A stream the host left running, or a search result still to come, would
+// call back into this object once it is gone: both end with it (and a result
+// being delivered now is waited for).
 P2PImplementNew::~P2PImplementNew()
 {
-    if (m_access)
-        m_access->P2PStopVideo();
+    if (!m_access)
+        return;
+    m_access->P2PStopVideo();
+    m_access->P2PStopSearchRecord(this);
 }
 
 int P2PImplementNew::Init()

@@ -250,6 +250,14 @@ TEST_F(PeerdockEntries, DisconnectEndsAStreamLeftRunning)
     EXPECT_EQ(sdk->Count("cmd_stop_live_video"), 1);
     sdk->Frame("SN0001", 1, 1, 5000);
     EXPECT_TRUE(host.frames.empty());
+
+    // A search still waiting for its result is withdrawn as well.
+    ASSERT_EQ(QdConnectDevice(device.get()), 0);
+    __tagQdSearchRecordParam search{};
+    ASSERT_EQ(QdSearchRecord(device.get(), channel.get(), &search, Host::OnRecords, &host), 0);
+    EXPECT_EQ(QdDisConnectDevice(device.get()), 0);
+    sdk->Push("{\"type\":\"cmd_start_record_search\",\"device_id\":\"SN0001\",\"channel_id\":1,\"code\":0}");
+    EXPECT_TRUE(host.records.empty());
 }
 
 TEST(PeerdockConversion, CodecsAndMessages)
