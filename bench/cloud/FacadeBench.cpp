@@ -15,6 +15,7 @@
 #include <fstream>
 #include <numeric>
 #include <stdlib.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/time.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace netaccess_nimbrelpro {
@@ -15,6 +16,13 @@ namespace netaccess_nimbrelpro {
 namespace {
 
 enum { START_ATTEMPTS = 15, STREAM_ATTEMPTS = 10, STATUS_CHECKS = 15, WORKER_STACK = 1048576 };
+
+uint64_t MonotonicMicros()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000 + uint64_t(now.tv_nsec) / 1000;
+}
 
 int TimeZoneValue()
 {
@@ -542,8 +550,12 @@ void NimbrelProPlaybackTask::Repetition()
 
 void NimbrelProPlaybackTask::Deliver(QueuedFrame& frame)
 {
-    while (!GetTimeOut(frame.param) && !Stopped())
-        Idle(5);
+    // Steps of at most 5 ms, the last one cut to what is left of the interval.
+    while (!GetTimeOut(frame.param) && !Stopped()) {
+        int64_t left = m_pacingLeftUs > 0 && m_pacingLeftUs < 5000 ? m_pacingLeftUs : 5000;
+        m_pacingLeftUs = 0;
+        usleep(static_cast<useconds_t>(left));
+    }
     if (Stopped())
         return;
     frame.param.data = frame.payload.empty() ? nullptr : frame.payload.data();
@@ -580,10 +592,13 @@ bool NimbrelProPlaybackTask::GetTimeOut(const __tagNewP2PDataParam& frame)
         SetFrameRate(frame.frameRate);
     uint64_t delivered = m_lastDelivered.load();
     if (delivered >= m_windowStart.load() && delivered <= m_windowEnd.load() + 2000) {
-        uint64_t now = GetNowTime();
-        if (int64_t(now - m_lastPaced) < m_interval.load())
+        uint64_t now = MonotonicMicros();
+        int64_t left = int64_t(m_interval.load()) * 1000 - int64_t(now - m_lastPacedUs);
+        if (left > 0) {
+            m_pacingLeftUs = left;
             return false;
-        m_lastPaced = now;
+        }
+        m_lastPacedUs = now;
     }
     return true;
 }

@@ -159,7 +159,10 @@ protected:
 
     __tagNewP2pPlayBackParam m_playback{};
     std::atomic<int> m_pause{0};
-    uint64_t m_lastPaced = 0;  // worker only
+    // Worker only: the last paced delivery on the monotonic clock and what
+    // is left of the interval (microseconds), so waits end on time.
+    uint64_t m_lastPacedUs = 0;
+    int64_t m_pacingLeftUs = 0;
     std::atomic<int> m_interval{40};
     std::atomic<bool> m_singleFrame{false};
     bool m_pacing = true;
