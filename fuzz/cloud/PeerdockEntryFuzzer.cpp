@@ -11,6 +11,8 @@
 #include "FakeSdk.h"
 #include "NimbrelProTask.h"
 
+#include <qd/QdBase.h>
+
 namespace {
 
 int OnData(__tagQdChannelContext*, __tagQdDataParam*, void*)
@@ -30,7 +32,15 @@ void Start()
     started = true;
     netaccess_nimbrelpro::TaskTimings::Current().retry_pause_ms = 0;
     netaccess_nimbrelpro::TaskTimings::Current().status_wait_ms = 0;
-    facade_test::FakeSdk::Install();
+    facade_test::FakeSdk* sdk = facade_test::FakeSdk::Install();
+    sdk->keep_sent = false;
+    sdk->OnSend([sdk](const std::string& command) {
+        if (command == "cmd_get_stream_info")
+            sdk->PushHere("{\"type\":\"stream_info\",\"device_id\":\"FUZZDEVICE\",\"channel_id\":200,\"code\":0}");
+        if (command == "cmd_start_record_search")
+            sdk->PushHere("{\"type\":\"cmd_start_record_search\",\"device_id\":\"FUZZDEVICE\",\"channel_id\":0,"
+                          "\"code\":0,\"data\":[{\"ST\":1000,\"ET\":2000,\"TT\":1000}]}");
+    });
     QdNetAccessInitialize(0);
 }
 
@@ -56,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     take(&playback, sizeof(playback));
     take(&control, sizeof(control));
     playback.elements = nullptr;
+    // One device: each device and channel keeps its status task for good.
+    qd::writeText(device.mac, "FUZZDEVICE");
     __tagQdDeviceContext* dc = Alloc_DEVICE_CONTEXT(&device, 1);
     __tagQdChannelContext* cc = Alloc_CHANNEL_CONTEXT(0, &channel, 1);
     if (QdConnectDevice(dc) == 0) {

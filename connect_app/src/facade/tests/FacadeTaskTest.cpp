@@ -482,13 +482,13 @@ TEST_F(FacadePlayback, QueueHoldsAtMost500Frames)
     impl->PlaybackPause(&request, 1);
     for (int i = 0; i < 510; ++i)
         sdk->FrameHere("SNA", 1, 1, 1000000 + i);
-    auto sent = sdk->Sent();
     // Only observable through delivery: resume and count at top speed.
     impl->PlaybackSpeed(&request, 4);
     impl->PlaybackPause(&request, 0);
-    ASSERT_TRUE(WaitUntil([&] { return host.FrameCount() == 500; }));
+    // The worker may already hold the first frame outside the queue.
+    ASSERT_TRUE(WaitUntil([&] { return host.FrameCount() >= 500; })) << host.FrameCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(host.FrameCount(), 500u);
+    EXPECT_LE(host.FrameCount(), 501u);
 }
 
 TEST_F(FacadeTasks, SearchResultsGoToTheirChannelFailuresEndEmpty)

@@ -46,7 +46,8 @@ public:
         int result = 0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_sent.push_back({device, json});
+            if (keep_sent)
+                m_sent.push_back({device, json});
             auto found = m_refusals.find(command);
             if (found != m_refusals.end() && found->second != 0) {
                 if (found->second > 0)
@@ -132,6 +133,8 @@ public:
     }
 
     ConnectionHandler* handler = nullptr;
+    // Off for long runs (fuzzing): texts are then not kept.
+    bool keep_sent = true;
 
 private:
     static std::string CommandOf(const char* json)
