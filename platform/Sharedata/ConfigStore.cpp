@@ -342,6 +342,12 @@ int ConfigStore::writeAlarm(int request, const __tagQdAlarmData& alarm)
     if (request == dev_req_alarm_begin) {
         if (row.Guid.empty())
             return -1;
+        // A begin stored again (its first write's answer was lost) keeps
+        // its one row.
+        if (stowbase::T_AlarmInfoList* held = db->QueryAlarmInfo(row.Guid, "")) {
+            db->ReleaseAlarmInfoList(held);
+            return 0;
+        }
         row.EndTime.clear();
         return db->InsertAlarmInfo(row) < 0 ? -1 : 0;
     }

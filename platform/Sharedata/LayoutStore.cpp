@@ -178,6 +178,78 @@ __tagQdEMapItemParam itemRecord(const stowbase::T_EMapItemInfo& row)
     return i;
 }
 
+__tagQdViewGroupInfo viewGroupRecord(const stowbase::T_ViewGroupInfo& row)
+{
+    __tagQdViewGroupInfo v;
+    qd::zeroFill(v);
+    qd::writeText(v.guid, row.Guid);
+    qd::writeText(v.userGuid, row.UserGuid);
+    v.readOnly = static_cast<uint8_t>(row.ReadOnly);
+    qd::writeText(v.name, row.Name);
+    v.viewGroupType = row.ViewGroupType;
+    v.lastModifiedTime = static_cast<int32_t>(row.LastModifiedTime);
+    qd::writeText(v.lastModifiedUser, row.LastModifiedUser);
+    return v;
+}
+
+QD_GROUP_RECORD groupRecord(const stowbase::T_GroupInfo& row)
+{
+    QD_GROUP_RECORD g;
+    qd::zeroFill(g);
+    qd::writeText(g.guid, row.GroupGuid);
+    qd::writeText(g.viewGroupGuid, row.ViewGroupInfoGuid);
+    qd::writeText(g.name, row.DisplayName);
+    qd::writeText(g.parentGroupGuid, row.ParentGroupGuid);
+    return g;
+}
+
+QD_VIEW_RECORD viewRecord(const stowbase::T_ViewInfo& row)
+{
+    QD_VIEW_RECORD v;
+    qd::zeroFill(v);
+    qd::writeText(v.guid, row.ViewGuid);
+    qd::writeText(v.groupGuid, row.GroupGuid);
+    qd::writeText(v.name, row.DisplayName);
+    v.layoutType = static_cast<__enumQdViewLayoutType>(row.ViewLayoutType);
+    v.aspect = static_cast<__enumQdViewLayoutTypeProperty>(row.ViewScaleType);
+    v.carouselTime = row.ShowTime;
+    v.carouselFlag = row.EnableCarousel;
+    return v;
+}
+
+QD_VIEW_ITEM_RECORD cellRecord(const stowbase::T_ViewItem& cell, const stowbase::T_ViewItemInfo* content)
+{
+    QD_VIEW_ITEM_RECORD i;
+    qd::zeroFill(i);
+    qd::writeText(i.guid, cell.Guid);
+    qd::writeText(i.viewGuid, cell.ViewInfoGuid);
+    qd::writeText(i.itemDisplayName, cell.DisplayName);
+    i.itemNumber = cell.ItemNumber;
+    i.itemKind = cell.ViewItemType;
+    qd::writeText(i.contentItemGuid, cell.Guid);
+    if (content != nullptr) {
+        qd::writeText(i.contentGuid, content->Guid);
+        qd::writeText(i.channelGuid, content->CameraGuid);
+        qd::writeText(i.itemText, content->Url);
+        i.streamType = static_cast<__enumQdStreamType>(content->VideoStreamType);
+    }
+    return i;
+}
+
+__tagQdCarouselItem carouselRecord(const stowbase::T_CarouselInfo& row)
+{
+    __tagQdCarouselItem c;
+    qd::zeroFill(c);
+    qd::writeText(c.Guid, row.Guid);
+    qd::writeText(c.ItemInfoGuid, row.ItemInfoGuid);
+    qd::writeText(c.ChannelGuid, row.ChannelGuid);
+    c.ShowTime = row.ShowTime;
+    c.nIndex = row.nIndex;
+    qd::writeText(c.DisplayName, row.DisplayName);
+    c.VideoStreamType = row.VideoStreamType;
+    return c;
+}
+
 int failed(int result)
 {
     return result < 0 ? -1 : 0;
@@ -327,6 +399,59 @@ int LayoutStore::writeEMaps(const __tagQdEMapInfo* maps, int mapCount, const __t
     if (has(itemRows, 2))
         result |= failed(db->DeleteEMapItemInfo(itemRows.data(), items0));
     return result < 0 ? -1 : 0;
+}
+
+bool LayoutStore::viewGroups(const std::string& userGuid, std::vector<__tagQdViewGroupInfo>& out)
+{
+    Stowbase* db = Stowbase::GetStowbaseObject();
+    if (db == nullptr)
+        return false;
+    stowbase::T_ViewGroupInfoList* held = db->QueryViewGroupInfo("", userGuid, true);
+    if (held == nullptr)
+        return false;
+    for (int i = 0; i < held->count; ++i)
+        out.push_back(viewGroupRecord(held->items[i]));
+    db->ReleaseViewGroupInfoList(held);
+    return true;
+}
+
+bool LayoutStore::readViewGroup(const std::string& guid, CClientViewGroup& out)
+{
+    Stowbase* db = Stowbase::GetStowbaseObject();
+    if (db == nullptr || guid.empty())
+        return false;
+    stowbase::T_ViewGroupInfoList* held = db->QueryViewGroupInfo(guid, "", true);
+    bool found = held != nullptr && held->count > 0;
+    if (found)
+        out.info = viewGroupRecord(held->items[0]);
+    db->ReleaseViewGroupInfoList(held);
+    if (!found)
+        return false;
+    stowbase::T_GroupInfoList* groups = db->QueryGroupInfo(guid);
+    for (int g = 0; groups != nullptr && g < groups->count; ++g) {
+        out.groups.push_back(groupRecord(groups->items[g]));
+        stowbase::T_ViewInfoList* views = db->QueryViewInfo(groups->items[g].GroupGuid);
+        for (int v = 0; views != nullptr && v < views->count; ++v) {
+            out.views.push_back(viewRecord(views->items[v]));
+            stowbase::T_ViewItemList* cells = db->QueryViewItem(views->items[v].ViewGuid);
+            for (int c = 0; cells != nullptr && c < cells->count; ++c) {
+                stowbase::T_ViewItemInfoList* contents = db->QueryViewItemInfo(&cells->items[c], 1);
+                const stowbase::T_ViewItemInfo* content
+                    = contents != nullptr && contents->count > 0 ? &contents->items[0] : nullptr;
+                out.items.push_back(cellRecord(cells->items[c], content));
+                stowbase::T_CarouselInfoList* carousels
+                    = content != nullptr ? db->QueryCarousel(content->Guid) : nullptr;
+                for (int k = 0; carousels != nullptr && k < carousels->count; ++k)
+                    out.carousels.push_back(carouselRecord(carousels->items[k]));
+                db->ReleaseCarouselList(carousels);
+                db->ReleaseViewItemInfoList(contents);
+            }
+            db->ReleaseViewItemList(cells);
+        }
+        db->ReleaseViewInfoList(views);
+    }
+    db->ReleaseGroupInfoList(groups);
+    return true;
 }
 
 bool LayoutStore::eMaps(const std::string& userGuid, std::vector<__tagQdEMapInfo>& maps,

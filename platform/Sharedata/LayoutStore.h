@@ -21,6 +21,11 @@ public:
     // record whose key is stored already is written as a change, so a save
     // sent twice never doubles a row.
     static int writeEMaps(const __tagQdEMapInfo* maps, int mapCount, const __tagQdEMapItemParam* items, int itemCount);
+    // The stored view groups of a user (shared ones too), headers only.
+    static bool viewGroups(const std::string& userGuid, std::vector<__tagQdViewGroupInfo>& out);
+    // One stored view group with its groups, views, cells and carousels,
+    // flat; false when it is not stored.
+    static bool readViewGroup(const std::string& guid, CClientViewGroup& out);
     // The stored maps of a user and their items.
     static bool eMaps(const std::string& userGuid, std::vector<__tagQdEMapInfo>& maps,
                       std::vector<__tagQdEMapItemParam>& items);

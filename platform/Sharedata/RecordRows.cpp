@@ -306,4 +306,19 @@ stowbase::T_AlarmInfo RecordRows::alarmRow(const __tagQdAlarmData& a)
     return row;
 }
 
+__tagQdAlarmData RecordRows::alarmRecord(const stowbase::T_AlarmInfo& row)
+{
+    __tagQdAlarmData a;
+    qd::zeroFill(a);
+    qd::writeText(a.alarmGuid, row.Guid);
+    qd::writeText(a.channelGuid, row.ChannelGuid);
+    qd::writeText(a.deviceGuid, row.DeviceGuid);
+    a.alarmType = row.AlarmMethod;
+    a.value164 = row.AlarmLevel;
+    a.state = row.EndTime.empty() ? 1 : 0;
+    qd::writeText(a.beginTime, row.BeginTime);
+    qd::writeText(a.endTime, row.EndTime);
+    return a;
+}
+
 } // namespace sharedata

@@ -48,6 +48,7 @@ public:
     static __tagQdSchedulesInfo scheduleRecord(const stowbase::T_Schedules& row);
     static __tagQdServerInfo serverRecord(const stowbase::T_ServerInfo& row);
     static stowbase::T_AlarmInfo alarmRow(const __tagQdAlarmData& alarm);
+    static __tagQdAlarmData alarmRecord(const stowbase::T_AlarmInfo& row);
 };
 
 } // namespace sharedata

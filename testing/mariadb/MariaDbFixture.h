@@ -34,10 +34,11 @@ inline std::string mariaDbIniPath()
     return workDir() + "/mariadb/mariadb-fixture.ini";
 }
 
-inline MariaDbSettings mariaDbSettings()
+// The settings of the fixture's server, or of another server's ini file.
+inline MariaDbSettings mariaDbSettings(const std::string& iniPath = mariaDbIniPath())
 {
     MariaDbSettings settings;
-    std::ifstream in(mariaDbIniPath());
+    std::ifstream in(iniPath);
     std::map<std::string, std::string> values;
     std::string line;
     while (std::getline(in, line)) {
@@ -79,8 +80,8 @@ inline std::vector<std::string> schemaStatements(const std::string& path)
 // A database of its own with the schema loaded, dropped again at the end.
 class ScratchDatabase {
 public:
-    ScratchDatabase()
-        : m_settings(mariaDbSettings()),
+    explicit ScratchDatabase(const MariaDbSettings& server = mariaDbSettings())
+        : m_settings(server),
           m_admin(m_settings.host, m_settings.port, m_settings.user, m_settings.password)
     {
         static std::atomic<int> counter{0};

@@ -2,12 +2,15 @@
 # Private MariaDB server for the tests (and benchmarks).
 #   mariadb-fixture.sh start STATE_DIR SCHEMA_FILE
 #   mariadb-fixture.sh stop STATE_DIR
+#   mariadb-fixture.sh restart STATE_DIR [DOWN_SECONDS]
 # start: stops a server left behind by an earlier run of this STATE_DIR, makes a
 # fresh data folder under /tmp, starts mariadbd on a free 127.0.0.1 port,
 # creates the user "tarvel" with a new password and the database
 # "surveillancesystem" with the schema, and writes STATE_DIR/mariadb-fixture.ini
 # (mode 0600) for the tests to read.
 # stop: ends that server (by its pid) and removes its data folder.
+# restart: ends that server (by its pid), waits DOWN_SECONDS (default 0) and
+# starts it again on the same data folder and port.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -26,7 +29,7 @@ server_of() {
   echo "$pid"
 }
 
-stop_server() {
+halt_server() {
   local pid i
   if pid=$(server_of); then
     kill -TERM "$pid" 2>/dev/null || true
@@ -36,6 +39,10 @@ stop_server() {
     done
     [ -d "/proc/$pid" ] && kill -KILL "$pid" 2>/dev/null || true
   fi
+}
+
+stop_server() {
+  halt_server
   if [ -f "$state/datadir" ]; then
     local datadir
     datadir=$(cat "$state/datadir")
@@ -134,12 +141,21 @@ INI
     mv "$ini.tmp" "$ini"
     echo "mariadb fixture: server on 127.0.0.1:$port, data in $datadir"
     ;;
+  restart)
+    [ -f "$state/datadir" ] && [ -f "$ini" ] || { echo "mariadb fixture: no server in $state" >&2; exit 1; }
+    datadir=$(cat "$state/datadir")
+    port=$(sed -n 's/^port=//p' "$ini")
+    halt_server
+    sleep "${3:-0}"
+    start_server "$port" || { echo "mariadb fixture: the server did not start again" >&2; exit 1; }
+    echo "mariadb fixture: server restarted on 127.0.0.1:$port"
+    ;;
   stop)
     stop_server
     echo "mariadb fixture: stopped"
     ;;
   *)
-    echo "usage: $0 start STATE_DIR SCHEMA_FILE | stop STATE_DIR" >&2
+    echo "usage: $0 start STATE_DIR SCHEMA_FILE | stop STATE_DIR | restart STATE_DIR [DOWN_SECONDS]" >&2
     exit 2
     ;;
 esac

@@ -79,6 +79,7 @@ DeviceSim::DeviceSim(DeviceSettings settings) : m_settings(std::move(settings)) 
 
 DeviceSim::~DeviceSim()
 {
+    EndPushes();
     Stop();
 }
 
@@ -91,7 +92,11 @@ bool DeviceSim::OpenListener()
     setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (inet_pton(AF_INET, m_settings.listenAddress.c_str(), &address.sin_addr) != 1 ||
+        (ntohl(address.sin_addr.s_addr) >> 24) != 127) {
+        ::close(listener);
+        return false;
+    }
     address.sin_port = htons(m_port);
     if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
         ::listen(listener, 1024) != 0) {
@@ -830,6 +835,64 @@ void DeviceSim::PushAlarm(const std::vector<char>& body)
         if (connection->role == Role::Command && !connection->closing.load())
             SendPacket(*connection, 0x0009, 0, m_settings.sessionId, static_cast<uint32_t>(body.size()),
                        body.empty() ? 0 : 1, body);
+    }
+}
+
+void DeviceSim::StartAlarmPushes(uint8_t channel, int intervalMs)
+{
+    std::lock_guard<std::mutex> lock(m_pushMutex);
+    m_pushes[channel] = PeriodicPush{std::chrono::milliseconds(intervalMs > 0 ? intervalMs : 1),
+                                     std::chrono::steady_clock::now()};
+    m_pushStop = false;
+    if (!m_pushThread.joinable())
+        m_pushThread = std::thread([this] { PushLoop(); });
+    m_pushWake.notify_all();
+}
+
+void DeviceSim::StopAlarmPushes(uint8_t channel)
+{
+    std::lock_guard<std::mutex> lock(m_pushMutex);
+    m_pushes.erase(channel);
+}
+
+void DeviceSim::EndPushes()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_pushMutex);
+        m_pushStop = true;
+        m_pushes.clear();
+    }
+    m_pushWake.notify_all();
+    if (m_pushThread.joinable())
+        m_pushThread.join();
+}
+
+void DeviceSim::PushLoop()
+{
+    std::unique_lock<std::mutex> lock(m_pushMutex);
+    while (!m_pushStop) {
+        auto now = std::chrono::steady_clock::now();
+        auto wake = now + std::chrono::seconds(1);
+        std::vector<uint8_t> due;
+        for (auto& entry : m_pushes) {
+            if (entry.second.next <= now) {
+                due.push_back(entry.first);
+                entry.second.next = now + entry.second.interval;
+            }
+            wake = std::min(wake, entry.second.next);
+        }
+        if (!due.empty()) {
+            lock.unlock();
+            for (uint8_t channel : due) {
+                std::vector<char> body(8, 0);
+                body[0] = static_cast<char>(channel);
+                PushAlarm(body);
+                m_alarmPushes.fetch_add(1);
+            }
+            lock.lock();
+            continue;
+        }
+        m_pushWake.wait_until(lock, wake);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "H264Clip.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <list>
@@ -109,6 +110,9 @@ struct UpgradeRecord {
 };
 
 struct DeviceSettings {
+    // A loopback address of 127.0.0.0/8: devices told apart by address, as
+    // on a real network, each listen on one of their own.
+    std::string listenAddress = "127.0.0.1";
     std::string user = "admin";
     std::string password = "123456";
     uint8_t serial[8] = {0x5A, 0x13, 0x77, 0x01, 0xC4, 0x9E, 0x20, 0x6B};
@@ -148,7 +152,7 @@ public:
     DeviceSim(const DeviceSim&) = delete;
     DeviceSim& operator=(const DeviceSim&) = delete;
 
-    // Listens on 127.0.0.1; port 0 picks a free one.
+    // Listens on the settings' loopback address; port 0 picks a free one.
     bool Start(uint16_t port = 0);
     void Stop();
     uint16_t Port() const { return m_port; }
@@ -171,6 +175,12 @@ public:
     int ConnectionsAccepted() const { return m_accepted.load(); }
 
     void PushAlarm(const std::vector<char>& body);
+    // Pushes an alarm of the channel (its number in the first body byte)
+    // every intervalMs until stopped, the first one at once; a channel
+    // started again takes the new interval.
+    void StartAlarmPushes(uint8_t channel, int intervalMs);
+    void StopAlarmPushes(uint8_t channel);
+    uint64_t AlarmPushesSent() const { return m_alarmPushes.load(); }
     // Bytes as they are, to every command connection (framing tests).
     void SendRawToCommand(const std::vector<char>& bytes);
     void InjectFault(Fault fault);
@@ -225,6 +235,8 @@ private:
     bool OpenListener();
     void DropRole(bool command);
     void Record(const ReceivedPacket& packet);
+    void PushLoop();
+    void EndPushes();
 
     DeviceSettings m_settings;
     H264Clip m_clip;
@@ -281,6 +293,17 @@ private:
     std::atomic<int> m_heartbeats{0};
     std::atomic<uint64_t> m_mediaBytes{0};
     std::atomic<uint64_t> m_framesSent{0};
+
+    struct PeriodicPush {
+        std::chrono::milliseconds interval;
+        std::chrono::steady_clock::time_point next;
+    };
+    std::mutex m_pushMutex;
+    std::condition_variable m_pushWake;
+    std::map<uint8_t, PeriodicPush> m_pushes;
+    bool m_pushStop = false;
+    std::thread m_pushThread;
+    std::atomic<uint64_t> m_alarmPushes{0};
 };
 
 }  // namespace devicesim

@@ -1,15 +1,119 @@
-// Life and session end of the server SDK.
+// Life, login, events and broadcast of the server SDK.
+#include "DeviceRoad.h"
+#include "HostkitState.h"
+#include "Registry.h"
+
 #include <Hostkit/CallRecorder.h>
 #include <Logsmith/Logsmith.h>
+#include <Stowbase.h>
+#include <qd/QdBase.h>
 #include <qd/QdServerSDK.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+
 using hostkit::CallRecorder;
+using hostkit::HostkitState;
+using hostkit::Registry;
+
+namespace {
+
+std::mutex g_stateMutex;
+hostkit::Settings g_settings;
+bool g_databaseReady = false;
+bool g_initialized = false;
+
+// Logged-in sessions by login id: the user name they logged in with.
+std::mutex g_loginMutex;
+std::map<int, std::string> g_logins;
+int g_nextLogin = 0;
+
+struct EventTarget {
+    QdSvrEventCallback callback = nullptr;
+    void* user = nullptr;
+    bool started = false;
+};
+std::mutex g_eventMutex;
+std::map<int, EventTarget> g_events;
+
+} // namespace
+
+namespace hostkit {
+
+hostkit::Settings HostkitState::Current()
+{
+    std::lock_guard<std::mutex> lock(g_stateMutex);
+    return g_settings;
+}
+
+void HostkitState::Set(const Settings& settings)
+{
+    std::lock_guard<std::mutex> lock(g_stateMutex);
+    g_settings = settings;
+}
+
+bool HostkitState::DatabaseReady()
+{
+    std::lock_guard<std::mutex> lock(g_stateMutex);
+    return g_databaseReady;
+}
+
+void HostkitState::SetDatabaseReady(bool ready)
+{
+    std::lock_guard<std::mutex> lock(g_stateMutex);
+    g_databaseReady = ready;
+}
+
+int Configure(const Settings& settings)
+{
+    HostkitState::Set(settings);
+    return 0;
+}
+
+void InjectEvent(int type, void* data)
+{
+    std::map<int, EventTarget> targets;
+    {
+        std::lock_guard<std::mutex> lock(g_eventMutex);
+        targets = g_events;
+    }
+    for (auto& entry : targets) {
+        if (!entry.second.started)
+            continue;
+        __tagQdEventInfo event;
+        qd::zeroFill(event);
+        event.type = type;
+        event.data = data;
+        CallWhileOpen(Registry::Instance().Find(entry.first),
+                      [&] { entry.second.callback(&event, 1, entry.second.user); });
+    }
+}
+
+size_t OpenRegistrations()
+{
+    return Registry::Instance().OpenCount();
+}
+
+} // namespace hostkit
 
 extern "C" {
 
 int QdSvrInitialize()
 {
     CallRecorder::Record("QdSvrInitialize", 0);
+    hostkit::Settings settings = HostkitState::Current();
+    if (settings.useDatabase) {
+        stowbase::DB_CONNECTION_PROPERTY property(settings.host, settings.port, settings.user, settings.password,
+                                        settings.database, 5, 10, true, true);
+        bool ready = stowbase::Stowbase::Initialize(property) == 1;
+        HostkitState::SetDatabaseReady(ready);
+        if (!ready)
+            Jw_Write_Log(300, "QdSvrInitialize", "the configuration database is not reachable");
+    }
+    Registry::Instance().Start(settings.reportInline);
+    hostkit::DeviceRoad::Initialize();
+    g_initialized = true;
     Jw_Write_Log(600, "QdSvrInitialize", "server SDK initialised");
     return 0;
 }
@@ -17,20 +121,102 @@ int QdSvrInitialize()
 int QdSvrCleanup()
 {
     CallRecorder::Record("QdSvrCleanup", 0);
+    if (!g_initialized)
+        return 0;
+    g_initialized = false;
+    hostkit::DeviceRoad::Cleanup();
+    Registry::Instance().Stop();
+    if (HostkitState::DatabaseReady()) {
+        stowbase::Stowbase::Cleanup();
+        HostkitState::SetDatabaseReady(false);
+    }
     Jw_Write_Log(600, "QdSvrCleanup", "server SDK cleaned up");
     return 0;
+}
+
+int QdRegisterSvrLogin(const __tagQdDeviceParam* credentials, int count)
+{
+    if (credentials == nullptr || count < 1 || !HostkitState::DatabaseReady())
+        return -1;
+    std::string user = qd::readText(credentials->userName);
+    std::string password = qd::readText(credentials->password);
+    stowbase::Stowbase* db = stowbase::Stowbase::GetStowbaseObject();
+    if (user.empty() || db == nullptr || db->Login(user, password) != 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    int id = g_nextLogin;
+    g_nextLogin = g_nextLogin == 0x7fffffff ? 0 : g_nextLogin + 1;
+    g_logins[id] = user;
+    CallRecorder::Record("QdRegisterSvrLogin", id);
+    return id;
 }
 
 int QdSvrLogout(int loginId)
 {
     CallRecorder::Record("QdSvrLogout", loginId);
-    return loginId >= 0 ? 0 : -1;
+    if (loginId < 0)
+        return -1;
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    g_logins.erase(loginId);
+    return 0;
 }
 
+// The login stays usable until its QdSvrLogout: the service releases a
+// login's request object while the session still runs.
 int QdSvrUnRegisterLogin(int loginId)
 {
     CallRecorder::Record("QdSvrUnRegisterLogin", loginId);
     return loginId >= 0 ? 0 : -1;
+}
+
+int QdSvrRegisterEventCallback(QdSvrEventCallback callback, void* user)
+{
+    if (callback == nullptr)
+        return -1;
+    int id = Registry::Instance().Open()->id;
+    std::lock_guard<std::mutex> lock(g_eventMutex);
+    g_events[id] = EventTarget{callback, user, false};
+    return id;
+}
+
+int QdSvrStartEvent(int eventId)
+{
+    std::lock_guard<std::mutex> lock(g_eventMutex);
+    auto found = g_events.find(eventId);
+    if (found == g_events.end())
+        return -1;
+    found->second.started = true;
+    return 0;
+}
+
+int QdSvrStopEvent(int eventId)
+{
+    std::lock_guard<std::mutex> lock(g_eventMutex);
+    auto found = g_events.find(eventId);
+    if (found == g_events.end())
+        return -1;
+    found->second.started = false;
+    return 0;
+}
+
+int QdSvrUnRegisterEventCallback(int eventId)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_eventMutex);
+        if (g_events.erase(eventId) == 0)
+            return -1;
+    }
+    return Registry::Instance().Close(eventId);
+}
+
+int QdSvrRegisterBroadcast()
+{
+    return Registry::Instance().Open()->id;
+}
+
+int QdSvrUnRegisterBroadcast(int broadcastId)
+{
+    return Registry::Instance().Close(broadcastId);
 }
 
 } // extern "C"

@@ -294,6 +294,10 @@ TEST_F(Database, AlarmBeginAndEnd)
     EXPECT_EQ(0, send(1102, end));
     EXPECT_EQ("20240102030505", scalar("SELECT EndTime AS v FROM alarminfo WHERE Guid = 'al-1'"));
     EXPECT_EQ("20240102030405", scalar("SELECT BeginTime AS v FROM alarminfo WHERE Guid = 'al-1'"));
+    // A begin stored again keeps its one row, ended as it was.
+    EXPECT_EQ(0, send(1101, alarm("al-1", "ch-1")));
+    EXPECT_EQ("1", scalar("SELECT COUNT(*) AS v FROM alarminfo WHERE Guid = 'al-1'"));
+    EXPECT_EQ("20240102030505", scalar("SELECT EndTime AS v FROM alarminfo WHERE Guid = 'al-1'"));
     // Without its GUID, the end closes the channel's open alarm.
     EXPECT_EQ(0, send(1101, alarm("al-2", "ch-2")));
     EXPECT_EQ(0, send(1102, alarm("", "ch-2")));

@@ -1,7 +1,8 @@
-// Manager of the media requests (one media task per connection). So far it
-// has its process-wide life, SetServer, the connection close and every
-// request operation, which refuses (-1) until the media requests are served.
-// Its operations are virtual so a test can install a recording manager.
+// Manager of the media requests: one media task per connection, from its
+// accepted request to the connection's close, and the callbacks through
+// which the server SDK hands frames, pictures, states and messages straight
+// to the connection. Its operations are virtual so a test can install a
+// recording manager.
 #pragma once
 
 #include "ClientKey.h"
@@ -9,6 +10,9 @@
 #include <qd/QdAccessPlugin.h>
 #include <qd/QdRecords.h>
 
+#include <ThreadLib/ReadWriteMutex.h>
+
+#include <map>
 #include <memory>
 #include <string>
 
@@ -18,10 +22,15 @@ namespace netservice_tarvel {
 
 class NetWorkAccess;
 class TokenMng;
+class TaskInterface;
 
 class OneToOneMng {
 public:
-    virtual ~OneToOneMng() = default;
+    // The largest frame or picture that is sent.
+    static constexpr int kMaxFrame = 4 * 1024 * 1024;
+
+    OneToOneMng() = default;
+    virtual ~OneToOneMng();
 
     static int Initialize();
     static int InitializeWith(std::unique_ptr<OneToOneMng> instance);
@@ -42,9 +51,35 @@ public:
     virtual int DonePlaybackCtrl(__tagQdPlayBackCtrl* control, const std::string& channelGuid,
                                  const std::string& token, QdSvrPlaybackControlCallback callback, void* user);
 
+    static int funRealPlayCallBack(__tagQdDataParam* data, void* user);
+    static int funPlaybackCallBack(__tagQdDataParam* data, void* user);
+    static int funPlaybackStatusCallBack(__tagQdEventInfo* event, int count, void* user);
+    static int funQdSvrPictureDownloadCallback(__tagQdRecordElementParam* items, int count, void* user);
+    static int funQdSvrEMapPictureDownloadCallback(__tagQdEMapInfo* maps, int count, void* user);
+    static int funSdkMessageCallback(const __tagQdMessageParam* message, void* user);
+    static int funConnectionStatusCallBack(const __tagQdConnectionStatusParam* status, void* user);
+    int NotifyMessageCallback(const __tagQdMessageParam* message, int connid);
+    int NotifyConnectionStatusCallBack(const __tagQdConnectionStatusParam* status, int connid);
+
+    // Waits until the connection's task has answered its request, so what
+    // the server SDK delivers never goes out before that answer.
+    void WaitTaskAnswered(int connid);
+    // Whether the connection has a media task (tests).
+    bool HasTask(int connid);
+
 protected:
+    bool KnownToken(const char* function, const std::string& token);
+    // Files a started task under the connection; a connection with a task
+    // already keeps it and the new one is stopped and destroyed (-1).
+    int AddTask(const ClientKey& key, std::unique_ptr<TaskInterface> task, const char* function,
+                const char* refusal);
+    int DealWithRecord(const ClientKey& key, TiXmlDocument* document, bool playback);
+    static void StopAndDestroy(TaskInterface* task);
+
     NetWorkAccess* m_network = nullptr;
     TokenMng* m_tokenmng = nullptr;
+    std::map<int, TaskInterface*> m_tasks;
+    ThreadLib::ReadWriteMutex m_tasklock;
 };
 
 } // namespace netservice_tarvel

@@ -1,15 +1,24 @@
-// Manager of the management requests of every connection. So far it has its
-// process-wide life, the links SetServer hands it, the connection close and
-// every request operation, which refuses (-1) until the requests are served.
-// Its operations are virtual so a test can install a recording manager.
+// Manager of the management requests of every connection: the registry of
+// pending requests by key, the handles that carry them to the server SDK and
+// back, login, logout and notifications, the event push, and the recycler
+// (a pool task of its own) that stops and deletes answered requests. Its
+// request operations are virtual so a test can install a recording manager.
 #pragma once
 
 #include "ClientKey.h"
 
 #include <qd/QdRecords.h>
 
+#include <ThreadLib/ReadWriteMutex.h>
+#include <ThreadLib/TaskObject.h>
+
+#include <condition_variable>
+#include <deque>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class TiXmlDocument;
 
@@ -19,10 +28,15 @@ class NetWorkAccess;
 class OneToOneMng;
 class TokenMng;
 class UserList;
+class CoreSome;
 
-class OneToSomeMng {
+class OneToSomeMng : public ThreadLib::TaskObject {
 public:
-    virtual ~OneToSomeMng() = default;
+    // The longest user name and password a login takes.
+    static constexpr size_t kMaxCredential = 64;
+
+    OneToSomeMng() = default;
+    ~OneToSomeMng() override;
 
     // The process-wide instance: Initialize makes one when there is none,
     // InitializeWith installs the given one in its place (tests), Cleanup
@@ -32,11 +46,48 @@ public:
     static OneToSomeMng* GetObject();
     static int Cleanup();
 
+    // Stores the links; the first call starts the recycler and the event
+    // delivery, a later one (a restart) keeps both.
     virtual int SetServer(NetWorkAccess* network, TokenMng* tokens, UserList* users, int maxUsers);
     // Drops what the closed connection left pending. 0.
     virtual int CloseConnection(int connid);
     // Through the listener when it is set, else 0.
     int SendData(int connid, const char* data, int length);
+
+    int AddMsgCore(const ClientKey& key, CoreSome* core);
+    bool ExistMsgCore(const ClientKey& key);
+    int RemoveMsgCore(const ClientKey& key);
+    int RemoveMsgCoreFromId(int connid);
+    int Recycle(CoreSome* core);
+    // Stops and deletes every queued request object.
+    int CleanCoreSome();
+    int FetchHandle();
+    int AddHandleKey(int handle, const ClientKey& key);
+    bool ExistHandle(int handle);
+    ClientKey GetClientKey(int handle);
+    // The handle's key, taken out of the handle map in the same step, so of
+    // two reports for one handle only one finds it.
+    ClientKey TakeClientKey(int handle);
+    int RemoveHandleKey(const ClientKey& key);
+    int RemoveHandle(int handle);
+    int AddBroadcast(int connid);
+    int RemoveBroadcast(int connid);
+    bool ExistBroadcast(int connid);
+    void SetFinish();
+    // Pending requests (tests).
+    size_t PendingCount();
+
+    void OnTaskRuning() override;
+
+    static int funLoginCallback(int result, const __tagQdDeviceParam* device, int loginId, void* user);
+    static int funQdSvrEventCallback(__tagQdEventInfo* event, int count, void* user);
+    static int funQdSdkDeviceParamCallback(__tagQdDeviceOperResult result, __tagQdCallbackData* data, void* user);
+    static int funQdSvrRecordSearchCallback(int result, __tagQdRecordParam* records, void* user);
+    static int funSvrPlaybackControlCallback(const __tagQdPlayBackCtrl* control, int value, void* user);
+    static int funQdSvrPlaybackPositionCallback(__tagQdPositionParam* position, void* user);
+
+    // The handle number of 0 is never handed out; for the wrap-around test.
+    static void SetLastHandle(int handle);
 
     virtual int DoneLogin(const std::string& user, const std::string& password, const ClientKey& key,
                           TiXmlDocument* document);
@@ -72,10 +123,37 @@ public:
     virtual int DoneEMapPictureData(const ClientKey& key, __tagQdEMapInfo* map);
 
 protected:
+    // The common course of a handler once its records are decoded: register,
+    // take a handle, start. start gets the handle as the user value.
+    template <typename Start>
+    int Register(const char* function, const ClientKey& key, CoreSome* core, Start start);
+    bool KnownToken(const char* function, TiXmlDocument* document, std::string* token = nullptr);
+    bool LoginRecord(const std::string& token, __tagQdDeviceParam* login);
+    int DealWithDevice(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);
+    int DealWithStorage(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);
+    int DealWithArchive(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);
+    int DealWithSchedule(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);
+    int DealWithDeviceList(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);
+    void AnnounceChannels(int type, const __tagQdChannelParam* channels, int count);
+    void StopCore(CoreSome* core);
+
     NetWorkAccess* m_network = nullptr;
     TokenMng* m_tokenmng = nullptr;
     UserList* m_userlist = nullptr;
+    bool m_finish = false;
+    bool m_recycling = false;
+    int m_eventid = -1;
     int m_maxusers = -1;
+    std::map<ClientKey, CoreSome*> m_msgcores;
+    ThreadLib::ReadWriteMutex m_msgmutex;
+    std::map<int, ClientKey> m_handles;
+    ThreadLib::ReadWriteMutex m_handlemutex;
+    std::vector<int> m_broadcasts;
+    ThreadLib::ReadWriteMutex m_broadcastmutex;
+    std::deque<CoreSome*> m_recycle;
+    std::mutex m_recyclemutex;
+    std::condition_variable m_recyclewake;
+    std::mutex m_fetchmutex;
 };
 
 } // namespace netservice_tarvel

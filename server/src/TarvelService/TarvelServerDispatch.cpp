@@ -114,11 +114,22 @@ const ManagementRequest kManagementRequests[] = {
      SearchHistoryAlarmFailure},
 };
 
-// Media requests the media manager answers itself (no answer here).
-const std::pair<const char*, MediaForward> kUnansweredMediaRequests[] = {
-    {"StartRealplay", &OneToOneMng::DoneRealplay},
-    {"DownloadPicture", &OneToOneMng::DoneDownloadPicture},
-    {"DownloadEMapPicture", &OneToOneMng::DoneDownloadEMapPicture},
+// Media requests the media task answers once it runs; a refusal is
+// answered here.
+struct MediaRequest {
+    const char* name;
+    MediaForward forward;
+    int refusal;
+    const char* encoderName;
+    ResultEncoder encode;
+};
+const MediaRequest kRefusedMediaRequests[] = {
+    {"StartRealplay", &OneToOneMng::DoneRealplay, 10, "GetRealPlayStartRespEncode",
+     tarvelprotocol::GetRealPlayStartRespEncode},
+    {"DownloadPicture", &OneToOneMng::DoneDownloadPicture, 1, "GetDownloadPictureRespEncode",
+     tarvelprotocol::GetDownloadPictureRespEncode},
+    {"DownloadEMapPicture", &OneToOneMng::DoneDownloadEMapPicture, 1, "GetDownloadEMapPictureRespEncode",
+     tarvelprotocol::GetDownloadEMapPictureRespEncode},
 };
 
 // Names the client never sends and that have no effect.
@@ -230,12 +241,14 @@ void TarvelServer::DealWithAll(const ClientKey& key, TiXmlDocument* document, co
         }
         return;
     }
-    for (const auto& request : kUnansweredMediaRequests) {
-        if (name == request.first) {
-            if (media != nullptr)
-                (media->*request.second)(key, document);
-            return;
-        }
+    for (const auto& request : kRefusedMediaRequests) {
+        if (name != request.name)
+            continue;
+        // A refused request is answered at once: the client would otherwise
+        // wait out its own time-out.
+        if (media == nullptr || (media->*request.forward)(key, document) < 0)
+            Answer(key, request.name, request.refusal, request.encoderName, request.encode);
+        return;
     }
     for (const char* ignored : kNoEffectRequests) {
         if (name == ignored)

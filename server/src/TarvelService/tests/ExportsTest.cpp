@@ -23,7 +23,9 @@ protected:
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lines.push_back(text);
         });
-        m_library = dlopen(WARDEX_BIN_DIR "/libTarvelService.so", RTLD_NOW | RTLD_LOCAL);
+        // Kept loaded: the client SDK layer it pulls in keeps process-wide
+        // state that an unload would turn into leaks.
+        m_library = dlopen(WARDEX_BIN_DIR "/libTarvelService.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(m_library, nullptr) << dlerror();
         initialize = reinterpret_cast<int (*)(int)>(dlsym(m_library, "JwServiceInitialize"));
         start = reinterpret_cast<int (*)(int, const char*, int, int)>(dlsym(m_library, "JwStartService"));

@@ -1,0 +1,383 @@
+// Receive loop, reassembly of the byte stream, content-type split and the
+// dispatch of XML answers by name.
+#include "TarvelImplment.h"
+
+#include "EngineClock.h"
+#include "KeyManage.h"
+#include "Users.h"
+
+#include <TarvelProtocol/TarvelProtocol.h>
+
+#include <Logsmith/Logsmith.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace netaccess_tarvel {
+
+namespace {
+
+constexpr int kNetWaitMs = 10;
+constexpr int kIdleSleepMs = 10;
+constexpr long kReassemblyBudgetSeconds = 4;
+// A cache never needs more than one whole packet plus one read behind it.
+constexpr int kMaxCache = 2 * tarvelprotocol::kMaxPacketLength;
+
+// The Content-Length text of a header, for the log line of a packet that
+// cannot be framed; -1 when there is none or it is not a number.
+long long AnnouncedLength(const char* header, int headerLength)
+{
+    static const char kName[] = "content-length:";
+    const int nameLength = static_cast<int>(sizeof(kName) - 1);
+    for (int i = 0; i + nameLength <= headerLength; ++i) {
+        int j = 0;
+        while (j < nameLength && std::tolower(static_cast<unsigned char>(header[i + j])) == kName[j])
+            ++j;
+        if (j != nameLength)
+            continue;
+        int k = i + nameLength;
+        while (k < headerLength && header[k] == ' ')
+            ++k;
+        long long value = 0;
+        int digits = 0;
+        while (k < headerLength && header[k] >= '0' && header[k] <= '9' && digits < 18) {
+            value = value * 10 + (header[k] - '0');
+            ++k;
+            ++digits;
+        }
+        return digits > 0 ? value : -1;
+    }
+    return -1;
+}
+
+} // namespace
+
+void TarvelImplment::OnTaskRuning()
+{
+    std::printf("TarvelImplment::OnTaskRuning !!!!!!!!!!!!!!!!!!!!!!!!!!\n");
+    m_loopthread = std::this_thread::get_id();
+    m_lastexpiry = EngineClock::Now();
+    // Silence is counted from the moment the loop listens.
+    m_lastreceive = EngineClock::Now();
+    m_silencereported = false;
+    while (m_threadrun) {
+        bool idle = true;
+        libnetwork::TcpClient* client = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_netmutex);
+            client = m_tcpclient.get();
+        }
+        if (client != nullptr) {
+            idle = false;
+            int ready = client->Wait(kNetWaitMs);
+            if (ready == 0) {
+                SendHeardHit();
+            } else if (ready < 0) {
+                Jw_Write_Log(300, "OnTaskRuning", "Network Error");
+                idle = true;
+            } else {
+                std::unique_ptr<libnetwork::NetEvent> event = client->TakeEvent();
+                if (event != nullptr) {
+                    if (event->Type() == libnetwork::NET_EVENT_DATA) {
+                        m_lastreceive = EngineClock::Now();
+                        m_silencereported = false;
+                        DealWithData(event->Data(), event->DataLength());
+                    } else if (event->Type() == libnetwork::NET_EVENT_CLOSE) {
+                        OnPeerClosed();
+                    } else if (event->Type() != libnetwork::NET_EVENT_NONE) {
+                        Jw_Write_Log(300, "OnTaskRuning", "Recv other event, event:%d", event->Type());
+                    }
+                    SendHeardHit();
+                }
+            }
+        }
+        long now = EngineClock::Now();
+        if (now > m_lastexpiry) {
+            CheckDelay();
+            m_lastexpiry = now;
+        }
+        CheckRealplayDelay();
+        CheckSilence();
+        if (idle)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
+    }
+    m_loopthread = std::thread::id();
+}
+
+void TarvelImplment::OnPeerClosed()
+{
+    Jw_Write_Log(300, "OnTaskRuning", "Remote network has been disconnted, maybe reconect!");
+    m_peerclosed = true;
+    // The session died with the owner's connection: a token kept for it
+    // would outlive a restarted server.
+    if (m_users != nullptr && m_users->ExistUser(this)) {
+        m_users->RemoveUser(this);
+        if (m_keymng != nullptr)
+            m_keymng->RemoveToken(m_tokenext);
+    }
+    m_islogin = false;
+    RaiseEvent(qd::plugin_event::DeviceOffline, nullptr, qd::plugin_event::ThirdPlain);
+}
+
+void TarvelImplment::CheckSilence()
+{
+    if (!m_islogin || m_peerclosed || m_silencereported)
+        return;
+    if (EngineClock::Now() - m_lastreceive < kSilenceSeconds)
+        return;
+    m_silencereported = true;
+    Jw_Write_Log(300, "OnTaskRuning", "No packet from the server for %ld seconds", kSilenceSeconds);
+    RaiseEvent(qd::plugin_event::DeviceOffline, nullptr, qd::plugin_event::ThirdPlain);
+}
+
+int TarvelImplment::SetCacheData(const char* data, int length)
+{
+    if (length <= 0)
+        return 0;
+    if (m_cachelen + length <= m_cachesize) {
+        std::memcpy(m_cache.data() + m_cachelen, data, static_cast<size_t>(length));
+        m_cachelen += length;
+        return 0;
+    }
+    int needed = m_cachelen + length;
+    if (needed > kMaxCache) {
+        m_cachelen = 0;
+        return 0;
+    }
+    // Doubling keeps a large body arriving in small reads from being copied
+    // over and over.
+    int grown = std::min(kMaxCache, std::max(needed, m_cachesize * 2));
+    m_cache.resize(static_cast<size_t>(grown), 0);
+    m_cachesize = grown;
+    std::memcpy(m_cache.data() + m_cachelen, data, static_cast<size_t>(length));
+    m_cachelen = needed;
+    return 0;
+}
+
+void TarvelImplment::ResetReceive()
+{
+    std::memset(m_cache.data(), 0, static_cast<size_t>(m_cachelen));
+    m_cachelen = 0;
+    m_readbroken = false;
+}
+
+void TarvelImplment::RemovePacket(int packetLength)
+{
+    if (packetLength <= 0)
+        return;
+    int rest = m_cachelen - packetLength;
+    if (rest > 0)
+        std::memmove(m_cache.data(), m_cache.data() + packetLength, static_cast<size_t>(rest));
+    // Only the bytes the packet vacated need clearing.
+    std::memset(m_cache.data() + std::max(rest, 0), 0, static_cast<size_t>(packetLength));
+    m_cachelen = std::max(rest, 0);
+}
+
+void TarvelImplment::BreakFraming(int headerLength)
+{
+    long long announced = AnnouncedLength(m_cache.data(), std::min(headerLength, m_cachelen));
+    Jw_Write_Log(300, "DealWithData", "Packet cannot be framed, header length %d, announced length %lld; "
+                 "the connection is no longer read", headerLength, announced);
+    m_readbroken = true;
+    std::memset(m_cache.data(), 0, static_cast<size_t>(m_cachelen));
+    m_cachelen = 0;
+    RaiseEvent(qd::plugin_event::DeviceOffline, nullptr, qd::plugin_event::ThirdPlain);
+}
+
+int TarvelImplment::DealWithData(const char* data, int length)
+{
+    // Once a packet could not be framed, every later byte may be the middle
+    // of it: nothing more is read until the host connects again.
+    if (m_readbroken)
+        return 0;
+    long deadline = EngineClock::Now() + kReassemblyBudgetSeconds;
+    SetCacheData(data, length);
+    // Packets are consumed from an offset; the rest moves to the front once.
+    int consumed = 0;
+    while (consumed < m_cachelen && EngineClock::Now() < deadline) {
+        const char* packet = m_cache.data() + consumed;
+        int available = m_cachelen - consumed;
+        int headerLength = tarvelprotocol::GetHttpLength(packet, available);
+        if (headerLength == 0)
+            break;
+        int packetLength = headerLength < 0 ? -1 : tarvelprotocol::GetHttpPacketLength(packet, available);
+        if (packetLength == 0)
+            break;
+        if (packetLength < 0) {
+            RemovePacket(consumed);
+            BreakFraming(headerLength);
+            return 0;
+        }
+        HandlePacket(packet, headerLength, packetLength);
+        consumed += packetLength;
+    }
+    RemovePacket(consumed);
+    return 0;
+}
+
+void TarvelImplment::HandlePacket(const char* packet, int headerLength, int packetLength)
+{
+    int status = tarvelprotocol::GetHttpStatus(packet, packetLength);
+    if (status != 200) {
+        if (m_operator == OPERATOR_LOGIN)
+            ReleaseWait(OPERATOR_LOGIN, 0, -1);
+        return;
+    }
+    std::string type = tarvelprotocol::GetContentType(packet, packetLength);
+    const char* body = packet + headerLength;
+    int bodyLength = packetLength - headerLength;
+    if (type == tarvelprotocol::kContentTypeXml) {
+        if (bodyLength <= 0)
+            return;
+        std::string text(body, static_cast<size_t>(bodyLength));
+        TiXmlDocument* document = tarvelprotocol::Decode(text.c_str());
+        if (document == nullptr) {
+            // The body may be a Login answer: its token stays out of the log.
+            Jw_Write_Log(600, "DealWithData", "Receive HTTP Packet, But Xml Data Error! Length:%d, Type:[%s]",
+                         bodyLength, type.c_str());
+            return;
+        }
+        DealWithAll(document, packet, headerLength, packetLength);
+        tarvelprotocol::ReleaseTiXmlDocument(document);
+    } else if (type == tarvelprotocol::kContentTypeVideo) {
+        DealWithStreamData(body, bodyLength);
+    } else if (type == tarvelprotocol::kContentTypePicture) {
+        DealWithPictureData(body, bodyLength);
+    } else if (type == tarvelprotocol::kContentTypeMapPicture) {
+        DealWithEMapPictureData(body, bodyLength);
+    } else {
+        Jw_Write_Log(600, "DealWithData", "error contentype:[%s]", type.c_str());
+    }
+}
+
+int TarvelImplment::DealWithAll(TiXmlDocument* response, const char* packet, int headerLength, int packetLength)
+{
+    std::string name = tarvelprotocol::GetResponseNameDecode(response);
+    if (name == "Login")
+        return DealWithLogin(response, packet, headerLength);
+    if (name == "Logout")
+        return DealWithLogout(response);
+    if (name == "GetServerInfo")
+        return DealWithGetServerParam(response);
+    if (name == "GetAllDeviceList" || name == "GetUserDeviceList")
+        return DealWithGetDevice(response);
+    if (name == "GetUserInfo")
+        return DealWithGetUser(response);
+    if (name == "GetChannelRightsInfo")
+        return DealWithGetChannelRightsInfo(response);
+    if (name == "GetViewGroups")
+        return DealWithGetViewGroup(response);
+    if (name == "GetViewGroupData")
+        return DealWithGetViewGroupData(response);
+    if (name == "SetViewGroupData")
+        return DealWithSetViewGroupData(response);
+    if (name == "StartRealplay")
+        return DealWithStartRealplay(response);
+    if (name == "StopRealplay")
+        return DealWithStopRealplay(response);
+    if (name == "AddDevice")
+        return DealWithWriteAnswer(response, OPERATOR_ADDDEVICE, "DealWithAddDevice", true);
+    if (name == "UpdateDevice")
+        return DealWithWriteAnswer(response, OPERATOR_UPDATEDEVICE, "DealWithUpdateDevice", true);
+    if (name == "DeleteDevice")
+        return DealWithWriteAnswer(response, OPERATOR_DELETEDEVICE, "DealWithDeleteDevice", true);
+    if (name == "AddStorage")
+        return DealWithWriteAnswer(response, OPERATOR_ADDSTORAGE, "DealWithAddStorage", true);
+    if (name == "UpdateStorage")
+        return DealWithWriteAnswer(response, OPERATOR_UPDATESTORAGE, "DealWithUpdateStorage", true);
+    if (name == "DeleteStorage")
+        return DealWithWriteAnswer(response, OPERATOR_DELETESTORAGE, "DealWithDeleteStorage", false);
+    if (name == "AddSchedule")
+        return DealWithWriteAnswer(response, OPERATOR_ADDSCHEDULE, "DealWithAddSchedule", true);
+    if (name == "UpdateSchedule")
+        return DealWithWriteAnswer(response, OPERATOR_UPDATESCHEDULE, "DealWithUpdateSchedule", true);
+    if (name == "DeleteSchedule")
+        return DealWithWriteAnswer(response, OPERATOR_DELETESCHEDULE, "DealWithDeleteSchedule", true);
+    if (name == "SearchRecord") {
+        int xmlLength = tarvelprotocol::GetXmlLength(response);
+        int bodyLength = packetLength - headerLength;
+        int tail = bodyLength - xmlLength;
+        if (xmlLength < 0 || tail < 0)
+            tail = 0;
+        const char* records = packet + headerLength + std::min(std::max(xmlLength, 0), bodyLength);
+        return DealWithSearchRecord(response, records, tail);
+    }
+    if (name == "DownloadPicture" || name == "DownloadEMapPicture")
+        return DealWithDownloadPicture(response);
+    if (name == "PlaybackRecord")
+        return DealWithMediaAnswer(response, "DealWithPlaybackRecord");
+    if (name == "DownloadRecord")
+        return DealWithMediaAnswer(response, "DealWithDownloadRecord");
+    if (name == "ManualRecord")
+        return DealWithManualRecord(response);
+    if (name == "AddArchiveInfo")
+        return DealWithWriteAnswer(response, OPERATOR_ADDARCHIVE, "DealWithAddArchive", true);
+    if (name == "UpdateArchiveInfo")
+        return DealWithWriteAnswer(response, OPERATOR_UPDATEARCHIVE, "DealWithUpdateArchive", true);
+    if (name == "DeleteArchiveInfo")
+        return DealWithWriteAnswer(response, OPERATOR_DELETEARCHIVE, "DealWithDeleteArchive", true);
+    if (name == "PlaybackControl")
+        return DealWithPlaybackCtrl(response);
+    if (name == "Notification")
+        return DealWithNotification(response);
+    if (name == "NotificationContent")
+        return DealWithNotificationContent(response);
+    if (name == "Heartbeat")
+        return DealWithHeartBeat(response);
+    if (name == "GetEMapInfo")
+        return DealWithGetEMapInfo(response);
+    if (name == "SetEMapInfo")
+        return DealWithSetEMapInfo(response);
+    if (name == "SearchHistoryAlarm")
+        return DealWithSearchHistoryAlarm(response);
+    return 0;
+}
+
+int TarvelImplment::DealWithRespResult(TiXmlDocument* response, int kind, bool synchronous)
+{
+    int status = -1;
+    int code = tarvelprotocol::GetResponseErrorcodeDecode(response, &status);
+    unsigned int seq = tarvelprotocol::GetSeqnumberDecode(response);
+    if (status != 0) {
+        m_result = -1;
+        if (synchronous)
+            ReleaseWait(kind, seq, -1);
+        Jw_Write_Log(600, "DealWithRespResult", "GetResponseErrorcodeDecode error");
+        return 0;
+    }
+    m_result = 0;
+    if (synchronous)
+        ReleaseWait(kind, seq, 0);
+    __TagMessgeParm record = GetMsg(seq);
+    // A number pending for another kind of request is not this answer's:
+    // its callback has another type.
+    if (record.kind != kind) {
+        Jw_Write_Log(600, "DealWithRespResult", "not found the seqnumber:%u in the msgq", seq);
+        return 0;
+    }
+    {
+        ThreadLib::MutexGuard guard(m_cbmutex);
+        if (record.cbfun != nullptr) {
+            __tagQdDeviceOperResult result{code, static_cast<__enumQdDeviceReqType>(record.reqtype)};
+            __tagQdCallbackData data;
+            qd::zeroFill(data);
+            reinterpret_cast<QdResultCallback>(record.cbfun)(result, &data, record.userdata);
+        }
+    }
+    DelMsg(seq);
+    return 0;
+}
+
+int TarvelImplment::DealWithWriteAnswer(TiXmlDocument* answer, int kind, const char* name, bool secondLine)
+{
+    Jw_Write_Log(600, name, "TarvelImplment::%s 1", name);
+    DealWithRespResult(answer, kind, true);
+    if (secondLine)
+        Jw_Write_Log(600, name, "TarvelImplment::%s 2", name);
+    return 0;
+}
+
+} // namespace netaccess_tarvel

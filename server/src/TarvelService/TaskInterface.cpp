@@ -1,0 +1,68 @@
+#include "TaskInterface.h"
+
+#include "NetWorkAccess.h"
+#include "ThreadpoolImp.h"
+
+#include <Logsmith/Logsmith.h>
+
+#include <chrono>
+
+namespace netservice_tarvel {
+
+int TaskInterface::StartTask()
+{
+    ThreadpoolImp* pool = ThreadpoolImp::GetObject();
+    if (pool == nullptr || !pool->RunTask(this))
+        Jw_Write_Log(300, "StartTask", "%s", PoolRefusal());
+    m_started = true;
+    return 0;
+}
+
+int TaskInterface::StopTask()
+{
+    {
+        ThreadLib::WriteGuard guard(m_tasklock);
+        m_finish = true;
+        if (m_id >= 0) {
+            Unregister();
+            m_id = -1;
+        }
+    }
+    SetAnswered();
+    m_started = false;
+    return 0;
+}
+
+void TaskInterface::OnTaskRuning()
+{
+    {
+        ThreadLib::WriteGuard guard(m_tasklock);
+        if (!m_finish)
+            Register();
+        m_finish = true;
+    }
+    SetAnswered();
+}
+
+void TaskInterface::SetAnswered()
+{
+    std::lock_guard<std::mutex> lock(m_answerMutex);
+    m_answered = true;
+    m_answerWake.notify_all();
+}
+
+void TaskInterface::WaitAnswered(int ms)
+{
+    std::unique_lock<std::mutex> lock(m_answerMutex);
+    m_answerWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_answered; });
+}
+
+void TaskInterface::Respond(int (*encode)(int, unsigned int, char*, int), int result)
+{
+    char answer[4096] = {};
+    int length = encode(result, m_key.SeqNumber(), answer, sizeof(answer));
+    if (length > 0 && m_network != nullptr)
+        m_network->SendData(m_key.ConnectionId(), answer, length);
+}
+
+} // namespace netservice_tarvel

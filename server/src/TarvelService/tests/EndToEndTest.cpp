@@ -1,0 +1,647 @@
+// The service with its real managers over the server SDK, a scratch
+// configuration database and the simulated device; the test client speaks
+// to it on loopback, in both reporting modes of the server SDK.
+#include "OneToOneMng.h"
+#include "OneToSomeMng.h"
+#include "ServiceExports.h"
+
+#include <AlarmLink.h>
+#include <ConfigStore.h>
+#include <DeviceSim.h>
+#include <Hostkit/HostkitSetup.h>
+#include <LoopbackPort.h>
+#include <MariaDbFixture.h>
+#include <TarvelTestClient.h>
+#include <qd/QdBase.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using wardex_testing::ReceivedPacket;
+using wardex_testing::TarvelTestClient;
+
+constexpr const char* kChannel = "CH-0001";
+constexpr const char* kDevice = "DEV-0001";
+
+bool Eventually(const std::function<bool()>& done, int ms = 5000)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The channel of a type-23 NotificationContent push.
+__tagQdMessageParam AnnouncedChannel(const ReceivedPacket& packet)
+{
+    const TiXmlElement* element = tarvelprotocol::GetResponseElement(packet.document.get());
+    for (const char* name : {"Notifications", "MessageNotification", "ChannelDisabled"})
+        element = element != nullptr ? element->FirstChildElement(name) : nullptr;
+    return tarvelprotocol::GetMessageParamDecodeChannelDisable(element);
+}
+
+class EndToEnd : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(database.ready());
+        device.Settings().syntheticFrameSize = 3000;
+        ASSERT_TRUE(device.Start());
+        hostkit::Settings settings;
+        settings.useDatabase = true;
+        settings.host = database.settings().host;
+        settings.port = static_cast<int>(database.settings().port);
+        settings.user = database.settings().user;
+        settings.password = database.settings().password;
+        settings.database = database.name();
+        settings.reportInline = GetParam();
+        settings.pictureFolder = testing::TempDir();
+        hostkit::Configure(settings);
+        ASSERT_EQ(JwServiceInitialize(0), 0);
+        Seed();
+        port = wardex_testing::FreeLoopbackPort();
+        ASSERT_EQ(JwStartService(0, "127.0.0.1", port, 2), 0);
+    }
+
+    void TearDown() override
+    {
+        JwStopService(0);
+        JwServiceCleanup(0);
+        device.Stop();
+    }
+
+    void Seed()
+    {
+        __tagQdUserInfo user;
+        qd::zeroFill(user);
+        qd::writeText(user.guid, "USER-0001");
+        qd::writeText(user.userName, "admin");
+        qd::writeText(user.password, "s3cret:pass");
+        user.userType = 1;
+        ASSERT_EQ(sharedata::ConfigStore::writeUsers(dev_req_add_user_info, &user, 1), 0);
+        __tagQdDeviceParam camera;
+        qd::zeroFill(camera);
+        qd::writeText(camera.guid, kDevice);
+        camera.vendor = QD_VENDER_QUENDRA;
+        qd::writeText(camera.name, "sim");
+        qd::writeText(camera.address, "127.0.0.1");
+        camera.port = camera.port2 = device.Port();
+        qd::writeText(camera.userName, "admin");
+        qd::writeText(camera.password, "123456");
+        camera.channelCount = 1;
+        __tagQdChannelParam channel;
+        qd::zeroFill(channel);
+        qd::writeText(channel.guid, kChannel);
+        qd::writeText(channel.deviceGuid, kDevice);
+        qd::writeText(channel.name, "sim_1");
+        channel.kind = 200;
+        ASSERT_EQ(sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &camera, 1, &channel, 1), 0);
+    }
+
+    std::unique_ptr<TarvelTestClient> Connect()
+    {
+        auto client = std::make_unique<TarvelTestClient>();
+        EXPECT_TRUE(client->Connect(port));
+        return client;
+    }
+
+    // The answer to the request sent, skipping pushes and media packets.
+    bool Answer(TarvelTestClient& client, const std::string& name, ReceivedPacket* packet, int ms = 5000)
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (!client.NextPacket(packet, ms))
+                return false;
+            if (packet->document && packet->Name() == name)
+                return true;
+        }
+        return false;
+    }
+
+    // Logs in; the login code, and the token on success.
+    int Login(TarvelTestClient& client, const std::string& user, const std::string& password, std::string* token,
+              unsigned int seq = 1)
+    {
+        __tagQdDeviceParam login;
+        qd::zeroFill(login);
+        std::memcpy(login.userName, user.data(), std::min(user.size(), sizeof(login.userName)));
+        std::memcpy(login.password, password.data(), std::min(password.size(), sizeof(login.password)));
+        EXPECT_TRUE(client.SendEncoded([&](char* buffer, int size) {
+            return tarvelprotocol::GetLoginReqEncode(&login, "127.0.0.1", seq, buffer, size);
+        }));
+        ReceivedPacket answer;
+        if (!Answer(client, "Login", &answer))
+            return -100;
+        int code = -1;
+        int status = -1;
+        std::string received = tarvelprotocol::GetLoginRespTokenDecode(answer.document.get(), &code, &status);
+        if (token != nullptr)
+            *token = received;
+        return code;
+    }
+
+    testing_support::ScratchDatabase database;
+    devicesim::DeviceSim device;
+    int port = 0;
+};
+
+TEST_P(EndToEnd, LoginCodes)
+{
+    auto client = Connect();
+    std::string token;
+    EXPECT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    EXPECT_EQ(token.size(), 36u);
+
+    struct Case {
+        std::string user;
+        std::string password;
+        int code;
+    };
+    const Case refused[] = {
+        {"admin", "wrong", 1},
+        {"nobody", "s3cret:pass", 1},
+        {std::string(65, 'a'), "s3cret:pass", 1},
+        {"admin", std::string(65, 'p'), 1},
+    };
+    unsigned int seq = 10;
+    for (const Case& c : refused) {
+        auto other = Connect();
+        EXPECT_EQ(Login(*other, c.user, c.password, nullptr, seq++), c.code) << c.user.size() << "/" << c.password;
+    }
+
+    // The limit is 2 sessions: a second one is admitted, a third refused.
+    auto second = Connect();
+    EXPECT_EQ(Login(*second, "admin", "s3cret:pass", nullptr), 0);
+    auto third = Connect();
+    EXPECT_EQ(Login(*third, "admin", "s3cret:pass", nullptr), 2);
+
+    // After its Logout the token is refused.
+    ASSERT_TRUE(client->SendEncoded(
+        [&](char* b, int n) { return tarvelprotocol::GetLogoutReqEncode("127.0.0.1", token, 30, b, n); }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*client, "Logout", &packet));
+    EXPECT_EQ(packet.Result(), 0);
+    ASSERT_TRUE(client->SendEncoded(
+        [&](char* b, int n) { return tarvelprotocol::GetServerInfoReqEncode("127.0.0.1", token, 31, b, n); }));
+    ASSERT_TRUE(Answer(*client, "GetServerInfo", &packet));
+    EXPECT_EQ(packet.Result(), 1);
+
+    // A closed connection ends its session: a new login fits again.
+    second->Disconnect();
+    EXPECT_TRUE(Eventually([&] {
+        auto again = Connect();
+        return Login(*again, "admin", "s3cret:pass", nullptr) == 0;
+    }));
+}
+
+TEST_P(EndToEnd, DeviceListAndChannelAnnouncements)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetNotificationReqEncode(token, "127.0.0.1", 2, buffer, size);
+    }));
+    ReceivedPacket answer;
+    ASSERT_TRUE(Answer(*client, "Notification", &answer));
+    // A second subscription changes nothing: each event still comes once.
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetNotificationReqEncode(token, "127.0.0.1", 3, buffer, size);
+    }));
+    ASSERT_TRUE(Answer(*client, "Notification", &answer));
+
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetAllDeviceListReqEncode("127.0.0.1", token, 4, buffer, size);
+    }));
+    ASSERT_TRUE(Answer(*client, "GetAllDeviceList", &answer));
+    EXPECT_EQ(answer.Result(), 0);
+    const TiXmlElement* response = tarvelprotocol::GetResponseElement(answer.document.get());
+    ASSERT_NE(response, nullptr);
+    const TiXmlElement* devices = response->FirstChildElement("Devices");
+    ASSERT_NE(devices, nullptr);
+    __tagQdDeviceParam listed = tarvelprotocol::GetDeviceParamDecode(devices->FirstChildElement("Device"));
+    EXPECT_EQ(qd::readText(listed.guid), kDevice);
+    EXPECT_EQ(listed.port, device.Port());
+    const TiXmlElement* channels = response->FirstChildElement("Channels");
+    ASSERT_NE(channels, nullptr);
+    EXPECT_EQ(channels->NextSiblingElement("Channels"), nullptr);
+
+    // UpdateDevice naming three channels: three type-23 pushes.
+    __tagQdChannelParam named[3];
+    for (int i = 0; i < 3; ++i) {
+        qd::zeroFill(named[i]);
+        qd::writeText(named[i].guid, "CH-X" + std::to_string(i));
+        qd::writeText(named[i].deviceGuid, kDevice);
+    }
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetUpdateDeviceReqEncode("127.0.0.1", 5, &listed, 1, named, 3, buffer, size);
+    }));
+    std::vector<std::string> announced;
+    bool answered = false;
+    ReceivedPacket packet;
+    while ((announced.size() < 3 || !answered) && client->NextPacket(&packet, 3000)) {
+        if (packet.Name() == "UpdateDevice") {
+            answered = true;
+            EXPECT_EQ(packet.Result(), 0);
+        } else if (packet.Name() == "NotificationContent") {
+            announced.push_back(qd::readText(AnnouncedChannel(packet).channelGuid));
+        }
+    }
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(announced, (std::vector<std::string>{"CH-X0", "CH-X1", "CH-X2"}));
+    std::vector<ReceivedPacket> before;
+    ASSERT_TRUE(client->PacketsBeforeHeartbeat(99, &before));
+    for (const auto& extra : before)
+        ADD_FAILURE() << "an extra packet: " << extra.Name() << " " << extra.body.substr(0, 400);
+}
+
+TEST_P(EndToEnd, LiveVideoFromTheDevice)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 7, buffer, size);
+    }));
+    int frames = 0;
+    bool started = false;
+    ReceivedPacket packet;
+    while (frames < 5 && media->NextPacket(&packet, 5000)) {
+        if (packet.contentType.find("video/h264") != std::string::npos) {
+            EXPECT_TRUE(started) << "frames before the start answer";
+            ++frames;
+        } else if (packet.Name() == "StartRealplay") {
+            EXPECT_EQ(packet.Result(), 9);
+            started = true;
+        }
+    }
+    EXPECT_EQ(frames, 5);
+
+    // A second media request on the connection is refused at once.
+    ASSERT_TRUE(media->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 8, buffer, size);
+    }));
+    bool refused = false;
+    while (!refused && media->NextPacket(&packet, 3000))
+        refused = packet.Name() == "StartRealplay" && packet.Seq() == 8 && packet.Result() == 10;
+    EXPECT_TRUE(refused);
+
+    // A bad token is refused at once as well.
+    auto stranger = Connect();
+    ASSERT_TRUE(stranger->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(std::string(36, 'F'), kChannel, 0, "127.0.0.1", 3, buffer,
+                                                        size);
+    }));
+    ASSERT_TRUE(Answer(*stranger, "StartRealplay", &packet));
+    EXPECT_EQ(packet.Result(), 10);
+
+    // Closing the media connection ends the stream and its registration.
+    media->Disconnect();
+    EXPECT_TRUE(Eventually([] { return hostkit::OpenRegistrations() <= 2; }))
+        << hostkit::OpenRegistrations() << " registrations left";
+}
+
+TEST_P(EndToEnd, UnknownChannelIsAnsweredAsDisabled)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(token, "NO-SUCH", 0, "127.0.0.1", 7, buffer, size);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*media, "StartRealplay", &packet));
+    EXPECT_EQ(packet.Result(), 23);
+}
+
+TEST_P(EndToEnd, PtzReachesTheDevice)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 7, buffer, size);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*media, "StartRealplay", &packet));
+    __tagQdPtzParam ptz{1, 21, 0};
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetPtzReqEncode(token, kChannel, &ptz, "127.0.0.1", 8, buffer, size);
+    }));
+    ASSERT_TRUE(Answer(*client, "PtzControl", &packet));
+    EXPECT_EQ(packet.Result(), 0);
+    EXPECT_TRUE(device.WaitForRequest(0x0020, 3000));
+}
+
+TEST_P(EndToEnd, RecordSearchReachesTheDevice)
+{
+    device.AddRecording(devicesim::Recording{0, 2, 1, 100000, 101000, 0, "f.h264", 3});
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    __tagQdSearchRecordParam search{};
+    search.startTime = 0;
+    search.stopTime = 200000;
+    for (const char* channel : {kChannel, "NO-SUCH"}) {
+        SCOPED_TRACE(channel);
+        ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetSearchRecordReqEncode("127.0.0.1", token, 9, channel, &search, b, n);
+        }));
+        ReceivedPacket packet;
+        ASSERT_TRUE(Answer(*client, "SearchRecord", &packet));
+        bool known = std::string(channel) == kChannel;
+        EXPECT_EQ(packet.Result(), known ? 0 : -1);
+        if (!known)
+            continue;
+        int xml = tarvelprotocol::GetXmlLength(packet.document.get());
+        ASSERT_GT(static_cast<int>(packet.body.size()), xml);
+        __tagQdRecordParam* records = tarvelprotocol::GetSearchRecordResultDecode(
+            packet.body.data() + xml, static_cast<int>(packet.body.size()) - xml);
+        ASSERT_NE(records, nullptr);
+        ASSERT_EQ(records->count, 1);
+        EXPECT_EQ(qd::readText(records->elements[0].FileName), "f.h264");
+        tarvelprotocol::ReleaseRecordParam(records);
+    }
+}
+
+TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
+{
+    serverhost::AlarmLink alarms;
+    hostkit::Settings settings;
+    settings.host = database.settings().host;
+    settings.port = static_cast<int>(database.settings().port);
+    settings.user = database.settings().user;
+    settings.password = database.settings().password;
+    settings.database = database.name();
+    ASSERT_EQ(alarms.Start(settings), 0);
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetNotificationReqEncode(token, "127.0.0.1", 2, buffer, size);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*client, "Notification", &packet));
+    // Pushed until the alarm service has logged in and raises it.
+    device.StartAlarmPushes(0, 200);
+    std::string alarmChannel;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (alarmChannel.empty() && std::chrono::steady_clock::now() < deadline && client->NextPacket(&packet, 10000)) {
+        if (packet.Name() != "NotificationContent")
+            continue;
+        const TiXmlElement* element = tarvelprotocol::GetResponseElement(packet.document.get());
+        for (const char* name : {"Notifications", "MessageNotification"})
+            element = element != nullptr ? element->FirstChildElement(name) : nullptr;
+        int type = -1;
+        if (element != nullptr)
+            element->QueryIntAttribute("MessageType", &type);
+        if (type == 300)
+            alarmChannel
+                = qd::readText(tarvelprotocol::GetAlarmDataDecode(element->FirstChildElement("AlarmData")).channelGuid);
+    }
+    device.StopAlarmPushes(0);
+    alarms.Stop();
+    EXPECT_EQ(alarmChannel, kChannel);
+}
+
+TEST_P(EndToEnd, EMapPictureRoundTrip)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    std::string picture(5000, '\0');
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<char>(i * 7);
+    const std::string mapId = "0123456789ABCDEF0123456789ABCDEF0123";
+    ASSERT_TRUE(client->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetUploadPictureDataEncode("127.0.0.1", 1, 0, mapId, "image/map", picture.data(),
+                                                          static_cast<int>(picture.size()), buffer, size);
+    }));
+    std::vector<ReceivedPacket> before;
+    ASSERT_TRUE(client->PacketsBeforeHeartbeat(50, &before));
+    EXPECT_TRUE(before.empty()) << "an upload is never answered";
+    // Nothing answers an upload: it is stored once its pending request ran.
+    std::string stored = testing::TempDir() + "/" + mapId;
+    EXPECT_TRUE(Eventually([&] { return access(stored.c_str(), R_OK) == 0; }));
+
+    __tagQdEMapInfo map;
+    qd::zeroFill(map);
+    qd::writeText(map.mapGuid, mapId);
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* buffer, int size) {
+        return tarvelprotocol::GetDownloadEMapPictureReqEncode("127.0.0.1", token, 9, &map, 1, buffer, size);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*media, "DownloadEMapPicture", &packet));
+    EXPECT_EQ(packet.Result(), 0);
+    ASSERT_TRUE(media->NextPacket(&packet, 5000));
+    EXPECT_NE(packet.contentType.find("image/map"), std::string::npos);
+    ASSERT_GE(packet.body.size(), picture.size());
+    EXPECT_EQ(packet.body.substr(packet.body.size() - picture.size()), picture);
+}
+
+// The number of elements at the end of the path below the answer's response.
+int CountAt(const ReceivedPacket& packet, std::initializer_list<const char*> path)
+{
+    const TiXmlElement* element = tarvelprotocol::GetResponseElement(packet.document.get());
+    const char* last = nullptr;
+    for (const char* name : path) {
+        if (last != nullptr)
+            element = element != nullptr ? element->FirstChildElement(last) : nullptr;
+        last = name;
+    }
+    int count = 0;
+    for (const TiXmlElement* e = element != nullptr ? element->FirstChildElement(last) : nullptr; e != nullptr;
+         e = e->NextSiblingElement(last))
+        ++count;
+    return count;
+}
+
+TEST_P(EndToEnd, ManagementRequestsAgainstTheDatabase)
+{
+    auto& db = database;
+    ASSERT_GE(db.admin().Execute(db.name(), "INSERT INTO serverinfo (Guid, DisplayName, PrivateAddress, PrivatePort) "
+                                            "VALUES ('SRV-1', 'main', '127.0.0.1', 6858)"),
+              0);
+    ASSERT_GE(db.admin().Execute(db.name(), "INSERT INTO usercameras (Guid, User_Guid, Camera_Guid, Access) "
+                                            "VALUES ('R-1', 'USER-0001', 'CH-0001', 1)"),
+              0);
+    ASSERT_GE(db.admin().Execute(db.name(), "INSERT INTO alarminfo (Guid, ChannelGuid, DeviceGuid, AlarmMethod, "
+                                            "AlarmLevel, BeginTime, EndTime, AlarmContent) VALUES ('A-1', 'CH-0001', "
+                                            "'DEV-0001', 4, 1, '20260101000000', '', '')"),
+              0);
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    const std::string a = "127.0.0.1";
+
+    __tagQdUserChannelRights rightsKey;
+    qd::zeroFill(rightsKey);
+    qd::writeText(rightsKey.userGuid, "USER-0001");
+    __tagQdViewGroupInfo groupsKey;
+    qd::zeroFill(groupsKey);
+    qd::writeText(groupsKey.userGuid, "USER-0001");
+    qd::writeText(groupsKey.guid, "VG-1");
+
+    QD_VIEW_RECORD view;
+    qd::zeroFill(view);
+    qd::writeText(view.guid, "V-1");
+    qd::writeText(view.name, "one");
+    QD_GROUP_RECORD group;
+    qd::zeroFill(group);
+    qd::writeText(group.guid, "G-1");
+    qd::writeText(group.name, "Default");
+    group.views = &view;
+    group.viewCount = 1;
+    __tagQdViewGroup tree;
+    qd::zeroFill(tree);
+    tree.info = groupsKey;
+    qd::writeText(tree.info.name, "Shared");
+    tree.data.groups = &group;
+    tree.data.count = 1;
+
+    __tagQdStorageInfo storage;
+    qd::zeroFill(storage);
+    qd::writeText(storage.Channel_Guid, kChannel);
+    qd::writeText(storage.DatabasePath, "/var/rec");
+    __tagQdChannelScheduleInfo schedule;
+    qd::zeroFill(schedule);
+    qd::writeText(schedule.Guid, "S-1");
+    qd::writeText(schedule.Camera_Guid, kChannel);
+    __tagQdArchiveinfo archive;
+    qd::zeroFill(archive);
+    qd::writeText(archive.Guid, "AR-1");
+    qd::writeText(archive.ArchiveTime, "20260101");
+
+    __tagQdEMapInfo map;
+    qd::zeroFill(map);
+    qd::writeText(map.mapGuid, "M-1");
+    qd::writeText(map.userGuid, "USER-0001");
+    qd::writeText(map.mapName, "floor");
+    __tagQdUserEMapInfo maps;
+    qd::zeroFill(maps);
+    qd::writeText(maps.userGuid, "USER-0001");
+    maps.maps = &map;
+    maps.mapCount = 1;
+
+    __tagQdChannelParam alarmChannel;
+    qd::zeroFill(alarmChannel);
+    qd::writeText(alarmChannel.guid, kChannel);
+    __tagQdSearchAlarmParam alarmSearch;
+    qd::zeroFill(alarmSearch);
+    qd::writeText(alarmSearch.BeginTime, "20260101000000");
+    alarmSearch.AlarmMethod = 4;
+    alarmSearch.AlarmLevel = 1;
+    alarmSearch.LastRow = 10;
+    alarmSearch.channels = &alarmChannel;
+    alarmSearch.channelCount = 1;
+
+    using Encode = std::function<int(unsigned int, char*, int)>;
+    struct Step {
+        const char* name;
+        Encode encode;
+        std::function<void(const ReceivedPacket&)> check;
+    };
+    using namespace tarvelprotocol;
+    const Step steps[] = {
+        {"GetServerInfo", [&](unsigned q, char* b, int n) { return GetServerInfoReqEncode(a, token, q, b, n); },
+         [](const ReceivedPacket& p) { EXPECT_EQ(CountAt(p, {"servers", "server"}), 1); }},
+        {"GetUserInfo", [&](unsigned q, char* b, int n) { return GetUserInfoReqEncode(a, token, q, b, n); },
+         [](const ReceivedPacket& p) {
+             EXPECT_EQ(CountAt(p, {"User"}), 1);
+             __tagQdUserInfo user = GetUserInfoParamDecode(p.document.get());
+             EXPECT_EQ(qd::readText(user.userName), "admin");
+             EXPECT_EQ(qd::readText(user.password), "");
+         }},
+        {"GetChannelRightsInfo",
+         [&](unsigned q, char* b, int n) { return GetChannelRightsInfoReqEncode(a, token, q, &rightsKey, 1, b, n); },
+         [](const ReceivedPacket& p) { EXPECT_EQ(CountAt(p, {"ChannelRights", "Channels", "Channel"}), 1); }},
+        {"SetViewGroupData",
+         [&](unsigned q, char* b, int n) { return GetSetViewGroupDataReqEncode(a, token, q, &tree, b, n); },
+         [&](const ReceivedPacket&) {
+             EXPECT_TRUE(Eventually([&] { return db.scalar("SELECT COUNT(*) AS c FROM viewinfo", "c") == "1"; }));
+         }},
+        {"GetViewGroups", [&](unsigned q, char* b, int n) { return GetViewGroupsReqEncode(a, token, q, &groupsKey, b, n); },
+         [](const ReceivedPacket& p) { EXPECT_EQ(CountAt(p, {"ViewGroupInfo"}), 1); }},
+        {"GetViewGroupData",
+         [&](unsigned q, char* b, int n) { return GetViewGroupDataReqEncode(a, token, q, &groupsKey, b, n); },
+         [](const ReceivedPacket& p) {
+             __tagQdViewGroupData data = GetViewGroupDataParamDecode(p.document.get());
+             ASSERT_EQ(data.count, 1);
+             EXPECT_EQ(qd::readText(data.groups[0].guid), "G-1");
+             ASSERT_EQ(data.groups[0].viewCount, 1);
+             EXPECT_EQ(qd::readText(data.groups[0].views[0].name), "one");
+             ReleaseViewGroupDataParam(&data);
+         }},
+        {"AddStorage", [&](unsigned q, char* b, int n) { return GetAddStorageReqEncode(a, q, &storage, 1, b, n); },
+         [&](const ReceivedPacket&) {
+             EXPECT_TRUE(Eventually([&] {
+                 return db.scalar("SELECT DatabasePath AS p FROM storage WHERE Channel_Guid='CH-0001'", "p") == "/var/rec";
+             }));
+         }},
+        {"AddSchedule", [&](unsigned q, char* b, int n) { return GetAddScheduleReqEncode(a, q, &schedule, 1, b, n); },
+         [&](const ReceivedPacket&) {
+             EXPECT_TRUE(Eventually([&] {
+                 return db.scalar("SELECT Guid AS g FROM cameraschedule WHERE Camera_Guid='CH-0001'", "g") == "S-1";
+             }));
+         }},
+        {"AddArchiveInfo", [&](unsigned q, char* b, int n) { return GetAddArchiveReqEncode(a, q, &archive, 1, b, n); },
+         [&](const ReceivedPacket&) {
+             EXPECT_TRUE(Eventually([&] {
+                 return db.scalar("SELECT ArchiveTime AS t FROM archiveInfo WHERE Guid='AR-1'", "t") == "20260101";
+             }));
+         }},
+        {"SetEMapInfo", [&](unsigned q, char* b, int n) { return GetSetEMapInfoReqEncode(a, token, q, &maps, b, n); },
+         [](const ReceivedPacket&) {}},
+        {"GetEMapInfo", [&](unsigned q, char* b, int n) { return GetEMapInfoReqEncode(a, token, q, &maps, b, n); },
+         [](const ReceivedPacket& p) {
+             __tagQdUserEMapInfo* found = GetEMapInfoRespDecode(p.document.get());
+             ASSERT_NE(found, nullptr);
+             ASSERT_EQ(found->mapCount, 1);
+             EXPECT_EQ(qd::readText(found->maps[0].mapName), "floor");
+             EMapInfoDecodeRelease(found);
+         }},
+        {"SearchHistoryAlarm",
+         [&](unsigned q, char* b, int n) { return GetSearchHistoryAlarmReqEncode(a, token, q, &alarmSearch, b, n); },
+         [](const ReceivedPacket& p) {
+             __tagQdSearchAlarmResult* found = GetSearchHistoryAlarmRespDecode(p.document.get());
+             ASSERT_NE(found, nullptr);
+             ASSERT_EQ(found->count, 1);
+             EXPECT_EQ(qd::readText(found->alarms[0].alarmGuid), "A-1");
+             tarvelprotocol::ReleaseSearchAlarmParam(found);
+         }},
+    };
+    unsigned int seq = 20;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        unsigned int q = seq++;
+        ASSERT_TRUE(client->SendEncoded([&](char* b, int n) { return step.encode(q, b, n); }, 1 << 20));
+        ReceivedPacket answer;
+        ASSERT_TRUE(Answer(*client, step.name, &answer));
+        EXPECT_EQ(answer.Seq(), q);
+        EXPECT_EQ(answer.Result(), 0);
+        step.check(answer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reports, EndToEnd, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Inline" : "Threaded";
+                         });
+
+} // namespace

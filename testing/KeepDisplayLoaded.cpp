@@ -1,0 +1,15 @@
+// Linked into test programs that start the client SDK layer (directly or
+// through the server SDK): the display bridge stays loaded to the end of
+// the program. The codec stack it pulls in keeps static state, and the race
+// detector cannot unload the libraries it is told to look past.
+#include <dlfcn.h>
+
+namespace {
+
+struct KeepDisplayLoaded {
+    KeepDisplayLoaded() { dlopen(WARDEX_BIN_DIR "/libQDDisplay.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE); }
+};
+
+const KeepDisplayLoaded g_keep;
+
+} // namespace
