@@ -11,6 +11,11 @@
 //      between two sockets into a plain recv loop; CPU per MB for both.
 //  (e) "cmd_play_live_video" to the first frame over the punched path and
 //      over the relay for the same device.
+//  (f) 64 live streams of 4 Mbit/s (16 frames a second: a 200 KB key frame
+//      and 15 of 20 KB) from a second device over the relay, all on the SDK's
+//      one ground: the latency from the device's write of a frame to its
+//      arrival at the handler, p50/p99/max. The streams start 1/64 s apart,
+//      so their key frames do not all fall in the same instant.
 // The clip is WARDEX_BENCH_CLIP (default build/tests/media/clip_1080p.h264),
 // repeated to the volume of a run.
 #include <arpa/inet.h>
@@ -20,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -58,12 +64,73 @@ using Clock = std::chrono::steady_clock;
 void quiet(const char*, void*) {}
 
 const char* kDevice = "WDXBENCH00001";
+const char* kStreamsDevice = "WDXBENCH00002";
+
+uint64_t monotonicNs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Frame latencies of the streams device, from the send stamp its frames
+// carry at payload offset 8.
+class LatencyLog {
+public:
+    void Add(const FramePacket& frame, int channel)
+    {
+        if (frame.data_len < 16)
+            return;
+        uint64_t sent;
+        memcpy(&sent, frame.data + 8, sizeof sent);
+        uint64_t now = monotonicNs();
+        std::lock_guard<std::mutex> guard(_mutex);
+        if (!_on)
+            return;
+        _ns.push_back(now > sent ? now - sent : 0);
+        _bytes += frame.data_len;
+        if (channel >= 0 && channel < 64)
+            _channels |= 1ull << channel;
+    }
+    void Start()
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _ns.clear();
+        _bytes = 0;
+        _channels = 0;
+        _on = true;
+    }
+    // Stops recording; the sorted latencies, their bytes and the channels
+    // (bit per channel) that delivered.
+    std::vector<uint64_t> Stop(uint64_t& bytes, uint64_t& channels)
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _on = false;
+        bytes = _bytes;
+        channels = _channels;
+        std::vector<uint64_t> out;
+        out.swap(_ns);
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+private:
+    std::mutex _mutex;
+    bool _on = false;
+    std::vector<uint64_t> _ns;
+    uint64_t _bytes = 0;
+    uint64_t _channels = 0;
+};
 
 // Counts frames and payload bytes; a run waits until it has them all.
 class CountingHandler : public ConnectionHandler {
 public:
-    int ProcessFrame(FramePacket* frame, const char*, int) override
+    int ProcessFrame(FramePacket* frame, const char* device, int channel) override
     {
+        if (strcmp(device, kStreamsDevice) == 0) {
+            latency.Add(*frame, channel - 1);
+            return -1;
+        }
         uint64_t total = bytes.fetch_add(frame->data_len) + frame->data_len;
         frames++;
         if (total >= expected.load()) {
@@ -91,6 +158,7 @@ public:
     std::atomic<uint64_t> frames{0};
     std::atomic<uint64_t> expected{~0ull};
     std::atomic<uint64_t> pushes{0};
+    LatencyLog latency;
     std::mutex mutex;
     std::condition_variable done;
 };
@@ -137,6 +205,9 @@ struct World {
     std::string address;
     bool ready = false;
 
+    std::unique_ptr<cloudsim::CloudDevice> streams_device;
+    std::string streams_clip;
+
     World()
     {
         MsDebugSetHook(quiet, nullptr);
@@ -166,6 +237,7 @@ struct World {
             device->SetPunching(false);
         for (int i = 0; i < 300 && !device->LoggedIn(); ++i)
             std::this_thread::sleep_for(10ms);
+        StartStreamsDevice(config);
         sdk = TarvellSdkInterface::GetSdkImpl();
         sdk->SdkInit(&handler);
         sdk->LoginPlatform("wardex", address.c_str(), 9988);
@@ -178,22 +250,65 @@ struct World {
     ~World()
     {
         TarvellSdkInterface::DestroySdkImpl();
+        if (streams_device)
+            streams_device->Stop();
+        if (!streams_clip.empty())
+            unlink(streams_clip.c_str());
         device->Stop();
         cloud.Stop();
+    }
+    // One second of a 4 Mbit/s stream at 16 frames a second: a 200 KB key
+    // frame and 15 of 20 KB, each one slice starting a picture.
+    static std::string StreamsClip()
+    {
+        std::string bytes;
+        for (int i = 0; i < 16; ++i) {
+            size_t size = i == 0 ? 200000 : 20000;
+            std::string frame = std::string("\0\0\0\1", 4) + static_cast<char>(i == 0 ? 0x65 : 0x41) + '\x80';
+            frame += std::string(size - frame.size(), '\x11');
+            bytes += frame;
+        }
+        return bytes;
+    }
+    void StartStreamsDevice(const cloudsim::DeviceConfig& first)
+    {
+        char path[] = "/tmp/wardex-streams-XXXXXX";
+        int fd = mkstemp(path);
+        if (fd < 0)
+            return;
+        std::string bytes = StreamsClip();
+        bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        close(fd);
+        streams_clip = path;
+        if (!written)
+            return;
+        cloudsim::DeviceConfig config = first;
+        config.id = kStreamsDevice;
+        config.clip = streams_clip;
+        config.repeat = 0;
+        config.paced = true;
+        config.paced_fps = 16;
+        config.stamp_frames = true;
+        streams_device.reset(new cloudsim::CloudDevice(loop, config));
+        streams_device->Start();
+        // Relay only: this device never punches.
+        streams_device->SetPunching(false);
+        for (int i = 0; i < 300 && !streams_device->LoggedIn(); ++i)
+            std::this_thread::sleep_for(10ms);
     }
     static std::string ClipPath()
     {
         const char* named = getenv("WARDEX_BENCH_CLIP");
         return named != nullptr ? named : std::string(WARDEX_BUILD_ROOT) + "/tests/media/clip_1080p.h264";
     }
-    static std::string Play(const char* cmd)
+    static std::string Play(const char* cmd, const char* device = kDevice, int channel = 1)
     {
-        return std::string("{\"device_id\":\"") + kDevice + "\", \"dev_username\": \"bench\",\"dev_passwd\":\"bench\",\"cmd\":\"" +
-               cmd + "\", \"channel_id\":1, \"stream_id\":0}";
+        return std::string("{\"device_id\":\"") + device + "\", \"dev_username\": \"bench\",\"dev_passwd\":\"bench\",\"cmd\":\"" +
+               cmd + "\", \"channel_id\":" + std::to_string(channel) + ", \"stream_id\":0}";
     }
-    static std::string Command()
+    static std::string Command(const char* device = kDevice)
     {
-        return std::string("{\"device_id\":\"") + kDevice +
+        return std::string("{\"device_id\":\"") + device +
                "\", \"dev_username\": \"bench\",\"dev_passwd\":\"bench\",\"cmd\":\"cmd_get_stream_info\", "
                "\"channel_id\":2}";
     }
@@ -519,12 +634,17 @@ void BM_RelayFrames(benchmark::State& state)
     std::string stop = World::Play("cmd_stop_live_video");
     double cpu = 0;
     for (auto _ : state) {
+        // A punch exchange still under way may set the flag again.
+        punchedPath(false);
         g_world->handler.Expect(kRelayVolume);
         double cpu_begin = cpuSeconds();
         auto begin = Clock::now();
+        uint64_t relayed = g_world->cloud.relay.Forwarded();
         g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
         if (!g_world->handler.Wait(120s))
             state.SkipWithError("frames missing");
+        if (g_world->cloud.relay.Forwarded() - relayed < kRelayVolume)
+            state.SkipWithError("the frames did not come through the relay");
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         cpu += cpuSeconds() - cpu_begin;
         g_world->sdk->SendCommAsyncRequest(kDevice, stop.c_str());
@@ -598,6 +718,8 @@ void firstFrame(benchmark::State& state, bool punched)
     std::string play = World::Play("cmd_play_live_video");
     std::string stop = World::Play("cmd_stop_live_video");
     for (auto _ : state) {
+        if (!punched)
+            punchedPath(false);
         g_world->handler.Expect(1);
         auto begin = Clock::now();
         g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
@@ -615,6 +737,70 @@ void BM_FirstFramePunched(benchmark::State& state) { firstFrame(state, true); }
 void BM_FirstFrameRelay(benchmark::State& state) { firstFrame(state, false); }
 BENCHMARK(BM_FirstFramePunched)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstFrameRelay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// (f) ---------------------------------------------------------------------
+
+const int kStreams = 64;
+
+void BM_RelayStreams64(benchmark::State& state)
+{
+    if (g_world == nullptr || !g_world->ready || !g_world->streams_device) {
+        state.SkipWithError("no ready session");
+        return;
+    }
+    std::string command = World::Command(kStreamsDevice);
+    bool ready = false;
+    for (int i = 0; i < 500 && !ready; ++i) {
+        ready = g_world->sdk->SendCommAsyncRequest(kStreamsDevice, command.c_str()) == 0;
+        std::this_thread::sleep_for(20ms);
+    }
+    if (!ready) {
+        state.SkipWithError("no session for the streams device");
+        return;
+    }
+    double seconds = 0;
+    uint64_t bytes = 0;
+    std::vector<uint64_t> all;
+    for (auto _ : state) {
+        for (int c = 1; c <= kStreams; ++c) {
+            std::string play = World::Play("cmd_play_live_video", kStreamsDevice, c);
+            g_world->sdk->SendCommAsyncRequest(kStreamsDevice, play.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / kStreams));
+        }
+        // Past every stream's first key frame and the relay set-up.
+        std::this_thread::sleep_for(2s);
+        g_world->handler.latency.Start();
+        auto begin = Clock::now();
+        std::this_thread::sleep_for(5s);
+        uint64_t got = 0;
+        uint64_t channels = 0;
+        std::vector<uint64_t> ns = g_world->handler.latency.Stop(got, channels);
+        double taken = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(taken);
+        seconds += taken;
+        bytes += got;
+        all.insert(all.end(), ns.begin(), ns.end());
+        for (int c = 1; c <= kStreams; ++c) {
+            std::string stop = World::Play("cmd_stop_live_video", kStreamsDevice, c);
+            g_world->sdk->SendCommAsyncRequest(kStreamsDevice, stop.c_str());
+        }
+        std::this_thread::sleep_for(500ms);
+        if (channels != ~0ull)
+            state.SkipWithError("a stream delivered nothing");
+    }
+    if (all.empty()) {
+        state.SkipWithError("no frames");
+        return;
+    }
+    std::sort(all.begin(), all.end());
+    auto at = [&](double q) { return static_cast<double>(all[static_cast<size_t>(q * (all.size() - 1))]) / 1e6; };
+    state.counters["p50_ms"] = at(0.50);
+    state.counters["p99_ms"] = at(0.99);
+    state.counters["max_ms"] = at(1.0);
+    state.counters["frames"] = static_cast<double>(all.size());
+    state.counters["MB_per_s"] = static_cast<double>(bytes) / 1e6 / seconds;
+}
+BENCHMARK(BM_RelayStreams64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
