@@ -166,9 +166,11 @@ struct Link {
     }
 };
 
-// Streams for the given time; reports the plateau rate, the time the climb
-// took to reach 90 % of it and CPU time per data packet.
-void runBulk(benchmark::State& state, double loss, int seconds)
+// Streams for the given time; the last steadySeconds are the steady state.
+// Reports the steady rate, how long the climb took until a second's rate
+// first reached 90 % of it, and CPU time of the whole process (both sides
+// and the relay) per data packet the relay forwarded in the steady state.
+void runBulk(benchmark::State& state, double loss, int seconds, int steadySeconds)
 {
     for (auto _ : state) {
         Link l;
@@ -180,38 +182,45 @@ void runBulk(benchmark::State& state, double loss, int seconds)
             l.close();
             return;
         }
-        double cpu0 = cpuSeconds();
-        auto start = Clock::now();
+        struct Sample {
+            uint64_t bytes;
+            double cpu;
+            uint64_t packets;
+        };
+        auto sample = [&l] {
+            return Sample{l.received.load(), cpuSeconds(),
+                          l.relay->counters(RelayDirection::ToServer).forwarded[UdpRelay::kData]};
+        };
         l.startBulk();
-        std::vector<uint64_t> samples;  // bytes every 100 ms
+        std::vector<Sample> samples{sample()};  // every 100 ms
         for (int i = 0; i < seconds * 10; ++i) {
             std::this_thread::sleep_for(100ms);
-            samples.push_back(l.received.load());
+            samples.push_back(sample());
         }
-        double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        double cpu = cpuSeconds() - cpu0;
-        uint64_t packets = l.relay->counters(RelayDirection::ToServer).forwarded[UdpRelay::kData];
-        size_t tail = samples.size() / 3;  // the last third is taken as the steady state
-        double plateau = static_cast<double>(samples.back() - samples[samples.size() - 1 - tail]) / (tail * 0.1);
-        double climb = elapsed;
-        for (size_t i = 1; i < samples.size(); ++i) {
-            double rate = static_cast<double>(samples[i] - samples[i - 1]) / 0.1;
-            if (rate >= 0.9 * plateau) {
+        const Sample& last = samples.back();
+        const Sample& first = samples[samples.size() - 1 - static_cast<size_t>(steadySeconds) * 10];
+        double plateau = static_cast<double>(last.bytes - first.bytes) / steadySeconds;
+        double climb = seconds;
+        for (size_t i = 10; i < samples.size(); ++i) {
+            if (static_cast<double>(samples[i].bytes - samples[i - 10].bytes) >= 0.9 * plateau) {
                 climb = static_cast<double>(i) * 0.1;
                 break;
             }
         }
+        uint64_t packets = last.packets - first.packets;
         state.counters["steady_MBps"] = plateau / 1e6;
         state.counters["climb_s"] = climb;
         state.counters["pkt_per_s"] = plateau / 1400.0;
-        state.counters["cpu_us_per_pkt"] = packets > 0 ? cpu * 1e6 / static_cast<double>(packets) : 0;
-        state.counters["total_MB"] = static_cast<double>(samples.back()) / 1e6;
+        state.counters["cpu_us_per_pkt"] = packets > 0 ? (last.cpu - first.cpu) * 1e6 / static_cast<double>(packets) : 0;
+        state.counters["total_MB"] = static_cast<double>(last.bytes) / 1e6;
         l.close();
     }
 }
 
-void BM_ReliableUdpGoodput(benchmark::State& state) { runBulk(state, 0.0, 30); }
-void BM_ReliableUdpGoodputLoss2(benchmark::State& state) { runBulk(state, 0.02, 30); }
+// The climb from 400 packets per second takes tens of seconds: a minute,
+// of which the last 20 s count.
+void BM_ReliableUdpGoodput(benchmark::State& state) { runBulk(state, 0.0, 60, 20); }
+void BM_ReliableUdpGoodputLoss2(benchmark::State& state) { runBulk(state, 0.02, 60, 20); }
 
 // The same 1400-byte datagrams through the relay: a window of 46, an ACK
 // every 5 packets carrying the highest sequence received in order.
@@ -256,6 +265,7 @@ void BM_UdpYardstick(benchmark::State& state)
         uint32_t acked = 0;
         struct timeval tv = {0, 2000};
         setsockopt(clientSock, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        double cpu0 = cpuSeconds();
         auto start = Clock::now();
         while (Clock::now() - start < 5s) {
             while (next - acked < 46) {
@@ -271,10 +281,13 @@ void BM_UdpYardstick(benchmark::State& state)
                 next = acked;  // nothing back: go back to the first unacknowledged
         }
         double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        double cpu = cpuSeconds() - cpu0;
+        uint64_t packets = relay.counters(RelayDirection::ToServer).total();
         stop = true;
         receiver.join();
         state.counters["steady_MBps"] = static_cast<double>(received.load()) / elapsed / 1e6;
         state.counters["pkt_per_s"] = static_cast<double>(received.load()) / elapsed / 1400.0;
+        state.counters["cpu_us_per_pkt"] = packets > 0 ? cpu * 1e6 / static_cast<double>(packets) : 0;
         close(server);
         close(clientSock);
     }

@@ -4,6 +4,7 @@
 #include <event2/buffer.h>
 #include <event2/event.h>
 #include <string.h>
+#include <sys/socket.h>
 
 #include "DebugMs.h"
 #include "MemeryMs.h"
@@ -14,6 +15,7 @@
 namespace {
 
 const time_t kNoTimeout = 0x3FFFFFFF;
+const int kReadsPerTurn = 64;
 
 bool samePeer(const struct sockaddr_in* a, const struct sockaddr_in* b)
 {
@@ -165,6 +167,72 @@ void onData(SctPort* port, SctPacket* p, const struct sockaddr_in* from)
         port->recvPacket = SctNewPacket(SCT_RECV_BODY);
 }
 
+// The port's read record in the given slot, made when missing and set to
+// take a whole datagram; null when it cannot be made.
+SctPacket* readRecord(SctPort* port, int slot)
+{
+    SctPacket*& p = port->recvSlots[slot];
+    if (p == nullptr)
+        p = SctNewPacket(SCT_RECV_BODY);
+    if (p == nullptr)
+        return nullptr;
+    SctPacketInit(p);
+    p->vec[1].iov_base = evbuffer_chain_get_ptr(p->chain);
+    p->vec[1].iov_len = evbuffer_chain_get_size(p->chain);
+    return p;
+}
+
+// Hands the datagram in the slot to the dispatcher; a record the receiving
+// side keeps leaves the slot for the new one the dispatcher made.
+void dispatchSlot(SctPort* port, int slot, int length, const struct sockaddr_in* from)
+{
+    SctPacket* p = port->recvSlots[slot];
+    port->recvPacket = p;
+    SctPacketReceived(p, length);
+    SctPortDispatch(port, from);
+    port->recvSlots[slot] = port->recvPacket;
+}
+
+// Takes the waiting datagrams, up to a batch, from the kernel in one call
+// and dispatches them in order; the count taken (0 when none was waiting).
+int receiveBatch(SctPort* port)
+{
+    struct mmsghdr msgs[SCT_RECV_BATCH];
+    struct sockaddr_in from[SCT_RECV_BATCH];
+    int slots = 0;
+    for (; slots < SCT_RECV_BATCH; ++slots) {
+        SctPacket* p = readRecord(port, slots);
+        if (p == nullptr)
+            break;
+        memset(&msgs[slots], 0, sizeof msgs[slots]);
+        memset(&from[slots], 0, sizeof from[slots]);
+        msgs[slots].msg_hdr.msg_name = &from[slots];
+        msgs[slots].msg_hdr.msg_namelen = sizeof from[slots];
+        msgs[slots].msg_hdr.msg_iov = p->vec;
+        msgs[slots].msg_hdr.msg_iovlen = 2;
+    }
+    if (slots == 0) {
+        // Without memory for a record the datagram is dropped, not left to wake us again.
+        char scratch[1];
+        return RecvfromMs(port->udp, scratch, sizeof scratch, &from[0]) >= 0 ? 1 : 0;
+    }
+    // With MSG_TRUNC each length is the datagram's own, so a cut one shows.
+    int n = recvmmsg(port->udp, msgs, static_cast<unsigned>(slots), MSG_TRUNC, nullptr);
+    if (n <= 0)
+        return 0;
+    for (int i = 0; i < n; ++i) {
+        size_t length = msgs[i].msg_len;
+        // A datagram the kernel had to cut is no packet of ours.
+        if (length > SCT_HEADER_SIZE + port->recvSlots[i]->vec[1].iov_len)
+            continue;
+        dispatchSlot(port, i, static_cast<int>(length), &from[i]);
+    }
+    return n;
+}
+
+// Every datagram waiting is handled in one turn (up to a bound, so the
+// ground's other events keep their turn): a wake-up or a system call per
+// datagram would cost more than the datagram.
 void recvCallback(evutil_socket_t, short what, void* arg)
 {
     SctPort* port = static_cast<SctPort*>(arg);
@@ -172,26 +240,13 @@ void recvCallback(evutil_socket_t, short what, void* arg)
         MsDebugLine("%s:%d: Warning!\n", "SctPortRecvProcess", __LINE__);
         return;
     }
-    if (port->recvPacket == nullptr)
-        port->recvPacket = SctNewPacket(SCT_RECV_BODY);
-    SctPacket* p = port->recvPacket;
-    struct sockaddr_in from;
-    if (p == nullptr) {
-        char scratch[1];
-        RecvfromMs(port->udp, scratch, sizeof scratch, &from);
-        return;
+    for (int read = 0; read < kReadsPerTurn;) {
+        int n = receiveBatch(port);
+        read += n;
+        // A short batch means the socket is drained.
+        if (n < SCT_RECV_BATCH)
+            break;
     }
-    SctPacketInit(p);
-    p->vec[1].iov_base = evbuffer_chain_get_ptr(p->chain);
-    p->vec[1].iov_len = evbuffer_chain_get_size(p->chain);
-    int n = RecvMsgMs(port->udp, p->vec, 2, &from);
-    if (n <= 0)
-        return;
-    // A datagram the kernel had to cut is no packet of ours.
-    if (static_cast<size_t>(n) > SCT_HEADER_SIZE + p->vec[1].iov_len)
-        return;
-    SctPacketReceived(p, n);
-    SctPortDispatch(port, &from);
 }
 
 void closedTimeout(evutil_socket_t, short, void* arg) { SctReleaseSocket(static_cast<SctSocket*>(arg)); }
@@ -390,7 +445,7 @@ int SctPortSetup(SctPort* port)
     MsDebugLine("%s:%d: %p\n", __func__, __LINE__, static_cast<void*>(port));
     SetSockNoBlock(port->udp);
     port->base = GroundMsGetBase(port->ground);
-    port->recvPacket = SctNewPacket(SCT_RECV_BODY);
+    port->recvPacket = readRecord(port, 0);
     port->recvEvent = event_new(port->base, port->udp, EV_READ | EV_PERSIST, recvCallback, port);
     if (port->recvPacket == nullptr || port->recvEvent == nullptr)
         return -1;
@@ -431,14 +486,9 @@ int SctSockInitInt(SctSocket* s, const SctOpenParam* param)
 
 void SctPortFeed(SctPort* port, const void* datagram, int length, const struct sockaddr_in* from)
 {
-    if (port->recvPacket == nullptr)
-        port->recvPacket = SctNewPacket(SCT_RECV_BODY);
-    SctPacket* p = port->recvPacket;
+    SctPacket* p = readRecord(port, 0);
     if (p == nullptr || length < 0)
         return;
-    SctPacketInit(p);
-    p->vec[1].iov_base = evbuffer_chain_get_ptr(p->chain);
-    p->vec[1].iov_len = evbuffer_chain_get_size(p->chain);
     if (static_cast<size_t>(length) > SCT_HEADER_SIZE + p->vec[1].iov_len)
         return;
     const uint8_t* bytes = static_cast<const uint8_t*>(datagram);
@@ -447,8 +497,7 @@ void SctPortFeed(SctPort* port, const void* datagram, int length, const struct s
     memcpy(p->header, bytes, static_cast<size_t>(head));
     if (length > SCT_HEADER_SIZE)
         memcpy(p->vec[1].iov_base, bytes + SCT_HEADER_SIZE, static_cast<size_t>(length - SCT_HEADER_SIZE));
-    SctPacketReceived(p, length);
-    SctPortDispatch(port, from);
+    dispatchSlot(port, 0, length, from);
 }
 
 void SctPortDispatch(SctPort* port, const struct sockaddr_in* from)
@@ -499,7 +548,10 @@ void SctSendCtrl(SctSocket* s, int type, uint32_t addInfo, uint32_t* body, int w
     s->lastCtrlSendNs = SctNowNs();
 }
 
-void SctSendData(SctSocket* s, SctPacket* p) { SctSendPacket(s->port->udp, &s->peer, p); }
+void SctSendData(SctSocket* s, SctPacket** packets, int count)
+{
+    SctSendDataPackets(s->port->udp, &s->peer, packets, count);
+}
 
 int SctEnterConnected(SctSocket* s)
 {
@@ -629,7 +681,8 @@ void SctPortFreeRecord(SctPort* port)
 {
     if (port->recvEvent != nullptr)
         event_free(port->recvEvent);
-    SctPacketFree(port->recvPacket);
+    for (SctPacket* p : port->recvSlots)
+        SctPacketFree(p);
     UintMapDestroy(port->sockets);
     UintMapDestroy(port->pending);
     MsFree(port);

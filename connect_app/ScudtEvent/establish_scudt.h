@@ -18,7 +18,7 @@ void SctPortDispatch(SctPort* port, const struct sockaddr_in* from);
 
 void SctSendCtrl(SctSocket* socket, int type, uint32_t addInfo, uint32_t* body, int words);
 void SctSendCtrlTo(SctSocket* socket, const struct sockaddr_in* to, int type, uint32_t* body, int words);
-void SctSendData(SctSocket* socket, SctPacket* packet);
+void SctSendData(SctSocket* socket, SctPacket** packets, int count);
 
 // Connected: both sides, keep-alive every 3 s and liveness every 10 s.
 int SctEnterConnected(SctSocket* socket);

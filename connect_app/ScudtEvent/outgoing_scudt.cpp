@@ -11,6 +11,20 @@ namespace {
 
 const int64_t kStartInterval = 2500000;  // 400 packets per second
 const int64_t kMaxInterval = 100000000;  // 10 packets per second
+// A packet due this soon goes out now, with those due before it: a
+// wake-up for every packet or two costs more than the packets (each one
+// hops through every thread on the way, and at tens of thousands of packets
+// per second the wake-ups, not the bytes, were most of the CPU time). The
+// rate is kept because the due times run on; a burst holds at most half a
+// millisecond of the rate, and never more than the flow window.
+const int64_t kPacingSlackNs = 500000;
+const int kSendBatch = 64;
+
+// Packets stamped for sending, handed on together.
+struct SendBatch {
+    SctPacket* packets[kSendBatch];
+    int count;
+};
 
 void freePacketValue(void* p) { SctPacketFree(static_cast<SctPacket*>(p)); }
 
@@ -25,8 +39,18 @@ void armSend(Outgoing* out, int64_t nanoseconds)
 
 void armAckTimeout(Outgoing* out, int64_t microseconds)
 {
+    out->ackDueNs = SctNowNs() + (microseconds > 0 ? microseconds : 0) * 1000;
     struct timeval tv = SctMicroseconds(microseconds);
     evtimer_add(out->ackTimeout, &tv);
+}
+
+// 5 x RTT + 1 ms counted from when the next packet is due: at small RTTs
+// the pacing gap is longer than 5 x RTT + 1 ms, and a time-out counted from
+// the send would fire between two paced packets while every ACK is on time.
+void armAckTimeoutAfterPacing(Outgoing* out, int64_t now)
+{
+    int64_t gapNs = out->hasNext && out->nextSendNs > now ? out->nextSendNs - now : 0;
+    armAckTimeout(out, 5 * out->rttUs + 1000 + gapNs / 1000);
 }
 
 void becomePending(Outgoing* out, int step, int64_t afterNs)
@@ -37,10 +61,30 @@ void becomePending(Outgoing* out, int step, int64_t afterNs)
 
 SctPacket* queued(Outgoing* out, int seq) { return static_cast<SctPacket*>(RingAryGetData(out->queue, seq)); }
 
-void sendPacket(Outgoing* out, SctPacket* p, int64_t now)
+void stamp(Outgoing* out, SctPacket* p, int64_t now)
 {
     SctSetPktTimestamp(p, static_cast<uint32_t>((now - out->createNs) / 1000000));
-    out->sendData(out->socket, p);
+}
+
+void sendPacket(Outgoing* out, SctPacket* p, int64_t now)
+{
+    stamp(out, p, now);
+    out->sendData(out->socket, &p, 1);
+}
+
+void flush(Outgoing* out, SendBatch* batch)
+{
+    if (batch->count > 0)
+        out->sendData(out->socket, batch->packets, batch->count);
+    batch->count = 0;
+}
+
+void addToBatch(Outgoing* out, SendBatch* batch, SctPacket* p, int64_t now)
+{
+    stamp(out, p, now);
+    batch->packets[batch->count++] = p;
+    if (batch->count == kSendBatch)
+        flush(out, batch);
 }
 
 // The queued packet after the last sent one becomes the next to send.
@@ -64,37 +108,47 @@ void advanceStep(Outgoing* out, int64_t now)
         endAdvance(out);
         return;
     }
-    if (now < out->nextSendNs) {
+    if (now + kPacingSlackNs < out->nextSendNs) {
         armSend(out, out->nextSendNs - now);
         return;
     }
+    SendBatch batch;
+    batch.count = 0;
+    bool ended = false;
     for (;;) {
         if (SeqOff(out->lastAckSeq, SeqInc(out->nextSeq)) >= out->peerFlowWin) {
-            endAdvance(out);
-            return;
+            ended = true;
+            break;
         }
         SctPacket* p = queued(out, out->nextSeq);
         if (p == nullptr) {
             out->hasNext = 0;
-            endAdvance(out);
-            return;
+            ended = true;
+            break;
         }
         int seq = out->nextSeq;
-        sendPacket(out, p, now);
+        addToBatch(out, &batch, p, now);
         out->lastSentSeq = seq;
-        armAckTimeout(out, 5 * out->rttUs + 1000);
         int phase = seq % 16;
         if (phase != 0)
             out->nextSendNs += out->intervalNs * (phase == 15 ? 2 : 1);
         if (!pickNextAfterSent(out)) {
-            endAdvance(out);
-            return;
+            ended = true;
+            break;
         }
-        if (now < out->nextSendNs) {
-            armSend(out, out->nextSendNs - now);
-            return;
-        }
+        // Packets that fell due while these were stamped go out in the same turn.
+        now = SctNowNs();
+        if (now + kPacingSlackNs < out->nextSendNs)
+            break;
     }
+    bool sent = batch.count > 0;
+    flush(out, &batch);
+    if (sent)
+        armAckTimeoutAfterPacing(out, now);
+    if (ended)
+        endAdvance(out);
+    else
+        armSend(out, out->nextSendNs - now);
 }
 
 bool startResendRound(Outgoing* out, int64_t now)
@@ -406,11 +460,13 @@ void OutgoingOnAck(Outgoing* out, const SctPacket* p)
         if (ack == out->nextAssignSeq)
             resetRate(out);
     } else {
-        armAckTimeout(out, 5 * out->rttUs + 1000);
+        armAckTimeoutAfterPacing(out, now);
     }
     if (out->pending == OUTGOING_STEP_REPEAT && SeqCmp(out->lastResendSeq, ack) < -1) {
         out->pending = OUTGOING_STEP_NONE;
         out->hasResend = 0;
+        // The spacing of resends is no pace for new data: the peer has caught up.
+        out->nextSendNs = now;
         evtimer_del(out->sendEvent);
     }
     out->repeatAckCount = 0;

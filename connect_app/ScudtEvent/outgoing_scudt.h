@@ -17,7 +17,8 @@ struct event_base;
 
 extern "C" {
 
-typedef void (*SctSendDataFunc)(SctSocket* socket, SctPacket* packet);
+// Sends the packets in order (data packets, stamped).
+typedef void (*SctSendDataFunc)(SctSocket* socket, SctPacket** packets, int count);
 
 enum {
     OUTGOING_STEP_NONE = 0,
@@ -74,6 +75,7 @@ typedef struct Outgoing {
     struct event* sendEvent;
     struct event* ackTimeout;
     int64_t sendDueNs;  // when the send event is due, in the transport's clock
+    int64_t ackDueNs;   // when the ACK time-out is due, likewise
 } Outgoing;
 
 Outgoing* OutgoingInit(int socketId, SctSocket* socket, struct event_base* base, int isn, int mss, int peerFlowWin,

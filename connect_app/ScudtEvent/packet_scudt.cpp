@@ -1,6 +1,8 @@
 #include "packet_scudt.h"
 
 #include <arpa/inet.h>
+#include <errno.h>
+#include <sys/socket.h>
 #include <string.h>
 
 #include "MemeryMs.h"
@@ -136,6 +138,47 @@ int SctSendPacket(int udp, const struct sockaddr_in* to, SctPacket* p)
     for (size_t i = 0; i < count; ++i)
         words[i] = ntohl(words[i]);
     return n;
+}
+
+int SctSendDataPackets(int udp, const struct sockaddr_in* to, SctPacket** packets, int count)
+{
+    // Headers in network order, one gather vector and message per packet.
+    enum { kBatch = 64 };
+    uint32_t headers[kBatch][4];
+    struct iovec vecs[kBatch][2];
+    struct mmsghdr msgs[kBatch];
+    int sent = 0;
+    while (count > 0) {
+        int n = count < kBatch ? count : kBatch;
+        for (int i = 0; i < n; ++i) {
+            const SctPacket* p = packets[i];
+            for (int w = 0; w < 4; ++w)
+                headers[i][w] = htonl(p->header[w]);
+            vecs[i][0].iov_base = headers[i];
+            vecs[i][0].iov_len = SCT_HEADER_SIZE;
+            vecs[i][1] = p->vec[1];
+            memset(&msgs[i], 0, sizeof msgs[i]);
+            msgs[i].msg_hdr.msg_name = const_cast<struct sockaddr_in*>(to);
+            msgs[i].msg_hdr.msg_namelen = sizeof *to;
+            msgs[i].msg_hdr.msg_iov = vecs[i];
+            msgs[i].msg_hdr.msg_iovlen = p->vec[1].iov_len > 0 ? 2 : 1;
+        }
+        int done = 0;
+        while (done < n) {
+            int r = sendmmsg(udp, msgs + done, static_cast<unsigned>(n - done), MSG_NOSIGNAL);
+            if (r <= 0) {
+                if (r < 0 && errno == EINTR)
+                    continue;
+                done++;  // this one is lost, as a failed single send would be
+                continue;
+            }
+            done += r;
+            sent += r;
+        }
+        packets += n;
+        count -= n;
+    }
+    return sent;
 }
 
 void SctPacketReceived(SctPacket* p, int length)

@@ -21,6 +21,7 @@ enum {
     SCT_HANDSHAKE_WORDS = 12,
     SCT_ACK_WORDS = 6,
     SCT_RECV_BODY = 1984,  // the chain rounding gives 2000
+    SCT_RECV_BATCH = 32,   // datagrams taken from the kernel in one call
 };
 
 typedef struct SctPacket {
@@ -77,6 +78,9 @@ void SctSetNakPktSize(SctPacket* p, int words);
 // network order, data packets with their header only. The record is left
 // in host order.
 int SctSendPacket(int udp, const struct sockaddr_in* to, SctPacket* p);
+// Sends data packets to the address in as few calls as the kernel allows;
+// the count sent. A packet the kernel refuses counts as lost.
+int SctSendDataPackets(int udp, const struct sockaddr_in* to, SctPacket** packets, int count);
 // Turns a received datagram of the given length in the record's buffers
 // into host order and sets the body's bytes in use.
 void SctPacketReceived(SctPacket* p, int length);

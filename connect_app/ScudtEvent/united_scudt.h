@@ -41,7 +41,10 @@ struct SctPort {
     // a socket joins here before its ground enters it into the map above.
     int users;
     struct event* recvEvent;
-    SctPacket* recvPacket;
+    SctPacket* recvPacket;  // the record the dispatcher works on
+    // Records for one batched read (see SCT_RECV_BATCH); a record the
+    // receiving side keeps is replaced by a new one.
+    SctPacket* recvSlots[SCT_RECV_BATCH];
     // listening ports only
     int mss;
     int inLimit;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "SidesHarness.h"
 
 namespace sides_test {
@@ -66,6 +68,96 @@ TEST_F(SidesHarness, PacingKeepsProbePairsBackToBack)
     EXPECT_EQ(at(34) - at(33), kInterval);
     EXPECT_EQ(at(48) - at(47), 2 * kInterval);
     EXPECT_EQ(at(49), at(48));
+}
+
+TEST_F(SidesHarness, PacketsDueTogetherLeaveInOneHandOver)
+{
+    makeOutgoing(33, 46, 200);
+    out->intervalNs = 200000;
+    queueMessage(30 * 1400);
+    const int64_t start = g_now;
+    // Each turn sends what is due within 500 us of it, in one hand-over; the
+    // due times run on by the interval (twice it after 15 modulo 16, none
+    // after a multiple of 16), so a late turn catches up without a burst
+    // beyond them.
+    struct Turn {
+        int64_t atUs;
+        int first;
+        int last;
+        int64_t nextDueUs;
+    } turns[] = {{0, 33, 35, 600}, {2000, 36, 45, 2600}, {2600, 46, 47, 3200}, {3200, 48, 51, 3800}};
+    size_t seen = 0;
+    size_t handOvers = 0;
+    for (const Turn& t : turns) {
+        g_now = start + t.atUs * 1000;
+        OutgoingSendFire(out);
+        ASSERT_EQ(g_batches.size(), ++handOvers) << t.atUs;
+        ASSERT_EQ(g_data.size() - seen, static_cast<size_t>(t.last - t.first + 1)) << t.atUs;
+        EXPECT_EQ(g_data[seen].seq, t.first) << t.atUs;
+        EXPECT_EQ(g_data.back().seq, t.last) << t.atUs;
+        EXPECT_EQ(out->sendDueNs, start + t.nextDueUs * 1000) << t.atUs;
+        seen = g_data.size();
+    }
+}
+
+// Fires the send event and the ACK time-out in time order until the queue
+// has been sent; the number of time-outs that fell between two packets.
+int runBothTimers(Outgoing* out)
+{
+    int between = 0;
+    for (int i = 0; i < 1000 && out->pending == OUTGOING_STEP_ADVANCE; ++i) {
+        bool timeout = evtimer_pending(out->ackTimeout, nullptr) != 0;
+        if (timeout && out->ackDueNs < out->sendDueNs) {
+            g_now = std::max(g_now, out->ackDueNs);
+            OutgoingAckTimeoutFire(out);
+            between++;
+            continue;
+        }
+        g_now = std::max(g_now, out->sendDueNs);
+        OutgoingSendFire(out);
+    }
+    return between;
+}
+
+TEST_F(SidesHarness, AckTimeOutCountsFromTheNextPacketsDueTime)
+{
+    makeOutgoing(1000);
+    queueMessage(12 * 1400);
+    OutgoingSendFire(out);
+    // RTT 50 us: 5 x RTT + 1 ms is 1.25 ms, half the interval of 2.5 ms.
+    // The peer has seen 300 packets per second.
+    ack(1001, 1, 46, 50, 40, 300);
+    ASSERT_EQ(out->intervalNs, kInterval);
+    EXPECT_EQ(runBothTimers(out), 0);
+    ASSERT_EQ(g_data.back().seq, 1011);
+    for (size_t i = 1; i < g_data.size(); ++i) {
+        // The pacing's own gaps: none after a multiple of 16, twice the interval after 15 modulo 16.
+        int64_t gap = g_data[i].at - g_data[i - 1].at;
+        int64_t want = g_data[i - 1].seq % 16 == 0 ? 0 : g_data[i - 1].seq % 16 == 15 ? 2 * kInterval : kInterval;
+        EXPECT_EQ(gap, want) << g_data[i].seq;
+    }
+    // After the last packet the ACKs are late once 5 x RTT + 1 ms has passed:
+    // the interval follows the peer's arrival rate.
+    EXPECT_EQ(out->ackDueNs, g_data.back().at + 1250000);
+    g_now = out->ackDueNs;
+    OutgoingAckTimeoutFire(out);
+    EXPECT_EQ(out->intervalNs, 1000000000LL / 300);
+}
+
+TEST_F(SidesHarness, PartialAckReArmsTheTimeOutFromTheNextDueTime)
+{
+    makeOutgoing(1000);
+    queueMessage(6 * 1400);
+    OutgoingSendFire(out);
+    ack(1001, 1, 46, 50);
+    g_now = out->sendDueNs;
+    OutgoingSendFire(out);
+    g_now = out->sendDueNs;
+    OutgoingSendFire(out);
+    ASSERT_EQ(out->lastSentSeq, 1002);
+    g_now += 100000;
+    ack(1002, 2, 46, 50);
+    EXPECT_EQ(out->ackDueNs, out->sendDueNs + 1250000);
 }
 
 TEST_F(SidesHarness, NaksNamingUnsentNumbersAreRejected)
@@ -184,6 +276,26 @@ TEST_F(SidesHarness, SilenceStartsAGoBackRoundOverTheWholeQueue)
     // An ACK past the resent part ends the round.
     ack(1003, 1);
     EXPECT_NE(out->pending, OUTGOING_STEP_REPEAT);
+}
+
+TEST_F(SidesHarness, AnAckThatEndsAGoBackRoundLetsNewDataGoAtOnce)
+{
+    makeOutgoing(1000);
+    queueMessage(6 * 1400);
+    runWhile(OUTGOING_STEP_ADVANCE);
+    g_now += 5 * out->rttNs + 1;
+    OutgoingSendFire(out);
+    ASSERT_EQ(out->pending, OUTGOING_STEP_REPEAT);
+    OutgoingSendFire(out);  // resends 1000; the next resend waits interval + 10 ms
+    ASSERT_EQ(g_data.back().seq, 1000);
+    queueMessage(1400);
+    // The ACK shows the peer has what was resent: the round ends, and the
+    // new packet is not held back by the spacing of resends.
+    ack(1003, 1);
+    ASSERT_EQ(out->pending, OUTGOING_STEP_ADVANCE);
+    OutgoingSendFire(out);
+    EXPECT_EQ(g_data.back().seq, 1006);
+    EXPECT_EQ(g_data.back().at, g_now);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ struct SentData {
 inline int64_t g_now = 0;
 inline std::vector<SentControl> g_control;
 inline std::vector<SentData> g_data;
+inline std::vector<int> g_batches;  // packets per hand-over
 inline int g_dataAvailable = 0;
 inline int g_released = 0;
 inline std::string g_output;
@@ -44,9 +45,13 @@ inline void recordControl(SctSocket*, int type, uint32_t addInfo, uint32_t* body
     g_control.push_back(SentControl{type, addInfo, std::vector<uint32_t>(body, body + words)});
 }
 
-inline void recordData(SctSocket*, SctPacket* p)
+inline void recordData(SctSocket*, SctPacket** packets, int count)
 {
-    g_data.push_back(SentData{static_cast<int>(SctPktSeqNo(p)), g_now, SctPktBodySize(p), p->header[1]});
+    g_batches.push_back(count);
+    for (int i = 0; i < count; ++i) {
+        const SctPacket* p = packets[i];
+        g_data.push_back(SentData{static_cast<int>(SctPktSeqNo(p)), g_now, SctPktBodySize(p), p->header[1]});
+    }
 }
 
 inline void noteDataAvailable(SctSocket*) { g_dataAvailable++; }
@@ -60,6 +65,7 @@ protected:
         g_now = 1000000000000LL;
         g_control.clear();
         g_data.clear();
+        g_batches.clear();
         g_dataAvailable = 0;
         g_released = 0;
         g_output.clear();
@@ -128,9 +134,10 @@ protected:
         OutgoingInsert(out, messages);
     }
 
-    void ack(int seq, uint32_t ackNo, uint32_t window = 46, uint32_t rttUs = 100000, int length = 40)
+    void ack(int seq, uint32_t ackNo, uint32_t window = 46, uint32_t rttUs = 100000, int length = 40,
+             uint32_t arrivalRate = 0)
     {
-        uint32_t words[6] = {static_cast<uint32_t>(seq), rttUs, 50, window, 0, 0};
+        uint32_t words[6] = {static_cast<uint32_t>(seq), rttUs, 50, window, arrivalRate, 0};
         SctPacket p;
         SctPackCtrlPkt(&p, SCT_CTRL_ACK, ackNo, 0, 1, words, 24);
         p.length = length;

@@ -141,6 +141,43 @@ protected:
     Events serverEvents;
 };
 
+// More packets than one hand-over to the kernel takes: every one arrives,
+// in order, header in network order, body as it was; the records stay in
+// host order.
+TEST(DataPackets, LeaveInOrderWithTheirHeadersInNetworkOrder)
+{
+    struct sockaddr_in toAddress;
+    struct sockaddr_in fromAddress;
+    int to = boundUdp(&toAddress);
+    int from = boundUdp(&fromAddress);
+    const int count = 150;
+    std::vector<std::vector<uint8_t>> bodies(count);
+    std::vector<SctPacket> packets(count);
+    std::vector<SctPacket*> list;
+    for (int i = 0; i < count; ++i) {
+        bodies[i].assign(static_cast<size_t>(1 + i * 9), static_cast<uint8_t>(i));
+        SctPackDataPkt(&packets[i], 0x7FFFFF00 + i, 0xC0000000u | static_cast<uint32_t>(i), 7, 0x01020304,
+                       bodies[i].data(), static_cast<int>(bodies[i].size()));
+        list.push_back(&packets[i]);
+    }
+    EXPECT_EQ(SctSendDataPackets(from, &toAddress, list.data(), count), count);
+    for (int i = 0; i < count; ++i) {
+        uint8_t buf[2048];
+        ssize_t n = recv(to, buf, sizeof buf, 0);
+        ASSERT_EQ(n, static_cast<ssize_t>(SCT_HEADER_SIZE + bodies[i].size())) << i;
+        uint32_t words[4];
+        memcpy(words, buf, sizeof words);
+        EXPECT_EQ(ntohl(words[0]), static_cast<uint32_t>(0x7FFFFF00 + i)) << i;
+        EXPECT_EQ(ntohl(words[1]), 0xC0000000u | static_cast<uint32_t>(i)) << i;
+        EXPECT_EQ(ntohl(words[2]), 7u);
+        EXPECT_EQ(ntohl(words[3]), 0x01020304u);
+        EXPECT_EQ(memcmp(buf + SCT_HEADER_SIZE, bodies[i].data(), bodies[i].size()), 0) << i;
+        EXPECT_EQ(packets[i].header[3], 0x01020304u);
+    }
+    close(to);
+    close(from);
+}
+
 TEST_F(SocketPair, DispatcherTakesOnlyWellFormedPacketsFromThePeer)
 {
     connectPair();

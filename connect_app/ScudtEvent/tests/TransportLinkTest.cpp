@@ -197,5 +197,39 @@ TEST_F(TransportLink, ForgedAndOversizedPacketsChangeNothing)
     EXPECT_TRUE(client.events == std::vector<int>{SCT_EVENT_CONNECTED});
 }
 
+// The server's ground is kept busy while datagrams pile up in its socket,
+// more than one read takes: data it stores, duplicates it drops and
+// datagrams too long for a packet, mixed. Every byte still arrives once,
+// in order.
+TEST_F(TransportLink, DatagramsPiledUpWhileTheGroundIsBusyAreAllTaken)
+{
+    relay->capture(RelayDirection::ToServer, UdpRelay::kData, true);
+    RelayLink link;
+    link.duplicate = 0.3;
+    link.seed = 21;
+    relay->configure(RelayDirection::ToServer, link);
+    connect();
+    End& server = serverEnds[0];
+    int serverId = 0;
+    onGround(serverGround, [&] { serverId = server.socket->id; });
+    const uint64_t bytes = 3u << 20;
+    startWriting(clientGround, client, bytes);
+    for (int round = 0; round < 20; ++round) {
+        onGround(serverGround, [&] {
+            auto data = relay->captured(RelayDirection::ToServer, UdpRelay::kData);
+            uint32_t next = data.empty() ? 0 : word(data.back().bytes, 0) + 1;
+            for (uint32_t s = next; s < next + 20; ++s)
+                relay->inject(RelayDirection::ToServer,
+                              datagram({s, 0xC0000000u | 1, 0, static_cast<uint32_t>(serverId)}, 3000));
+            std::this_thread::sleep_for(20ms);
+        });
+        std::this_thread::sleep_for(30ms);
+    }
+    ASSERT_TRUE(server.waitReceived(bytes, 60s)) << server.received;
+    EXPECT_EQ(server.firstMismatch, -1);
+    EXPECT_EQ(server.received, bytes);
+    EXPECT_EQ(stateOf(server.socket, serverGround), SCT_STATE_CONNECTED);
+}
+
 }  // namespace
 }  // namespace transport_test
