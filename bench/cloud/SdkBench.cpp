@@ -74,52 +74,55 @@ uint64_t monotonicNs()
 }
 
 // Frame latencies of the streams device, from the send stamp its frames
-// carry at payload offset 8.
+// carry at payload offset 8; key frames apart.
 class LatencyLog {
 public:
+    struct Run {
+        std::vector<uint64_t> all;  // sorted
+        std::vector<uint64_t> key;  // sorted
+        uint64_t bytes = 0;
+        uint64_t channels = 0;  // a bit per channel that delivered
+    };
+
     void Add(const FramePacket& frame, int channel)
     {
         if (frame.data_len < 16)
             return;
         uint64_t sent;
         memcpy(&sent, frame.data + 8, sizeof sent);
-        uint64_t now = monotonicNs();
+        uint64_t ns = monotonicNs();
+        ns = ns > sent ? ns - sent : 0;
         std::lock_guard<std::mutex> guard(_mutex);
         if (!_on)
             return;
-        _ns.push_back(now > sent ? now - sent : 0);
-        _bytes += frame.data_len;
+        _run.all.push_back(ns);
+        if (frame.frame_type == 1 || frame.data_len > 100000)
+            _run.key.push_back(ns);
+        _run.bytes += frame.data_len;
         if (channel >= 0 && channel < 64)
-            _channels |= 1ull << channel;
+            _run.channels |= 1ull << channel;
     }
     void Start()
     {
         std::lock_guard<std::mutex> guard(_mutex);
-        _ns.clear();
-        _bytes = 0;
-        _channels = 0;
+        _run = Run();
         _on = true;
     }
-    // Stops recording; the sorted latencies, their bytes and the channels
-    // (bit per channel) that delivered.
-    std::vector<uint64_t> Stop(uint64_t& bytes, uint64_t& channels)
+    Run Stop()
     {
         std::lock_guard<std::mutex> guard(_mutex);
         _on = false;
-        bytes = _bytes;
-        channels = _channels;
-        std::vector<uint64_t> out;
-        out.swap(_ns);
-        std::sort(out.begin(), out.end());
+        Run out;
+        std::swap(out, _run);
+        std::sort(out.all.begin(), out.all.end());
+        std::sort(out.key.begin(), out.key.end());
         return out;
     }
 
 private:
     std::mutex _mutex;
     bool _on = false;
-    std::vector<uint64_t> _ns;
-    uint64_t _bytes = 0;
-    uint64_t _channels = 0;
+    Run _run;
 };
 
 // Counts frames and payload bytes; a run waits until it has them all.
@@ -622,6 +625,37 @@ bool punchedPath(bool punched)
     return false;
 }
 
+// (e) runs ahead of (d): once the punch exchange is over, a flag cleared
+// for a relay run stays cleared.
+void firstFrame(benchmark::State& state, bool punched)
+{
+    if (g_world == nullptr || !g_world->ready || !punchedPath(punched)) {
+        state.SkipWithError(punched ? "no punched path" : "no ready session");
+        return;
+    }
+    std::string play = World::Play("cmd_play_live_video");
+    std::string stop = World::Play("cmd_stop_live_video");
+    for (auto _ : state) {
+        if (!punched)
+            punchedPath(false);
+        g_world->handler.Expect(1);
+        auto begin = Clock::now();
+        g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
+        if (!g_world->handler.Wait(30s))
+            state.SkipWithError("no frame");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        g_world->sdk->SendCommAsyncRequest(kDevice, stop.c_str());
+        std::this_thread::sleep_for(300ms);
+        if (punched && !punchedPath(true))
+            state.SkipWithError("punched path lost");
+    }
+}
+
+void BM_FirstFramePunched(benchmark::State& state) { firstFrame(state, true); }
+void BM_FirstFrameRelay(benchmark::State& state) { firstFrame(state, false); }
+BENCHMARK(BM_FirstFramePunched)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameRelay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 const uint64_t kRelayVolume = 64ull << 20;
 
 void BM_RelayFrames(benchmark::State& state)
@@ -707,37 +741,6 @@ void BM_PlainTcpRelay(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTcpRelay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// (e) ---------------------------------------------------------------------
-
-void firstFrame(benchmark::State& state, bool punched)
-{
-    if (g_world == nullptr || !g_world->ready || !punchedPath(punched)) {
-        state.SkipWithError(punched ? "no punched path" : "no ready session");
-        return;
-    }
-    std::string play = World::Play("cmd_play_live_video");
-    std::string stop = World::Play("cmd_stop_live_video");
-    for (auto _ : state) {
-        if (!punched)
-            punchedPath(false);
-        g_world->handler.Expect(1);
-        auto begin = Clock::now();
-        g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
-        if (!g_world->handler.Wait(30s))
-            state.SkipWithError("no frame");
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
-        g_world->sdk->SendCommAsyncRequest(kDevice, stop.c_str());
-        std::this_thread::sleep_for(300ms);
-        if (punched && !punchedPath(true))
-            state.SkipWithError("punched path lost");
-    }
-}
-
-void BM_FirstFramePunched(benchmark::State& state) { firstFrame(state, true); }
-void BM_FirstFrameRelay(benchmark::State& state) { firstFrame(state, false); }
-BENCHMARK(BM_FirstFramePunched)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrameRelay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
 // (f) ---------------------------------------------------------------------
 
 const int kStreams = 64;
@@ -759,8 +762,7 @@ void BM_RelayStreams64(benchmark::State& state)
         return;
     }
     double seconds = 0;
-    uint64_t bytes = 0;
-    std::vector<uint64_t> all;
+    LatencyLog::Run total;
     for (auto _ : state) {
         for (int c = 1; c <= kStreams; ++c) {
             std::string play = World::Play("cmd_play_live_video", kStreamsDevice, c);
@@ -772,33 +774,37 @@ void BM_RelayStreams64(benchmark::State& state)
         g_world->handler.latency.Start();
         auto begin = Clock::now();
         std::this_thread::sleep_for(5s);
-        uint64_t got = 0;
-        uint64_t channels = 0;
-        std::vector<uint64_t> ns = g_world->handler.latency.Stop(got, channels);
+        LatencyLog::Run run = g_world->handler.latency.Stop();
         double taken = std::chrono::duration<double>(Clock::now() - begin).count();
         state.SetIterationTime(taken);
         seconds += taken;
-        bytes += got;
-        all.insert(all.end(), ns.begin(), ns.end());
         for (int c = 1; c <= kStreams; ++c) {
             std::string stop = World::Play("cmd_stop_live_video", kStreamsDevice, c);
             g_world->sdk->SendCommAsyncRequest(kStreamsDevice, stop.c_str());
         }
         std::this_thread::sleep_for(500ms);
-        if (channels != ~0ull)
+        if (run.channels != ~0ull)
             state.SkipWithError("a stream delivered nothing");
+        total.bytes += run.bytes;
+        total.all.insert(total.all.end(), run.all.begin(), run.all.end());
+        total.key.insert(total.key.end(), run.key.begin(), run.key.end());
     }
-    if (all.empty()) {
+    if (total.all.empty() || total.key.empty()) {
         state.SkipWithError("no frames");
         return;
     }
-    std::sort(all.begin(), all.end());
-    auto at = [&](double q) { return static_cast<double>(all[static_cast<size_t>(q * (all.size() - 1))]) / 1e6; };
-    state.counters["p50_ms"] = at(0.50);
-    state.counters["p99_ms"] = at(0.99);
-    state.counters["max_ms"] = at(1.0);
-    state.counters["frames"] = static_cast<double>(all.size());
-    state.counters["MB_per_s"] = static_cast<double>(bytes) / 1e6 / seconds;
+    std::sort(total.all.begin(), total.all.end());
+    std::sort(total.key.begin(), total.key.end());
+    auto ms = [](const std::vector<uint64_t>& v, double q) {
+        return static_cast<double>(v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))]) / 1e6;
+    };
+    state.counters["p50_ms"] = ms(total.all, 0.50);
+    state.counters["p99_ms"] = ms(total.all, 0.99);
+    state.counters["max_ms"] = ms(total.all, 1.0);
+    state.counters["key_p50_ms"] = ms(total.key, 0.50);
+    state.counters["key_p99_ms"] = ms(total.key, 0.99);
+    state.counters["frames"] = static_cast<double>(total.all.size());
+    state.counters["MB_per_s"] = static_cast<double>(total.bytes) / 1e6 / seconds;
 }
 BENCHMARK(BM_RelayStreams64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
