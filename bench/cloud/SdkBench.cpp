@@ -11,6 +11,11 @@
 //      between two sockets into a plain recv loop; CPU per MB for both.
 //  (e) "cmd_play_live_video" to the first frame over the punched path and
 //      over the relay for the same device.
+//  (f) 64 live streams of 4 Mbit/s (16 frames a second: a 200 KB key frame
+//      and 15 of 20 KB) from a second device over the relay, all on the SDK's
+//      one ground: the latency from the device's write of a frame to its
+//      arrival at the handler, p50/p99/max. The streams start 1/64 s apart,
+//      so their key frames do not all fall in the same instant.
 // The clip is WARDEX_BENCH_CLIP (default build/tests/media/clip_1080p.h264),
 // repeated to the volume of a run.
 #include <arpa/inet.h>
@@ -20,6 +25,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -58,12 +64,76 @@ using Clock = std::chrono::steady_clock;
 void quiet(const char*, void*) {}
 
 const char* kDevice = "WDXBENCH00001";
+const char* kStreamsDevice = "WDXBENCH00002";
+
+uint64_t monotonicNs()
+{
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Frame latencies of the streams device, from the send stamp its frames
+// carry at payload offset 8; key frames apart.
+class LatencyLog {
+public:
+    struct Run {
+        std::vector<uint64_t> all;  // sorted
+        std::vector<uint64_t> key;  // sorted
+        uint64_t bytes = 0;
+        uint64_t channels = 0;  // a bit per channel that delivered
+    };
+
+    void Add(const FramePacket& frame, int channel)
+    {
+        if (frame.data_len < 16)
+            return;
+        uint64_t sent;
+        memcpy(&sent, frame.data + 8, sizeof sent);
+        uint64_t ns = monotonicNs();
+        ns = ns > sent ? ns - sent : 0;
+        std::lock_guard<std::mutex> guard(_mutex);
+        if (!_on)
+            return;
+        _run.all.push_back(ns);
+        if (frame.frame_type == 1 || frame.data_len > 100000)
+            _run.key.push_back(ns);
+        _run.bytes += frame.data_len;
+        if (channel >= 0 && channel < 64)
+            _run.channels |= 1ull << channel;
+    }
+    void Start()
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _run = Run();
+        _on = true;
+    }
+    Run Stop()
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _on = false;
+        Run out;
+        std::swap(out, _run);
+        std::sort(out.all.begin(), out.all.end());
+        std::sort(out.key.begin(), out.key.end());
+        return out;
+    }
+
+private:
+    std::mutex _mutex;
+    bool _on = false;
+    Run _run;
+};
 
 // Counts frames and payload bytes; a run waits until it has them all.
 class CountingHandler : public ConnectionHandler {
 public:
-    int ProcessFrame(FramePacket* frame, const char*, int) override
+    int ProcessFrame(FramePacket* frame, const char* device, int channel) override
     {
+        if (strcmp(device, kStreamsDevice) == 0) {
+            latency.Add(*frame, channel - 1);
+            return -1;
+        }
         uint64_t total = bytes.fetch_add(frame->data_len) + frame->data_len;
         frames++;
         if (total >= expected.load()) {
@@ -91,6 +161,7 @@ public:
     std::atomic<uint64_t> frames{0};
     std::atomic<uint64_t> expected{~0ull};
     std::atomic<uint64_t> pushes{0};
+    LatencyLog latency;
     std::mutex mutex;
     std::condition_variable done;
 };
@@ -137,6 +208,9 @@ struct World {
     std::string address;
     bool ready = false;
 
+    std::unique_ptr<cloudsim::CloudDevice> streams_device;
+    std::string streams_clip;
+
     World()
     {
         MsDebugSetHook(quiet, nullptr);
@@ -166,6 +240,7 @@ struct World {
             device->SetPunching(false);
         for (int i = 0; i < 300 && !device->LoggedIn(); ++i)
             std::this_thread::sleep_for(10ms);
+        StartStreamsDevice(config);
         sdk = TarvellSdkInterface::GetSdkImpl();
         sdk->SdkInit(&handler);
         sdk->LoginPlatform("wardex", address.c_str(), 9988);
@@ -178,22 +253,65 @@ struct World {
     ~World()
     {
         TarvellSdkInterface::DestroySdkImpl();
+        if (streams_device)
+            streams_device->Stop();
+        if (!streams_clip.empty())
+            unlink(streams_clip.c_str());
         device->Stop();
         cloud.Stop();
+    }
+    // One second of a 4 Mbit/s stream at 16 frames a second: a 200 KB key
+    // frame and 15 of 20 KB, each one slice starting a picture.
+    static std::string StreamsClip()
+    {
+        std::string bytes;
+        for (int i = 0; i < 16; ++i) {
+            size_t size = i == 0 ? 200000 : 20000;
+            std::string frame = std::string("\0\0\0\1", 4) + static_cast<char>(i == 0 ? 0x65 : 0x41) + '\x80';
+            frame += std::string(size - frame.size(), '\x11');
+            bytes += frame;
+        }
+        return bytes;
+    }
+    void StartStreamsDevice(const cloudsim::DeviceConfig& first)
+    {
+        char path[] = "/tmp/wardex-streams-XXXXXX";
+        int fd = mkstemp(path);
+        if (fd < 0)
+            return;
+        std::string bytes = StreamsClip();
+        bool written = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+        close(fd);
+        streams_clip = path;
+        if (!written)
+            return;
+        cloudsim::DeviceConfig config = first;
+        config.id = kStreamsDevice;
+        config.clip = streams_clip;
+        config.repeat = 0;
+        config.paced = true;
+        config.paced_fps = 16;
+        config.stamp_frames = true;
+        streams_device.reset(new cloudsim::CloudDevice(loop, config));
+        streams_device->Start();
+        // Relay only: this device never punches.
+        streams_device->SetPunching(false);
+        for (int i = 0; i < 300 && !streams_device->LoggedIn(); ++i)
+            std::this_thread::sleep_for(10ms);
     }
     static std::string ClipPath()
     {
         const char* named = getenv("WARDEX_BENCH_CLIP");
         return named != nullptr ? named : std::string(WARDEX_BUILD_ROOT) + "/tests/media/clip_1080p.h264";
     }
-    static std::string Play(const char* cmd)
+    static std::string Play(const char* cmd, const char* device = kDevice, int channel = 1)
     {
-        return std::string("{\"device_id\":\"") + kDevice + "\", \"dev_username\": \"bench\",\"dev_passwd\":\"bench\",\"cmd\":\"" +
-               cmd + "\", \"channel_id\":1, \"stream_id\":0}";
+        return std::string("{\"device_id\":\"") + device + "\", \"dev_username\": \"bench\",\"dev_passwd\":\"bench\",\"cmd\":\"" +
+               cmd + "\", \"channel_id\":" + std::to_string(channel) + ", \"stream_id\":0}";
     }
-    static std::string Command()
+    static std::string Command(const char* device = kDevice)
     {
-        return std::string("{\"device_id\":\"") + kDevice +
+        return std::string("{\"device_id\":\"") + device +
                "\", \"dev_username\": \"bench\",\"dev_passwd\":\"bench\",\"cmd\":\"cmd_get_stream_info\", "
                "\"channel_id\":2}";
     }
@@ -507,6 +625,37 @@ bool punchedPath(bool punched)
     return false;
 }
 
+// (e) runs ahead of (d): once the punch exchange is over, a flag cleared
+// for a relay run stays cleared.
+void firstFrame(benchmark::State& state, bool punched)
+{
+    if (g_world == nullptr || !g_world->ready || !punchedPath(punched)) {
+        state.SkipWithError(punched ? "no punched path" : "no ready session");
+        return;
+    }
+    std::string play = World::Play("cmd_play_live_video");
+    std::string stop = World::Play("cmd_stop_live_video");
+    for (auto _ : state) {
+        if (!punched)
+            punchedPath(false);
+        g_world->handler.Expect(1);
+        auto begin = Clock::now();
+        g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
+        if (!g_world->handler.Wait(30s))
+            state.SkipWithError("no frame");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+        g_world->sdk->SendCommAsyncRequest(kDevice, stop.c_str());
+        std::this_thread::sleep_for(300ms);
+        if (punched && !punchedPath(true))
+            state.SkipWithError("punched path lost");
+    }
+}
+
+void BM_FirstFramePunched(benchmark::State& state) { firstFrame(state, true); }
+void BM_FirstFrameRelay(benchmark::State& state) { firstFrame(state, false); }
+BENCHMARK(BM_FirstFramePunched)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstFrameRelay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
 const uint64_t kRelayVolume = 64ull << 20;
 
 void BM_RelayFrames(benchmark::State& state)
@@ -519,12 +668,17 @@ void BM_RelayFrames(benchmark::State& state)
     std::string stop = World::Play("cmd_stop_live_video");
     double cpu = 0;
     for (auto _ : state) {
+        // A punch exchange still under way may set the flag again.
+        punchedPath(false);
         g_world->handler.Expect(kRelayVolume);
         double cpu_begin = cpuSeconds();
         auto begin = Clock::now();
+        uint64_t relayed = g_world->cloud.relay.Forwarded();
         g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
         if (!g_world->handler.Wait(120s))
             state.SkipWithError("frames missing");
+        if (g_world->cloud.relay.Forwarded() - relayed < kRelayVolume)
+            state.SkipWithError("the frames did not come through the relay");
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         cpu += cpuSeconds() - cpu_begin;
         g_world->sdk->SendCommAsyncRequest(kDevice, stop.c_str());
@@ -587,34 +741,72 @@ void BM_PlainTcpRelay(benchmark::State& state)
 }
 BENCHMARK(BM_PlainTcpRelay)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
-// (e) ---------------------------------------------------------------------
+// (f) ---------------------------------------------------------------------
 
-void firstFrame(benchmark::State& state, bool punched)
+const int kStreams = 64;
+
+void BM_RelayStreams64(benchmark::State& state)
 {
-    if (g_world == nullptr || !g_world->ready || !punchedPath(punched)) {
-        state.SkipWithError(punched ? "no punched path" : "no ready session");
+    if (g_world == nullptr || !g_world->ready || !g_world->streams_device) {
+        state.SkipWithError("no ready session");
         return;
     }
-    std::string play = World::Play("cmd_play_live_video");
-    std::string stop = World::Play("cmd_stop_live_video");
-    for (auto _ : state) {
-        g_world->handler.Expect(1);
-        auto begin = Clock::now();
-        g_world->sdk->SendCommAsyncRequest(kDevice, play.c_str());
-        if (!g_world->handler.Wait(30s))
-            state.SkipWithError("no frame");
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
-        g_world->sdk->SendCommAsyncRequest(kDevice, stop.c_str());
-        std::this_thread::sleep_for(300ms);
-        if (punched && !punchedPath(true))
-            state.SkipWithError("punched path lost");
+    std::string command = World::Command(kStreamsDevice);
+    bool ready = false;
+    for (int i = 0; i < 500 && !ready; ++i) {
+        ready = g_world->sdk->SendCommAsyncRequest(kStreamsDevice, command.c_str()) == 0;
+        std::this_thread::sleep_for(20ms);
     }
+    if (!ready) {
+        state.SkipWithError("no session for the streams device");
+        return;
+    }
+    double seconds = 0;
+    LatencyLog::Run total;
+    for (auto _ : state) {
+        for (int c = 1; c <= kStreams; ++c) {
+            std::string play = World::Play("cmd_play_live_video", kStreamsDevice, c);
+            g_world->sdk->SendCommAsyncRequest(kStreamsDevice, play.c_str());
+            std::this_thread::sleep_for(std::chrono::microseconds(1000000 / kStreams));
+        }
+        // Past every stream's first key frame and the relay set-up.
+        std::this_thread::sleep_for(2s);
+        g_world->handler.latency.Start();
+        auto begin = Clock::now();
+        std::this_thread::sleep_for(5s);
+        LatencyLog::Run run = g_world->handler.latency.Stop();
+        double taken = std::chrono::duration<double>(Clock::now() - begin).count();
+        state.SetIterationTime(taken);
+        seconds += taken;
+        for (int c = 1; c <= kStreams; ++c) {
+            std::string stop = World::Play("cmd_stop_live_video", kStreamsDevice, c);
+            g_world->sdk->SendCommAsyncRequest(kStreamsDevice, stop.c_str());
+        }
+        std::this_thread::sleep_for(500ms);
+        if (run.channels != ~0ull)
+            state.SkipWithError("a stream delivered nothing");
+        total.bytes += run.bytes;
+        total.all.insert(total.all.end(), run.all.begin(), run.all.end());
+        total.key.insert(total.key.end(), run.key.begin(), run.key.end());
+    }
+    if (total.all.empty() || total.key.empty()) {
+        state.SkipWithError("no frames");
+        return;
+    }
+    std::sort(total.all.begin(), total.all.end());
+    std::sort(total.key.begin(), total.key.end());
+    auto ms = [](const std::vector<uint64_t>& v, double q) {
+        return static_cast<double>(v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))]) / 1e6;
+    };
+    state.counters["p50_ms"] = ms(total.all, 0.50);
+    state.counters["p99_ms"] = ms(total.all, 0.99);
+    state.counters["max_ms"] = ms(total.all, 1.0);
+    state.counters["key_p50_ms"] = ms(total.key, 0.50);
+    state.counters["key_p99_ms"] = ms(total.key, 0.99);
+    state.counters["frames"] = static_cast<double>(total.all.size());
+    state.counters["MB_per_s"] = static_cast<double>(total.bytes) / 1e6 / seconds;
 }
-
-void BM_FirstFramePunched(benchmark::State& state) { firstFrame(state, true); }
-void BM_FirstFrameRelay(benchmark::State& state) { firstFrame(state, false); }
-BENCHMARK(BM_FirstFramePunched)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FirstFrameRelay)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayStreams64)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <string.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -829,13 +830,25 @@ void CloudDevice::PaceCb(int, short, void* media)
     m->device->Pump(m);
 }
 
+void CloudDevice::Stamp(std::string& frame)
+{
+    const size_t at = 12 + MediaSender::INFO_LENGTH + 8;
+    if (frame.size() < at + 8)
+        return;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t ns = static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+    memcpy(&frame[at], &ns, sizeof ns);
+}
+
 void CloudDevice::Pump(Media* media)
 {
     if (!media->started || media->closed || _media_silent)
         return;
     if (_config.paced && media->pace == nullptr) {
         media->pace = event_new(_loop.Base(), -1, EV_PERSIST, PaceCb, media);
-        struct timeval frame = {0, 40000};
+        int fps = _config.paced_fps > 0 ? _config.paced_fps : 25;
+        struct timeval frame = {0, 1000000 / fps};
         event_add(media->pace, &frame);
         return;
     }
@@ -843,6 +856,8 @@ void CloudDevice::Pump(Media* media)
     for (int sent = 0; !_config.paced || sent < 1; ++sent) {
         if (media->pending.empty() && !media->sender.Next(media->pending))
             return;
+        if (_config.stamp_frames)
+            Stamp(media->pending);
         if (media->bev != nullptr) {
             if (evbuffer_get_length(bufferevent_get_output(media->bev)) >= kTcpQueue)
                 return;

@@ -46,7 +46,11 @@ struct DeviceConfig {
     bool lan_search = false;
     uint16_t search_port = 50728;
     uint8_t stream_bits = 0x03;  // bit 0 HD, bit 1 BD, bit 2 fluent
-    bool paced = false;          // 25 frames a second instead of as fast as possible
+    bool paced = false;          // `paced_fps` frames a second instead of as fast as possible
+    int paced_fps = 25;
+    // Writes the monotonic clock (ns, 8 bytes) at payload offset 8 of every
+    // frame of 16 bytes or more as it is written, for latency measurements.
+    bool stamp_frames = false;
     int repeat = 1;              // rounds through the clip per media connection, 0 for ever
 };
 
@@ -142,6 +146,7 @@ private:
     static void UdpCb(int fd, short what, void* self);
     static void SearchCb(int fd, short what, void* self);
     static void PaceCb(int fd, short what, void* media);
+    static void Stamp(std::string& frame);
     static void TcpReadCb(struct bufferevent* bev, void* media);
     static void TcpWriteCb(struct bufferevent* bev, void* media);
     static void TcpEventCb(struct bufferevent* bev, short what, void* media);
