@@ -234,4 +234,23 @@ TEST(Gateway, TheSdkObjectIsMadeOnceAndAnewAfterItsDestruction)
     TarvellSdkInterface::DestroySdkImpl();
 }
 
+// The facade starts the SDK and stops it at once when no region host is
+// set: the ground and the LAN search go, and a later start is whole again.
+TEST(Gateway, AStartWithoutLoginIsStoppedAtOnceAndStartsAgain)
+{
+    cloud_test::RecordingHandler handler;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        TarvellSdkInterface* sdk = TarvellSdkInterface::GetSdkImpl();
+        ASSERT_EQ(sdk->SdkInit(&handler), 0);
+        ASSERT_NE(GlobalResourceSingleton::Instance(), nullptr);
+        EXPECT_EQ(platformStatus(sdk), -1);
+        std::string devices;
+        sdk->GetLocalDevices(devices);
+        EXPECT_EQ(devices, "{\"devices\":[]}");
+        TarvellSdkInterface::DestroySdkImpl();
+        EXPECT_EQ(GlobalResourceSingleton::Instance(), nullptr);
+    }
+}
+
 }  // namespace
