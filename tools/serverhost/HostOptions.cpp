@@ -52,6 +52,12 @@ bool ParseOptions(int argc, char** argv, HostOptions* options)
             options->deviceUser = argv[++i];
         } else if (name == "--device-password") {
             options->devicePassword = argv[++i];
+        } else if (name == "--cloud-device") {
+            options->cloudDevice = argv[++i];
+        } else if (name == "--cloud-device-user") {
+            options->cloudDeviceUser = argv[++i];
+        } else if (name == "--cloud-device-password") {
+            options->cloudDevicePassword = argv[++i];
         } else if (name == "--admin-password-file") {
             options->adminPasswordFile = argv[++i];
         } else {

@@ -20,6 +20,9 @@ struct HostOptions {
     int devicePort = 6000;
     std::string deviceUser = "admin";
     std::string devicePassword = "123456";
+    std::string cloudDevice;         // a cloud id; empty seeds no cloud device
+    std::string cloudDeviceUser = "admin";
+    std::string cloudDevicePassword = "admin";
     std::string adminPasswordFile;   // where a generated password is written
 };
 

@@ -52,6 +52,38 @@ bool WritePrivate(const std::string& path, const std::string& text)
     return written;
 }
 
+struct SeededDevice {
+    __tagQdDeviceParam device;
+    __tagQdChannelParam channel;
+    __tagQdUserChannelRights rights;
+};
+
+// A one-channel device whose channel the administrator may use fully.
+SeededDevice DeviceWithChannel(const std::string& name, const std::string& adminGuid)
+{
+    SeededDevice seeded;
+    qd::zeroFill(seeded.device);
+    std::string deviceGuid = NewGuid();
+    qd::writeText(seeded.device.guid, deviceGuid);
+    qd::writeText(seeded.device.name, name);
+    seeded.device.channelCount = 1;
+
+    qd::zeroFill(seeded.channel);
+    std::string channelGuid = NewGuid();
+    qd::writeText(seeded.channel.guid, channelGuid);
+    qd::writeText(seeded.channel.deviceGuid, deviceGuid);
+    qd::writeText(seeded.channel.name, name + "_1");
+    seeded.channel.kind = 200;
+    qd::writeText(seeded.channel.guid2, channelGuid);
+
+    qd::zeroFill(seeded.rights);
+    qd::writeText(seeded.rights.guid, NewGuid());
+    qd::writeText(seeded.rights.channelGuid, channelGuid);
+    qd::writeText(seeded.rights.userGuid, adminGuid);
+    seeded.rights.Access = seeded.rights.VideoLive = seeded.rights.VideoBrowse = seeded.rights.Ptz = 1;
+    return seeded;
+}
+
 } // namespace
 
 bool Seeder::SeedIfEmpty(const HostOptions& options, std::string* message)
@@ -85,33 +117,25 @@ bool Seeder::SeedIfEmpty(const HostOptions& options, std::string* message)
     admin.rights.SharedViews = admin.rights.PrivateViews = admin.rights.ViewLive = 1;
     admin.rights.ViewBrowse = admin.rights.ViewSetup = admin.rights.ManagementAccess = 1;
 
-    __tagQdDeviceParam device;
-    qd::zeroFill(device);
-    std::string deviceGuid = NewGuid();
-    qd::writeText(device.guid, deviceGuid);
-    device.vendor = QD_VENDER_QUENDRA;
-    qd::writeText(device.name, "Simulated device");
-    qd::writeText(device.address, options.deviceAddress);
-    device.port = device.port2 = options.devicePort;
-    qd::writeText(device.userName, options.deviceUser);
-    qd::writeText(device.password, options.devicePassword);
-    device.channelCount = 1;
-
-    __tagQdChannelParam channel;
-    qd::zeroFill(channel);
-    std::string channelGuid = NewGuid();
-    qd::writeText(channel.guid, channelGuid);
-    qd::writeText(channel.deviceGuid, deviceGuid);
-    qd::writeText(channel.name, "Simulated device_1");
-    channel.kind = 200;
-    qd::writeText(channel.guid2, channelGuid);
-
-    __tagQdUserChannelRights rights;
-    qd::zeroFill(rights);
-    qd::writeText(rights.guid, NewGuid());
-    qd::writeText(rights.channelGuid, channelGuid);
-    qd::writeText(rights.userGuid, adminGuid);
-    rights.Access = rights.VideoLive = rights.VideoBrowse = rights.Ptz = 1;
+    SeededDevice simulated = DeviceWithChannel("Simulated device", adminGuid);
+    simulated.device.vendor = QD_VENDER_QUENDRA;
+    qd::writeText(simulated.device.address, options.deviceAddress);
+    simulated.device.port = simulated.device.port2 = options.devicePort;
+    qd::writeText(simulated.device.userName, options.deviceUser);
+    qd::writeText(simulated.device.password, options.devicePassword);
+    std::string channelGuid = qd::readText(simulated.channel.guid);
+    std::vector<SeededDevice> devices{simulated};
+    if (!options.cloudDevice.empty()) {
+        // A cloud camera is reached by its cloud id alone, kept in the mac field.
+        SeededDevice cloud = DeviceWithChannel("Cloud device", adminGuid);
+        cloud.device.vendor = QD_VENDER_QUENDRA;
+        cloud.device.deviceType = QD_DEVICE_TYPE_P2P_IPC;
+        qd::writeText(cloud.device.mac, options.cloudDevice);
+        qd::writeText(cloud.device.userName, options.cloudDeviceUser);
+        qd::writeText(cloud.device.password, options.cloudDevicePassword);
+        cloud.channel.number = 1;
+        devices.push_back(cloud);
+    }
 
     CClientViewGroup view;
     qd::writeText(view.info.guid, NewGuid());
@@ -141,19 +165,25 @@ bool Seeder::SeedIfEmpty(const HostOptions& options, std::string* message)
     view.items.push_back(cell);
 
     bool seeded = sharedata::ConfigStore::writeUsers(dev_req_add_user_info, &admin, 1) == 0
-        && sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &device, 1, &channel, 1) == 0
-        && sharedata::ConfigStore::writeChannelRights(dev_req_add_channel_rights, &rights, 1) == 0
         && sharedata::LayoutStore::writeViewGroup(view) == 0;
+    for (SeededDevice& one : devices) {
+        seeded = seeded
+            && sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &one.device, 1, &one.channel, 1) == 0
+            && sharedata::ConfigStore::writeChannelRights(dev_req_add_channel_rights, &one.rights, 1) == 0;
+        qd::zeroFill(one.device.password);
+    }
     qd::zeroFill(admin.password);
     password.assign(password.size(), '\0');
     if (!seeded) {
         *message = "seeding the configuration database failed";
         return false;
     }
+    std::string what = options.cloudDevice.empty()
+        ? "the simulated device, one view"
+        : "the simulated device, cloud device " + options.cloudDevice + ", one view";
     *message = given != nullptr && given[0] != '\0'
-        ? "seeded: administrator \"admin\" (password from WARDEX_ADMIN_PASSWORD), the simulated device, one view"
-        : "seeded: administrator \"admin\" (password in " + options.adminPasswordFile
-            + "), the simulated device, one view";
+        ? "seeded: administrator \"admin\" (password from WARDEX_ADMIN_PASSWORD), " + what
+        : "seeded: administrator \"admin\" (password in " + options.adminPasswordFile + "), " + what;
     return true;
 }
 

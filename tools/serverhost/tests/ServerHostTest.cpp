@@ -61,7 +61,8 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
     std::string devicePort = std::to_string(device.Port());
     std::string passwordFile = folder + "/admin-password";
     std::vector<std::string> args = {program, "--port", portText, "--database-ini", ini, "--seed", "--device-port",
-                                     devicePort, "--admin-password-file", passwordFile, "--pictures", folder};
+                                     devicePort, "--admin-password-file", passwordFile, "--pictures", folder,
+                                     "--cloud-device", "WDX0000000001"};
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
@@ -105,7 +106,12 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
     std::string token = tarvelprotocol::GetLoginRespTokenDecode(answer.document.get(), &code, &status);
     ASSERT_EQ(code, 0);
 
-    std::string channel = database.scalar("SELECT Guid AS g FROM channel", "g");
+    // The cloud device is seeded beside it, reached through the cloud plug-in.
+    EXPECT_EQ(database.scalar("SELECT DeviceType AS t FROM device WHERE Mac = 'WDX0000000001'", "t"), "108");
+    EXPECT_EQ(database.scalar("SELECT COUNT(*) AS n FROM channel", "n"), "2");
+
+    std::string channel = database.scalar(
+        "SELECT c.Guid AS g FROM channel c JOIN device d ON c.Device_Guid = d.Guid WHERE d.Mac = ''", "g");
     ASSERT_FALSE(channel.empty());
     wardex_testing::TarvelTestClient media;
     ASSERT_TRUE(media.Connect(port));
