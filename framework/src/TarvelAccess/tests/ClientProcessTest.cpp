@@ -9,6 +9,7 @@
 #include <sharedata/CClient.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 using tarvel_test::ServerProcess;
@@ -18,12 +19,18 @@ namespace {
 struct ClientEvents {
     std::mutex mutex;
     std::vector<int> types;
+    std::vector<__tagQdAlarmData> alarms;
 
     static int Callback(__tagQdEventInfo* event, int, int, void* user)
     {
         auto* self = static_cast<ClientEvents*>(user);
         std::lock_guard<std::mutex> lock(self->mutex);
         self->types.push_back(event->type);
+        if (event->type == qd::plugin_event::Alarm && event->data != nullptr) {
+            __tagQdAlarmData alarm;
+            std::memcpy(&alarm, event->data, sizeof(alarm));
+            self->alarms.push_back(alarm);
+        }
         return 0;
     }
     bool WaitFor(int type, std::chrono::milliseconds timeout = std::chrono::seconds(15))
@@ -124,7 +131,7 @@ TEST_F(ClientProcessTest, LoginCodes)
     EXPECT_EQ(m_client->LoginServer(&right), 7);
 }
 
-TEST_F(ClientProcessTest, LoadsTheDatabaseListsAndFollowsTheServerThroughARestart)
+TEST_F(ClientProcessTest, LoadsTheDatabaseListsTakesAlarmsAndFollowsARestart)
 {
     ASSERT_TRUE(m_server.Start(m_database, m_device.Port())) << m_server.Output();
     StartClient();
@@ -148,6 +155,19 @@ TEST_F(ClientProcessTest, LoadsTheDatabaseListsAndFollowsTheServerThroughARestar
     ASSERT_GE(found, 1);
     EXPECT_EQ(qd::readText(devices[found - 1].guid), deviceGuid);
     EXPECT_EQ(qd::readText(channel.name), channelName);
+
+    // The device's alarm, pushed until the server's alarm link has logged
+    // in to the device, reaches the client as its alarm event.
+    m_device.StartAlarmPushes(0, 200);
+    ASSERT_TRUE(events.WaitFor(qd::plugin_event::Alarm));
+    m_device.StopAlarmPushes(0);
+    {
+        std::lock_guard<std::mutex> lock(events.mutex);
+        ASSERT_FALSE(events.alarms.empty());
+        EXPECT_EQ(qd::readText(events.alarms[0].channelGuid), channelGuid);
+    }
+    __tagQdAlarmData last;
+    EXPECT_EQ(m_client->GetChannelLastAlarmData(channelGuid.c_str(), &last), 0);
 
     // Stopped and started again on its port: the notice shows, then hides.
     ASSERT_TRUE(m_server.Stop());
