@@ -4,6 +4,7 @@
 
 #include <ThreadLib/ReadWriteMutex.h>
 
+
 #include <map>
 #include <string>
 
@@ -19,6 +20,12 @@ public:
 
     // Replaces the token of a key that is already present.
     int AddToken(const std::string& key, const std::string& token);
+    // Also keeps a salted digest of the login's credentials, so that an
+    // engine joining the key's session must present the same ones.
+    int AddToken(const std::string& key, const std::string& token, const std::string& userName,
+                 const std::string& password);
+    // False when the key is absent or was stored without credentials.
+    bool CredentialsMatch(const std::string& key, const std::string& userName, const std::string& password);
     int RemoveToken(const std::string& key);
     // Does nothing when the key is absent.
     int UpdateToken(const std::string& key, const std::string& token);
@@ -29,8 +36,14 @@ public:
 private:
     KeyManage() = default;
 
+    struct Session {
+        std::string token;
+        std::string salt;
+        std::string digest;
+    };
+
     static KeyManage* m_keyinstance;
-    std::map<std::string, std::string> m_tokens;
+    std::map<std::string, Session> m_tokens;
     ThreadLib::ReadWriteMutex m_lock;
 };
 

@@ -478,7 +478,9 @@ std::string TarvelImplment::Token()
 
 bool TarvelImplment::TokenFor(const std::string& serverKey, std::string* token)
 {
-    if (m_keymng == nullptr)
+    // An engine whose login was refused, or never made, does not borrow the
+    // session another engine opened.
+    if (m_keymng == nullptr || !m_islogin)
         return false;
     *token = m_keymng->GetToken(serverKey);
     if (token->empty()) {

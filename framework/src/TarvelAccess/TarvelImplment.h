@@ -86,6 +86,7 @@ public:
 
     // Login, logout and heartbeat.
     int Login(const std::string& userName, const std::string& password);
+    int JoinSession(const std::string& userName, const std::string& password);
     int Logout();
     int SendHeartBeat();
     int SendHeardHit();

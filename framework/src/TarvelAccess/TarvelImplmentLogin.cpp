@@ -36,16 +36,6 @@ int TarvelImplment::Login(const std::string& userName, const std::string& passwo
         Jw_Write_Log(300, "Login", "m_tokenext is null");
         return -1;
     }
-    if (m_keymng != nullptr && m_keymng->ExistToken(m_tokenext)) {
-        Jw_Write_Log(300, "Login", "m_tokenext has been logined1!");
-        m_islogin = true;
-        // The service binds this connection to the shared session when it
-        // first sees the token, so it goes out at once.
-        if (SendHeartBeat() == 0)
-            SetThreadStart();
-        return qd::login_result::LoggedIn;
-    }
-    Jw_Write_Log(600, "Login", "will login m_tokenext :%s", m_tokenext.c_str());
     if (userName.empty() || password.empty()) {
         Jw_Write_Log(300, "Login", "username or password is null");
         return -1;
@@ -54,6 +44,9 @@ int TarvelImplment::Login(const std::string& userName, const std::string& passwo
         Jw_Write_Log(300, "Login", "username or password is too long");
         return -1;
     }
+    if (m_keymng != nullptr && m_keymng->ExistToken(m_tokenext))
+        return JoinSession(userName, password);
+    Jw_Write_Log(600, "Login", "will login m_tokenext :%s", m_tokenext.c_str());
     m_username = userName;
     m_password = password;
     __tagQdDeviceParam record;
@@ -86,6 +79,26 @@ int TarvelImplment::Login(const std::string& userName, const std::string& passwo
     return qd::login_result::AuthenticationFailed;
 }
 
+// The key's session admits only the credentials it was opened with: a
+// mismatch is refused as a failed login, and the owner's session is left as
+// it is.
+int TarvelImplment::JoinSession(const std::string& userName, const std::string& password)
+{
+    if (!m_keymng->CredentialsMatch(m_tokenext, userName, password)) {
+        Jw_Write_Log(300, "Login", "credentials differ from the shared login's m_id:%u", m_id);
+        return qd::login_result::AuthenticationFailed;
+    }
+    Jw_Write_Log(300, "Login", "m_tokenext has been logined1!");
+    m_username = userName;
+    m_password = password;
+    m_islogin = true;
+    // The service binds this connection to the shared session when it
+    // first sees the token, so it goes out at once.
+    if (SendHeartBeat() == 0)
+        SetThreadStart();
+    return qd::login_result::LoggedIn;
+}
+
 int TarvelImplment::DealWithLogin(TiXmlDocument* answer, const char*, int)
 {
     int code = -1;
@@ -95,7 +108,7 @@ int TarvelImplment::DealWithLogin(TiXmlDocument* answer, const char*, int)
     std::printf("TarvelImplment::DealWithLogin m_tokenext:%s\n", m_tokenext.c_str());
     if (status == 0 && code == 0 && !token.empty()) {
         if (m_keymng != nullptr)
-            m_keymng->AddToken(m_tokenext, token);
+            m_keymng->AddToken(m_tokenext, token, m_username, m_password);
         m_islogin = true;
         if (m_users != nullptr)
             m_users->AddUser(this);

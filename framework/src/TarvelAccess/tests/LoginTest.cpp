@@ -80,7 +80,7 @@ TEST_F(EngineTest, SharedLoginOneLoginOneNotificationOwnerLogout)
     TarvelImplment* owner = LoggedIn();
     ASSERT_TRUE(m_server.WaitFor("Notification"));
     TarvelImplment* joiner = NewEngine();
-    EXPECT_EQ(joiner->Login("admin", ""), 7);
+    EXPECT_EQ(joiner->Login("admin", "secret"), 7);
     // The joiner presents the token at once, so the service binds its
     // connection to the session.
     ASSERT_TRUE(m_server.WaitFor("Heartbeat"));
@@ -102,6 +102,41 @@ TEST_F(EngineTest, SharedLoginOneLoginOneNotificationOwnerLogout)
     EXPECT_TRUE(m_server.WaitFor("Logout"));
     EXPECT_FALSE(KeyManage::GetObject()->ExistToken(m_key));
     EXPECT_EQ(joiner->GetUserParam(404, m_key, nullptr, nullptr), -1);
+}
+
+TEST_F(EngineTest, JoiningASharedLoginNeedsItsCredentials)
+{
+    TarvelImplment* owner = LoggedIn();
+    ASSERT_TRUE(m_server.WaitFor("Notification"));
+    struct Case {
+        const char* user;
+        const char* password;
+        int expected;
+    };
+    const Case cases[] = {
+        {"admin", "", -1},
+        {"admin", "Secret", 8},
+        {"admin", "secre", 8},
+        {"admin", "secrett", 8},
+        {"Admin", "secret", 8},
+        {"adminsecre", "t", 8}, // same bytes, other split
+        {"guest", "secret", 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + ":" + c.password);
+        TarvelImplment* joiner = NewEngine();
+        EXPECT_EQ(joiner->Login(c.user, c.password), c.expected);
+        EXPECT_FALSE(joiner->IsLogin());
+        EXPECT_EQ(joiner->GetUserParam(404, m_key, nullptr, nullptr), -1);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Refused joiners send nothing, and the owner's session stays.
+    EXPECT_EQ(m_server.Count("Heartbeat"), 0);
+    EXPECT_EQ(m_server.Count("Login"), 1);
+    EXPECT_EQ(KeyManage::GetObject()->GetToken(m_key), kToken);
+    EXPECT_TRUE(owner->IsLogin());
+    EXPECT_EQ(NewEngine()->Login("admin", "secret"), 7);
+    EXPECT_TRUE(m_server.WaitFor("Heartbeat"));
 }
 
 TEST_F(EngineTest, HeartbeatPacingAndEvent)
