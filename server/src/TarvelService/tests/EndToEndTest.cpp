@@ -669,6 +669,33 @@ TEST_P(EndToEnd, RecordPicturesAreJpegsOfTheFirstKeyFrame)
     EXPECT_EQ(pictures[1].size(), 44u) << "no picture for an unknown channel";
 }
 
+// A device that stops answering holds a record search open: a second
+// request under its key is refused, and a close with it pending leaves no
+// registration behind.
+TEST_P(EndToEnd, PendingRequestKeyAndCloseWhilePending)
+{
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 5});
+    // The service's own event registration stays; nothing else may.
+    const size_t idle = hostkit::OpenRegistrations();
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    SearchedRecord(*client, token);
+    device.InjectFault(devicesim::Fault::Silent);
+    __tagQdSearchRecordParam search{};
+    search.stopTime = 200000;
+    ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetSearchRecordReqEncode("127.0.0.1", token, 9, kChannel, &search, b, n);
+    }));
+    ASSERT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() > idle; }));
+    EXPECT_EQ(Login(*client, "admin", "s3cret:pass", nullptr, 9), 1) << "the key is pending";
+
+    client->Disconnect();
+    device.InjectFault(devicesim::Fault::Resume);
+    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() == idle; }, 15000))
+        << hostkit::OpenRegistrations() << " registrations left";
+}
+
 TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
 {
     serverhost::AlarmLink alarms;
