@@ -1,6 +1,7 @@
 #include "DeviceRoad.h"
 
 #include "HostkitState.h"
+#include "KeyFramePicture.h"
 #include "Registry.h"
 
 #include <ConfigStore.h>
@@ -9,6 +10,8 @@
 #include <qd/QdClientSDK.h>
 #include <qd/QdEvents.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,6 +59,32 @@ struct PendingSearch {
     void* user = nullptr;
 };
 std::map<int, PendingSearch> g_searches;
+
+// A playback or download of recorded video, keyed by its registration id.
+struct Recorded {
+    std::shared_ptr<Registration> registration;
+    bool playback = true;
+    std::string channelGuid;
+    std::string deviceGuid;
+    std::string playGuid;
+    std::vector<__tagQdRecordElementParam> elements;
+    int handle = -1;
+    QdSvrFrameCallback frame = nullptr;
+    void* user = nullptr;
+    QdSvrPlaybackStatusCallback status = nullptr;
+    void* statusUser = nullptr;
+    QdSvrPositionCallback position = nullptr;
+    void* positionUser = nullptr;
+    // Positions: the start (or last seek) plus the media time played,
+    // counted in video frames at the stream's frame rate.
+    uint32_t start = 0;
+    uint64_t videoFrames = 0;
+    int frameRate = 25;
+    uint32_t reported = 0;
+    // A stream event that came before the status callback was set.
+    int earlyStatus = 0;
+};
+std::map<int, Recorded> g_recorded;
 
 std::string StreamName(const std::string& channel, int streamType)
 {
@@ -125,12 +154,39 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
     return 0;
 }
 
+// The stream events of a channel reach the status callbacks of its
+// playbacks; those that name no channel, the playbacks of the connection.
+void ReportPlaybackStatus(__tagQdEventInfo* event, int count, int connection)
+{
+    auto* message = static_cast<__tagQdMessageParam*>(event->data);
+    std::string channel = message != nullptr ? qd::readText(message->channelGuid) : std::string();
+    std::vector<Recorded> playbacks;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (auto& recorded : g_recorded) {
+            Recorded& r = recorded.second;
+            auto link = g_devices.find(r.deviceGuid);
+            bool ours = channel.empty() ? link != g_devices.end() && link->second.connection == connection
+                                        : r.channelGuid == channel;
+            if (!r.playback || !ours)
+                continue;
+            if (r.status != nullptr)
+                playbacks.push_back(r);
+            else
+                r.earlyStatus = event->type;
+        }
+    }
+    for (const Recorded& playback : playbacks)
+        CallWhileOpen(playback.registration, [&] { playback.status(event, count, playback.statusUser); });
+}
+
 // Stream events of a device connection: started and failed reach every
 // subscriber of the channel's streams.
-int OnDeviceEvent(__tagQdEventInfo* event, int count, int, void*)
+int OnDeviceEvent(__tagQdEventInfo* event, int count, int, void* user)
 {
     if (event == nullptr || count < 1)
         return 0;
+    ReportPlaybackStatus(event, count, KeyOf(user));
     if (event->type != qd::stream_event::Started && event->type != qd::stream_event::StartFailed)
         return 0;
     auto* message = static_cast<__tagQdMessageParam*>(event->data);
@@ -189,7 +245,7 @@ int DeviceConnection(__tagQdDeviceParam& device)
         Jw_Write_Log(300, "DeviceRoad", "device %s cannot be reached", guid.c_str());
         return -1;
     }
-    QdSdkSetEventCallback(connection, &OnDeviceEvent, nullptr);
+    QdSdkSetEventCallback(connection, &OnDeviceEvent, KeyValue(connection));
     link.connection = connection;
     return connection;
 }
@@ -203,6 +259,8 @@ std::vector<int> UnusedConnections()
         bool used = false;
         for (auto& stream : g_streams)
             used = used || stream.second.deviceGuid == link->first;
+        for (auto& recorded : g_recorded)
+            used = used || recorded.second.deviceGuid == link->first;
         if (used) {
             ++link;
             continue;
@@ -240,6 +298,126 @@ int OnRecords(__tagQdRecordParam* records, void* user)
     return 0;
 }
 
+// A recorded frame: handed to the registration, and a position report each
+// time the media time reaches a further whole second.
+void OnRecordedFrame(__tagQdDataParam* data, int id)
+{
+    Recorded recorded;
+    bool report = false;
+    __tagQdPositionParam position;
+    qd::zeroFill(position);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto found = g_recorded.find(id);
+        if (found == g_recorded.end())
+            return;
+        Recorded& r = found->second;
+        if (data != nullptr && data->data != nullptr && qd::mediaKindOf(data->header) == 0) {
+            if (data->header.frameRate > 0)
+                r.frameRate = data->header.frameRate;
+            ++r.videoFrames;
+            uint32_t now = r.start + static_cast<uint32_t>(r.videoFrames / static_cast<uint64_t>(r.frameRate));
+            report = r.position != nullptr && now != r.reported;
+            if (report) {
+                r.reported = now;
+                qd::writeText(position.positionId, r.playGuid);
+                position.time = now;
+            }
+        }
+        recorded = r;
+    }
+    if (recorded.frame != nullptr)
+        CallWhileOpen(recorded.registration, [&] { recorded.frame(data, recorded.user); });
+    if (report)
+        CallWhileOpen(recorded.registration, [&] { recorded.position(&position, recorded.positionUser); });
+}
+
+int OnPlaybackData(int, __tagQdDataParam* data, void* user)
+{
+    OnRecordedFrame(data, KeyOf(user));
+    return 0;
+}
+
+int OnDownloadData(int, __tagQdDataParam* data, void* user)
+{
+    OnRecordedFrame(data, KeyOf(user));
+    return 0;
+}
+
+// The frames of a record up to its first key frame, fetched by a download.
+struct KeyFrameGrab {
+    std::mutex mutex;
+    std::condition_variable done;
+    std::vector<uint8_t> bytes;
+    bool complete = false;
+};
+
+int OnPictureData(int, __tagQdDataParam* data, void* user)
+{
+    auto* grab = static_cast<KeyFrameGrab*>(user);
+    std::lock_guard<std::mutex> lock(grab->mutex);
+    if (grab->complete)
+        return 0;
+    if (data == nullptr || data->data == nullptr || data->length <= 0) {
+        grab->complete = data != nullptr && data->data == nullptr; // the end mark
+        grab->done.notify_all();
+        return 0;
+    }
+    if (qd::mediaKindOf(data->header) != 0)
+        return 0;
+    grab->bytes.insert(grab->bytes.end(), data->data, data->data + data->length);
+    if (KeyFramePicture::HoldsKeyFrame(data->data, data->length)) {
+        grab->complete = true;
+        grab->done.notify_all();
+    }
+    return 0;
+}
+
+// The JPEG of the record's first key frame; empty when there is none.
+std::vector<uint8_t> RecordPicture(const __tagQdRecordElementParam& item)
+{
+    __tagQdChannelParam channel;
+    __tagQdDeviceParam device;
+    if (!FindChannel(qd::readText(item.ChannelGuid), &channel, &device))
+        return {};
+    __tagQdRecordElementParam element = item;
+    element.PictureInfo.PictureData = nullptr;
+    element.PictureInfo.PictureSize = 0;
+    __tagQdPlayBackParam param;
+    qd::zeroFill(param);
+    param.playMode = QD_SEARCH_MODE_BY_FILE;
+    param.startTime = item.StartTime;
+    param.stopTime = item.StopTime;
+    param.elementCount = 1;
+    param.elements = &element;
+    KeyFrameGrab grab;
+    int download = -1;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        int connection = g_ready ? DeviceConnection(device) : -1;
+        if (connection > 0)
+            download = QdSdkDownload(connection, &channel, &param);
+    }
+    if (download <= 0)
+        return {};
+    QdSdkSetDownloadCallback(download, &OnPictureData, &grab);
+    bool started = QdSdkStartDownload(download) >= 0;
+    bool keyFrame = false;
+    if (started) {
+        std::unique_lock<std::mutex> lock(grab.mutex);
+        grab.done.wait_for(lock, std::chrono::seconds(5), [&] { return grab.complete; });
+        keyFrame = KeyFramePicture::HoldsKeyFrame(grab.bytes.data(), static_cast<int>(grab.bytes.size()));
+    }
+    QdSdkStopDownload(download);
+    std::vector<int> unused;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        unused = UnusedConnections();
+    }
+    EndConnections(unused);
+    return keyFrame ? KeyFramePicture::Jpeg(grab.bytes) : std::vector<uint8_t>();
+}
+
 } // namespace
 
 void DeviceRoad::Initialize()
@@ -262,6 +440,14 @@ void DeviceRoad::Cleanup()
     }
     for (int id : ids)
         UnregisterLive(id);
+    ids.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        for (auto& recorded : g_recorded)
+            ids.push_back(recorded.first);
+    }
+    for (int id : ids)
+        UnregisterRecorded(id);
     bool ready = false;
     std::vector<int> connections;
     {
@@ -273,6 +459,7 @@ void DeviceRoad::Cleanup()
         g_devices.clear();
         g_streams.clear();
         g_searches.clear();
+        g_recorded.clear();
     }
     EndConnections(connections);
     if (ready)
@@ -435,6 +622,184 @@ int DeviceRoad::UnregisterSearch(int id)
         g_searches.erase(id);
     }
     return Registry::Instance().Close(id);
+}
+
+int DeviceRoad::RegisterRecorded(bool playback, const char* channelGuid, const __tagQdPlayBackParam* param,
+                                 QdSvrFrameCallback frame, void* user)
+{
+    if (channelGuid == nullptr || param == nullptr || frame == nullptr)
+        return -1;
+    if (param->playMode == QD_SEARCH_MODE_BY_FILE && (param->elements == nullptr || param->elementCount < 1))
+        return -4;
+    __tagQdChannelParam channel;
+    __tagQdDeviceParam device;
+    if (!FindChannel(channelGuid, &channel, &device))
+        return -2;
+    Recorded recorded;
+    recorded.playback = playback;
+    recorded.channelGuid = channelGuid;
+    recorded.deviceGuid = qd::readText(device.guid);
+    recorded.playGuid = qd::readText(param->playGuid);
+    if (param->elements != nullptr && param->elementCount > 0)
+        recorded.elements.assign(param->elements, param->elements + param->elementCount);
+    recorded.frame = frame;
+    recorded.user = user;
+    recorded.start = param->playMode == QD_SEARCH_MODE_BY_FILE && !recorded.elements.empty()
+                         ? recorded.elements.front().StartTime
+                         : param->startTime;
+    recorded.reported = recorded.start;
+    __tagQdPlayBackParam copy = *param;
+    copy.elements = recorded.elements.empty() ? nullptr : recorded.elements.data();
+    copy.elementCount = static_cast<int32_t>(recorded.elements.size());
+
+    std::lock_guard<std::mutex> lock(g_mutex);
+    int connection = g_ready ? DeviceConnection(device) : -1;
+    if (connection < 0)
+        return -2;
+    recorded.registration = Registry::Instance().Open();
+    int id = recorded.registration->id;
+    int handle = playback ? QdSdkPlayback(connection, &channel, &copy) : QdSdkDownload(connection, &channel, &copy);
+    if (handle <= 0) {
+        Registry::Instance().Close(id);
+        return -1;
+    }
+    recorded.handle = handle;
+    g_recorded[id] = recorded;
+    // The element array stays with the registration's own copy.
+    g_recorded[id].elements.swap(recorded.elements);
+    if (playback) {
+        QdSdkSetStreamDataCallback(handle, &OnPlaybackData, KeyValue(id));
+        QdSdkStartPlayback(handle);
+    } else {
+        QdSdkSetDownloadCallback(handle, &OnDownloadData, KeyValue(id));
+        QdSdkStartDownload(handle);
+    }
+    return id;
+}
+
+int DeviceRoad::SetPlaybackStatus(int id, QdSvrPlaybackStatusCallback callback, void* user)
+{
+    std::shared_ptr<Registration> registration;
+    int early = 0;
+    __tagQdMessageParam message;
+    qd::zeroFill(message);
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto found = g_recorded.find(id);
+        if (found == g_recorded.end() || !found->second.playback)
+            return -1;
+        Recorded& r = found->second;
+        r.status = callback;
+        r.statusUser = user;
+        registration = r.registration;
+        early = callback != nullptr ? r.earlyStatus : 0;
+        r.earlyStatus = 0;
+        message.messageType = early;
+        qd::writeText(message.deviceGuid, r.deviceGuid);
+        qd::writeText(message.channelGuid, r.channelGuid);
+    }
+    // The stream's start (or failure) told before the callback was there
+    // is not lost.
+    if (early != 0) {
+        Registry::Instance().Report(registration, [callback, user, message]() mutable {
+            __tagQdEventInfo event;
+            qd::zeroFill(event);
+            event.type = message.messageType;
+            event.data = &message;
+            callback(&event, 1, user);
+        });
+    }
+    return 0;
+}
+
+int DeviceRoad::SetPosition(int id, bool playback, QdSvrPositionCallback callback, void* user)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto found = g_recorded.find(id);
+    if (found == g_recorded.end() || found->second.playback != playback)
+        return -1;
+    found->second.position = callback;
+    found->second.positionUser = user;
+    return 0;
+}
+
+int DeviceRoad::ControlPlayback(int id, const __tagQdPlayBackCtrl* control, QdSvrPlaybackControlCallback callback,
+                                void* user)
+{
+    if (control == nullptr)
+        return -1;
+    __tagQdPlayBackCtrl command = *control;
+    std::shared_ptr<Registration> registration;
+    int result = -1;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto found = g_recorded.find(id);
+        if (found == g_recorded.end() || !found->second.playback)
+            return -1;
+        Recorded& r = found->second;
+        registration = r.registration;
+        auto link = g_devices.find(r.deviceGuid);
+        __tagQdChannelParam channel;
+        qd::zeroFill(channel);
+        qd::writeText(channel.guid, r.channelGuid);
+        qd::writeText(command.playbackId, r.playGuid);
+        if (link != g_devices.end())
+            result = QdSdkPlaybackControl(link->second.connection, nullptr, 0, &channel, &command) < 0 ? -1 : 0;
+        if (result == 0 && command.code == qd::playback_ctrl::Seek) {
+            r.start = command.position.time;
+            r.reported = r.start;
+            r.videoFrames = 0;
+        }
+    }
+    if (callback != nullptr) {
+        __tagQdPlayBackCtrl answered = *control;
+        Registry::Instance().Report(registration, [callback, answered, result, user] {
+            callback(&answered, result, user);
+        });
+    }
+    return 0;
+}
+
+int DeviceRoad::UnregisterRecorded(int id)
+{
+    Recorded recorded;
+    std::vector<int> unused;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto found = g_recorded.find(id);
+        if (found == g_recorded.end())
+            return Registry::Instance().Close(id);
+        recorded = found->second;
+        g_recorded.erase(found);
+        unused = UnusedConnections();
+    }
+    // The stops wait for the transfer's callbacks, which take the lock.
+    if (recorded.playback)
+        QdSdkStopPlayback(recorded.handle);
+    else
+        QdSdkStopDownload(recorded.handle);
+    EndConnections(unused);
+    return Registry::Instance().Close(id);
+}
+
+int DeviceRoad::RegisterPictures(const __tagQdRecordElementParam* items, int count,
+                                 QdSvrPictureDownloadCallback callback, void* user)
+{
+    if (items == nullptr || count < 1 || callback == nullptr)
+        return -1;
+    std::vector<__tagQdRecordElementParam> elements(items, items + count);
+    auto registration = Registry::Instance().Open();
+    // On the reporting thread: the task answers the request first.
+    Registry::Instance().Post([registration, elements, callback, user]() mutable {
+        std::vector<std::vector<uint8_t>> pictures(elements.size());
+        for (size_t i = 0; i < elements.size(); ++i) {
+            pictures[i] = RecordPicture(elements[i]);
+            elements[i].PictureInfo.PictureData = pictures[i].empty() ? nullptr : pictures[i].data();
+            elements[i].PictureInfo.PictureSize = static_cast<int32_t>(pictures[i].size());
+        }
+        CallWhileOpen(registration, [&] { callback(elements.data(), static_cast<int>(elements.size()), user); });
+    });
+    return registration->id;
 }
 
 } // namespace hostkit

@@ -1,6 +1,7 @@
 // The cameras behind the server, reached through the client SDK layer: one
 // device login per configured device and one live stream per channel and
-// stream type, shared by every registration that shows it.
+// stream type, shared by every registration that shows it; playbacks,
+// downloads and record pictures from the devices' recordings.
 #pragma once
 
 #include <qd/QdAccessPlugin.h>
@@ -30,6 +31,22 @@ public:
     static int SearchRecord(const char* channelGuid, const __tagQdSearchRecordParam* search,
                             QdSvrRecordSearchCallback callback, void* user);
     static int UnregisterSearch(int id);
+
+    // A playback (started at once: frames, status events, positions,
+    // control) or a download of recorded video; ids as RegisterLive, and -4
+    // for a piece request without its piece.
+    static int RegisterRecorded(bool playback, const char* channelGuid, const __tagQdPlayBackParam* param,
+                                QdSvrFrameCallback frame, void* user);
+    static int SetPlaybackStatus(int id, QdSvrPlaybackStatusCallback callback, void* user);
+    static int SetPosition(int id, bool playback, QdSvrPositionCallback callback, void* user);
+    // The answer follows through the callback.
+    static int ControlPlayback(int id, const __tagQdPlayBackCtrl* control, QdSvrPlaybackControlCallback callback,
+                               void* user);
+    static int UnregisterRecorded(int id);
+    // One report with the JPEG of each record's first key frame (size 0:
+    // none), fetched by downloads on the reporting thread.
+    static int RegisterPictures(const __tagQdRecordElementParam* items, int count,
+                                QdSvrPictureDownloadCallback callback, void* user);
 };
 
 } // namespace hostkit

@@ -1,7 +1,6 @@
-// The media registrations: live video, PTZ and record search from the
-// cameras, e-map pictures from the picture folder. Recorded video
-// (playback, download, record pictures) has no source here: those
-// registrations answer "no record data".
+// The media registrations: live video, PTZ, record search, playback,
+// download and record pictures from the cameras, e-map pictures from the
+// picture folder.
 #include "DeviceRoad.h"
 #include "PictureFiles.h"
 #include "Registry.h"
@@ -38,46 +37,46 @@ int QdSvrUnRegisterRealplay(int id)
     return DeviceRoad::UnregisterLive(id);
 }
 
-int QdSvrRegisterPlayback(const char*, __tagQdPlayBackParam*, QdSvrFrameCallback, void*,
-                          QdSvrConnectionStatusCallback, QdSvrMessageCallback)
+int QdSvrRegisterPlayback(const char* channelGuid, __tagQdPlayBackParam* playback, QdSvrFrameCallback frameCallback,
+                          void* user, QdSvrConnectionStatusCallback, QdSvrMessageCallback)
 {
-    return -4;
+    return DeviceRoad::RegisterRecorded(true, channelGuid, playback, frameCallback, user);
 }
 
-int QdSvrSetPlaybackStatusCallback(int id, QdSvrPlaybackStatusCallback, void*)
+int QdSvrSetPlaybackStatusCallback(int id, QdSvrPlaybackStatusCallback callback, void* user)
 {
-    return Registry::Instance().Find(id) ? 0 : -1;
+    return DeviceRoad::SetPlaybackStatus(id, callback, user);
 }
 
-int QdSvrPlaybackControl(int id, __tagQdPlayBackCtrl*, QdSvrPlaybackControlCallback, void*)
+int QdSvrPlaybackControl(int id, __tagQdPlayBackCtrl* control, QdSvrPlaybackControlCallback callback, void* user)
 {
-    return Registry::Instance().Find(id) ? 0 : -1;
+    return DeviceRoad::ControlPlayback(id, control, callback, user);
 }
 
-int QdSvrSetPlaybackPositionCallback(int id, QdSvrPositionCallback, void*)
+int QdSvrSetPlaybackPositionCallback(int id, QdSvrPositionCallback callback, void* user)
 {
-    return Registry::Instance().Find(id) ? 0 : -1;
+    return DeviceRoad::SetPosition(id, true, callback, user);
 }
 
 int QdSvrUnRegisterPlayback(int id)
 {
-    return Registry::Instance().Close(id);
+    return DeviceRoad::UnregisterRecorded(id);
 }
 
-int QdSvrRegisterDownload(const char*, __tagQdPlayBackParam*, QdSvrFrameCallback, void*,
-                          QdSvrConnectionStatusCallback, QdSvrMessageCallback)
+int QdSvrRegisterDownload(const char* channelGuid, __tagQdPlayBackParam* download, QdSvrFrameCallback frameCallback,
+                          void* user, QdSvrConnectionStatusCallback, QdSvrMessageCallback)
 {
-    return -4;
+    return DeviceRoad::RegisterRecorded(false, channelGuid, download, frameCallback, user);
 }
 
-int QdSvrSetDownloadPositionCallback(int id, QdSvrPositionCallback, void*)
+int QdSvrSetDownloadPositionCallback(int id, QdSvrPositionCallback callback, void* user)
 {
-    return Registry::Instance().Find(id) ? 0 : -1;
+    return DeviceRoad::SetPosition(id, false, callback, user);
 }
 
 int QdSvrUnRegisterDownload(int id)
 {
-    return Registry::Instance().Close(id);
+    return DeviceRoad::UnregisterRecorded(id);
 }
 
 int QdSvrRegisterRecordSearch(const char* channelGuid, __tagQdSearchRecordParam* search,
@@ -91,10 +90,10 @@ int QdSvrUnRegisterRecordSearch(int id)
     return DeviceRoad::UnregisterSearch(id);
 }
 
-int QdSvrRegisterPictureDownload(__tagQdRecordElementParam*, int, QdSvrPictureDownloadCallback,
-                                 QdSvrMessageCallback, void*)
+int QdSvrRegisterPictureDownload(__tagQdRecordElementParam* items, int count, QdSvrPictureDownloadCallback callback,
+                                 QdSvrMessageCallback, void* user)
 {
-    return -1;
+    return DeviceRoad::RegisterPictures(items, count, callback, user);
 }
 
 int QdSvrUnRegisterPictureDownload(int id)

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+}
+
 #include <unistd.h>
 
 #include <chrono>
@@ -150,6 +155,33 @@ protected:
         if (token != nullptr)
             *token = received;
         return code;
+    }
+
+    // The one record of the channel, found as a client finds it: by a record
+    // search, which the device's plug-in keeps for the playbacks after it.
+    __tagQdRecordElementParam SearchedRecord(TarvelTestClient& client, const std::string& token)
+    {
+        __tagQdRecordElementParam element;
+        qd::zeroFill(element);
+        __tagQdSearchRecordParam search{};
+        search.startTime = 0;
+        search.stopTime = 200000;
+        EXPECT_TRUE(client.SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetSearchRecordReqEncode("127.0.0.1", token, 5, kChannel, &search, b, n);
+        }));
+        ReceivedPacket packet;
+        if (!Answer(client, "SearchRecord", &packet))
+            return element;
+        int xml = tarvelprotocol::GetXmlLength(packet.document.get());
+        if (static_cast<int>(packet.body.size()) <= xml)
+            return element;
+        __tagQdRecordParam* records = tarvelprotocol::GetSearchRecordResultDecode(
+            packet.body.data() + xml, static_cast<int>(packet.body.size()) - xml);
+        if (records != nullptr && records->count == 1)
+            element = records->elements[0];
+        tarvelprotocol::ReleaseRecordParam(records);
+        EXPECT_EQ(qd::readText(element.ChannelGuid), kChannel);
+        return element;
     }
 
     testing_support::ScratchDatabase database;
@@ -377,6 +409,291 @@ TEST_P(EndToEnd, RecordSearchReachesTheDevice)
         EXPECT_EQ(qd::readText(records->elements[0].FileName), "f.h264");
         tarvelprotocol::ReleaseRecordParam(records);
     }
+}
+
+// A playback request for one record piece.
+__tagQdPlayBackParam RecordPiece(__tagQdRecordElementParam* element)
+{
+    __tagQdPlayBackParam playback;
+    qd::zeroFill(playback);
+    qd::writeText(playback.playGuid, "PLAY-0001");
+    playback.playMode = QD_SEARCH_MODE_BY_FILE;
+    playback.startTime = element->StartTime;
+    playback.stopTime = element->StopTime;
+    playback.elementCount = 1;
+    playback.elements = element;
+    return playback;
+}
+
+TEST_P(EndToEnd, PlaybackWithStatusPositionsAndControl)
+{
+    device.Settings().playbackFps = 25;
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 75});
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    __tagQdRecordElementParam element = SearchedRecord(*client, token);
+    __tagQdPlayBackParam playback = RecordPiece(&element);
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetPlaybackRecordReqEncode("127.0.0.1", token, 7, kChannel, &playback, b, n);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*media, "PlaybackRecord", &packet));
+    ASSERT_EQ(packet.Result(), 9);
+
+    __tagQdPlayBackCtrl control;
+    qd::zeroFill(control);
+    qd::writeText(control.playbackId, "PLAY-0001");
+    control.code = qd::playback_ctrl::Position;
+    ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetPlaybackControlReqEncode(token, kChannel, &control, "127.0.0.1", 8, b, n);
+    }));
+    ASSERT_TRUE(Answer(*client, "PlaybackControl", &packet));
+    EXPECT_EQ(packet.Result(), 0);
+
+    // Frames and status reports on the media connection, positions from the
+    // record's start on the session's, about one a second of media time.
+    int frames = 0;
+    std::vector<int> statuses;
+    while (frames < 10 && media->NextPacket(&packet, 5000)) {
+        frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
+        if (packet.document && packet.Name() == "PlaybackRecord")
+            statuses.push_back(packet.Result());
+    }
+    EXPECT_EQ(frames, 10);
+    std::vector<uint32_t> positions;
+    while (positions.size() < 2 && client->NextPacket(&packet, 4000)) {
+        if (packet.document && packet.Name() == "PlaybackControl") {
+            const TiXmlElement* response = tarvelprotocol::GetResponseElement(packet.document.get());
+            __tagQdPlayBackCtrl reported = tarvelprotocol::GetPlayBackCtrlParamDecode(response);
+            if (reported.code == qd::playback_ctrl::Position)
+                positions.push_back(reported.position.time);
+        }
+    }
+    ASSERT_EQ(positions.size(), 2u);
+    EXPECT_EQ(positions[0], element.StartTime + 1);
+    EXPECT_EQ(positions[1], element.StartTime + 2);
+
+    control.code = qd::playback_ctrl::Speed;
+    qd::writeText(control.speed, "2/1");
+    ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetPlaybackControlReqEncode(token, kChannel, &control, "127.0.0.1", 9, b, n);
+    }));
+    bool paused = false;
+    while (!paused && client->NextPacket(&packet, 3000))
+        paused = packet.document && packet.Name() == "PlaybackControl" && packet.Seq() == 9;
+    ASSERT_TRUE(paused);
+    EXPECT_EQ(packet.Result(), 0);
+    EXPECT_TRUE(device.WaitForRequest(0x0051, 3000, nullptr, 2)) << "the speed reaches the device";
+
+    while (statuses.empty() && media->NextPacket(&packet, 2000)) {
+        if (packet.document && packet.Name() == "PlaybackRecord")
+            statuses.push_back(packet.Result());
+    }
+    ASSERT_FALSE(statuses.empty()) << "the stream's start is reported as a status";
+    EXPECT_EQ(statuses.front(), 9);
+
+    media->Disconnect();
+    EXPECT_TRUE(Eventually([] { return hostkit::OpenRegistrations() <= 2; }))
+        << hostkit::OpenRegistrations() << " registrations left";
+}
+
+TEST_P(EndToEnd, RecordedVideoRefusals)
+{
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 5});
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    __tagQdRecordElementParam element = SearchedRecord(*client, token);
+    __tagQdPlayBackParam playback = RecordPiece(&element);
+    __tagQdPlayBackParam noPiece = playback;
+    noPiece.elementCount = 0;
+    noPiece.elements = nullptr;
+    struct Case {
+        const char* name;
+        const char* channel;
+        const __tagQdPlayBackParam* param;
+        int result;
+    } cases[] = {{"unknown channel", "NO-SUCH", &playback, 23}, {"piece missing", kChannel, &noPiece, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto media = Connect();
+        ASSERT_TRUE(media->SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetPlaybackRecordReqEncode("127.0.0.1", token, 7, c.channel, c.param, b, n);
+        }));
+        ReceivedPacket packet;
+        ASSERT_TRUE(Answer(*media, "PlaybackRecord", &packet));
+        EXPECT_EQ(packet.Result(), c.result);
+    }
+}
+
+TEST_P(EndToEnd, DownloadRunsToItsEnd)
+{
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 12});
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    __tagQdRecordElementParam element = SearchedRecord(*client, token);
+    __tagQdPlayBackParam download = RecordPiece(&element);
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetDownloadRecordReqEncode("127.0.0.1", token, 7, kChannel, &download, b, n);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*media, "DownloadRecord", &packet));
+    ASSERT_EQ(packet.Result(), 9);
+    // The device's stream header, the twelve frames in order, and the end
+    // mark (a header with no frame) last.
+    int frames = 0;
+    size_t last = 0;
+    while (media->NextPacket(&packet, 3000)) {
+        if (packet.contentType.find("video/h264") == std::string::npos)
+            continue;
+        ASSERT_GE(packet.body.size(), sizeof(__tagQdStreamHeader));
+        __tagQdStreamHeader header;
+        std::memcpy(&header, packet.body.data(), sizeof(header));
+        last = packet.body.size();
+        if (qd::mediaKindOf(header) == 0 && last > sizeof(header))
+            ++frames;
+    }
+    EXPECT_EQ(frames, 12);
+    EXPECT_EQ(last, sizeof(__tagQdStreamHeader)) << "the download ends with its end mark";
+}
+
+// A 640 x 480 H.264 clip as a camera records it: a key frame every ten.
+devicesim::H264Clip EncodedClip(int frames)
+{
+    devicesim::H264Clip clip;
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    AVCodecContext* context = codec != nullptr ? avcodec_alloc_context3(codec) : nullptr;
+    if (context == nullptr)
+        return clip;
+    context->width = 640;
+    context->height = 480;
+    context->pix_fmt = AV_PIX_FMT_YUV420P;
+    context->time_base = AVRational{1, 25};
+    context->gop_size = 10;
+    context->max_b_frames = 0;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    std::vector<char> stream;
+    frame->format = AV_PIX_FMT_YUV420P;
+    frame->width = 640;
+    frame->height = 480;
+    if (avcodec_open2(context, codec, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
+        for (int i = 0; i <= frames; ++i) {
+            AVFrame* input = i < frames ? frame : nullptr;
+            if (input != nullptr) {
+                av_frame_make_writable(frame);
+                for (int plane = 0; plane < 3; ++plane) {
+                    int rows = plane == 0 ? 480 : 240;
+                    for (int y = 0; y < rows; ++y)
+                        std::memset(frame->data[plane] + y * frame->linesize[plane], (y + i * 3 + plane * 60) & 0xFF,
+                                    static_cast<size_t>(frame->linesize[plane]));
+                }
+                frame->pts = i;
+            }
+            avcodec_send_frame(context, input);
+            while (avcodec_receive_packet(context, packet) == 0) {
+                stream.insert(stream.end(), packet->data, packet->data + packet->size);
+                av_packet_unref(packet);
+            }
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    clip.SetUnits(devicesim::H264Clip::Split(stream));
+    return clip;
+}
+
+// True when libavcodec decodes the bytes as a JPEG picture.
+bool DecodesAsJpeg(const std::string& bytes)
+{
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool decoded = false;
+    if (avcodec_open2(context, codec, nullptr) == 0 && av_new_packet(packet, static_cast<int>(bytes.size())) == 0) {
+        std::memcpy(packet->data, bytes.data(), bytes.size());
+        decoded = avcodec_send_packet(context, packet) == 0 && avcodec_receive_frame(context, frame) == 0
+                  && frame->width == 640 && frame->height == 480;
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return decoded;
+}
+
+TEST_P(EndToEnd, RecordPicturesAreJpegsOfTheFirstKeyFrame)
+{
+    devicesim::H264Clip clip = EncodedClip(30);
+    ASSERT_FALSE(clip.Empty());
+    device.Settings().syntheticFrameSize = 0;
+    device.SetClip(clip);
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 30});
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    __tagQdRecordElementParam items[2];
+    items[0] = SearchedRecord(*client, token);
+    items[1] = items[0];
+    qd::writeText(items[1].ChannelGuid, "NO-SUCH");
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetDownloadPictureReqEncode("127.0.0.1", token, 7, items, 2, b, n);
+    }));
+    ReceivedPacket packet;
+    ASSERT_TRUE(Answer(*media, "DownloadPicture", &packet));
+    EXPECT_EQ(packet.Result(), 0);
+    std::vector<std::string> pictures;
+    while (pictures.size() < 2 && media->NextPacket(&packet, 8000)) {
+        if (packet.contentType.find("image/jpg") != std::string::npos)
+            pictures.push_back(packet.body);
+    }
+    ASSERT_EQ(pictures.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const std::string& body = pictures[static_cast<size_t>(i)];
+        ASSERT_GE(body.size(), 44u);
+        int count = 0;
+        int index = -1;
+        std::memcpy(&count, body.data(), 4);
+        std::memcpy(&index, body.data() + 4, 4);
+        EXPECT_EQ(count, 2);
+        EXPECT_EQ(index, i);
+        EXPECT_EQ(body.substr(8, std::strlen(i == 0 ? kChannel : "NO-SUCH")), i == 0 ? kChannel : "NO-SUCH");
+    }
+    EXPECT_TRUE(DecodesAsJpeg(pictures[0].substr(44)));
+    EXPECT_EQ(pictures[1].size(), 44u) << "no picture for an unknown channel";
+}
+
+// A device that stops answering holds a record search open: a second
+// request under its key is refused, and a close with it pending leaves no
+// registration behind.
+TEST_P(EndToEnd, PendingRequestKeyAndCloseWhilePending)
+{
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 5});
+    // The service's own event registration stays; nothing else may.
+    const size_t idle = hostkit::OpenRegistrations();
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    SearchedRecord(*client, token);
+    device.InjectFault(devicesim::Fault::Silent);
+    __tagQdSearchRecordParam search{};
+    search.stopTime = 200000;
+    ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetSearchRecordReqEncode("127.0.0.1", token, 9, kChannel, &search, b, n);
+    }));
+    ASSERT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() > idle; }));
+    EXPECT_EQ(Login(*client, "admin", "s3cret:pass", nullptr, 9), 1) << "the key is pending";
+
+    client->Disconnect();
+    device.InjectFault(devicesim::Fault::Resume);
+    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() == idle; }, 15000))
+        << hostkit::OpenRegistrations() << " registrations left";
 }
 
 TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
