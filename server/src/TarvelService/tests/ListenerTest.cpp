@@ -68,11 +68,19 @@ TEST(NetWorkAccess, AConnectionWhoseDataTheFullQueueRefusesIsClosed)
     ASSERT_TRUE(client.Connect(port));
     ASSERT_TRUE(client.Send("some bytes"));
     EXPECT_TRUE(client.WaitClosed());
-    // Its accept and close were queued all the same; its data was not.
+    // Its accept and close were queued all the same; its data was not. The
+    // close is queued after the socket goes, so wait for it a while.
     std::vector<int> events;
-    while (auto data = queue.GetData())
+    int emptyWaits = 0;
+    while (emptyWaits < 100 && (events.empty() || events.back() != netservice_tarvel::NET_DATA_CLOSE)) {
+        auto data = queue.GetData(30);
+        if (!data) {
+            ++emptyWaits;
+            continue;
+        }
         if (data->connid == 1)
             events.push_back(data->event);
+    }
     EXPECT_EQ(events, (std::vector<int>{netservice_tarvel::NET_DATA_ACCEPT, netservice_tarvel::NET_DATA_CLOSE}));
     EXPECT_EQ(listener.SendData(1, "x", 1), 0);
 }
