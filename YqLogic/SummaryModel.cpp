@@ -9,7 +9,7 @@
 
 #include <sharedata/CTreeNodeInfo.h>
 
-SummaryModel::SummaryModel(QObject* parent) : QAbstractItemModel(parent) {}
+SummaryModel::SummaryModel(QObject* parent) : TreeNodeModel(TreeNodeType_Channel, parent) {}
 
 SummaryModel::~SummaryModel() = default;
 
@@ -26,54 +26,7 @@ void SummaryModel::createMoreNode(CTreeNodeInfo* node)
 
 void SummaryModel::reSetSummaryTreeNode(CTreeNodeInfo* root)
 {
-    if (root == nullptr)
-        return;
-    beginResetModel();
-    _root = root;
-    endResetModel();
-}
-
-CTreeNodeInfo* SummaryModel::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : _root;
-}
-
-QModelIndex SummaryModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    CTreeNodeInfo* child = TreeNodeText::child(nodeOf(parent), row);
-    return child != nullptr ? createIndex(row, column, child) : QModelIndex();
-}
-
-QModelIndex SummaryModel::parent(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    CTreeNodeInfo* up = static_cast<CTreeNodeInfo*>(index.internalPointer())->GetParentNode();
-    if (up == nullptr || up == _root)
-        return QModelIndex();
-    return createIndex(row(up), 0, up);
-}
-
-int SummaryModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    CTreeNodeInfo* node = nodeOf(parent);
-    if (node == nullptr || node->GetTreeNodeType() == TreeNodeType_Channel)
-        return 0;
-    return node->GetChildrenCount();
-}
-
-int SummaryModel::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
-
-int SummaryModel::row(CTreeNodeInfo* node) const
-{
-    return TreeNodeText::row(node);
+    resetRoot(root);
 }
 
 QString SummaryModel::displayName(CTreeNodeInfo* node, const char* context)

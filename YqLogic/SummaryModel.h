@@ -4,15 +4,15 @@
 // "pointer/CTreeNodeInfo".
 #pragma once
 
+#include "TreeNodeModel.h"
 #include "YqLogicGlobal.h"
 
-#include <QAbstractItemModel>
 #include <QIcon>
 #include <QString>
 
 class CTreeNodeInfo;
 
-class YQLOGIC_EXPORT SummaryModel : public QAbstractItemModel {
+class YQLOGIC_EXPORT SummaryModel : public TreeNodeModel {
     Q_OBJECT
 public:
     explicit SummaryModel(QObject* parent = nullptr);
@@ -24,16 +24,11 @@ public:
     // A null root is ignored.
     void reSetSummaryTreeNode(CTreeNodeInfo* root);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& index) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int row(CTreeNodeInfo* node) const;
     QString getDisplayName(CTreeNodeInfo* node) const;
     QIcon getIcon(CTreeNodeInfo* node) const;
 
@@ -42,9 +37,4 @@ public:
     static QString displayName(CTreeNodeInfo* node, const char* context);
     static QIcon icon(CTreeNodeInfo* node);
     static Qt::ItemFlags itemFlags(CTreeNodeInfo* node);
-
-private:
-    CTreeNodeInfo* nodeOf(const QModelIndex& index) const;
-
-    CTreeNodeInfo* _root = nullptr;
 };

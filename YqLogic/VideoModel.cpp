@@ -12,62 +12,19 @@
 #include <algorithm>
 #include <cstring>
 
-VideoModel::VideoModel(QObject* parent) : QAbstractItemModel(parent) {}
+VideoModel::VideoModel(QObject* parent) : TreeNodeModel(TreeNodeType_Channel, parent) {}
 
 VideoModel::~VideoModel() = default;
-
-CTreeNodeInfo* VideoModel::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : _root;
-}
 
 void VideoModel::reSetDeviceTreeNode(CTreeNodeInfo* root)
 {
     if (root == nullptr)
         return;
-    beginResetModel();
-    _root = root;
+    // Dropped before the reset: a slot on the reset signal may already look
+    // channels up in the new tree.
     _channels.clear();
     _channelsIndexed = false;
-    endResetModel();
-}
-
-QModelIndex VideoModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    CTreeNodeInfo* child = TreeNodeText::child(nodeOf(parent), row);
-    return child != nullptr ? createIndex(row, column, child) : QModelIndex();
-}
-
-QModelIndex VideoModel::parent(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    CTreeNodeInfo* up = static_cast<CTreeNodeInfo*>(index.internalPointer())->GetParentNode();
-    if (up == nullptr || up == _root)
-        return QModelIndex();
-    return createIndex(row(up), 0, up);
-}
-
-int VideoModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    CTreeNodeInfo* node = nodeOf(parent);
-    if (node == nullptr || node->GetTreeNodeType() == TreeNodeType_Channel)
-        return 0;
-    return node->GetChildrenCount();
-}
-
-int VideoModel::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
-
-int VideoModel::row(CTreeNodeInfo* node) const
-{
-    return TreeNodeText::row(node);
+    resetRoot(root);
 }
 
 QString VideoModel::getDisplayName(CTreeNodeInfo* node) const
@@ -143,7 +100,7 @@ Qt::ItemFlags VideoModel::flags(const QModelIndex& index) const
 CTreeNodeInfo* VideoModel::indexedChannel(const QString& guid)
 {
     if (!_channelsIndexed) {
-        for (CTreeNodeInfo* channel : CTreeNodeInfo::DeviceTreeToDeviceList(_root, nullptr, TreeNodeType_Channel)) {
+        for (CTreeNodeInfo* channel : CTreeNodeInfo::DeviceTreeToDeviceList(root(), nullptr, TreeNodeType_Channel)) {
             const __tagQdChannelParam* record = channel->GetChannelParam();
             if (record != nullptr)
                 _channels.insert(QString::fromStdString(qd::readText(record->guid)), channel);
@@ -162,7 +119,7 @@ void VideoModel::setEvent(const __tagQdEventInfo* event, int, int)
     CTreeNodeInfo* channel = guid.isEmpty() ? nullptr : indexedChannel(guid);
     QModelIndex found;
     if (channel != nullptr && channel->GetParentNode() != nullptr)
-        found = createIndex(row(channel), 0, channel);
+        found = indexOf(channel);
     else
         found = findByGUID(guid);
     if (!found.isValid())
@@ -206,7 +163,7 @@ QModelIndex VideoModel::recursiveFind(const QModelIndex& index, const QString& g
 
 std::vector<CTreeNodeInfo*> VideoModel::nodeList(const QModelIndex& index) const
 {
-    std::vector<CTreeNodeInfo*> all = CTreeNodeInfo::DeviceTreeToDeviceList(_root, nullptr, TreeNodeType_Channel);
+    std::vector<CTreeNodeInfo*> all = CTreeNodeInfo::DeviceTreeToDeviceList(root(), nullptr, TreeNodeType_Channel);
     if (!index.isValid())
         return all;
     auto it = std::find(all.begin(), all.end(), static_cast<CTreeNodeInfo*>(index.internalPointer()));

@@ -5,9 +5,9 @@
 // binding it again.
 #pragma once
 
+#include "TreeNodeModel.h"
 #include "YqLogicGlobal.h"
 
-#include <QAbstractItemModel>
 #include <QHash>
 #include <QIcon>
 #include <QString>
@@ -18,7 +18,7 @@
 
 class CTreeNodeInfo;
 
-class YQLOGIC_EXPORT VideoModel : public QAbstractItemModel {
+class YQLOGIC_EXPORT VideoModel : public TreeNodeModel {
     Q_OBJECT
 public:
     explicit VideoModel(QObject* parent = nullptr);
@@ -27,16 +27,11 @@ public:
     // A null root is ignored.
     void reSetDeviceTreeNode(CTreeNodeInfo* root);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& index) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int row(CTreeNodeInfo* node) const;
     QString getDisplayName(CTreeNodeInfo* node) const;
     QIcon getIcon(CTreeNodeInfo* node) const;
 
@@ -50,12 +45,10 @@ public:
     std::vector<CTreeNodeInfo*> nodeList(const QModelIndex& index) const;
 
 private:
-    CTreeNodeInfo* nodeOf(const QModelIndex& index) const;
     // Channel GUID to its first node in tree order, made on first use after
     // each binding.
     CTreeNodeInfo* indexedChannel(const QString& guid);
 
-    CTreeNodeInfo* _root = nullptr;
     QHash<QString, CTreeNodeInfo*> _channels;
     bool _channelsIndexed = false;
 };

@@ -50,63 +50,16 @@ bool showsChildren(CTreeNodeInfo* node)
 
 } // namespace
 
-ViewGroupModel::ViewGroupModel(QObject* parent) : QAbstractItemModel(parent) {}
+ViewGroupModel::ViewGroupModel(QObject* parent) : TreeNodeModel(TreeNodeType_View, parent) {}
 
 ViewGroupModel::~ViewGroupModel()
 {
     CTreeNodeInfo::ReleaseTreeNode(_clipboard);
 }
 
-CTreeNodeInfo* ViewGroupModel::nodeOf(const QModelIndex& index) const
-{
-    return index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : _root;
-}
-
 void ViewGroupModel::reSetViewGroupTreeNode(CTreeNodeInfo* root)
 {
-    if (root == nullptr)
-        return;
-    beginResetModel();
-    _root = root;
-    endResetModel();
-}
-
-QModelIndex ViewGroupModel::index(int row, int column, const QModelIndex& parent) const
-{
-    if (!hasIndex(row, column, parent))
-        return QModelIndex();
-    CTreeNodeInfo* child = TreeNodeText::child(nodeOf(parent), row);
-    return child != nullptr ? createIndex(row, column, child) : QModelIndex();
-}
-
-QModelIndex ViewGroupModel::parent(const QModelIndex& index) const
-{
-    if (!index.isValid())
-        return QModelIndex();
-    CTreeNodeInfo* up = static_cast<CTreeNodeInfo*>(index.internalPointer())->GetParentNode();
-    if (up == nullptr || up == _root)
-        return QModelIndex();
-    return createIndex(row(up), 0, up);
-}
-
-int ViewGroupModel::rowCount(const QModelIndex& parent) const
-{
-    if (parent.column() > 0)
-        return 0;
-    CTreeNodeInfo* node = nodeOf(parent);
-    if (node == nullptr || node->GetTreeNodeType() == TreeNodeType_View)
-        return 0;
-    return node->GetChildrenCount();
-}
-
-int ViewGroupModel::columnCount(const QModelIndex&) const
-{
-    return 1;
-}
-
-int ViewGroupModel::row(CTreeNodeInfo* node) const
-{
-    return TreeNodeText::row(node);
+    resetRoot(root);
 }
 
 QString ViewGroupModel::displayName(CTreeNodeInfo* node, const char* context)
@@ -287,7 +240,7 @@ QModelIndex ViewGroupModel::appendRow(const QModelIndex& parent, CTreeNodeInfo* 
     endInsertRows();
     if (!inserted)
         return QModelIndex();
-    QModelIndex created = createIndex(row(node), 0, node);
+    QModelIndex created = indexOf(node);
     emit dataChanged(created, created);
     _changed = true;
     return created;
@@ -373,10 +326,10 @@ bool ViewGroupModel::saveToDatabase()
     if (!_changed)
         return true;
     CClient* client = CClient::GetInstence();
-    if (client == nullptr || _root == nullptr)
+    if (client == nullptr || root() == nullptr)
         return false;
     bool failed = false;
-    for (CTreeNodeInfo* viewGroup : _root->GetChildrenNode()) {
+    for (CTreeNodeInfo* viewGroup : root()->GetChildrenNode()) {
         int result = client->SetViewGroup(viewGroup);
         qDebug() << QStringLiteral("CClient::GetInstence()->SetViewGroup(),ret:%1").arg(result);
         failed = failed || result < 0;

@@ -4,9 +4,9 @@
 // appear as rows.
 #pragma once
 
+#include "TreeNodeModel.h"
 #include "YqLogicGlobal.h"
 
-#include <QAbstractItemModel>
 #include <QIcon>
 #include <QString>
 
@@ -14,7 +14,7 @@
 
 class CTreeNodeInfo;
 
-class YQLOGIC_EXPORT ViewGroupModel : public QAbstractItemModel {
+class YQLOGIC_EXPORT ViewGroupModel : public TreeNodeModel {
     Q_OBJECT
 public:
     explicit ViewGroupModel(QObject* parent = nullptr);
@@ -23,16 +23,11 @@ public:
     // A null root is ignored; the tree is used as it is, not copied.
     void reSetViewGroupTreeNode(CTreeNodeInfo* root);
 
-    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
-    QModelIndex parent(const QModelIndex& index) const override;
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     // Renames a group or view; a view group keeps its name.
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    int row(CTreeNodeInfo* node) const;
     QString getDisplayName(CTreeNodeInfo* node) const;
     QIcon getIcon(CTreeNodeInfo* node) const;
 
@@ -71,11 +66,9 @@ public:
     static QString viewGuid(CTreeNodeInfo* node);
 
 private:
-    CTreeNodeInfo* nodeOf(const QModelIndex& index) const;
     // Appends node under the parent index's node, announced as a new row.
     QModelIndex appendRow(const QModelIndex& parent, CTreeNodeInfo* node);
 
-    CTreeNodeInfo* _root = nullptr;
     CTreeNodeInfo* _clipboard = nullptr;
     bool _changed = false;
 };
