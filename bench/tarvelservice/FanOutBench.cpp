@@ -57,6 +57,7 @@ struct RunResult {
     double p50Us = 0;
     double p99Us = 0;
     size_t samples = 0;
+    double sourceFps = 0;     // frames the device sent per second
     int closed = 0;           // reading clients the far end closed
     bool stalledDropped = false;
     bool ok = false;
@@ -359,10 +360,13 @@ RunResult World::Serve(int n, int fps, double seconds, bool stalled, HandOverBoo
         if (running && static_cast<int>(fds.size()) == n - (stalled ? 1 : 0)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             auto before = readers.Bytes();
+            uint64_t framesBefore = m_device.FramesSent();
             auto start = Clock::now();
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
             auto after = readers.Bytes();
-            Rates(before, after, std::chrono::duration<double>(Clock::now() - start).count(), &result);
+            double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            Rates(before, after, elapsed, &result);
+            result.sourceFps = static_cast<double>(m_device.FramesSent() - framesBefore) / elapsed;
             result.ok = true;
         }
         Percentiles(readers.Stop(), &result);
@@ -485,17 +489,17 @@ void BM_FanOutThroughput(benchmark::State& state)
             service.Add(s.rate);
             closed += s.closed;
             if (!HaveRelay()) {
-                std::fprintf(stderr, "N=%d round %d: service %.1f MB/s (slowest client %.2f MB/s, %d closed)\n", n,
-                             round, Mb(s.rate), Mb(s.slowestClient), s.closed);
+                std::fprintf(stderr, "N=%d round %d: service %.1f MB/s (slowest client %.2f MB/s, device %.0f frames/s, "
+                             "%d closed)\n", n, round, Mb(s.rate), Mb(s.slowestClient), s.sourceFps, s.closed);
                 continue;
             }
             RunResult r = Relay(world.Packets(), n, 0, 2.0, nullptr);
             relay.Add(r.rate);
             ratio.Add(r.rate > 0 ? s.rate / r.rate : 0);
             std::fprintf(stderr,
-                         "N=%d round %d: service %.1f MB/s (slowest client %.2f, %d closed), relay %.1f MB/s "
-                         "(slowest %.2f), ratio %.2f\n",
-                         n, round, Mb(s.rate), Mb(s.slowestClient), s.closed, Mb(r.rate), Mb(r.slowestClient),
+                         "N=%d round %d: service %.1f MB/s (slowest client %.2f, device %.0f frames/s, %d closed), "
+                         "relay %.1f MB/s (slowest %.2f), ratio %.2f\n",
+                         n, round, Mb(s.rate), Mb(s.slowestClient), s.sourceFps, s.closed, Mb(r.rate), Mb(r.slowestClient),
                          r.rate > 0 ? s.rate / r.rate : 0);
         }
     }

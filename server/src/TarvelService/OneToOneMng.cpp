@@ -341,9 +341,15 @@ int OneToOneMng::funRealPlayCallBack(__tagQdDataParam* data, void* user)
     OneToOneMng* self = GetObject();
     if (self == nullptr)
         return 0;
-    std::vector<char> buffer(static_cast<size_t>(data->length) + 2048);
+    // Called once per client for every frame of a stream: the packet is
+    // built in a buffer the thread keeps (the send copies it), not in a
+    // zeroed allocation each time.
+    thread_local std::vector<char> buffer;
+    size_t needed = static_cast<size_t>(data->length) + 2048;
+    if (buffer.size() < needed)
+        buffer.resize(needed);
     int length = tarvelprotocol::GetVideoDataEncode(data->header, data->data, data->length, buffer.data(),
-                                                    static_cast<int>(buffer.size()));
+                                                    static_cast<int>(needed));
     if (length > 0)
         self->SendData(ConnectionOf(user), buffer.data(), length);
     return 0;
