@@ -724,34 +724,14 @@ bool TakeHeldStatuses(int id, std::vector<int>* held)
     Recorded& r = found->second;
     held->swap(r.heldStatuses);
     r.heldStatuses.clear();
-    r.tellingHeld = r.status != nullptr && !held->empty();
+    r.tellingHeld = !held->empty();
     return true;
 }
 
-} // namespace
-
-int DeviceRoad::SetPlaybackStatus(int id, QdSvrPlaybackStatusCallback callback, void* user)
+// Tells the held statuses in order, and those held meanwhile, until none is.
+void TellHeldStatuses(int id, const std::shared_ptr<Registration>& registration,
+                      QdSvrPlaybackStatusCallback callback, void* user, __tagQdMessageParam message)
 {
-    std::shared_ptr<Registration> registration;
-    __tagQdMessageParam message;
-    qd::zeroFill(message);
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        auto found = g_recorded.find(id);
-        if (found == g_recorded.end() || !found->second.playback)
-            return -1;
-        Recorded& r = found->second;
-        r.status = callback;
-        r.statusUser = user;
-        registration = r.registration;
-        qd::writeText(message.deviceGuid, r.deviceGuid);
-        qd::writeText(message.channelGuid, r.channelGuid);
-    }
-    if (callback == nullptr)
-        return 0;
-    // The statuses told before the callback was there (the stream's start
-    // or failure) are not lost, and none told meanwhile overtakes them: on
-    // this thread, in order, until none is held.
     std::vector<int> held;
     while (TakeHeldStatuses(id, &held) && !held.empty()) {
         for (int type : held) {
@@ -764,6 +744,38 @@ int DeviceRoad::SetPlaybackStatus(int id, QdSvrPlaybackStatusCallback callback, 
         }
         held.clear();
     }
+}
+
+} // namespace
+
+int DeviceRoad::SetPlaybackStatus(int id, QdSvrPlaybackStatusCallback callback, void* user)
+{
+    std::shared_ptr<Registration> registration;
+    __tagQdMessageParam message;
+    qd::zeroFill(message);
+    bool held = false;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto found = g_recorded.find(id);
+        if (found == g_recorded.end() || !found->second.playback)
+            return -1;
+        Recorded& r = found->second;
+        r.status = callback;
+        r.statusUser = user;
+        registration = r.registration;
+        qd::writeText(message.deviceGuid, r.deviceGuid);
+        qd::writeText(message.channelGuid, r.channelGuid);
+        held = callback != nullptr && !r.heldStatuses.empty();
+        r.tellingHeld = held;
+    }
+    // The statuses told before the callback was there (the stream's start
+    // or failure) are not lost, and none told meanwhile overtakes them. They
+    // go out on the reporting thread: the caller may hold locks that a
+    // status callback running now would wait for.
+    if (held)
+        Registry::Instance().Post([id, registration, callback, user, message] {
+            TellHeldStatuses(id, registration, callback, user, message);
+        });
     return 0;
 }
 
