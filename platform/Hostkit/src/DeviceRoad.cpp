@@ -81,8 +81,10 @@ struct Recorded {
     uint64_t videoFrames = 0;
     int frameRate = 25;
     uint32_t reported = 0;
-    // A stream event that came before the status callback was set.
-    int earlyStatus = 0;
+    // Stream events that came before the status callback was set, or while
+    // those were being told, in their order.
+    std::vector<int> heldStatuses;
+    bool tellingHeld = false;
 };
 std::map<int, Recorded> g_recorded;
 
@@ -154,10 +156,42 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
     return 0;
 }
 
+// The events a playback's status callback is told. The device's own events
+// (online, heartbeats, control answers, alarms) are no playback status: the
+// client reads any other code as a failed stream, and their data is not a
+// message record.
+bool IsPlaybackStatus(int type)
+{
+    switch (type) {
+    case qd::stream_event::Closed:
+    case qd::stream_event::Reconnecting:
+    case qd::stream_event::ReconnectFailed:
+    case qd::stream_event::Started:
+    case qd::stream_event::StartFailed:
+    case qd::stream_event::NoData:
+    case qd::stream_event::NoVideo:
+    case qd::stream_event::ChannelDisabled:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr size_t kMaxHeldStatuses = 16;
+
+void HoldStatus(Recorded& r, int type)
+{
+    if (r.heldStatuses.size() >= kMaxHeldStatuses)
+        r.heldStatuses.erase(r.heldStatuses.begin());
+    r.heldStatuses.push_back(type);
+}
+
 // The stream events of a channel reach the status callbacks of its
 // playbacks; those that name no channel, the playbacks of the connection.
 void ReportPlaybackStatus(__tagQdEventInfo* event, int count, int connection)
 {
+    if (!IsPlaybackStatus(event->type))
+        return;
     auto* message = static_cast<__tagQdMessageParam*>(event->data);
     std::string channel = message != nullptr ? qd::readText(message->channelGuid) : std::string();
     std::vector<Recorded> playbacks;
@@ -170,10 +204,10 @@ void ReportPlaybackStatus(__tagQdEventInfo* event, int count, int connection)
                                         : r.channelGuid == channel;
             if (!r.playback || !ours)
                 continue;
-            if (r.status != nullptr)
+            if (r.status != nullptr && !r.tellingHeld)
                 playbacks.push_back(r);
             else
-                r.earlyStatus = event->type;
+                HoldStatus(r, event->type);
         }
     }
     for (const Recorded& playback : playbacks)
@@ -677,12 +711,49 @@ int DeviceRoad::RegisterRecorded(bool playback, const char* channelGuid, const _
     return id;
 }
 
+namespace {
+
+// Takes the statuses held for the playback; while any are taken, later
+// ones are held behind them. False when the playback is gone.
+bool TakeHeldStatuses(int id, std::vector<int>* held)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto found = g_recorded.find(id);
+    if (found == g_recorded.end())
+        return false;
+    Recorded& r = found->second;
+    held->swap(r.heldStatuses);
+    r.heldStatuses.clear();
+    r.tellingHeld = !held->empty();
+    return true;
+}
+
+// Tells the held statuses in order, and those held meanwhile, until none is.
+void TellHeldStatuses(int id, const std::shared_ptr<Registration>& registration,
+                      QdSvrPlaybackStatusCallback callback, void* user, __tagQdMessageParam message)
+{
+    std::vector<int> held;
+    while (TakeHeldStatuses(id, &held) && !held.empty()) {
+        for (int type : held) {
+            message.messageType = type;
+            __tagQdEventInfo event;
+            qd::zeroFill(event);
+            event.type = type;
+            event.data = &message;
+            CallWhileOpen(registration, [&] { callback(&event, 1, user); });
+        }
+        held.clear();
+    }
+}
+
+} // namespace
+
 int DeviceRoad::SetPlaybackStatus(int id, QdSvrPlaybackStatusCallback callback, void* user)
 {
     std::shared_ptr<Registration> registration;
-    int early = 0;
     __tagQdMessageParam message;
     qd::zeroFill(message);
+    bool held = false;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         auto found = g_recorded.find(id);
@@ -692,23 +763,19 @@ int DeviceRoad::SetPlaybackStatus(int id, QdSvrPlaybackStatusCallback callback, 
         r.status = callback;
         r.statusUser = user;
         registration = r.registration;
-        early = callback != nullptr ? r.earlyStatus : 0;
-        r.earlyStatus = 0;
-        message.messageType = early;
         qd::writeText(message.deviceGuid, r.deviceGuid);
         qd::writeText(message.channelGuid, r.channelGuid);
+        held = callback != nullptr && !r.heldStatuses.empty();
+        r.tellingHeld = held;
     }
-    // The stream's start (or failure) told before the callback was there
-    // is not lost.
-    if (early != 0) {
-        Registry::Instance().Report(registration, [callback, user, message]() mutable {
-            __tagQdEventInfo event;
-            qd::zeroFill(event);
-            event.type = message.messageType;
-            event.data = &message;
-            callback(&event, 1, user);
+    // The statuses told before the callback was there (the stream's start
+    // or failure) are not lost, and none told meanwhile overtakes them. They
+    // go out on the reporting thread: the caller may hold locks that a
+    // status callback running now would wait for.
+    if (held)
+        Registry::Instance().Post([id, registration, callback, user, message] {
+            TellHeldStatuses(id, registration, callback, user, message);
         });
-    }
     return 0;
 }
 

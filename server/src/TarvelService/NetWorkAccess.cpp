@@ -139,25 +139,29 @@ void NetWorkAccess::HandleData(libnetwork::NetEvent& event)
 void NetWorkAccess::HandleAccept(int connid)
 {
     Jw_Write_Log(600, "NetWorkAccess::Repetition", "NetWorkAccess::accept connid:%d", connid);
+    // Open before its accept is queued, closed before its close is: whoever
+    // handles the event sees the connection as the event says.
+    {
+        ThreadLib::WriteGuard guard(m_openLock);
+        m_open[connid] = connid;
+    }
     __NET_DATA data;
     data.connid = connid;
     data.event = NET_DATA_ACCEPT;
     m_queue->PushBack(data);
-    ThreadLib::WriteGuard guard(m_openLock);
-    m_open[connid] = connid;
 }
 
 void NetWorkAccess::HandleClose(int connid)
 {
     Jw_Write_Log(600, "NetWorkAccess::Repetition", "NetWorkAccess::close connid:%d", connid);
-    __NET_DATA data;
-    data.connid = connid;
-    data.event = NET_DATA_CLOSE;
-    m_queue->PushBack(data);
     {
         ThreadLib::WriteGuard guard(m_openLock);
         m_open.erase(connid);
     }
+    __NET_DATA data;
+    data.connid = connid;
+    data.event = NET_DATA_CLOSE;
+    m_queue->PushBack(data);
     m_dropping.erase(connid);
     Jw_Write_Log(600, "NetWorkAccess::Repetition", "Close connid18:%d", connid);
     m_server->Close(connid);

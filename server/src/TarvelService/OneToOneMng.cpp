@@ -85,6 +85,8 @@ OneToOneMng::~OneToOneMng()
     {
         ThreadLib::WriteGuard guard(m_tasklock);
         tasks.swap(m_tasks);
+        std::lock_guard<std::mutex> answers(m_answersLock);
+        m_answers.clear();
     }
     for (auto& entry : tasks)
         StopAndDestroy(entry.second);
@@ -117,6 +119,8 @@ int OneToOneMng::CloseConnection(int connid)
             task = found->second;
             m_tasks.erase(found);
         }
+        std::lock_guard<std::mutex> answers(m_answersLock);
+        m_answers.erase(connid);
     }
     StopAndDestroy(task);
     return 0;
@@ -124,11 +128,18 @@ int OneToOneMng::CloseConnection(int connid)
 
 void OneToOneMng::WaitTaskAnswered(int connid)
 {
+    // Called under the server SDK's callback lock: no task lock here, which
+    // a control request may hold while it waits for a stopping task's lock.
+    std::shared_ptr<AnswerGate> gate;
+    {
+        std::lock_guard<std::mutex> lock(m_answersLock);
+        auto found = m_answers.find(connid);
+        if (found != m_answers.end())
+            gate = found->second;
+    }
     // Bounded: a task the pool never ran has no answer to wait for.
-    ThreadLib::ReadGuard guard(m_tasklock);
-    auto found = m_tasks.find(connid);
-    if (found != m_tasks.end())
-        found->second->WaitAnswered(2000);
+    if (gate)
+        gate->Wait(2000);
 }
 
 bool OneToOneMng::HasTask(int connid)
@@ -160,6 +171,10 @@ int OneToOneMng::AddTask(const ClientKey& key, std::unique_ptr<TaskInterface> ta
         if (m_tasks.count(key.ConnectionId()) == 0) {
             TaskInterface* filed = task.release();
             m_tasks[key.ConnectionId()] = filed;
+            {
+                std::lock_guard<std::mutex> answers(m_answersLock);
+                m_answers[key.ConnectionId()] = filed->Answered();
+            }
             filed->StartTask();
             return 0;
         }
@@ -341,9 +356,15 @@ int OneToOneMng::funRealPlayCallBack(__tagQdDataParam* data, void* user)
     OneToOneMng* self = GetObject();
     if (self == nullptr)
         return 0;
-    std::vector<char> buffer(static_cast<size_t>(data->length) + 2048);
+    // Called once per client for every frame of a stream: the packet is
+    // built in a buffer the thread keeps (the send copies it), not in a
+    // zeroed allocation each time.
+    thread_local std::vector<char> buffer;
+    size_t needed = static_cast<size_t>(data->length) + 2048;
+    if (buffer.size() < needed)
+        buffer.resize(needed);
     int length = tarvelprotocol::GetVideoDataEncode(data->header, data->data, data->length, buffer.data(),
-                                                    static_cast<int>(buffer.size()));
+                                                    static_cast<int>(needed));
     if (length > 0)
         self->SendData(ConnectionOf(user), buffer.data(), length);
     return 0;

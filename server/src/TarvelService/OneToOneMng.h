@@ -5,6 +5,7 @@
 // recording manager.
 #pragma once
 
+#include "AnswerGate.h"
 #include "ClientKey.h"
 
 #include <qd/QdAccessPlugin.h>
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class TiXmlDocument;
@@ -80,6 +82,10 @@ protected:
     TokenMng* m_tokenmng = nullptr;
     std::map<int, TaskInterface*> m_tasks;
     ThreadLib::ReadWriteMutex m_tasklock;
+    // The answer gates of the filed tasks, by connection, under a lock that
+    // is never held while another is taken.
+    std::map<int, std::shared_ptr<AnswerGate>> m_answers;
+    std::mutex m_answersLock;
 };
 
 } // namespace netservice_tarvel

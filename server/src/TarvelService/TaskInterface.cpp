@@ -5,8 +5,6 @@
 
 #include <Logsmith/Logsmith.h>
 
-#include <chrono>
-
 namespace netservice_tarvel {
 
 int TaskInterface::StartTask()
@@ -28,7 +26,7 @@ int TaskInterface::StopTask()
             m_id = -1;
         }
     }
-    SetAnswered();
+    m_answered->Open();
     m_started = false;
     return 0;
 }
@@ -41,20 +39,7 @@ void TaskInterface::OnTaskRuning()
             Register();
         m_finish = true;
     }
-    SetAnswered();
-}
-
-void TaskInterface::SetAnswered()
-{
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    m_answered = true;
-    m_answerWake.notify_all();
-}
-
-void TaskInterface::WaitAnswered(int ms)
-{
-    std::unique_lock<std::mutex> lock(m_answerMutex);
-    m_answerWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_answered; });
+    m_answered->Open();
 }
 
 void TaskInterface::Respond(int (*encode)(int, unsigned int, char*, int), int result)

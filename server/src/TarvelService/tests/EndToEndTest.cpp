@@ -492,7 +492,10 @@ TEST_P(EndToEnd, PlaybackWithStatusPositionsAndControl)
             statuses.push_back(packet.Result());
     }
     ASSERT_FALSE(statuses.empty()) << "the stream's start is reported as a status";
-    EXPECT_EQ(statuses.front(), 9);
+    // The device's own events (its "online" with the stream's description)
+    // are no playback status.
+    for (int status : statuses)
+        EXPECT_EQ(status, 9);
 
     media->Disconnect();
     EXPECT_TRUE(Eventually([] { return hostkit::OpenRegistrations() <= 2; }))

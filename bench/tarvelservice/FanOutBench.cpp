@@ -1,0 +1,604 @@
+// One simulated device stream (the 1080p clip) fanned out to 1, 8 and 32
+// loopback clients through the forwarding service, over the server SDK and
+// the device road as the server host runs them, side by side in one run
+// with a socat relay of the same packet bytes (captured from the service):
+// delivered bytes per second with the device unpaced; at 25 frames per
+// second with 32 clients, the time from a frame's hand-over to the service
+// to the last byte of its packet read by a client; and the rate of the
+// other clients while one stops reading.
+#include "FanOutReaders.h"
+#include "HandOverBook.h"
+#include "ServiceExports.h"
+#include "SocatRelay.h"
+
+#include <DeviceSim.h>
+#include <H264Clip.h>
+#include <Hostkit/HostkitSetup.h>
+#include <LoopbackPort.h>
+#include <MariaDbFixture.h>
+#include <Seeder.h>
+#include <TarvelTestClient.h>
+#include <qd/QdBase.h>
+#include <qd/QdServerSDK.h>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr const char* kPassword = "fan-out:bench";
+constexpr int kRounds = 3;
+constexpr size_t kClipFrames = 100;
+constexpr size_t kStarted = 4096; // bytes a client has read once its stream runs
+
+struct RunResult {
+    double rate = 0;          // bytes per second, all reading clients
+    double slowestClient = 0; // bytes per second of the slowest reading client
+    double p50Us = 0;
+    double p99Us = 0;
+    size_t samples = 0;
+    double sourceFps = 0;     // frames the device sent per second
+    int closed = 0;           // reading clients the far end closed
+    bool stalledDropped = false;
+    bool ok = false;
+};
+
+struct Range {
+    double low = 1e300;
+    double high = 0;
+    void Add(double value)
+    {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+};
+
+int ConnectLoopback(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        if (fd >= 0)
+            close(fd);
+        return -1;
+    }
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    return fd;
+}
+
+bool SendAll(int fd, const std::string& bytes)
+{
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        ssize_t wrote = send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (wrote <= 0)
+            return false;
+        sent += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+bool Eventually(const std::function<bool()>& done, int ms)
+{
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+        if (Clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+int HandOverFrame(__tagQdDataParam* data, void* user)
+{
+    if (data != nullptr && data->data != nullptr && data->length > 0)
+        static_cast<HandOverBook*>(user)->Mark(
+            HandOverBook::Key(data->header.timeStamp, static_cast<uint32_t>(data->length)), Clock::now());
+    return 0;
+}
+
+int IgnoreStatus(const __tagQdConnectionStatusParam*, void*)
+{
+    return 0;
+}
+
+int IgnoreMessage(const __tagQdMessageParam*, void*)
+{
+    return 0;
+}
+
+// Bytes per second from two byte counts of each client over seconds.
+void Rates(const std::vector<uint64_t>& before, const std::vector<uint64_t>& after, double seconds,
+           RunResult* result)
+{
+    double total = 0;
+    double slowest = 1e300;
+    for (size_t i = 0; i < after.size(); ++i) {
+        double delivered = static_cast<double>(after[i] - before[i]);
+        total += delivered;
+        slowest = std::min(slowest, delivered);
+    }
+    result->rate = total / seconds;
+    result->slowestClient = after.empty() ? 0 : slowest / seconds;
+}
+
+void Percentiles(std::vector<double> latencies, RunResult* result)
+{
+    result->samples = latencies.size();
+    if (latencies.empty())
+        return;
+    std::sort(latencies.begin(), latencies.end());
+    result->p50Us = latencies[latencies.size() / 2];
+    result->p99Us = latencies[latencies.size() * 99 / 100];
+}
+
+// The service over the server SDK, a scratch database and the simulated
+// device, with a logged-in session; the clip's packets as the service
+// sends them.
+class World {
+public:
+    bool Start(std::string* error);
+    void Stop();
+    bool Ready() const { return m_ready; }
+    const std::vector<std::string>& Packets() const { return m_packets; }
+
+    // The service: n clients (one of them never reading when stalled),
+    // measured for seconds once all streams run; with a book, latencies.
+    RunResult Serve(int n, int fps, double seconds, bool stalled, HandOverBook* book);
+
+private:
+    int OpenStream();
+    bool CapturePackets();
+    bool BackToIdle();
+
+    std::unique_ptr<testing_support::ScratchDatabase> m_database;
+    devicesim::DeviceSim m_device;
+    std::unique_ptr<wardex_testing::TarvelTestClient> m_session;
+    std::string m_token;
+    std::string m_channel;
+    int m_port = 0;
+    unsigned int m_seq = 100;
+    size_t m_idle = 0;
+    bool m_ready = false;
+    std::vector<std::string> m_packets;
+};
+
+bool World::Start(std::string* error)
+{
+    const char* ini = std::getenv("WARDEX_DB_INI");
+    auto server = testing_support::mariaDbSettings(ini != nullptr ? ini : testing_support::mariaDbIniPath());
+    m_database = std::make_unique<testing_support::ScratchDatabase>(server);
+    if (!m_database->ready()) {
+        *error = "no database server: start one with testing/mariadb/mariadb-fixture.sh start <build>/tests/mariadb "
+                 "<source>/schema/schema.sql, or name its settings in WARDEX_DB_INI";
+        return false;
+    }
+    devicesim::H264Clip clip;
+    if (!clip.Load(FANOUT_BENCH_CLIP)) {
+        *error = std::string("the clip is missing: ") + FANOUT_BENCH_CLIP;
+        return false;
+    }
+    m_device.SetClip(clip);
+    m_device.Settings().liveFps = 0;
+    if (!m_device.Start()) {
+        *error = "the simulated device did not start";
+        return false;
+    }
+    hostkit::Settings settings;
+    settings.useDatabase = true;
+    settings.host = m_database->settings().host;
+    settings.port = static_cast<int>(m_database->settings().port);
+    settings.user = m_database->settings().user;
+    settings.password = m_database->settings().password;
+    settings.database = m_database->name();
+    settings.pictureFolder = testing_support::workDir();
+    hostkit::Configure(settings);
+    if (JwServiceInitialize(0) != 0) {
+        *error = "the service did not initialise";
+        return false;
+    }
+    m_ready = true;
+    setenv("WARDEX_ADMIN_PASSWORD", kPassword, 1);
+    serverhost::HostOptions options;
+    options.devicePort = m_device.Port();
+    std::string message;
+    if (!serverhost::Seeder::SeedIfEmpty(options, &message)) {
+        *error = message;
+        return false;
+    }
+    m_channel = m_database->scalar("SELECT Guid AS g FROM channel", "g");
+    m_port = wardex_testing::FreeLoopbackPort();
+    if (m_channel.empty() || JwStartService(0, "127.0.0.1", m_port, 100) != 0) {
+        *error = "the service did not start";
+        return false;
+    }
+    m_session = std::make_unique<wardex_testing::TarvelTestClient>();
+    __tagQdDeviceParam login;
+    qd::zeroFill(login);
+    qd::writeText(login.userName, "admin");
+    qd::writeText(login.password, kPassword);
+    wardex_testing::ReceivedPacket answer;
+    if (!m_session->Connect(m_port)
+        || !m_session->SendEncoded(
+            [&](char* b, int n) { return tarvelprotocol::GetLoginReqEncode(&login, "127.0.0.1", 1, b, n); })
+        || !m_session->NextPacket(&answer, 5000)) {
+        *error = "no login answer";
+        return false;
+    }
+    int code = -1;
+    int status = -1;
+    m_token = tarvelprotocol::GetLoginRespTokenDecode(answer.document.get(), &code, &status);
+    m_idle = hostkit::OpenRegistrations();
+    if (code != 0 || !CapturePackets()) {
+        *error = "no stream from the service";
+        return false;
+    }
+    return true;
+}
+
+void World::Stop()
+{
+    m_session.reset();
+    if (m_ready) {
+        JwStopService(0);
+        JwServiceCleanup(0);
+    }
+    m_ready = false;
+    m_device.Stop();
+    m_database.reset();
+}
+
+// A client connection that asked for the channel's live stream; -1 on failure.
+int World::OpenStream()
+{
+    int fd = ConnectLoopback(m_port);
+    if (fd < 0)
+        return -1;
+    std::vector<char> buffer(4096);
+    int length = tarvelprotocol::GetRealPlayStartReqEncode(m_token, m_channel, 0, "127.0.0.1", m_seq++, buffer.data(),
+                                                           static_cast<int>(buffer.size()));
+    if (length <= 0 || !SendAll(fd, std::string(buffer.data(), static_cast<size_t>(length)))) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One pass of the clip as the service sends it, header and all: the bytes
+// the relay sends.
+bool World::CapturePackets()
+{
+    int fd = OpenStream();
+    if (fd < 0)
+        return false;
+    std::string received;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    std::vector<char> buffer(1 << 16);
+    while (m_packets.size() < kClipFrames && Clock::now() < deadline) {
+        pollfd waiting{fd, POLLIN, 0};
+        if (poll(&waiting, 1, 100) != 1)
+            continue;
+        ssize_t got = read(fd, buffer.data(), buffer.size());
+        if (got <= 0)
+            break;
+        received.append(buffer.data(), static_cast<size_t>(got));
+        for (;;) {
+            int length = tarvelprotocol::GetHttpPacketLength(received.data(), static_cast<int>(received.size()));
+            if (length <= 0)
+                break;
+            int head = tarvelprotocol::GetHttpLength(received.data(), static_cast<int>(received.size()));
+            std::string packet = received.substr(0, static_cast<size_t>(length));
+            if (packet.substr(0, static_cast<size_t>(head)).find("video/h264") != std::string::npos
+                && m_packets.size() < kClipFrames)
+                m_packets.push_back(packet);
+            received.erase(0, static_cast<size_t>(length));
+        }
+    }
+    close(fd);
+    return m_packets.size() == kClipFrames && BackToIdle();
+}
+
+// The device stream ends with its last client, so the next run starts it
+// afresh at its own frame rate.
+bool World::BackToIdle()
+{
+    return Eventually([this] { return hostkit::OpenRegistrations() <= m_idle; }, 10000);
+}
+
+RunResult World::Serve(int n, int fps, double seconds, bool stalled, HandOverBook* book)
+{
+    RunResult result;
+    m_device.Settings().liveFps = fps;
+    int hook = -1;
+    if (book != nullptr) {
+        // The first subscriber of the stream: it sees each frame before the
+        // service does.
+        hook = QdSvrRegisterRealplay(m_channel.c_str(), 0, &HandOverFrame, book, &IgnoreStatus, &IgnoreMessage);
+        if (hook < 0)
+            return result;
+        QdSvrStartRealplay(hook);
+    }
+    int stalledFd = stalled ? OpenStream() : -1;
+    std::vector<int> fds;
+    for (int i = stalled ? 1 : 0; i < n; ++i) {
+        int fd = OpenStream();
+        if (fd >= 0)
+            fds.push_back(fd);
+    }
+    {
+        FanOutReaders readers(fds, book, std::min(n, 4));
+        bool running = Eventually(
+            [&] {
+                auto bytes = readers.Bytes();
+                return std::all_of(bytes.begin(), bytes.end(), [](uint64_t b) { return b >= kStarted; });
+            },
+            10000);
+        if (running && static_cast<int>(fds.size()) == n - (stalled ? 1 : 0)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto before = readers.Bytes();
+            uint64_t framesBefore = m_device.FramesSent();
+            auto start = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            auto after = readers.Bytes();
+            double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+            Rates(before, after, elapsed, &result);
+            result.sourceFps = static_cast<double>(m_device.FramesSent() - framesBefore) / elapsed;
+            result.ok = true;
+        }
+        Percentiles(readers.Stop(), &result);
+        result.closed = readers.Closed();
+    }
+    if (stalledFd >= 0) {
+        // Dropped by the service: what it had sent, then the end.
+        std::vector<char> buffer(1 << 16);
+        ssize_t got = 0;
+        while ((got = recv(stalledFd, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0) {
+        }
+        result.stalledDropped = got == 0;
+        close(stalledFd);
+    }
+    if (hook >= 0)
+        QdSvrUnRegisterRealplay(hook);
+    if (book != nullptr)
+        book->Clear();
+    if (!BackToIdle())
+        result.ok = false;
+    return result;
+}
+
+// The relay: the captured packets through n socat processes, unpaced or at
+// fps; with a book, each packet's hand-over is the start of its writes.
+RunResult Relay(const std::vector<std::string>& packets, int n, int fps, double seconds, HandOverBook* book)
+{
+    RunResult result;
+    SocatRelay relay;
+    std::vector<int> fds;
+    if (!relay.Start(n, &fds)) {
+        for (int fd : fds)
+            close(fd);
+        return result;
+    }
+    std::atomic<bool> stop{false};
+    std::thread feeder([&] {
+        auto next = Clock::now();
+        uint32_t frame = 0;
+        while (!stop.load()) {
+            std::string packet = packets[frame % packets.size()];
+            if (book != nullptr) {
+                // Each frame its own time stamp, as a device gives it.
+                int head = tarvelprotocol::GetHttpLength(packet.data(), static_cast<int>(packet.size()));
+                uint32_t timeStamp = frame * 40;
+                std::memcpy(&packet[static_cast<size_t>(head) + 16], &timeStamp, sizeof(timeStamp));
+                std::this_thread::sleep_until(next);
+                next += std::chrono::microseconds(1000000 / fps);
+                book->Mark(HandOverBook::Key(timeStamp, static_cast<uint32_t>(packet.size() - head - 32)),
+                           Clock::now());
+            }
+            if (!relay.Feed(packet.data(), packet.size()))
+                break;
+            ++frame;
+        }
+    });
+    {
+        FanOutReaders readers(fds, book, std::min(n, 4));
+        bool running = Eventually(
+            [&] {
+                auto bytes = readers.Bytes();
+                return std::all_of(bytes.begin(), bytes.end(), [](uint64_t b) { return b >= kStarted; });
+            },
+            10000);
+        if (running) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto before = readers.Bytes();
+            auto start = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            auto after = readers.Bytes();
+            Rates(before, after, std::chrono::duration<double>(Clock::now() - start).count(), &result);
+            result.ok = true;
+        }
+        stop = true;
+        feeder.join();
+        Percentiles(readers.Stop(), &result);
+        result.closed = readers.Closed();
+    }
+    relay.Stop();
+    if (book != nullptr)
+        book->Clear();
+    return result;
+}
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+bool HaveRelay()
+{
+    static bool have = [] {
+        bool found = !SocatRelay::Program().empty();
+        if (!found)
+            std::fprintf(stderr, "socat is not installed: the relay rows are left out\n");
+        return found;
+    }();
+    return have;
+}
+
+double Mb(double bytesPerSecond)
+{
+    return bytesPerSecond / 1e6;
+}
+
+void BM_FanOutThroughput(benchmark::State& state)
+{
+    int n = static_cast<int>(state.range(0));
+    World& world = TheWorld();
+    Range service, relay, ratio;
+    int closed = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            RunResult s = world.Serve(n, 0, 2.0, false, nullptr);
+            if (!s.ok) {
+                state.SkipWithError("the service run did not start");
+                return;
+            }
+            service.Add(s.rate);
+            closed += s.closed;
+            if (!HaveRelay()) {
+                std::fprintf(stderr, "N=%d round %d: service %.1f MB/s (slowest client %.2f MB/s, device %.0f frames/s, "
+                             "%d closed)\n", n, round, Mb(s.rate), Mb(s.slowestClient), s.sourceFps, s.closed);
+                continue;
+            }
+            RunResult r = Relay(world.Packets(), n, 0, 2.0, nullptr);
+            relay.Add(r.rate);
+            ratio.Add(r.rate > 0 ? s.rate / r.rate : 0);
+            std::fprintf(stderr,
+                         "N=%d round %d: service %.1f MB/s (slowest client %.2f, device %.0f frames/s, %d closed), "
+                         "relay %.1f MB/s (slowest %.2f), ratio %.2f\n",
+                         n, round, Mb(s.rate), Mb(s.slowestClient), s.sourceFps, s.closed, Mb(r.rate), Mb(r.slowestClient),
+                         r.rate > 0 ? s.rate / r.rate : 0);
+        }
+    }
+    state.counters["service_MBps_min"] = Mb(service.low);
+    state.counters["service_MBps_max"] = Mb(service.high);
+    state.counters["service_closed"] = closed;
+    if (HaveRelay()) {
+        state.counters["relay_MBps_min"] = Mb(relay.low);
+        state.counters["relay_MBps_max"] = Mb(relay.high);
+        state.counters["ratio_min"] = ratio.low;
+        state.counters["ratio_max"] = ratio.high;
+    }
+}
+BENCHMARK(BM_FanOutThroughput)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
+
+void BM_FanOutLatencyAt25Fps(benchmark::State& state)
+{
+    const int n = 32;
+    World& world = TheWorld();
+    HandOverBook book;
+    Range serviceP99, relayP99;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            RunResult s = world.Serve(n, 25, 4.0, false, &book);
+            if (!s.ok) {
+                state.SkipWithError("the service run did not start");
+                return;
+            }
+            serviceP99.Add(s.p99Us);
+            std::fprintf(stderr, "25 fps N=%d round %d: service p50 %.0f us p99 %.0f us (%zu samples, %d closed)", n,
+                         round, s.p50Us, s.p99Us, s.samples, s.closed);
+            if (HaveRelay()) {
+                RunResult r = Relay(world.Packets(), n, 25, 4.0, &book);
+                relayP99.Add(r.p99Us);
+                std::fprintf(stderr, "; relay p50 %.0f us p99 %.0f us (%zu samples)", r.p50Us, r.p99Us, r.samples);
+            }
+            std::fprintf(stderr, "\n");
+        }
+    }
+    state.counters["service_p99_us_min"] = serviceP99.low;
+    state.counters["service_p99_us_max"] = serviceP99.high;
+    if (HaveRelay()) {
+        state.counters["relay_p99_us_min"] = relayP99.low;
+        state.counters["relay_p99_us_max"] = relayP99.high;
+    }
+}
+BENCHMARK(BM_FanOutLatencyAt25Fps)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Eight clients of the unpaced stream, all reading, then with one that
+// never reads: the slowest reading client's rate in both.
+void BM_FanOutOneClientStalled(benchmark::State& state)
+{
+    const int n = 8;
+    World& world = TheWorld();
+    Range reading, withStalled, ratio;
+    int dropped = 0;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            RunResult all = world.Serve(n, 0, 2.0, false, nullptr);
+            RunResult one = world.Serve(n, 0, 2.0, true, nullptr);
+            if (!all.ok || !one.ok) {
+                state.SkipWithError("the service run did not start");
+                return;
+            }
+            reading.Add(all.slowestClient);
+            withStalled.Add(one.slowestClient);
+            ratio.Add(all.slowestClient > 0 ? one.slowestClient / all.slowestClient : 0);
+            dropped += one.stalledDropped ? 1 : 0;
+            std::fprintf(stderr,
+                         "stalled round %d: slowest client %.2f MB/s with all reading, %.2f MB/s beside a stalled "
+                         "one (ratio %.2f; stalled client %s)\n",
+                         round, Mb(all.slowestClient), Mb(one.slowestClient),
+                         all.slowestClient > 0 ? one.slowestClient / all.slowestClient : 0,
+                         one.stalledDropped ? "dropped" : "still open");
+        }
+    }
+    state.counters["reading_client_MBps_min"] = Mb(reading.low);
+    state.counters["reading_client_MBps_max"] = Mb(reading.high);
+    state.counters["beside_stalled_MBps_min"] = Mb(withStalled.low);
+    state.counters["beside_stalled_MBps_max"] = Mb(withStalled.high);
+    state.counters["ratio_min"] = ratio.low;
+    state.counters["ratio_max"] = ratio.high;
+    state.counters["stalled_dropped"] = dropped;
+}
+BENCHMARK(BM_FanOutOneClientStalled)->Iterations(1)->Unit(benchmark::kSecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    benchmark::Initialize(&argc, argv);
+    std::string error;
+    if (!TheWorld().Start(&error)) {
+        std::fprintf(stderr, "fan-out bench: %s\n", error.c_str());
+        TheWorld().Stop();
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    TheWorld().Stop();
+    return 0;
+}

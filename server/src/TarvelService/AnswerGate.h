@@ -1,0 +1,35 @@
+// Opens once a media task has answered its request (or was stopped). The
+// stream callbacks wait on it without any lock of the manager or the task:
+// they run under the server SDK's callback lock, which a stopping task
+// waits for while it holds its own.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace netservice_tarvel {
+
+class AnswerGate {
+public:
+    void Open()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_open = true;
+        m_wake.notify_all();
+    }
+
+    // Returns once open, at the latest after ms milliseconds.
+    void Wait(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_open; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_open = false;
+};
+
+} // namespace netservice_tarvel
