@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <sys/socket.h>
+
 namespace libnetwork {
 
 Connection::Connection(int id, bufferevent* bev, void* owner) : m_id(id), m_owner(owner), m_bev(bev)
@@ -23,16 +25,33 @@ Connection::SendResult Connection::Send(const char* data, int length)
     std::lock_guard<std::mutex> lock(m_sendMutex);
     if (!m_open || m_overflowed)
         return SendResult::Closed;
-    evbuffer* output = bufferevent_get_output(m_bev);
-    size_t pending = evbuffer_get_length(output);
+    // Under the bufferevent's lock the loop thread writes none of this
+    // connection's bytes, so with nothing pending the socket can take the
+    // bytes straight away: no copy, no wake-up of the loop. What it does not
+    // take (or an error, which the loop then reports) goes to the output
+    // buffer in one piece behind them.
+    bufferevent_lock(m_bev);
+    size_t pending = evbuffer_get_length(bufferevent_get_output(m_bev));
+    SendResult result = SendResult::Queued;
     if (pending + static_cast<size_t>(length) > static_cast<size_t>(kMaxPendingOutput)) {
         m_overflowed = true;
-        return SendResult::Overflow;
+        result = SendResult::Overflow;
+    } else {
+        size_t sent = pending == 0 ? WriteNow(data, static_cast<size_t>(length)) : 0;
+        if (sent < static_cast<size_t>(length) && bufferevent_write(m_bev, data + sent, length - sent) != 0)
+            result = SendResult::Closed;
     }
-    // One evbuffer_add under the bufferevent's lock: the bytes stay together.
-    if (bufferevent_write(m_bev, data, static_cast<size_t>(length)) != 0)
-        return SendResult::Closed;
-    return SendResult::Queued;
+    bufferevent_unlock(m_bev);
+    return result;
+}
+
+size_t Connection::WriteNow(const char* data, size_t length)
+{
+    evutil_socket_t fd = bufferevent_getfd(m_bev);
+    if (fd < 0)
+        return 0;
+    ssize_t written = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+    return written > 0 ? static_cast<size_t>(written) : 0;
 }
 
 void Connection::CloseForSending()

@@ -39,6 +39,9 @@ public:
     std::unique_ptr<char[]> Read(int maxBytes, int* length);
 
 private:
+    // Bytes the socket took at once, without waiting.
+    size_t WriteNow(const char* data, size_t length);
+
     const int m_id;
     void* const m_owner;
     std::mutex m_sendMutex;
