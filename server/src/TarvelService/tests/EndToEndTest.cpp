@@ -734,6 +734,11 @@ TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
     device.StopAlarmPushes(0);
     alarms.Stop();
     EXPECT_EQ(alarmChannel, kChannel);
+
+    // The alarm service shared the server SDK's database object: its release
+    // leaves that object to the server SDK.
+    auto next = Connect();
+    EXPECT_EQ(Login(*next, "admin", "s3cret:pass", nullptr), 0);
 }
 
 TEST_P(EndToEnd, EMapPictureRoundTrip)
