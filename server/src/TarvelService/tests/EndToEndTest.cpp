@@ -23,6 +23,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -487,12 +488,14 @@ TEST_P(EndToEnd, PlaybackWithStatusPositionsAndControl)
     EXPECT_EQ(packet.Result(), 0);
     EXPECT_TRUE(device.WaitForRequest(0x0051, 3000, nullptr, 2)) << "the speed reaches the device";
 
-    while (statuses.empty() && media->NextPacket(&packet, 2000)) {
+    // The device reports a start as connection-ok (1), then started (9): the
+    // 1 comes first when it arrived after the status callback was set.
+    auto started = [&] { return std::find(statuses.begin(), statuses.end(), 9) != statuses.end(); };
+    while (!started() && media->NextPacket(&packet, 2000)) {
         if (packet.document && packet.Name() == "PlaybackRecord")
             statuses.push_back(packet.Result());
     }
-    ASSERT_FALSE(statuses.empty()) << "the stream's start is reported as a status";
-    EXPECT_EQ(statuses.front(), 9);
+    EXPECT_TRUE(started()) << "the stream's start is reported as a status";
 
     media->Disconnect();
     EXPECT_TRUE(Eventually([] { return hostkit::OpenRegistrations() <= 2; }))
