@@ -85,6 +85,8 @@ OneToOneMng::~OneToOneMng()
     {
         ThreadLib::WriteGuard guard(m_tasklock);
         tasks.swap(m_tasks);
+        std::lock_guard<std::mutex> answers(m_answerlock);
+        m_answers.clear();
     }
     for (auto& entry : tasks)
         StopAndDestroy(entry.second);
@@ -117,6 +119,8 @@ int OneToOneMng::CloseConnection(int connid)
             task = found->second;
             m_tasks.erase(found);
         }
+        std::lock_guard<std::mutex> answers(m_answerlock);
+        m_answers.erase(connid);
     }
     StopAndDestroy(task);
     return 0;
@@ -124,11 +128,16 @@ int OneToOneMng::CloseConnection(int connid)
 
 void OneToOneMng::WaitTaskAnswered(int connid)
 {
+    std::shared_ptr<AnswerGate> gate;
+    {
+        std::lock_guard<std::mutex> answers(m_answerlock);
+        auto found = m_answers.find(connid);
+        if (found != m_answers.end())
+            gate = found->second;
+    }
     // Bounded: a task the pool never ran has no answer to wait for.
-    ThreadLib::ReadGuard guard(m_tasklock);
-    auto found = m_tasks.find(connid);
-    if (found != m_tasks.end())
-        found->second->WaitAnswered(2000);
+    if (gate)
+        gate->Wait(2000);
 }
 
 bool OneToOneMng::HasTask(int connid)
@@ -160,6 +169,10 @@ int OneToOneMng::AddTask(const ClientKey& key, std::unique_ptr<TaskInterface> ta
         if (m_tasks.count(key.ConnectionId()) == 0) {
             TaskInterface* filed = task.release();
             m_tasks[key.ConnectionId()] = filed;
+            {
+                std::lock_guard<std::mutex> answers(m_answerlock);
+                m_answers[key.ConnectionId()] = filed->Answered();
+            }
             filed->StartTask();
             return 0;
         }

@@ -5,6 +5,7 @@
 // recording manager.
 #pragma once
 
+#include "AnswerGate.h"
 #include "ClientKey.h"
 
 #include <qd/QdAccessPlugin.h>
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class TiXmlDocument;
@@ -80,6 +82,12 @@ protected:
     TokenMng* m_tokenmng = nullptr;
     std::map<int, TaskInterface*> m_tasks;
     ThreadLib::ReadWriteMutex m_tasklock;
+    // The answer gates of the filed tasks by connection, under a lock of
+    // their own: frame callbacks wait on them while the server SDK holds
+    // their registration, so they never take m_tasklock, which is held
+    // while tasks call into the server SDK.
+    std::map<int, std::shared_ptr<AnswerGate>> m_answers;
+    std::mutex m_answerlock;
 };
 
 } // namespace netservice_tarvel

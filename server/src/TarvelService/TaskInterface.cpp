@@ -5,8 +5,6 @@
 
 #include <Logsmith/Logsmith.h>
 
-#include <chrono>
-
 namespace netservice_tarvel {
 
 int TaskInterface::StartTask()
@@ -20,6 +18,9 @@ int TaskInterface::StartTask()
 
 int TaskInterface::StopTask()
 {
+    // Waiters go first: the release below waits for a running callback,
+    // which may be one of them.
+    m_answered->Open();
     {
         ThreadLib::WriteGuard guard(m_tasklock);
         m_finish = true;
@@ -28,7 +29,6 @@ int TaskInterface::StopTask()
             m_id = -1;
         }
     }
-    SetAnswered();
     m_started = false;
     return 0;
 }
@@ -41,20 +41,7 @@ void TaskInterface::OnTaskRuning()
             Register();
         m_finish = true;
     }
-    SetAnswered();
-}
-
-void TaskInterface::SetAnswered()
-{
-    std::lock_guard<std::mutex> lock(m_answerMutex);
-    m_answered = true;
-    m_answerWake.notify_all();
-}
-
-void TaskInterface::WaitAnswered(int ms)
-{
-    std::unique_lock<std::mutex> lock(m_answerMutex);
-    m_answerWake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_answered; });
+    m_answered->Open();
 }
 
 void TaskInterface::Respond(int (*encode)(int, unsigned int, char*, int), int result)
@@ -63,6 +50,7 @@ void TaskInterface::Respond(int (*encode)(int, unsigned int, char*, int), int re
     int length = encode(result, m_key.SeqNumber(), answer, sizeof(answer));
     if (length > 0 && m_network != nullptr)
         m_network->SendData(m_key.ConnectionId(), answer, length);
+    m_answered->Open();
 }
 
 } // namespace netservice_tarvel

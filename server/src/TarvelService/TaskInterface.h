@@ -4,6 +4,7 @@
 // every task kind has live here; each kind adds its registration.
 #pragma once
 
+#include "AnswerGate.h"
 #include "ClientKey.h"
 
 #include <qd/QdAccessPlugin.h>
@@ -13,8 +14,7 @@
 #include <ThreadLib/TaskObject.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
+#include <memory>
 #include <string>
 
 namespace netservice_tarvel {
@@ -40,9 +40,8 @@ public:
     // Ends the registration (after a running one has finished).
     virtual int StopTask();
     bool TaskStatus() const { return m_started; }
-    // Returns once the task's run has sent its answer (or it was stopped),
-    // at the latest after ms milliseconds.
-    void WaitAnswered(int ms);
+    // Opened once the task's run has sent its answer (or it was stopped).
+    std::shared_ptr<AnswerGate> Answered() const { return m_answered; }
 
     virtual int SetRealPlay(const ClientKey&, const char*, int, const std::string&, QdSvrFrameCallback,
                             QdSvrMessageCallback, QdSvrConnectionStatusCallback, void*)
@@ -89,7 +88,8 @@ protected:
     // The kind's release of m_id, under the task lock.
     virtual void Unregister() = 0;
     virtual const char* PoolRefusal() const = 0;
-    // Sends one answer encoded with the request's sequence number.
+    // Sends one answer encoded with the request's sequence number, then
+    // lets the connection's frames go.
     void Respond(int (*encode)(int, unsigned int, char*, int), int result);
 
     ClientKey m_key;
@@ -101,11 +101,7 @@ protected:
     NetWorkAccess* m_network;
 
 private:
-    void SetAnswered();
-
-    std::mutex m_answerMutex;
-    std::condition_variable m_answerWake;
-    bool m_answered = false;
+    const std::shared_ptr<AnswerGate> m_answered = std::make_shared<AnswerGate>();
     std::atomic<__enumTask> m_type{task_none};
     std::atomic<bool> m_started{false};
 };
