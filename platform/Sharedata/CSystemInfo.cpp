@@ -19,6 +19,11 @@ namespace {
 std::mutex g_instanceMutex;
 CSystemInfo* g_instance = nullptr;
 
+// The database object is the process's and may be shared with the server
+// SDK: this holds it once, and a disconnect gives back only that hold.
+std::mutex g_holdMutex;
+bool g_holdsDatabase = false;
+
 } // namespace
 
 CSystemInfo* CSystemInfo::CreateInstence()
@@ -63,7 +68,13 @@ int CSystemInfo::ConnectDatabase(const char* host, int port, const char* user, c
     if (host == nullptr || user == nullptr || password == nullptr || database == nullptr)
         return -1;
     stowbase::DB_CONNECTION_PROPERTY property(host, port, user, password, database, 5, 30, true, true);
-    int result = stowbase::Stowbase::Initialize(property);
+    int result = 0;
+    {
+        std::lock_guard<std::mutex> lock(g_holdMutex);
+        result = g_holdsDatabase ? stowbase::Stowbase::Initialize(property)
+                                 : stowbase::Stowbase::AcquireShared(property);
+        g_holdsDatabase = true;
+    }
     if (result != 1) {
         // The password is not logged.
         Jw_Write_Log(300, __FUNCTION__, "configuration database %s on %s:%d not reached", database, host, port);
@@ -74,7 +85,11 @@ int CSystemInfo::ConnectDatabase(const char* host, int port, const char* user, c
 
 int CSystemInfo::DisConnectDatabase()
 {
-    return stowbase::Stowbase::Cleanup() < 0 ? -1 : 0;
+    std::lock_guard<std::mutex> lock(g_holdMutex);
+    if (!g_holdsDatabase)
+        return 0;
+    g_holdsDatabase = false;
+    return stowbase::Stowbase::ReleaseShared() < 0 ? -1 : 0;
 }
 
 int CSystemInfo::LoadSystemInfo()

@@ -28,6 +28,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace stowbase {
 
@@ -35,6 +36,17 @@ namespace {
 
 ThreadLib::ReadWriteMutex g_svr_dbvisitor2;
 std::atomic<Stowbase*> g_instance_dbvisitor2{nullptr};
+// Holds of AcquireShared; the lock also keeps a last release from racing a
+// new first hold.
+std::mutex g_holdsLock;
+int g_holds = 0;
+
+void destroyObject()
+{
+    ThreadLib::WriteGuard guard(g_svr_dbvisitor2);
+    delete g_instance_dbvisitor2.load();
+    g_instance_dbvisitor2.store(nullptr);
+}
 
 }  // namespace
 
@@ -58,9 +70,32 @@ int Stowbase::Initialize(const DB_CONNECTION_PROPERTY& property)
 
 int Stowbase::Cleanup()
 {
-    ThreadLib::WriteGuard guard(g_svr_dbvisitor2);
-    delete g_instance_dbvisitor2.load();
-    g_instance_dbvisitor2.store(nullptr);
+    {
+        std::lock_guard<std::mutex> holds(g_holdsLock);
+        g_holds = 0;
+    }
+    destroyObject();
+    return 1;
+}
+
+int Stowbase::AcquireShared(const DB_CONNECTION_PROPERTY& property)
+{
+    std::lock_guard<std::mutex> holds(g_holdsLock);
+    ++g_holds;
+    return Initialize(property);
+}
+
+int Stowbase::ReleaseShared()
+{
+    std::lock_guard<std::mutex> holds(g_holdsLock);
+    // Without holds the object (if any) was made by a plain Initialize, and
+    // this cleans up as Cleanup does.
+    if (g_holds > 1) {
+        --g_holds;
+        return 1;
+    }
+    g_holds = 0;
+    destroyObject();
     return 1;
 }
 

@@ -51,6 +51,13 @@ public:
     // later calls return 1 without trying again; Cleanup starts afresh).
     static int Initialize(const DB_CONNECTION_PROPERTY& property);
     static int Cleanup();
+    // For parts of one process that share the object (the server SDK and the
+    // alarm service's database link): each takes a hold, and only the last
+    // hold given back cleans up, so no part destroys the object under
+    // another. AcquireShared answers as Initialize; a Cleanup drops all
+    // holds, and a release without holds cleans up.
+    static int AcquireShared(const DB_CONNECTION_PROPERTY& property);
+    static int ReleaseShared();
     static Stowbase* GetStowbaseObject();
     static int ReleaseResulitSet(stowaccess::ResultSet* resultSet);
 

@@ -67,10 +67,12 @@ int TarvelImplment::RealPlayStart(__tagQdChannelContext* channel, QdDataCallback
     std::vector<char> buffer(kMediaBuffer, 0);
     int length = tarvelprotocol::GetRealPlayStartReqEncode(token, ChannelGuid(channel), channel->channels[0].streamType,
                                                            m_ip, kMediaSeq, buffer.data(), kMediaBuffer);
-    int result = SendEncoded(buffer, length, "GetRealPlayStartReqEncode");
+    // Ready before the request leaves: the answer and the first frames can
+    // come before the send returns, and must find the start check armed.
     AttachPusher(channel, callback, user);
     m_livetime = EngineClock::Now();
     m_livechecked = false;
+    int result = SendEncoded(buffer, length, "GetRealPlayStartReqEncode");
     if (result == 0) {
         m_mediastarted = true;
         SetThreadStart();

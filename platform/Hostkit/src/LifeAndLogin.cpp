@@ -22,6 +22,9 @@ namespace {
 std::mutex g_stateMutex;
 hostkit::Settings g_settings;
 bool g_databaseReady = false;
+// A hold on the process's database object, given back at clean-up even when
+// the connection failed, so a later start connects afresh.
+bool g_databaseHeld = false;
 bool g_initialized = false;
 
 // Logged-in sessions by login id: the user name they logged in with.
@@ -106,7 +109,8 @@ int QdSvrInitialize()
     if (settings.useDatabase) {
         stowbase::DB_CONNECTION_PROPERTY property(settings.host, settings.port, settings.user, settings.password,
                                         settings.database, 5, 10, true, true);
-        bool ready = stowbase::Stowbase::Initialize(property) == 1;
+        bool ready = stowbase::Stowbase::AcquireShared(property) == 1;
+        g_databaseHeld = true;
         HostkitState::SetDatabaseReady(ready);
         if (!ready)
             Jw_Write_Log(300, "QdSvrInitialize", "the configuration database is not reachable");
@@ -126,9 +130,10 @@ int QdSvrCleanup()
     g_initialized = false;
     hostkit::DeviceRoad::Cleanup();
     Registry::Instance().Stop();
-    if (HostkitState::DatabaseReady()) {
-        stowbase::Stowbase::Cleanup();
-        HostkitState::SetDatabaseReady(false);
+    HostkitState::SetDatabaseReady(false);
+    if (g_databaseHeld) {
+        g_databaseHeld = false;
+        stowbase::Stowbase::ReleaseShared();
     }
     Jw_Write_Log(600, "QdSvrCleanup", "server SDK cleaned up");
     return 0;

@@ -1,7 +1,6 @@
-// Opens once a media task has answered its request (or was stopped). The
-// stream callbacks wait on it without any lock of the manager or the task:
-// they run under the server SDK's callback lock, which a stopping task
-// waits for while it holds its own.
+// Opened once a media task has sent its answer (or was stopped). Frames and
+// pictures of the connection wait on it, so none goes out before the answer;
+// shared, so a waiter needs neither the task nor the task table's lock.
 #pragma once
 
 #include <chrono>

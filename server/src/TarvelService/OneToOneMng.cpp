@@ -85,7 +85,7 @@ OneToOneMng::~OneToOneMng()
     {
         ThreadLib::WriteGuard guard(m_tasklock);
         tasks.swap(m_tasks);
-        std::lock_guard<std::mutex> answers(m_answersLock);
+        std::lock_guard<std::mutex> answers(m_answerlock);
         m_answers.clear();
     }
     for (auto& entry : tasks)
@@ -119,7 +119,7 @@ int OneToOneMng::CloseConnection(int connid)
             task = found->second;
             m_tasks.erase(found);
         }
-        std::lock_guard<std::mutex> answers(m_answersLock);
+        std::lock_guard<std::mutex> answers(m_answerlock);
         m_answers.erase(connid);
     }
     StopAndDestroy(task);
@@ -128,11 +128,9 @@ int OneToOneMng::CloseConnection(int connid)
 
 void OneToOneMng::WaitTaskAnswered(int connid)
 {
-    // Called under the server SDK's callback lock: no task lock here, which
-    // a control request may hold while it waits for a stopping task's lock.
     std::shared_ptr<AnswerGate> gate;
     {
-        std::lock_guard<std::mutex> lock(m_answersLock);
+        std::lock_guard<std::mutex> answers(m_answerlock);
         auto found = m_answers.find(connid);
         if (found != m_answers.end())
             gate = found->second;
@@ -172,7 +170,7 @@ int OneToOneMng::AddTask(const ClientKey& key, std::unique_ptr<TaskInterface> ta
             TaskInterface* filed = task.release();
             m_tasks[key.ConnectionId()] = filed;
             {
-                std::lock_guard<std::mutex> answers(m_answersLock);
+                std::lock_guard<std::mutex> answers(m_answerlock);
                 m_answers[key.ConnectionId()] = filed->Answered();
             }
             filed->StartTask();
@@ -356,15 +354,9 @@ int OneToOneMng::funRealPlayCallBack(__tagQdDataParam* data, void* user)
     OneToOneMng* self = GetObject();
     if (self == nullptr)
         return 0;
-    // Called once per client for every frame of a stream: the packet is
-    // built in a buffer the thread keeps (the send copies it), not in a
-    // zeroed allocation each time.
-    thread_local std::vector<char> buffer;
-    size_t needed = static_cast<size_t>(data->length) + 2048;
-    if (buffer.size() < needed)
-        buffer.resize(needed);
+    std::vector<char> buffer(static_cast<size_t>(data->length) + 2048);
     int length = tarvelprotocol::GetVideoDataEncode(data->header, data->data, data->length, buffer.data(),
-                                                    static_cast<int>(needed));
+                                                    static_cast<int>(buffer.size()));
     if (length > 0)
         self->SendData(ConnectionOf(user), buffer.data(), length);
     return 0;

@@ -82,10 +82,12 @@ protected:
     TokenMng* m_tokenmng = nullptr;
     std::map<int, TaskInterface*> m_tasks;
     ThreadLib::ReadWriteMutex m_tasklock;
-    // The answer gates of the filed tasks, by connection, under a lock that
-    // is never held while another is taken.
+    // The answer gates of the filed tasks by connection, under a lock of
+    // their own: frame callbacks wait on them while the server SDK holds
+    // their registration, so they never take m_tasklock, which is held
+    // while tasks call into the server SDK.
     std::map<int, std::shared_ptr<AnswerGate>> m_answers;
-    std::mutex m_answersLock;
+    std::mutex m_answerlock;
 };
 
 } // namespace netservice_tarvel

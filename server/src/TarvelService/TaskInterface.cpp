@@ -18,6 +18,9 @@ int TaskInterface::StartTask()
 
 int TaskInterface::StopTask()
 {
+    // Waiters go first: the release below waits for a running callback,
+    // which may be one of them.
+    m_answered->Open();
     {
         ThreadLib::WriteGuard guard(m_tasklock);
         m_finish = true;
@@ -26,7 +29,6 @@ int TaskInterface::StopTask()
             m_id = -1;
         }
     }
-    m_answered->Open();
     m_started = false;
     return 0;
 }
@@ -48,6 +50,7 @@ void TaskInterface::Respond(int (*encode)(int, unsigned int, char*, int), int re
     int length = encode(result, m_key.SeqNumber(), answer, sizeof(answer));
     if (length > 0 && m_network != nullptr)
         m_network->SendData(m_key.ConnectionId(), answer, length);
+    m_answered->Open();
 }
 
 } // namespace netservice_tarvel

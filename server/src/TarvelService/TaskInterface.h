@@ -40,7 +40,7 @@ public:
     // Ends the registration (after a running one has finished).
     virtual int StopTask();
     bool TaskStatus() const { return m_started; }
-    // Open once the task's run has sent its answer (or it was stopped).
+    // Opened once the task's run has sent its answer (or it was stopped).
     std::shared_ptr<AnswerGate> Answered() const { return m_answered; }
 
     virtual int SetRealPlay(const ClientKey&, const char*, int, const std::string&, QdSvrFrameCallback,
@@ -88,7 +88,8 @@ protected:
     // The kind's release of m_id, under the task lock.
     virtual void Unregister() = 0;
     virtual const char* PoolRefusal() const = 0;
-    // Sends one answer encoded with the request's sequence number.
+    // Sends one answer encoded with the request's sequence number, then
+    // lets the connection's frames go.
     void Respond(int (*encode)(int, unsigned int, char*, int), int result);
 
     ClientKey m_key;
@@ -100,7 +101,7 @@ protected:
     NetWorkAccess* m_network;
 
 private:
-    std::shared_ptr<AnswerGate> m_answered = std::make_shared<AnswerGate>();
+    const std::shared_ptr<AnswerGate> m_answered = std::make_shared<AnswerGate>();
     std::atomic<__enumTask> m_type{task_none};
     std::atomic<bool> m_started{false};
 };

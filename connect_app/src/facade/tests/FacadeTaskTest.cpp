@@ -243,7 +243,9 @@ TEST_F(FacadeTasks, SilentLiveStreamRestartsAndReportsAFailedRestart)
     TaskTimings::Current().live_silence_ms = 60;
     auto live = Request(1);
     ASSERT_EQ(impl->P2PStartVideo(&live), 0);
-    ASSERT_TRUE(WaitUntil([&] { return sdk->Count("cmd_play_live_video") >= 2; }));
+    // The whole restart: its audio start may still be on its way when the
+    // video start is recorded.
+    ASSERT_TRUE(WaitUntil([&] { return sdk->Commands().size() >= 6; }));
     auto commands = sdk->Commands();
     std::vector<std::string> restart(commands.begin() + 2, commands.begin() + 6);
     EXPECT_EQ(restart, (std::vector<std::string>{"cmd_stop_live_video", "cmd_stop_live_audio", "cmd_play_live_video",

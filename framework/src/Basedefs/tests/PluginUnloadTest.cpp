@@ -93,6 +93,22 @@ struct LoadTimeAllocationsAreNotLeaks {
 #endif
 };
 
+// The race detector is told to look past calls from inside FFmpeg's
+// libraries (the test defaults), and it stops the program when one of them
+// is unloaded: under it they stay for the program's life, while the display
+// plug-in that pulls them in still leaves.
+struct FfmpegStaysForTheRaceDetector {
+#if defined(__SANITIZE_THREAD__)
+    FfmpegStaysForTheRaceDetector()
+    {
+        for (const char* name : {"libavutil.so", "libavcodec.so"})
+            dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    }
+#endif
+};
+
+const FfmpegStaysForTheRaceDetector g_ffmpegStays;
+
 }  // namespace
 
 TEST(PluginUnload, RealPluginsLeaveTheProcessAndComeBackFresh)

@@ -81,6 +81,30 @@ TEST(StowbaseLifecycle, ClosedPortGivesMinusOneOnceAndKeepsTheObject)
     EXPECT_EQ(nullptr, Stowbase::GetStowbaseObject());
 }
 
+TEST(StowbaseLifecycle, SharedHoldsKeepTheObjectUntilTheLastIsGivenBack)
+{
+    Stowbase::Cleanup();
+    DB_CONNECTION_PROPERTY closed("127.0.0.1", 1, "tarvel", "x", "first", 2, 2, true, true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(-1, Stowbase::AcquireShared(closed));
+    EXPECT_EQ(1, Stowbase::AcquireShared(closed)) << "the second holder finds the object";
+    Stowbase* service = Stowbase::GetStowbaseObject();
+    ASSERT_NE(nullptr, service);
+    EXPECT_EQ(1, Stowbase::ReleaseShared());
+    EXPECT_EQ(service, Stowbase::GetStowbaseObject()) << "one holder left";
+    EXPECT_EQ(1, Stowbase::ReleaseShared());
+    EXPECT_EQ(nullptr, Stowbase::GetStowbaseObject());
+
+    // A Cleanup drops every hold; a release without holds cleans up too.
+    EXPECT_EQ(-1, Stowbase::AcquireShared(closed));
+    EXPECT_EQ(1, Stowbase::AcquireShared(closed));
+    EXPECT_EQ(1, Stowbase::Cleanup());
+    EXPECT_EQ(-1, Stowbase::Initialize(closed));
+    EXPECT_EQ(1, Stowbase::ReleaseShared());
+    EXPECT_EQ(nullptr, Stowbase::GetStowbaseObject());
+    testing::internal::GetCapturedStdout();
+}
+
 class StowbaseRaw : public ServiceFixture {};
 
 TEST_F(StowbaseRaw, RawStatementsPassTheConnectionAnswerOn)

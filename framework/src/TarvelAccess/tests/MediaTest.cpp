@@ -95,6 +95,8 @@ TEST_F(MediaTest, LiveFramesInOrderThenStopped)
         EXPECT_EQ(frames[i].record.header.timeStamp, i + 1);
         EXPECT_EQ(frames[i].channel, m_channel.get());
     }
+    // Events are raised apart from the frames: the answer's may come later.
+    EXPECT_TRUE(m_events.WaitFor(9, 3000, 2));
     EXPECT_EQ(m_events.Types(), (std::vector<int>{9, 9}));
     const Request start = m_server.Requests().back();
     EXPECT_EQ(start.token, kToken);

@@ -23,6 +23,7 @@ extern "C" {
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -737,6 +738,11 @@ TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
     device.StopAlarmPushes(0);
     alarms.Stop();
     EXPECT_EQ(alarmChannel, kChannel);
+
+    // The alarm service shared the server SDK's database object: its release
+    // leaves that object to the server SDK.
+    auto next = Connect();
+    EXPECT_EQ(Login(*next, "admin", "s3cret:pass", nullptr), 0);
 }
 
 TEST_P(EndToEnd, EMapPictureRoundTrip)
