@@ -113,6 +113,17 @@ bool Eventually(const std::function<bool()>& done, int ms)
     return true;
 }
 
+// Every reader has got its stream going, within 10 s.
+bool AllStarted(const FanOutReaders& readers)
+{
+    return Eventually(
+        [&] {
+            auto bytes = readers.Bytes();
+            return std::all_of(bytes.begin(), bytes.end(), [](uint64_t b) { return b >= kStarted; });
+        },
+        10000);
+}
+
 int HandOverFrame(__tagQdDataParam* data, void* user)
 {
     if (data != nullptr && data->data != nullptr && data->length > 0)
@@ -351,12 +362,7 @@ RunResult World::Serve(int n, int fps, double seconds, bool stalled, HandOverBoo
     }
     {
         FanOutReaders readers(fds, book, std::min(n, 4));
-        bool running = Eventually(
-            [&] {
-                auto bytes = readers.Bytes();
-                return std::all_of(bytes.begin(), bytes.end(), [](uint64_t b) { return b >= kStarted; });
-            },
-            10000);
+        bool running = AllStarted(readers);
         if (running && static_cast<int>(fds.size()) == n - (stalled ? 1 : 0)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             auto before = readers.Bytes();
@@ -425,12 +431,7 @@ RunResult Relay(const std::vector<std::string>& packets, int n, int fps, double 
     });
     {
         FanOutReaders readers(fds, book, std::min(n, 4));
-        bool running = Eventually(
-            [&] {
-                auto bytes = readers.Bytes();
-                return std::all_of(bytes.begin(), bytes.end(), [](uint64_t b) { return b >= kStarted; });
-            },
-            10000);
+        bool running = AllStarted(readers);
         if (running) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             auto before = readers.Bytes();
