@@ -9,6 +9,8 @@
 #include <LoopbackPort.h>
 #include <TarvelProtocol/TarvelProtocol.h>
 
+#include "../support/Range.h"
+
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -166,15 +168,7 @@ int BarePort()
     return port;
 }
 
-struct Range {
-    double low = 1e300;
-    double high = 0;
-    void Add(double value)
-    {
-        low = std::min(low, value);
-        high = std::max(high, value);
-    }
-};
+using benchsupport::Range;
 
 void BM_HeartbeatRate(benchmark::State& state)
 {

@@ -21,6 +21,8 @@
 #include <qd/QdBase.h>
 #include <qd/QdServerSDK.h>
 
+#include "../support/Range.h"
+
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -63,15 +65,7 @@ struct RunResult {
     bool ok = false;
 };
 
-struct Range {
-    double low = 1e300;
-    double high = 0;
-    void Add(double value)
-    {
-        low = std::min(low, value);
-        high = std::max(high, value);
-    }
-};
+using benchsupport::Range;
 
 int ConnectLoopback(int port)
 {

@@ -1,0 +1,18 @@
+// The lowest and highest of a figure over a benchmark's rounds.
+#pragma once
+
+#include <algorithm>
+
+namespace benchsupport {
+
+struct Range {
+    double low = 1e300;
+    double high = 0;
+    void Add(double value)
+    {
+        low = std::min(low, value);
+        high = std::max(high, value);
+    }
+};
+
+} // namespace benchsupport
