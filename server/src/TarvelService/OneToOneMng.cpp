@@ -128,7 +128,7 @@ int OneToOneMng::CloseConnection(int connid)
 
 void OneToOneMng::WaitTaskAnswered(int connid)
 {
-    std::shared_ptr<AnswerGate> gate;
+    std::shared_ptr<ThreadLib::Event> gate;
     {
         std::lock_guard<std::mutex> answers(m_answerlock);
         auto found = m_answers.find(connid);
@@ -137,7 +137,7 @@ void OneToOneMng::WaitTaskAnswered(int connid)
     }
     // Bounded: a task the pool never ran has no answer to wait for.
     if (gate)
-        gate->Wait(2000);
+        gate->TimeWaitEvent(2000);
 }
 
 bool OneToOneMng::HasTask(int connid)

@@ -5,12 +5,12 @@
 // recording manager.
 #pragma once
 
-#include "AnswerGate.h"
 #include "ClientKey.h"
 
 #include <qd/QdAccessPlugin.h>
 #include <qd/QdRecords.h>
 
+#include <ThreadLib/Event.h>
 #include <ThreadLib/ReadWriteMutex.h>
 
 #include <map>
@@ -86,7 +86,7 @@ protected:
     // their own: frame callbacks wait on them while the server SDK holds
     // their registration, so they never take m_tasklock, which is held
     // while tasks call into the server SDK.
-    std::map<int, std::shared_ptr<AnswerGate>> m_answers;
+    std::map<int, std::shared_ptr<ThreadLib::Event>> m_answers;
     std::mutex m_answerlock;
 };
 

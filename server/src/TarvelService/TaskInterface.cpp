@@ -20,7 +20,7 @@ int TaskInterface::StopTask()
 {
     // Waiters go first: the release below waits for a running callback,
     // which may be one of them.
-    m_answered->Open();
+    m_answered->SignalEvent();
     {
         ThreadLib::WriteGuard guard(m_tasklock);
         m_finish = true;
@@ -41,7 +41,7 @@ void TaskInterface::OnTaskRuning()
             Register();
         m_finish = true;
     }
-    m_answered->Open();
+    m_answered->SignalEvent();
 }
 
 void TaskInterface::Respond(int (*encode)(int, unsigned int, char*, int), int result)
@@ -50,7 +50,7 @@ void TaskInterface::Respond(int (*encode)(int, unsigned int, char*, int), int re
     int length = encode(result, m_key.SeqNumber(), answer, sizeof(answer));
     if (length > 0 && m_network != nullptr)
         m_network->SendData(m_key.ConnectionId(), answer, length);
-    m_answered->Open();
+    m_answered->SignalEvent();
 }
 
 } // namespace netservice_tarvel

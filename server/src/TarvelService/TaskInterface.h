@@ -4,12 +4,12 @@
 // every task kind has live here; each kind adds its registration.
 #pragma once
 
-#include "AnswerGate.h"
 #include "ClientKey.h"
 
 #include <qd/QdAccessPlugin.h>
 #include <qd/QdRecords.h>
 
+#include <ThreadLib/Event.h>
 #include <ThreadLib/ReadWriteMutex.h>
 #include <ThreadLib/TaskObject.h>
 
@@ -41,7 +41,7 @@ public:
     virtual int StopTask();
     bool TaskStatus() const { return m_started; }
     // Opened once the task's run has sent its answer (or it was stopped).
-    std::shared_ptr<AnswerGate> Answered() const { return m_answered; }
+    std::shared_ptr<ThreadLib::Event> Answered() const { return m_answered; }
 
     virtual int SetRealPlay(const ClientKey&, const char*, int, const std::string&, QdSvrFrameCallback,
                             QdSvrMessageCallback, QdSvrConnectionStatusCallback, void*)
@@ -101,7 +101,7 @@ protected:
     NetWorkAccess* m_network;
 
 private:
-    const std::shared_ptr<AnswerGate> m_answered = std::make_shared<AnswerGate>();
+    const std::shared_ptr<ThreadLib::Event> m_answered = std::make_shared<ThreadLib::Event>();
     std::atomic<__enumTask> m_type{task_none};
     std::atomic<bool> m_started{false};
 };
