@@ -228,6 +228,8 @@ bool World::Start(std::string* error)
     }
     m_ready = true;
     setenv("WARDEX_ADMIN_PASSWORD", kPassword, 1);
+    // Given, so the seed writes no password file beside the program.
+    setenv("WARDEX_STORAGE_PASSWORD", "fanoutbenchacc", 1);
     serverhost::HostOptions options;
     options.devicePort = m_device.Port();
     std::string message;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,84 @@
 #include <map>
 
 namespace serverhost {
+
+namespace {
+
+struct TextOption {
+    const char* name;
+    std::string HostOptions::*field;
+};
+
+struct NumberOption {
+    const char* name;
+    int HostOptions::*field;
+    long min;
+    long max;
+};
+
+const TextOption kTextOptions[] = {
+    {"--address", &HostOptions::address},
+    {"--database-ini", &HostOptions::databaseIni},
+    {"--pictures", &HostOptions::pictureFolder},
+    {"--device-address", &HostOptions::deviceAddress},
+    {"--device-user", &HostOptions::deviceUser},
+    {"--device-password", &HostOptions::devicePassword},
+    {"--cloud-device", &HostOptions::cloudDevice},
+    {"--cloud-device-user", &HostOptions::cloudDeviceUser},
+    {"--cloud-device-password", &HostOptions::cloudDevicePassword},
+    {"--admin-password-file", &HostOptions::adminPasswordFile},
+    {"--storage-password-file", &HostOptions::storagePasswordFile},
+};
+
+// A channel number travels as one byte of the device protocol, so a
+// device has at most 256 channels.
+const NumberOption kNumberOptions[] = {
+    {"--port", &HostOptions::port, 1, 65535},
+    {"--max-users", &HostOptions::maxUsers, 0, INT_MAX},
+    {"--device-port", &HostOptions::devicePort, 1, 65535},
+    {"--devices", &HostOptions::devices, 1, 256},
+    {"--device-channels", &HostOptions::deviceChannels, 1, 256},
+    {"--fisheye-device", &HostOptions::fisheyeDevice, 1, 256},
+};
+
+bool Refuse(const std::string& why)
+{
+    std::fprintf(stderr, "serverhost: %s\n%s", why.c_str(), UsageText());
+    return false;
+}
+
+const TextOption* FindText(const std::string& name)
+{
+    for (const TextOption& option : kTextOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+const NumberOption* FindNumber(const std::string& name)
+{
+    for (const NumberOption& option : kNumberOptions) {
+        if (name == option.name)
+            return &option;
+    }
+    return nullptr;
+}
+
+// The consecutive device ports must all be ports, and the fisheye camera
+// one of the seeded devices.
+bool CheckSeedingRange(const HostOptions& options)
+{
+    if (options.devicePort + options.devices - 1 > 65535)
+        return Refuse("--device-port " + std::to_string(options.devicePort) + " with --devices "
+                      + std::to_string(options.devices) + " runs past port 65535");
+    if (options.fisheyeDevice > options.devices)
+        return Refuse("--fisheye-device " + std::to_string(options.fisheyeDevice) + " is not one of the "
+                      + std::to_string(options.devices) + " seeded devices");
+    return true;
+}
+
+} // namespace
 
 std::string ProgramFolder()
 {
@@ -22,53 +101,78 @@ std::string ProgramFolder()
     return slash == std::string::npos ? "." : text.substr(0, slash);
 }
 
+const char* UsageText()
+{
+    return "usage: serverhost [options]\n"
+           "  --address ADDRESS            listen address (127.0.0.1)\n"
+           "  --port PORT                  listen port, 1-65535 (6858)\n"
+           "  --max-users N                sessions at once, 0 or more (100)\n"
+           "  --database-ini PATH          database settings (database.ini beside the program)\n"
+           "  --pictures FOLDER            picture folder (emap/ beside the program)\n"
+           "  --inline-reports             report device events on the calling thread\n"
+           "  --seed                       seed an empty database; the options below apply to it\n"
+           "  --device-address ADDRESS     simulated devices' address (127.0.0.1)\n"
+           "  --device-port PORT           first simulated device's port, 1-65535 (6000)\n"
+           "  --devices M                  simulated devices on consecutive ports, 1-256 (1)\n"
+           "  --device-channels N          channels of each simulated device, 1-256 (1)\n"
+           "  --device-user NAME           simulated devices' login (admin)\n"
+           "  --device-password TEXT       simulated devices' password\n"
+           "  --fisheye-device D           simulated device D (1-based) is a fisheye camera\n"
+           "  --view-4x4                   a 4x4 view of the first 16 channels besides the default view\n"
+           "  --cloud-device ID            a cloud device with this cloud id\n"
+           "  --cloud-device-user NAME     its login (admin)\n"
+           "  --cloud-device-password TEXT its password\n"
+           "  --admin-password-file PATH   generated administrator password (admin-password beside the program)\n"
+           "  --storage-password-file PATH generated storage account password (storage-password beside the "
+           "program)\n";
+}
+
+bool ParseNumber(const std::string& text, long min, long max, int* value)
+{
+    if (text.empty() || (text[0] != '-' && (text[0] < '0' || text[0] > '9')))
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long number = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0' || number < min || number > max)
+        return false;
+    *value = static_cast<int>(number);
+    return true;
+}
+
 bool ParseOptions(int argc, char** argv, HostOptions* options)
 {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
-        bool hasValue = i + 1 < argc;
         if (name == "--inline-reports") {
             options->reportInline = true;
-        } else if (name == "--seed") {
-            options->seed = true;
-        } else if (!hasValue) {
-            std::fprintf(stderr, "serverhost: unknown option or missing value: %s\n", name.c_str());
-            return false;
-        } else if (name == "--address") {
-            options->address = argv[++i];
-        } else if (name == "--port") {
-            options->port = std::atoi(argv[++i]);
-        } else if (name == "--max-users") {
-            options->maxUsers = std::atoi(argv[++i]);
-        } else if (name == "--database-ini") {
-            options->databaseIni = argv[++i];
-        } else if (name == "--pictures") {
-            options->pictureFolder = argv[++i];
-        } else if (name == "--device-address") {
-            options->deviceAddress = argv[++i];
-        } else if (name == "--device-port") {
-            options->devicePort = std::atoi(argv[++i]);
-        } else if (name == "--device-user") {
-            options->deviceUser = argv[++i];
-        } else if (name == "--device-password") {
-            options->devicePassword = argv[++i];
-        } else if (name == "--cloud-device") {
-            options->cloudDevice = argv[++i];
-        } else if (name == "--cloud-device-user") {
-            options->cloudDeviceUser = argv[++i];
-        } else if (name == "--cloud-device-password") {
-            options->cloudDevicePassword = argv[++i];
-        } else if (name == "--admin-password-file") {
-            options->adminPasswordFile = argv[++i];
-        } else {
-            std::fprintf(stderr, "serverhost: unknown option %s\n", name.c_str());
-            return false;
+            continue;
         }
+        if (name == "--seed") {
+            options->seed = true;
+            continue;
+        }
+        if (name == "--view-4x4") {
+            options->view4x4 = true;
+            continue;
+        }
+        const TextOption* text = FindText(name);
+        const NumberOption* number = FindNumber(name);
+        if (text == nullptr && number == nullptr)
+            return Refuse("unknown option " + name);
+        if (i + 1 >= argc)
+            return Refuse("missing value of " + name);
+        std::string value = argv[++i];
+        if (text != nullptr) {
+            options->*(text->field) = value;
+            continue;
+        }
+        if (!ParseNumber(value, number->min, number->max, &(options->*(number->field))))
+            return Refuse("bad value of " + name + ": \"" + value + "\" (a whole number from "
+                          + std::to_string(number->min) + " to " + std::to_string(number->max) + ")");
     }
-    if (options->port <= 0 || options->port > 65535 || options->maxUsers < 0) {
-        std::fprintf(stderr, "serverhost: bad port or user limit\n");
+    if (!CheckSeedingRange(*options))
         return false;
-    }
     std::string folder = ProgramFolder();
     if (options->databaseIni.empty())
         options->databaseIni = folder + "/database.ini";
@@ -76,10 +180,12 @@ bool ParseOptions(int argc, char** argv, HostOptions* options)
         options->pictureFolder = folder + "/emap";
     if (options->adminPasswordFile.empty())
         options->adminPasswordFile = folder + "/admin-password";
+    if (options->storagePasswordFile.empty())
+        options->storagePasswordFile = folder + "/storage-password";
     return true;
 }
 
-bool ReadDatabaseIni(const std::string& path, hostkit::Settings* settings)
+IniResult ReadDatabaseIni(const std::string& path, hostkit::Settings* settings)
 {
     std::ifstream in(path);
     std::map<std::string, std::string> values;
@@ -90,15 +196,18 @@ bool ReadDatabaseIni(const std::string& path, hostkit::Settings* settings)
             values[line.substr(0, eq)] = line.substr(eq + 1);
     }
     if (values["password"].empty() || values["port"].empty())
-        return false;
+        return IniResult::Missing;
+    int port = 0;
+    if (!ParseNumber(values["port"], 1, 65535, &port))
+        return IniResult::BadNumber;
     settings->useDatabase = true;
     if (!values["host"].empty())
         settings->host = values["host"];
-    settings->port = std::atoi(values["port"].c_str());
+    settings->port = port;
     settings->user = values["user"].empty() ? "tarvel" : values["user"];
     settings->password = values["password"];
     settings->database = values["name"].empty() ? "surveillancesystem" : values["name"];
-    return true;
+    return IniResult::Ok;
 }
 
 } // namespace serverhost

@@ -17,21 +17,34 @@ struct HostOptions {
     // Seeding of a fresh database.
     bool seed = false;
     std::string deviceAddress = "127.0.0.1";
-    int devicePort = 6000;
+    int devicePort = 6000;           // the first simulated device; the next ones follow it
+    int devices = 1;                 // simulated devices
+    int deviceChannels = 1;          // channels of each simulated device
+    int fisheyeDevice = 0;           // 1-based simulated device seeded as a fisheye camera; 0 none
+    bool view4x4 = false;            // a 4x4 view of the first 16 channels beside the default one
     std::string deviceUser = "admin";
     std::string devicePassword = "123456";
     std::string cloudDevice;         // a cloud id; empty seeds no cloud device
     std::string cloudDeviceUser = "admin";
     std::string cloudDevicePassword = "admin";
     std::string adminPasswordFile;   // where a generated password is written
+    std::string storagePasswordFile; // where the storage account's generated password is written
 };
+
+enum class IniResult { Ok, Missing, BadNumber };
 
 // The folder the running program is in.
 std::string ProgramFolder();
+// The options and what they take, for stderr.
+const char* UsageText();
 // false with a message on stderr for a bad option.
 bool ParseOptions(int argc, char** argv, HostOptions* options);
+// A whole decimal number within [min, max]; nothing else (signs, spaces,
+// trailing text) is taken.
+bool ParseNumber(const std::string& text, long min, long max, int* value);
 // The database part of the settings from an ini file ([database] host,
-// port, user, password, name); false when it names no password or port.
-bool ReadDatabaseIni(const std::string& path, hostkit::Settings* settings);
+// port, user, password, name): Missing when it names no password or port,
+// BadNumber when its port is no port number.
+IniResult ReadDatabaseIni(const std::string& path, hostkit::Settings* settings);
 
 } // namespace serverhost

@@ -17,6 +17,12 @@ namespace serverhost {
 
 namespace {
 
+const char kAdminLetters[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+const char kLowerCase[] = "abcdefghijklmnopqrstuvwxyz";
+// The client's default server password setting is 14 lower-case letters.
+const size_t kStoragePasswordLength = 14;
+const size_t kViewCells4x4 = 16;
+
 std::string NewGuid()
 {
     uuid_t id;
@@ -26,18 +32,31 @@ std::string NewGuid()
     return text;
 }
 
-std::string GeneratedPassword()
+// Bytes past the last whole multiple of the alphabet are dropped, so every
+// letter is equally likely.
+std::string RandomText(const char* alphabet, size_t alphabetSize, size_t length)
 {
-    static const char kLetters[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
     std::ifstream random("/dev/urandom", std::ios::binary);
-    std::string password;
-    while (random && password.size() < 20) {
+    size_t limit = 256 / alphabetSize * alphabetSize;
+    std::string text;
+    while (random && text.size() < length) {
         unsigned char byte = 0;
         random.read(reinterpret_cast<char*>(&byte), 1);
-        if (byte < 4 * (sizeof(kLetters) - 1))
-            password += kLetters[byte % (sizeof(kLetters) - 1)];
+        if (byte < limit)
+            text += alphabet[byte % alphabetSize];
     }
-    return password;
+    return text;
+}
+
+bool IsStoragePassword(const std::string& text)
+{
+    if (text.size() != kStoragePasswordLength)
+        return false;
+    for (char c : text) {
+        if (c < 'a' || c > 'z')
+            return false;
+    }
+    return true;
 }
 
 bool WritePrivate(const std::string& path, const std::string& text)
@@ -52,36 +71,207 @@ bool WritePrivate(const std::string& path, const std::string& text)
     return written;
 }
 
-struct SeededDevice {
-    __tagQdDeviceParam device;
-    __tagQdChannelParam channel;
-    __tagQdUserChannelRights rights;
+struct Secret {
+    std::string value;
+    bool given = false;  // from the environment, so no file was written
 };
 
-// A one-channel device whose channel the administrator may use fully.
-SeededDevice DeviceWithChannel(const std::string& name, const std::string& adminGuid)
+// The password from the environment, or a generated one written to its
+// file; false with *message when neither can be had.
+bool TakeSecret(const char* variable, const std::string& generated, const std::string& file, const char* what,
+                Secret* secret, std::string* message)
+{
+    const char* given = std::getenv(variable);
+    if (given != nullptr && given[0] != '\0') {
+        secret->value = given;
+        secret->given = true;
+        return true;
+    }
+    secret->value = generated;
+    if (secret->value.empty() || !WritePrivate(file, secret->value)) {
+        *message = std::string("the ") + what + " password file cannot be written: " + file;
+        return false;
+    }
+    return true;
+}
+
+__tagQdUserInfo User(const std::string& name, const std::string& password, int32_t type)
+{
+    __tagQdUserInfo user;
+    qd::zeroFill(user);
+    std::string guid = NewGuid();
+    qd::writeText(user.guid, guid);
+    qd::writeText(user.userName, name);
+    qd::writeText(user.password, password);
+    user.userType = type;
+    qd::writeText(user.rights.userGuid, guid);
+    user.rights.SharedViews = user.rights.PrivateViews = user.rights.ViewLive = 1;
+    user.rights.ViewBrowse = user.rights.ViewSetup = user.rights.ManagementAccess = 1;
+    return user;
+}
+
+struct SeededDevice {
+    __tagQdDeviceParam device;
+    std::vector<__tagQdChannelParam> channels;
+    std::vector<__tagQdUserChannelRights> rights;
+};
+
+// A device whose channels the administrator may use fully. Channels are
+// numbered as the device protocol counts them, from 0.
+SeededDevice DeviceWithChannels(const std::string& name, const std::string& adminGuid, int channelCount)
 {
     SeededDevice seeded;
     qd::zeroFill(seeded.device);
     std::string deviceGuid = NewGuid();
     qd::writeText(seeded.device.guid, deviceGuid);
     qd::writeText(seeded.device.name, name);
-    seeded.device.channelCount = 1;
+    seeded.device.channelCount = channelCount;
+    for (int number = 0; number < channelCount; ++number) {
+        __tagQdChannelParam channel;
+        qd::zeroFill(channel);
+        std::string channelGuid = NewGuid();
+        qd::writeText(channel.guid, channelGuid);
+        qd::writeText(channel.deviceGuid, deviceGuid);
+        qd::writeText(channel.name, name + "_" + std::to_string(number + 1));
+        channel.number = number;
+        channel.kind = 200;
+        qd::writeText(channel.guid2, channelGuid);
+        seeded.channels.push_back(channel);
 
-    qd::zeroFill(seeded.channel);
-    std::string channelGuid = NewGuid();
-    qd::writeText(seeded.channel.guid, channelGuid);
-    qd::writeText(seeded.channel.deviceGuid, deviceGuid);
-    qd::writeText(seeded.channel.name, name + "_1");
-    seeded.channel.kind = 200;
-    qd::writeText(seeded.channel.guid2, channelGuid);
-
-    qd::zeroFill(seeded.rights);
-    qd::writeText(seeded.rights.guid, NewGuid());
-    qd::writeText(seeded.rights.channelGuid, channelGuid);
-    qd::writeText(seeded.rights.userGuid, adminGuid);
-    seeded.rights.Access = seeded.rights.VideoLive = seeded.rights.VideoBrowse = seeded.rights.Ptz = 1;
+        __tagQdUserChannelRights rights;
+        qd::zeroFill(rights);
+        qd::writeText(rights.guid, NewGuid());
+        qd::writeText(rights.channelGuid, channelGuid);
+        qd::writeText(rights.userGuid, adminGuid);
+        rights.Access = rights.VideoLive = rights.VideoBrowse = rights.Ptz = 1;
+        seeded.rights.push_back(rights);
+    }
     return seeded;
+}
+
+// One device on each port from the first on; the fisheye camera's first
+// channel (number 0) is the one the live tile shows as a fisheye picture.
+std::vector<SeededDevice> SimulatedDevices(const HostOptions& options, const std::string& adminGuid)
+{
+    std::vector<SeededDevice> devices;
+    for (int index = 0; index < options.devices; ++index) {
+        std::string name = options.devices == 1 ? "Simulated device"
+                                                : "Simulated device " + std::to_string(index + 1);
+        SeededDevice simulated = DeviceWithChannels(name, adminGuid, options.deviceChannels);
+        simulated.device.vendor = QD_VENDER_QUENDRA;
+        if (index + 1 == options.fisheyeDevice)
+            simulated.device.deviceType = QD_DEVICE_TYPE_FISHEYE;
+        qd::writeText(simulated.device.address, options.deviceAddress);
+        simulated.device.port = simulated.device.port2 = options.devicePort + index;
+        qd::writeText(simulated.device.userName, options.deviceUser);
+        qd::writeText(simulated.device.password, options.devicePassword);
+        devices.push_back(simulated);
+    }
+    return devices;
+}
+
+// A cloud camera is reached by its cloud id alone, kept in the mac field.
+SeededDevice CloudDevice(const HostOptions& options, const std::string& adminGuid)
+{
+    SeededDevice cloud = DeviceWithChannels("Cloud device", adminGuid, 1);
+    cloud.device.vendor = QD_VENDER_QUENDRA;
+    cloud.device.deviceType = QD_DEVICE_TYPE_P2P_IPC;
+    qd::writeText(cloud.device.mac, options.cloudDevice);
+    qd::writeText(cloud.device.userName, options.cloudDeviceUser);
+    qd::writeText(cloud.device.password, options.cloudDevicePassword);
+    cloud.channels[0].number = 1;
+    return cloud;
+}
+
+QD_VIEW_RECORD View(const std::string& groupGuid, const std::string& name, __enumQdViewLayoutType layout)
+{
+    QD_VIEW_RECORD view;
+    qd::zeroFill(view);
+    qd::writeText(view.guid, NewGuid());
+    qd::writeText(view.groupGuid, groupGuid);
+    qd::writeText(view.name, name);
+    view.layoutType = layout;
+    return view;
+}
+
+QD_VIEW_ITEM_RECORD Cell(const QD_VIEW_RECORD& view, int number, const std::string& channelGuid)
+{
+    QD_VIEW_ITEM_RECORD cell;
+    qd::zeroFill(cell);
+    qd::writeText(cell.guid, NewGuid());
+    qd::writeText(cell.viewGuid, qd::readText(view.guid));
+    cell.itemNumber = number;
+    qd::writeText(cell.contentGuid, NewGuid());
+    qd::writeText(cell.contentItemGuid, qd::readText(cell.guid));
+    qd::writeText(cell.channelGuid, channelGuid);
+    return cell;
+}
+
+// The shared view group: a view of the first channel and, when asked, a
+// 4x4 view of the first 16 channels in seeding order.
+CClientViewGroup Views(const HostOptions& options, const std::string& adminGuid,
+                       const std::vector<SeededDevice>& devices)
+{
+    CClientViewGroup group;
+    qd::writeText(group.info.guid, NewGuid());
+    qd::writeText(group.info.userGuid, adminGuid);
+    qd::writeText(group.info.name, "Shared");
+    group.info.viewGroupType = 1;
+    QD_GROUP_RECORD folder;
+    qd::zeroFill(folder);
+    qd::writeText(folder.guid, NewGuid());
+    qd::writeText(folder.viewGroupGuid, qd::readText(group.info.guid));
+    qd::writeText(folder.name, "Default");
+    group.groups.push_back(folder);
+    std::string folderGuid = qd::readText(folder.guid);
+
+    group.views.push_back(View(folderGuid, "Simulated device", QD_LAYOUT_2X2));
+    group.items.push_back(Cell(group.views.back(), 0, qd::readText(devices.front().channels.front().guid)));
+    if (!options.view4x4)
+        return group;
+    group.views.push_back(View(folderGuid, "Simulated devices 4x4", QD_LAYOUT_4X4));
+    int number = 0;
+    for (const SeededDevice& device : devices) {
+        for (const __tagQdChannelParam& channel : device.channels) {
+            if (static_cast<size_t>(number) == kViewCells4x4)
+                return group;
+            group.items.push_back(Cell(group.views.back(), number++, qd::readText(channel.guid)));
+        }
+    }
+    return group;
+}
+
+bool WriteAll(const __tagQdUserInfo* users, int userCount, const CClientViewGroup& views,
+              std::vector<SeededDevice>& devices)
+{
+    bool written = sharedata::ConfigStore::writeUsers(dev_req_add_user_info, users, userCount) == 0
+        && sharedata::LayoutStore::writeViewGroup(views) == 0;
+    for (SeededDevice& one : devices) {
+        written = written
+            && sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &one.device, 1, one.channels.data(),
+                                                    static_cast<int>(one.channels.size())) == 0
+            && sharedata::ConfigStore::writeChannelRights(dev_req_add_channel_rights, one.rights.data(),
+                                                          static_cast<int>(one.rights.size())) == 0;
+        qd::zeroFill(one.device.password);
+    }
+    return written;
+}
+
+std::string Summary(const HostOptions& options, const Secret& admin, const Secret& storage)
+{
+    std::string what = options.devices == 1 ? "the simulated device"
+                                            : std::to_string(options.devices) + " simulated devices";
+    if (options.deviceChannels > 1)
+        what += " of " + std::to_string(options.deviceChannels) + " channels each";
+    if (options.fisheyeDevice > 0)
+        what += " (device " + std::to_string(options.fisheyeDevice) + " a fisheye camera)";
+    if (!options.cloudDevice.empty())
+        what += ", cloud device " + options.cloudDevice;
+    what += options.view4x4 ? ", two views" : ", one view";
+    std::string adminSource = admin.given ? "from WARDEX_ADMIN_PASSWORD" : "in " + options.adminPasswordFile;
+    std::string storageSource = storage.given ? "from WARDEX_STORAGE_PASSWORD" : "in " + options.storagePasswordFile;
+    return "seeded: administrator \"admin\" (password " + adminSource + "), storage account \""
+        + std::string(Seeder::kStorageUser) + "\" (password " + storageSource + "), " + what;
 }
 
 } // namespace
@@ -99,91 +289,47 @@ bool Seeder::SeedIfEmpty(const HostOptions& options, std::string* message)
         *message = "the configuration database holds users already; nothing seeded";
         return true;
     }
-    const char* given = std::getenv("WARDEX_ADMIN_PASSWORD");
-    std::string password = given != nullptr && given[0] != '\0' ? given : GeneratedPassword();
-    if ((given == nullptr || given[0] == '\0') && !WritePrivate(options.adminPasswordFile, password)) {
-        *message = "the administrator's password file cannot be written: " + options.adminPasswordFile;
+    const char* storageGiven = std::getenv("WARDEX_STORAGE_PASSWORD");
+    if (storageGiven != nullptr && storageGiven[0] != '\0' && !IsStoragePassword(storageGiven)) {
+        *message = "WARDEX_STORAGE_PASSWORD must be 14 lower-case letters";
         return false;
     }
+    std::string adminFile = options.adminPasswordFile.empty() ? ProgramFolder() + "/admin-password"
+                                                              : options.adminPasswordFile;
+    std::string storageFile = options.storagePasswordFile.empty() ? ProgramFolder() + "/storage-password"
+                                                                  : options.storagePasswordFile;
+    Secret adminPassword;
+    Secret storagePassword;
+    if (!TakeSecret("WARDEX_ADMIN_PASSWORD", RandomText(kAdminLetters, sizeof(kAdminLetters) - 1, 20), adminFile,
+                    "administrator's", &adminPassword, message)
+        || !TakeSecret("WARDEX_STORAGE_PASSWORD",
+                       RandomText(kLowerCase, sizeof(kLowerCase) - 1, kStoragePasswordLength), storageFile,
+                       "storage account's", &storagePassword, message))
+        return false;
 
-    __tagQdUserInfo admin;
-    qd::zeroFill(admin);
-    std::string adminGuid = NewGuid();
-    qd::writeText(admin.guid, adminGuid);
-    qd::writeText(admin.userName, "admin");
-    qd::writeText(admin.password, password);
-    admin.userType = 1;
-    qd::writeText(admin.rights.userGuid, adminGuid);
-    admin.rights.SharedViews = admin.rights.PrivateViews = admin.rights.ViewLive = 1;
-    admin.rights.ViewBrowse = admin.rights.ViewSetup = admin.rights.ManagementAccess = 1;
+    // The storage account writes recording settings, which needs a login of
+    // an administrator.
+    __tagQdUserInfo accounts[2] = {User("admin", adminPassword.value, QD_USER_SUPER),
+                                   User(kStorageUser, storagePassword.value, QD_USER_ADMINISTRATOR)};
+    std::string adminGuid = qd::readText(accounts[0].guid);
+    std::vector<SeededDevice> devices = SimulatedDevices(options, adminGuid);
+    if (!options.cloudDevice.empty())
+        devices.push_back(CloudDevice(options, adminGuid));
+    CClientViewGroup views = Views(options, adminGuid, devices);
 
-    SeededDevice simulated = DeviceWithChannel("Simulated device", adminGuid);
-    simulated.device.vendor = QD_VENDER_QUENDRA;
-    qd::writeText(simulated.device.address, options.deviceAddress);
-    simulated.device.port = simulated.device.port2 = options.devicePort;
-    qd::writeText(simulated.device.userName, options.deviceUser);
-    qd::writeText(simulated.device.password, options.devicePassword);
-    std::string channelGuid = qd::readText(simulated.channel.guid);
-    std::vector<SeededDevice> devices{simulated};
-    if (!options.cloudDevice.empty()) {
-        // A cloud camera is reached by its cloud id alone, kept in the mac field.
-        SeededDevice cloud = DeviceWithChannel("Cloud device", adminGuid);
-        cloud.device.vendor = QD_VENDER_QUENDRA;
-        cloud.device.deviceType = QD_DEVICE_TYPE_P2P_IPC;
-        qd::writeText(cloud.device.mac, options.cloudDevice);
-        qd::writeText(cloud.device.userName, options.cloudDeviceUser);
-        qd::writeText(cloud.device.password, options.cloudDevicePassword);
-        cloud.channel.number = 1;
-        devices.push_back(cloud);
-    }
-
-    CClientViewGroup view;
-    qd::writeText(view.info.guid, NewGuid());
-    qd::writeText(view.info.userGuid, adminGuid);
-    qd::writeText(view.info.name, "Shared");
-    view.info.viewGroupType = 1;
-    QD_GROUP_RECORD group;
-    qd::zeroFill(group);
-    qd::writeText(group.guid, NewGuid());
-    qd::writeText(group.viewGroupGuid, qd::readText(view.info.guid));
-    qd::writeText(group.name, "Default");
-    view.groups.push_back(group);
-    QD_VIEW_RECORD one;
-    qd::zeroFill(one);
-    qd::writeText(one.guid, NewGuid());
-    qd::writeText(one.groupGuid, qd::readText(group.guid));
-    qd::writeText(one.name, "Simulated device");
-    one.layoutType = static_cast<__enumQdViewLayoutType>(1);
-    view.views.push_back(one);
-    QD_VIEW_ITEM_RECORD cell;
-    qd::zeroFill(cell);
-    qd::writeText(cell.guid, NewGuid());
-    qd::writeText(cell.viewGuid, qd::readText(one.guid));
-    qd::writeText(cell.contentGuid, NewGuid());
-    qd::writeText(cell.contentItemGuid, qd::readText(cell.guid));
-    qd::writeText(cell.channelGuid, channelGuid);
-    view.items.push_back(cell);
-
-    bool seeded = sharedata::ConfigStore::writeUsers(dev_req_add_user_info, &admin, 1) == 0
-        && sharedata::LayoutStore::writeViewGroup(view) == 0;
-    for (SeededDevice& one : devices) {
-        seeded = seeded
-            && sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &one.device, 1, &one.channel, 1) == 0
-            && sharedata::ConfigStore::writeChannelRights(dev_req_add_channel_rights, &one.rights, 1) == 0;
-        qd::zeroFill(one.device.password);
-    }
-    qd::zeroFill(admin.password);
-    password.assign(password.size(), '\0');
+    bool seeded = WriteAll(accounts, 2, views, devices);
+    for (__tagQdUserInfo& account : accounts)
+        qd::zeroFill(account.password);
+    adminPassword.value.assign(adminPassword.value.size(), '\0');
+    storagePassword.value.assign(storagePassword.value.size(), '\0');
     if (!seeded) {
         *message = "seeding the configuration database failed";
         return false;
     }
-    std::string what = options.cloudDevice.empty()
-        ? "the simulated device, one view"
-        : "the simulated device, cloud device " + options.cloudDevice + ", one view";
-    *message = given != nullptr && given[0] != '\0'
-        ? "seeded: administrator \"admin\" (password from WARDEX_ADMIN_PASSWORD), " + what
-        : "seeded: administrator \"admin\" (password in " + options.adminPasswordFile + "), " + what;
+    HostOptions shown = options;
+    shown.adminPasswordFile = adminFile;
+    shown.storagePasswordFile = storageFile;
+    *message = Summary(shown, adminPassword, storagePassword);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // until SIGINT or SIGTERM, then stops and cleans up.
 #include "AlarmLink.h"
 #include "HostOptions.h"
+#include "PortConflict.h"
 #include "Seeder.h"
 #include "ServiceLoader.h"
 
@@ -13,6 +14,31 @@
 
 #include <cstdio>
 #include <string>
+
+namespace {
+
+// The listen runs on the network library's own thread and its errno does
+// not come back through the service's entry points, so the host binds the
+// same address itself once the start failed. Probing only after a failure
+// means a marker never stands for a start that worked.
+int StartFailed(const serverhost::HostOptions& options)
+{
+    const char* address = options.address.c_str();
+    if (!serverhost::PortConflict::AddressInUse(options.address, options.port)) {
+        std::fprintf(stderr, "serverhost: the service did not start on %s:%d\n", address, options.port);
+        return 1;
+    }
+    std::string marker;
+    if (serverhost::PortConflict::WriteMarker(options.address, options.port, &marker))
+        std::fprintf(stderr, "serverhost: %s:%d is in use by another program; marker written to %s\n", address,
+                     options.port, marker.c_str());
+    else
+        std::fprintf(stderr, "serverhost: %s:%d is in use by another program; no marker could be written\n",
+                     address, options.port);
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,7 +55,13 @@ int main(int argc, char** argv)
     if (!serverhost::ParseOptions(argc, argv, &options))
         return 2;
     hostkit::Settings settings;
-    if (!serverhost::ReadDatabaseIni(options.databaseIni, &settings)) {
+    serverhost::IniResult ini = serverhost::ReadDatabaseIni(options.databaseIni, &settings);
+    if (ini == serverhost::IniResult::BadNumber) {
+        std::fprintf(stderr, "serverhost: the port in %s is no port number (1-65535)\n%s",
+                     options.databaseIni.c_str(), serverhost::UsageText());
+        return 2;
+    }
+    if (ini != serverhost::IniResult::Ok) {
         std::fprintf(stderr, "serverhost: no database settings in %s\n", options.databaseIni.c_str());
         return 1;
     }
@@ -61,11 +93,8 @@ int main(int argc, char** argv)
     serverhost::AlarmLink alarms;
     if (alarms.Start(settings) != 0)
         std::fprintf(stderr, "serverhost: the alarm service did not start; no device alarms\n");
-    if (service.Start(options.address, options.port, options.maxUsers) != 0) {
-        std::fprintf(stderr, "serverhost: the service did not start on %s:%d\n", options.address.c_str(),
-                     options.port);
-        return 1;
-    }
+    if (service.Start(options.address, options.port, options.maxUsers) != 0)
+        return StartFailed(options);
     std::printf("serverhost: listening on %s:%d\n", options.address.c_str(), options.port);
     std::fflush(stdout);
 

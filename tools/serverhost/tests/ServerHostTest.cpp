@@ -61,7 +61,8 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
     std::string devicePort = std::to_string(device.Port());
     std::string passwordFile = folder + "/admin-password";
     std::vector<std::string> args = {program, "--port", portText, "--database-ini", ini, "--seed", "--device-port",
-                                     devicePort, "--admin-password-file", passwordFile, "--pictures", folder,
+                                     devicePort, "--admin-password-file", passwordFile, "--storage-password-file",
+                                     folder + "/storage-password", "--pictures", folder,
                                      "--cloud-device", "WDX0000000001"};
     std::vector<char*> argv;
     for (auto& arg : args)

@@ -1,9 +1,9 @@
 // The client's server session (CClient over the client SDK layer, routed to
 // this plug-in) against the server host running as its own program.
-#include "ServerProcess.h"
 #include "SdkTestSupport.h"
 
 #include <DeviceSim.h>
+#include <ServerProcess.h>
 #include <TarvelTestClient.h>
 #include <TarvelProtocol/TarvelProtocol.h>
 #include <sharedata/CClient.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <mutex>
 
-using tarvel_test::ServerProcess;
+using wardex_testing::ServerProcess;
 
 namespace {
 
@@ -101,7 +101,9 @@ protected:
 
 TEST_F(ClientProcessTest, LoginCodes)
 {
-    ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), 1)) << m_server.Output();
+    wardex_testing::ServerOptions oneUser;
+    oneUser.maxUsers = 1;
+    ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), oneUser)) << m_server.Output();
     StartClient();
     __tagQdDeviceParam wrong = Login("not-the-password", m_server.Port());
     EXPECT_EQ(m_client->LoginServer(&wrong), 8);

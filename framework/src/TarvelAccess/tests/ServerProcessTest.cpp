@@ -3,9 +3,8 @@
 // device, on a free port. Here the server can be frozen with SIGSTOP.
 #include "EngineFixture.h"
 
-#include "ServerProcess.h"
-
 #include <DeviceSim.h>
+#include <ServerProcess.h>
 
 #include <DataLog.h>
 #include <EventLog.h>
@@ -15,7 +14,7 @@
 #include <thread>
 
 using namespace netaccess_tarvel;
-using tarvel_test::ServerProcess;
+using wardex_testing::ServerProcess;
 
 namespace {
 

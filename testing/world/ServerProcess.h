@@ -1,0 +1,206 @@
+// tools/serverhost as a child process, started as the run script starts it:
+// a scratch database of the MariaDB fixture it seeds, the simulated device,
+// a free port. It can be frozen, stopped and started again on its port.
+// Each instance has a folder of its own (database.ini, the password files,
+// the output, pictures), which is also the child's HOME, so nothing it
+// writes reaches the real home folder.
+#pragma once
+
+#include <LoopbackPort.h>
+#include <MariaDbFixture.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace wardex_testing {
+
+struct ServerOptions {
+    int maxUsers = 100;
+    // Passed after the usual arguments, e.g. {"--devices", "2"}.
+    std::vector<std::string> extraArgs;
+};
+
+// Killed at the end whatever state it was left in.
+class ServerProcess {
+public:
+    ServerProcess() = default;
+    ~ServerProcess() { Kill(); }
+    ServerProcess(const ServerProcess&) = delete;
+    ServerProcess& operator=(const ServerProcess&) = delete;
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // A second start keeps the port and the folder; the database seeded by
+    // the first start is left as it is. False when the server is not
+    // listening within ten seconds or ended before.
+    bool Start(const testing_support::ScratchDatabase& database, int devicePort,
+               const ServerOptions& options = ServerOptions())
+    {
+        if (m_folder.empty() && !MakeFolder())
+            return false;
+        std::string ini = m_folder + "/database.ini";
+        {
+            std::ofstream out(ini);
+            const auto& s = database.settings();
+            out << "[database]\nhost=" << s.host << "\nport=" << s.port << "\nuser=" << s.user
+                << "\npassword=" << s.password << "\nname=" << database.name() << "\n";
+        }
+        chmod(ini.c_str(), 0600);
+        if (m_port == 0)
+            m_port = FreeLoopbackPort();
+        m_output = m_folder + "/out.log";
+        std::string program = testing_support::binDir() + "/serverhost";
+        std::vector<std::string> args = {program, "--port", std::to_string(m_port), "--database-ini", ini,
+                                         "--seed", "--device-port", std::to_string(devicePort),
+                                         "--max-users", std::to_string(options.maxUsers),
+                                         "--admin-password-file", m_folder + "/admin-password",
+                                         "--storage-password-file", m_folder + "/storage-password",
+                                         "--pictures", m_folder};
+        args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+        if (!Spawn(program, args))
+            return false;
+        bool listening = WaitListening();
+        m_password = FirstLine(m_folder + "/admin-password");
+        m_storagePassword = FirstLine(m_folder + "/storage-password");
+        return listening && !m_password.empty();
+    }
+
+    int Signal(int number) { return kill(m_pid, number); }
+    // SIGTERM, as Ctrl-C of the run script ends it.
+    bool Stop()
+    {
+        if (m_pid <= 0 || kill(m_pid, SIGTERM) != 0)
+            return false;
+        for (int i = 0; i < 500; ++i) {
+            if (Reaped(WNOHANG))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        Kill();
+        return false;
+    }
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGCONT);
+        kill(m_pid, SIGKILL);
+        Reaped(0);
+    }
+    int Port() const { return m_port; }
+    const std::string& Password() const { return m_password; }
+    // The storage account's password the seed generated.
+    const std::string& StoragePassword() const { return m_storagePassword; }
+    const std::string& Folder() const { return m_folder; }
+    std::string Output() const { return ReadFile(m_output); }
+    // The exit code once the child ended by itself or was stopped; -1 before
+    // or when a signal ended it.
+    int ExitCode() const { return m_exitCode; }
+
+private:
+    bool MakeFolder()
+    {
+        std::string pattern = testing_support::workDir() + "/serverprocess_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data()) == nullptr)
+            return false;
+        m_folder = name.data();
+        return true;
+    }
+
+    // The child's environment: the test's own, with HOME moved to the folder.
+    std::vector<std::string> Environment() const
+    {
+        std::vector<std::string> entries;
+        for (char** entry = environ; *entry != nullptr; ++entry) {
+            if (std::strncmp(*entry, "HOME=", 5) != 0)
+                entries.push_back(*entry);
+        }
+        entries.push_back("HOME=" + m_folder);
+        return entries;
+    }
+
+    bool Spawn(const std::string& program, std::vector<std::string>& args)
+    {
+        std::vector<std::string> environment = Environment();
+        std::vector<char*> argv;
+        for (auto& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        std::vector<char*> envp;
+        for (auto& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        m_exitCode = -1;
+        int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0)
+            m_pid = -1;
+        return spawned == 0;
+    }
+
+    bool WaitListening()
+    {
+        for (int i = 0; i < 500; ++i) {
+            if (Output().find("listening") != std::string::npos)
+                return true;
+            if (Reaped(WNOHANG))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Output().find("listening") != std::string::npos;
+    }
+
+    bool Reaped(int flags)
+    {
+        int status = 0;
+        if (m_pid <= 0 || waitpid(m_pid, &status, flags) != m_pid)
+            return false;
+        m_pid = -1;
+        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
+
+    static std::string FirstLine(const std::string& path)
+    {
+        std::string text = ReadFile(path);
+        size_t end = text.find('\n');
+        return end == std::string::npos ? text : text.substr(0, end);
+    }
+
+    pid_t m_pid = -1;
+    int m_port = 0;
+    int m_exitCode = -1;
+    std::string m_folder;
+    std::string m_output;
+    std::string m_password;
+    std::string m_storagePassword;
+};
+
+} // namespace wardex_testing

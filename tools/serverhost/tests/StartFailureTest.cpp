@@ -1,0 +1,252 @@
+// How the server host ends when it cannot serve: malformed or out-of-range
+// numbers refused with the usage text (exit 2), and the port-conflict
+// marker in the home folder for an address in use, and only then.
+#include <LoopbackPort.h>
+#include <MariaDbFixture.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+// A folder of the test's own, which is also the program's HOME.
+std::string NewFolder()
+{
+    std::string pattern = testing_support::workDir() + "/serverhost_start_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
+}
+
+void WriteIni(const std::string& path, const std::string& body)
+{
+    std::ofstream out(path);
+    out << "[database]\n" << body;
+}
+
+std::string IniOf(const testing_support::ScratchDatabase& database)
+{
+    const auto& s = database.settings();
+    return "host=" + s.host + "\nport=" + std::to_string(s.port) + "\nuser=" + s.user + "\npassword=" + s.password
+        + "\nname=" + database.name() + "\n";
+}
+
+struct Ended {
+    int code = -1;  // -1: killed after the time limit or by a signal
+    std::string output;
+};
+
+// Runs the server host with HOME set to home until it ends by itself, for
+// at most 15 s.
+Ended RunToEnd(const std::string& home, std::vector<std::string> args)
+{
+    std::string program = testing_support::binDir() + "/serverhost";
+    args.insert(args.begin(), program);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        if (std::strncmp(*entry, "HOME=", 5) != 0)
+            environment.push_back(*entry);
+    }
+    environment.push_back("HOME=" + home);
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string log = home + "/out.log";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    Ended ended;
+    if (spawned != 0)
+        return ended;
+    int status = 0;
+    bool done = false;
+    for (int i = 0; i < 750 && !done; ++i) {
+        done = waitpid(pid, &status, WNOHANG) == pid;
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!done) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (WIFEXITED(status)) {
+        ended.code = WEXITSTATUS(status);
+    }
+    ended.output = ReadAll(log);
+    return ended;
+}
+
+// A loopback TCP socket of the test, listening on a port of its own.
+class HeldPort {
+public:
+    HeldPort()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
+            || listen(m_fd, 1) != 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~HeldPort()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    HeldPort(const HeldPort&) = delete;
+    HeldPort& operator=(const HeldPort&) = delete;
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST(StartFailure, BadNumbersAreRefusedWithTheUsage)
+{
+    std::string home = NewFolder();
+    ASSERT_FALSE(home.empty());
+    std::string ini = home + "/database.ini";
+    struct Case {
+        std::vector<std::string> args;
+        std::string iniPort;  // empty: a valid ini
+    };
+    const Case cases[] = {
+        {{"--port", "x"}, ""},
+        {{"--port", "0"}, ""},
+        {{"--port", "65536"}, ""},
+        {{"--port", "80x"}, ""},
+        {{"--port", " 80"}, ""},
+        {{"--port", "+80"}, ""},
+        {{"--port", ""}, ""},
+        {{"--port", "99999999999999999999"}, ""},
+        {{"--port"}, ""},
+        {{"--max-users", "-1"}, ""},
+        {{"--device-port", "0x10"}, ""},
+        {{"--seed", "--devices", "0"}, ""},
+        {{"--seed", "--device-channels", "257"}, ""},
+        {{"--seed", "--devices", "2", "--fisheye-device", "3"}, ""},
+        {{"--seed", "--device-port", "65535", "--devices", "2"}, ""},
+        {{"--no-such-option"}, ""},
+        {{}, "x"},
+        {{}, "70000"},
+        {{}, "3306 "},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& arg : c.args)
+            shown += "[" + arg + "]";
+        SCOPED_TRACE(shown + " ini port [" + c.iniPort + "]");
+        WriteIni(ini, "host=127.0.0.1\nport=" + (c.iniPort.empty() ? "3306" : c.iniPort) + "\npassword=p\n");
+        std::vector<std::string> args = {"--database-ini", ini};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Ended ended = RunToEnd(home, args);
+        EXPECT_EQ(ended.code, 2) << ended.output;
+        EXPECT_NE(ended.output.find("usage: serverhost"), std::string::npos) << ended.output;
+        EXPECT_EQ(ended.output.find("listening"), std::string::npos) << ended.output;
+    }
+}
+
+TEST(StartFailure, TakenPortWritesTheMarker)
+{
+    testing_support::ScratchDatabase database;
+    ASSERT_TRUE(database.ready());
+    std::string home = NewFolder();
+    ASSERT_FALSE(home.empty());
+    WriteIni(home + "/database.ini", IniOf(database));
+    HeldPort held;
+    ASSERT_GT(held.port(), 0);
+    std::string port = std::to_string(held.port());
+
+    Ended ended = RunToEnd(home, {"--database-ini", home + "/database.ini", "--port", port, "--pictures", home,
+                                  "--seed", "--admin-password-file", home + "/admin-password",
+                                  "--storage-password-file", home + "/storage-password", "--device-port",
+                                  std::to_string(wardex_testing::FreeLoopbackPort())});
+    EXPECT_NE(ended.code, 0) << ended.output;
+    EXPECT_NE(ended.code, -1) << "it ended by itself: " << ended.output;
+    EXPECT_NE(ended.output.find("127.0.0.1:" + port + " is in use"), std::string::npos) << ended.output;
+    std::string marker = home + "/ServerPortExists.txt";
+    ASSERT_TRUE(Exists(marker)) << ended.output;
+    EXPECT_NE(ReadAll(marker).find("127.0.0.1:" + port), std::string::npos) << ReadAll(marker);
+}
+
+TEST(StartFailure, OtherFailuresWriteNoMarker)
+{
+    testing_support::ScratchDatabase database;
+    ASSERT_TRUE(database.ready());
+    std::string home = NewFolder();
+    ASSERT_FALSE(home.empty());
+    std::string good = home + "/good.ini";
+    std::string unreachable = home + "/unreachable.ini";
+    std::string empty = home + "/empty.ini";
+    WriteIni(good, IniOf(database));
+    WriteIni(unreachable, "host=127.0.0.1\nport=" + std::to_string(wardex_testing::FreeLoopbackPort())
+                              + "\nuser=nobody\npassword=wrong\nname=none\n");
+    WriteIni(empty, "");
+    std::string free = std::to_string(wardex_testing::FreeLoopbackPort());
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {"a database that does not answer", {"--database-ini", unreachable, "--port", free, "--seed"}},
+        {"no database settings", {"--database-ini", empty, "--port", free}},
+        {"a listen address that is no address", {"--database-ini", good, "--port", free, "--address", "127.0.0.300"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--pictures", home, "--admin-password-file", home + "/admin-password",
+                                 "--storage-password-file", home + "/storage-password"});
+        Ended ended = RunToEnd(home, args);
+        EXPECT_NE(ended.code, 0) << ended.output;
+        EXPECT_NE(ended.code, -1) << "it ended by itself: " << ended.output;
+        EXPECT_FALSE(Exists(home + "/ServerPortExists.txt")) << ended.output;
+        EXPECT_EQ(ended.output.find("in use"), std::string::npos) << ended.output;
+    }
+}
+
+} // namespace
