@@ -29,12 +29,14 @@ QImage skinImage(const char* file)
     QImage image(QCoreApplication::applicationDirPath() + QStringLiteral("/skin/client/default/Logic/") +
                  QString::fromLatin1(file));
     EXPECT_FALSE(image.isNull()) << file << " is missing beside the test program";
-    return image.convertToFormat(QImage::Format_ARGB32);
+    // Pixmaps hold premultiplied pixels: compare in that form, or half-transparent
+    // pixels differ by rounding alone.
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage iconImage(const QVariant& decoration)
 {
-    return decoration.value<QIcon>().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+    return decoration.value<QIcon>().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 std::vector<std::string> channelGuids(const std::vector<CTreeNodeInfo*>& nodes)
