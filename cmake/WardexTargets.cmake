@@ -19,9 +19,10 @@ function(wardex_unloadable name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
-# wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [LABELS label] [FIXTURES name])
+# wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [LABELS label ...] [FIXTURES name ...])
 # One GoogleTest program built on the shared test main. QT gives it an
-# offscreen QApplication. Tests are discovered one by one for ctest.
+# offscreen QApplication. Tests are discovered one by one for ctest; every
+# one carries all the labels and requires all the fixtures.
 function(wardex_test name)
   cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -40,27 +41,27 @@ function(wardex_test name)
     set(T_TIMEOUT 300)
   endif()
   # The time zone is pinned by the test main itself.
-  set(props TIMEOUT ${T_TIMEOUT})
-  if(T_LABELS)
-    # gtest_discover_tests flattens list-valued properties, so a second label
-    # would be read as a property name.
-    list(LENGTH T_LABELS label_count)
-    if(label_count GREATER 1)
-      message(FATAL_ERROR "wardex_test(${name}): give one label, not ${T_LABELS}")
-    endif()
-    list(APPEND props LABELS "${T_LABELS}")
-  endif()
-  if(T_FIXTURES)
-    list(LENGTH T_FIXTURES fixture_count)
-    if(fixture_count GREATER 1)
-      message(FATAL_ERROR "wardex_test(${name}): give one fixture, not ${T_FIXTURES}")
-    endif()
-    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES}")
-  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ${props})
+    TEST_LIST ${name}_TESTS
+    PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # gtest_discover_tests flattens list-valued properties (a second label
+  # would be read as a property name), so labels and fixtures are set by a
+  # script ctest runs after the discovered tests are declared.
+  set(assignments "")
+  if(T_LABELS)
+    string(APPEND assignments " LABELS \"${T_LABELS}\"")
+  endif()
+  if(T_FIXTURES)
+    string(APPEND assignments " FIXTURES_REQUIRED \"${T_FIXTURES}\"")
+  endif()
+  if(assignments)
+    set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_test_properties.cmake)
+    file(WRITE ${script}
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES${assignments})\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  endif()
 endfunction()
 
 # Adds the calling folder's tests/ when tests are built and the folder has

@@ -1,6 +1,9 @@
 // Shared main of every test program: pins the time zone so local-time
 // arithmetic is reproducible, and gives Qt tests an application object on the
 // offscreen platform unless the test run chose a platform (Xvfb tests use xcb).
+// A widget made native (a video surface asks for its window id) leaves its
+// siblings alien: one native child does not turn its neighbours into X
+// windows of their own.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -22,6 +25,7 @@ int main(int argc, char** argv)
 #ifdef WARDEX_TEST_QT
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 #else

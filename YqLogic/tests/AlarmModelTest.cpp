@@ -1,7 +1,8 @@
 // The alarm table: the 201-row cap, the reset per alarm, names through the
 // client object, and the model contract.
 #include "AlarmModel.h"
-#include "YqTestSupport.h"
+#include "ClientWorld.h"
+#include "ModelCheck.h"
 
 #include <QSignalSpy>
 

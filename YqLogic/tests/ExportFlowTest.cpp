@@ -1,10 +1,11 @@
 // The export queue end to end: the client SDK, its test plug-in standing in
 // for the server that downloads the clip, and the real display bridge
 // writing the files, which ffprobe reads back.
+#include "ClientWorld.h"
 #include "ExportModel.h"
 #include "ExportTaskNumDecorator.h"
+#include "ModelCheck.h"
 #include "YqLogic.h"
-#include "YqTestSupport.h"
 
 #include <MessageIconWidget.h>
 

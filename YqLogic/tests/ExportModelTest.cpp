@@ -2,9 +2,10 @@
 // records, file names, the queue going on past failures, deleting rows
 // around the exporting one, and the table. The queue over the client SDK
 // is in the client SDK tests.
+#include "ClientWorld.h"
 #include "ExportModel.h"
 #include "ExportTaskNumDecorator.h"
-#include "YqTestSupport.h"
+#include "ModelCheck.h"
 
 #include <MessageIconWidget.h>
 

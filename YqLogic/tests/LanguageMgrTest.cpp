@@ -1,7 +1,7 @@
 // The language manager over a program folder of the test's own, with
 // translation files made by lrelease at build time.
+#include "ClientWorld.h"
 #include "LanguageMgr.h"
-#include "YqTestSupport.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,6 +2,7 @@
 // per-view objects that go with their views, and nothing deleted twice.
 #include "AlarmMgr.h"
 #include "AlarmModel.h"
+#include "ClientWorld.h"
 #include "ExportModel.h"
 #include "LanguageMgr.h"
 #include "PlayController.h"
@@ -9,7 +10,6 @@
 #include "RecordMgr.h"
 #include "RecordPicLoader.h"
 #include "YqLogic.h"
-#include "YqTestSupport.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -1,8 +1,9 @@
 // The record list before and around searches that cannot start: its marker
 // rows and the finished signal. Searches that run are in the client SDK
 // tests.
+#include "ClientWorld.h"
+#include "ModelCheck.h"
 #include "RecordFindModel.h"
-#include "YqTestSupport.h"
 
 #include <QSignalSpy>
 

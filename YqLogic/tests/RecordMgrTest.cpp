@@ -1,9 +1,9 @@
 // The record holder and the record manager: finding pieces around a time,
 // the time line's questions, and results arriving from foreign threads
 // while a time line paints from the manager.
+#include "ClientWorld.h"
 #include "RecordMgr.h"
 #include "YqLogic.h"
-#include "YqTestSupport.h"
 
 #include <TimeLine.h>
 

@@ -1,8 +1,8 @@
 // The rights checks over the client object, and the event hand-off from
 // foreign threads to the GUI thread.
+#include "ClientWorld.h"
 #include "QdEventHelper.h"
 #include "QdRightHelper.h"
-#include "YqTestSupport.h"
 
 #include <cstring>
 #include <thread>

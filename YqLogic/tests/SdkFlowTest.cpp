@@ -1,12 +1,13 @@
 // The client logic over the real client SDK and its test plug-ins: device
 // connections, record searches through the logged-in client object, the
 // record list and its thumbnails.
+#include "ClientWorld.h"
 #include "ConnectDeviceThread.h"
+#include "ModelCheck.h"
 #include "RecordFindModel.h"
 #include "RecordMgr.h"
 #include "RecordPicLoader.h"
 #include "YqLogic.h"
-#include "YqTestSupport.h"
 
 #include <QBuffer>
 #include <QImage>

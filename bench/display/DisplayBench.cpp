@@ -125,7 +125,7 @@ const Stream& stream2160()
 // A private X server for the drawing benchmarks, started on first use.
 const std::string& xDisplay()
 {
-    static display_test::XvfbServer server("1920x1080x24");
+    static wardex_testing::XvfbServer server("1920x1080x24");
     static bool set = [] {
         if (!server.display().empty())
             setenv("DISPLAY", server.display().c_str(), 1);

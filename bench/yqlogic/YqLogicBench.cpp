@@ -8,10 +8,10 @@
 //   .mov file, and the same frames written straight through the player
 //   layer's stream recorder. Both time up to the last frame written; the
 //   files are closed outside the timing.
+#include "ClientWorld.h"
 #include "ExportModel.h"
 #include "RecordMgr.h"
 #include "YqLogic.h"
-#include "YqTestSupport.h"
 
 #include <TimeLine.h>
 #include <avplayer/AvTypes.h>

@@ -2,6 +2,7 @@
 #include "AlarmMgr.h"
 #include "AlarmModel.h"
 #include "LmTestSupport.h"
+#include "ModelCheck.h"
 
 #include <QSignalSpy>
 #include <QSize>

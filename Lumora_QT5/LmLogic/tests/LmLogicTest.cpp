@@ -5,6 +5,7 @@
 #include "LanguageMgr.h"
 #include "LmLogic.h"
 #include "LmTestSupport.h"
+#include "ModelCheck.h"
 #include "RecordMgr.h"
 #include "SkinMgr.h"
 

@@ -3,7 +3,7 @@
 // test runs, and a working directory of the test's own.
 #pragma once
 
-#include "YqTestSupport.h"
+#include "ClientWorld.h"
 
 #include <QDir>
 #include <QString>

@@ -21,6 +21,7 @@
 #include <thread>
 
 using namespace display_test;
+using wardex_testing::XvfbServer;
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <thread>
 
 using namespace display_test;
+using wardex_testing::XvfbServer;
 
 namespace {
 

@@ -10,8 +10,9 @@
 #include <thread>
 #include <unistd.h>
 
-namespace display_test {
+namespace wardex_testing {
 
+// The program's path on PATH, or empty when it is not installed.
 inline std::string findProgram(const std::string& name)
 {
     const char* path = std::getenv("PATH");
@@ -30,7 +31,8 @@ inline std::string findProgram(const std::string& name)
 }
 
 // An Xvfb server on a display number it picks itself (-displayfd), so runs
-// in parallel never collide; stopped and reaped at scope end.
+// in parallel never collide; stopped and reaped at scope end. The screen is
+// given as Xvfb takes it: WIDTHxHEIGHTxDEPTH.
 class XvfbServer {
 public:
     explicit XvfbServer(const std::string& screen = "800x600x24")
@@ -86,4 +88,4 @@ private:
     std::string m_display;
 };
 
-} // namespace display_test
+} // namespace wardex_testing

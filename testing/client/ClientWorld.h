@@ -1,8 +1,7 @@
-// What the client logic's tests share: a client object filled through its
-// test seam (channels behind one server, rights, a user), optionally logged
-// in to the client SDK's test plug-in standing in for the server; records
-// as producers send them; the model tester's verdict; waiting with the
-// event loop running.
+// What the client's tests share: a client object filled through its test
+// seam (channels behind one server, rights, a user), optionally logged in to
+// the client SDK's test plug-in standing in for the server; records as
+// producers send them; waiting with the event loop running.
 #pragma once
 
 #include "SdkTestSupport.h"
@@ -11,8 +10,6 @@
 #include <sharedata/CClient.h>
 #include <sharedata/CClientContent.h>
 
-#include <QAbstractItemModel>
-#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
@@ -46,36 +43,6 @@ inline void spin(int ms)
 {
     waitFor([] { return false; }, ms);
 }
-
-// Counts the model tester's complaints (it reports them as warnings).
-class ModelCheck {
-public:
-    explicit ModelCheck(QAbstractItemModel* model)
-    {
-        s_failures = 0;
-        s_previous = qInstallMessageHandler(&ModelCheck::handler);
-        m_tester = std::make_unique<QAbstractItemModelTester>(model,
-                                                              QAbstractItemModelTester::FailureReportingMode::Warning);
-    }
-    ~ModelCheck()
-    {
-        m_tester.reset();
-        qInstallMessageHandler(s_previous);
-    }
-    int failures() const { return s_failures; }
-
-private:
-    static void handler(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (type == QtWarningMsg && text.contains("FAIL!"))
-            ++s_failures;
-        if (type != QtDebugMsg && s_previous != nullptr)
-            s_previous(type, context, text);
-    }
-    static inline int s_failures = 0;
-    static inline QtMessageHandler s_previous = nullptr;
-    std::unique_ptr<QAbstractItemModelTester> m_tester;
-};
 
 inline __tagQdChannelParam channel(const std::string& guid, const std::string& device, const std::string& name)
 {
