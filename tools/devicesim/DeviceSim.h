@@ -1,6 +1,8 @@
 // A device of the maker's protocol on loopback, for tests and the test world:
 // challenge and DES login, heartbeats, scripted replies per command code,
-// live streams from an H.264 clip, playback and download, alarm pushes, and
+// live streams from an H.264 clip per channel and stream type (with a tone
+// as G.711 sound when asked), playback and download of a file catalogue
+// (paced files obey pause, speed, frame steps and seek), alarm pushes, and
 // faults on command.
 #pragma once
 
