@@ -1,5 +1,7 @@
 #include "DeviceSim.h"
 
+#include "ChannelLook.h"
+
 #include <DesCipher.h>
 
 #include <algorithm>
@@ -24,6 +26,18 @@ constexpr uint16_t kCodePicturePacket = 0x1314;
 constexpr uint16_t kCodeFirmwareUpload = 0x2002;
 constexpr uint16_t kCodeDeviceInfo = 0x2003;
 constexpr uint16_t kCodeAgreementGet = 0x1037;
+constexpr uint16_t kCodeChannelScope = 0x1100;
+constexpr uint16_t kOptionStart = 0;
+constexpr uint16_t kOptionFastReverse = 2;
+constexpr uint16_t kOptionSpeed = 3;
+constexpr uint16_t kOptionFrameReverse = 4;
+constexpr uint16_t kOptionFrameForward = 5;
+constexpr uint16_t kOptionSeek = 6;
+constexpr uint16_t kOptionPauseOff = 7;
+constexpr uint16_t kOptionPauseOn = 8;
+constexpr int kMaxSpeedStep = 4;
+// A paused playback looks again this often for frame steps and controls.
+constexpr auto kPausedWait = std::chrono::milliseconds(20);
 
 template <typename T>
 T readAt(const char* data, size_t offset)
@@ -69,6 +83,23 @@ struct DeviceSim::Connection {
     size_t nextUnit = 0;
     uint64_t frameIndex = 0;
     Clock::time_point nextDue;
+    // The stream's clip and what its description says.
+    H264Clip clip;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t frameRate = 25;
+    bool audio = false;
+    ToneSource tone;
+    // A paced recording: positions in ms from the file's start.
+    bool paced = false;
+    int64_t lengthMs = 0;
+    int64_t positionMs = 0;  // of the next picture going forward
+    int64_t lastSentMs = -1;
+    bool paused = false;
+    bool reverse = false;
+    int speedStep = 0;       // rate 2^step
+    int steps = 0;           // frame steps asked for while paused
+    int stepDirection = 1;
     std::vector<char> inbox;
     // A firmware upload in progress: file bytes still to come.
     uint64_t upgradeLeft = 0;
@@ -164,7 +195,42 @@ void DeviceSim::AddRecording(const Recording& recording)
 
 void DeviceSim::SetClip(const H264Clip& clip)
 {
-    m_clip = clip;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_clip.clip = clip;
+    m_clip.formatKnown = clip.Format(m_clip.format);
+}
+
+void DeviceSim::SetChannelClip(uint8_t channel, uint8_t streamType, const H264Clip& clip)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    ClipEntry& entry = m_channelClips[{channel, streamType}];
+    entry.clip = clip;
+    entry.formatKnown = clip.Format(entry.format);
+}
+
+void DeviceSim::PrepareStream(Connection& c, uint8_t channel, uint8_t streamType)
+{
+    ClipEntry entry;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_channelClips.find({channel, streamType});
+        entry = found != m_channelClips.end() ? found->second : m_clip;
+    }
+    c.clip = entry.clip;
+    c.width = m_settings.width;
+    c.height = m_settings.height;
+    c.frameRate = m_settings.frameRate;
+    // A clip describes itself: its own size and rate.
+    if (entry.formatKnown && m_settings.syntheticFrameSize == 0) {
+        c.width = static_cast<uint16_t>(entry.format.width);
+        c.height = static_cast<uint16_t>(entry.format.height);
+        if (entry.format.frameRate > 0)
+            c.frameRate = static_cast<uint16_t>(entry.format.frameRate);
+    }
+    if (c.frameRate == 0)
+        c.frameRate = 25;
+    c.audio = m_settings.sendAudio && m_settings.describeAudio;
+    c.tone = ToneSource(ChannelLook::ToneHz(channel), m_settings.audioSampleRate, m_settings.audioLaw);
 }
 
 void DeviceSim::SetReply(uint16_t code, const ScriptedReply& reply)
@@ -264,13 +330,15 @@ void DeviceSim::Serve(std::shared_ptr<Connection> connection)
         }
         // An idle connection waits longer: a closed or shut-down socket
         // wakes the poll anyway.
-        int timeout = 100;
+        // Streams wake at their due time to the microsecond, at most 10 ms apart.
+        int64_t timeoutNs = 100000000;
         if (c.streaming) {
-            auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(c.nextDue - Clock::now()).count();
-            timeout = c.fps == 0 ? 0 : static_cast<int>(wait < 0 ? 0 : (wait > 10 ? 10 : wait));
+            auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(c.nextDue - Clock::now()).count();
+            timeoutNs = c.fps == 0 ? 0 : (wait < 0 ? 0 : (wait > 10000000 ? 10000000 : wait));
         }
+        timespec timeout{static_cast<time_t>(timeoutNs / 1000000000), static_cast<long>(timeoutNs % 1000000000)};
         pollfd waiting{c.fd, POLLIN, 0};
-        int ready = ::poll(&waiting, 1, timeout);
+        int ready = ::ppoll(&waiting, 1, &timeout, nullptr);
         if (m_silent.load())
             continue;
         if (ready > 0) {
@@ -357,6 +425,11 @@ bool DeviceSim::SendPacket(Connection& c, uint16_t code, uint16_t status, uint32
     writeAt<uint32_t>(packet.data(), 16, count);
     if (!body.empty())
         std::memcpy(packet.data() + kHeaderSize, body.data(), body.size());
+    return SendPacket(c, packet);
+}
+
+bool DeviceSim::SendPacket(Connection& c, const std::vector<char>& packet)
+{
     std::lock_guard<std::mutex> lock(c.sendMutex);
     if (c.fd < 0)
         return false;
@@ -400,17 +473,20 @@ bool DeviceSim::SendDescription(Connection& c, uint16_t code, uint16_t status)
 {
     if (status != 0)
         return SendPacket(c, code, status, m_settings.sessionId, 0, 0, {});
-    std::vector<char> body(64, 0);
+    const uint32_t count = m_settings.describeAudio ? 2 : 1;
+    std::vector<char> body(32 * count, 0);
     // Element 0: video, codec 0 (H.264) with its size and rate.
     body[1] = 0;
     body[2] = 0;
-    writeAt<uint16_t>(body.data(), 2 + 2, m_settings.width);
-    writeAt<uint16_t>(body.data(), 2 + 4, m_settings.height);
-    writeAt<uint16_t>(body.data(), 2 + 6, m_settings.frameRate);
-    // Element 1: audio, codec 0x11.
-    body[32 + 1] = 10;
-    body[32 + 2] = 0x11;
-    return SendPacket(c, code, 0, m_settings.sessionId, 32, 2, body);
+    writeAt<uint16_t>(body.data(), 2 + 2, c.width);
+    writeAt<uint16_t>(body.data(), 2 + 4, c.height);
+    writeAt<uint16_t>(body.data(), 2 + 6, c.frameRate);
+    // Element 1: audio.
+    if (m_settings.describeAudio) {
+        body[32 + 1] = 10;
+        body[32 + 2] = static_cast<char>(m_settings.audioCodec);
+    }
+    return SendPacket(c, code, 0, m_settings.sessionId, 32, count, body);
 }
 
 bool DeviceSim::SendSyntheticFrame(Connection& c)
@@ -449,36 +525,63 @@ bool DeviceSim::SendSyntheticFrame(Connection& c)
     return true;
 }
 
-bool DeviceSim::SendNextFrame(Connection& c)
+bool DeviceSim::SendVideo(Connection& c, const AccessUnit& unit, uint32_t stamp)
 {
-    if (m_settings.syntheticFrameSize > 0)
-        return SendSyntheticFrame(c);
-    const auto& units = m_clip.Units();
-    if (units.empty() || c.framesLeft == 0) {
-        c.streaming = false;
-        return !c.closeWhenDone;
-    }
-    const AccessUnit& unit = units[c.nextUnit % units.size()];
     std::vector<char> packet(kHeaderSize + unit.bytes.size(), 0);
     uint32_t frameType = unit.key ? 0 : 1;
     uint32_t word = 1u | (frameType << 1) | (static_cast<uint32_t>(unit.bytes.size()) << 6);
     writeAt<uint16_t>(packet.data(), 0, 1);
     writeAt<uint32_t>(packet.data(), 4, word);
     packet[9] = 0;
-    uint32_t rate = m_settings.frameRate == 0 ? 25 : m_settings.frameRate;
-    writeAt<uint32_t>(packet.data(), 16, static_cast<uint32_t>(c.frameIndex * 1000 / rate));
-    writeAt<uint16_t>(packet.data(), 20, m_settings.width);
-    writeAt<uint16_t>(packet.data(), 22, m_settings.height);
-    writeAt<uint16_t>(packet.data(), 24, m_settings.frameRate);
+    writeAt<uint32_t>(packet.data(), 16, stamp);
+    writeAt<uint16_t>(packet.data(), 20, c.width);
+    writeAt<uint16_t>(packet.data(), 22, c.height);
+    writeAt<uint16_t>(packet.data(), 24, c.frameRate);
     std::memcpy(packet.data() + kHeaderSize, unit.bytes.data(), unit.bytes.size());
-    {
-        std::lock_guard<std::mutex> lock(c.sendMutex);
-        if (c.fd < 0 ||
-            ::send(c.fd, packet.data(), packet.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(packet.size()))
-            return false;
-    }
+    if (!SendPacket(c, packet))
+        return false;
     m_mediaBytes += unit.bytes.size();
     ++m_framesSent;
+    return true;
+}
+
+bool DeviceSim::SendAudio(Connection& c, uint32_t stamp)
+{
+    // One picture period of sound.
+    int samples = m_settings.audioSampleRate / (c.frameRate > 0 ? c.frameRate : 25);
+    std::vector<char> sound = c.tone.Next(samples);
+    std::vector<char> packet(kHeaderSize + sound.size(), 0);
+    uint32_t word = static_cast<uint32_t>(sound.size()) << 6;
+    writeAt<uint16_t>(packet.data(), 0, 1);
+    writeAt<uint32_t>(packet.data(), 4, word);
+    packet[9] = static_cast<char>(m_settings.audioCodec);
+    writeAt<uint32_t>(packet.data(), 16, stamp);
+    writeAt<uint16_t>(packet.data(), 26, m_settings.audioSampleRate);
+    std::memcpy(packet.data() + kHeaderSize, sound.data(), sound.size());
+    if (!SendPacket(c, packet))
+        return false;
+    m_mediaBytes += sound.size();
+    ++m_audioFramesSent;
+    return true;
+}
+
+bool DeviceSim::SendNextFrame(Connection& c)
+{
+    if (m_settings.syntheticFrameSize > 0)
+        return SendSyntheticFrame(c);
+    if (c.paced)
+        return SendPacedFrame(c);
+    const auto& units = c.clip.Units();
+    if (units.empty() || c.framesLeft == 0) {
+        c.streaming = false;
+        return !c.closeWhenDone;
+    }
+    const AccessUnit& unit = units[c.nextUnit % units.size()];
+    auto stamp = static_cast<uint32_t>(c.frameIndex * 1000 / c.frameRate);
+    if (!SendVideo(c, unit, stamp))
+        return false;
+    if (c.audio && !SendAudio(c, stamp))
+        return false;
     ++c.frameIndex;
     ++c.nextUnit;
     if (c.framesLeft > 0)
@@ -489,6 +592,100 @@ bool DeviceSim::SendNextFrame(Connection& c)
         c.streaming = false;
         return !c.closeWhenDone;
     }
+    return true;
+}
+
+bool DeviceSim::SendPacedFrame(Connection& c)
+{
+    const auto& units = c.clip.Units();
+    if (units.empty()) {
+        c.streaming = false;
+        return false;
+    }
+    const int64_t frameMs = 1000 / c.frameRate;
+    if (c.paused && c.steps == 0) {
+        c.nextDue = Clock::now() + kPausedWait;
+        return true;
+    }
+    const bool stepping = c.paused;
+    const int direction = stepping ? c.stepDirection : (c.reverse ? -1 : 1);
+    int64_t stamp = direction > 0 ? c.positionMs : (stepping ? c.lastSentMs - frameMs : c.positionMs);
+    bool outside = direction > 0 ? stamp >= c.lengthMs : stamp < 0;
+    if (outside && !stepping) {
+        // The file has ended (or, going back, begun): the device closes.
+        c.streaming = false;
+        return false;
+    }
+    if (!outside) {
+        auto index = static_cast<size_t>(stamp / frameMs) % units.size();
+        // Going back, a picture that decodes on its own: the key frame before.
+        if (direction < 0) {
+            while (index > 0 && !units[index].key)
+                --index;
+        }
+        if (!SendVideo(c, units[index], static_cast<uint32_t>(stamp)))
+            return false;
+        bool normalSpeed = !stepping && !c.reverse && c.speedStep == 0;
+        if (c.audio && normalSpeed && !SendAudio(c, static_cast<uint32_t>(stamp)))
+            return false;
+        c.lastSentMs = stamp;
+        c.positionMs = direction > 0 || stepping ? stamp + frameMs : stamp - frameMs;
+    }
+    if (stepping) {
+        --c.steps;
+        c.nextDue = Clock::now();
+        return true;
+    }
+    if (c.fps == 0)
+        return true;
+    // Media time runs at 2^step of real time, either way.
+    int64_t periodUs = frameMs * 1000;
+    periodUs = c.speedStep >= 0 ? periodUs >> c.speedStep : periodUs << -c.speedStep;
+    c.nextDue += std::chrono::microseconds(periodUs);
+    return true;
+}
+
+bool DeviceSim::ApplyControl(Connection& c, uint16_t type, uint32_t value)
+{
+    if (!c.paced)
+        return true;
+    auto step = static_cast<int>(static_cast<int8_t>(value & 0xFF));
+    step = std::max(-kMaxSpeedStep, std::min(kMaxSpeedStep, step));
+    switch (type) {
+    case kOptionPauseOn:
+        c.paused = true;
+        c.steps = 0;
+        break;
+    case kOptionPauseOff:
+        c.paused = false;
+        c.steps = 0;
+        break;
+    case kOptionSpeed:
+        c.reverse = false;
+        c.speedStep = step;
+        break;
+    case kOptionFastReverse:
+        c.reverse = true;
+        c.speedStep = step;
+        break;
+    case kOptionFrameForward:
+    case kOptionFrameReverse:
+        // A frame step holds the picture: it pauses first.
+        c.paused = true;
+        ++c.steps;
+        c.stepDirection = type == kOptionFrameForward ? 1 : -1;
+        break;
+    case kOptionSeek: {
+        // The position is seconds from the file's start.
+        int64_t target = static_cast<int64_t>(value) * 1000;
+        c.positionMs = std::min(target, c.lengthMs);
+        c.lastSentMs = c.positionMs - 1000 / c.frameRate;
+        break;
+    }
+    default:
+        return true;
+    }
+    c.nextDue = Clock::now();
     return true;
 }
 
@@ -523,6 +720,9 @@ bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
         return SendPacket(c, 0x0006, 0, m_settings.sessionId, 0, 0, {});
     case 0x0102: {
         c.role = Role::Live;
+        uint8_t channel = packet.body.size() >= 1 ? static_cast<uint8_t>(packet.body[0]) : 0;
+        uint8_t streamType = packet.body.size() >= 2 ? static_cast<uint8_t>(packet.body[1]) : 0;
+        PrepareStream(c, channel, streamType);
         uint16_t status = m_settings.liveStatus;
         if (status == 0 && m_refuseStreams.load() > 0 && m_refuseStreams.fetch_sub(1) > 0)
             status = m_settings.refuseStatus;
@@ -540,8 +740,12 @@ bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
     case 0x0051:
     case 0x0052: {
         uint16_t type = packet.code == 0x0051 && packet.body.size() >= 2 ? readAt<uint16_t>(packet.body.data(), 0) : 0;
-        if (type != 0)
+        if (type != kOptionStart) {
+            uint32_t value = packet.body.size() >= 24 ? readAt<uint32_t>(packet.body.data(), 20) : 0;
+            if (m_settings.controlStatus == 0)
+                ApplyControl(c, type, value);
             return SendPacket(c, 0x0051, m_settings.controlStatus, m_settings.sessionId, 0, 0, {});
+        }
         return StartRecordedStream(c, packet);
     }
     default:
@@ -612,6 +816,18 @@ bool DeviceSim::AnswerRecordSearch(Connection& c, const ReceivedPacket& packet)
     return SendPacket(c, 0x0050, 0, m_settings.sessionId, count > 0 ? elementSize : 0, count, body);
 }
 
+uint32_t DeviceSim::StartOffset(const Recording& file, uint32_t startField)
+{
+    // The access plug-in puts the offset in seconds into the start-time
+    // field; a caller that passes the listed record leaves its start time there.
+    uint32_t length = file.stop > file.start ? file.stop - file.start : 0;
+    if (startField < length)
+        return startField;
+    if (startField >= file.start && startField <= file.stop)
+        return startField - file.start;
+    return 0;
+}
+
 bool DeviceSim::StartRecordedStream(Connection& c, const ReceivedPacket& packet)
 {
     bool download = packet.code == 0x0052;
@@ -622,12 +838,29 @@ bool DeviceSim::StartRecordedStream(Connection& c, const ReceivedPacket& packet)
     else if (!download && packet.body.size() >= 24)
         fileNumber = readAt<uint32_t>(packet.body.data(), 20);
     int frames = m_settings.playbackFrames;
+    Recording found;
+    bool known = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (const Recording& file : m_recordings) {
-            if (file.fileNumber == fileNumber)
+            if (file.fileNumber == fileNumber) {
                 frames = file.frames;
+                found = file;
+                known = true;
+            }
         }
+    }
+    PrepareStream(c, known ? found.channel : 0, 0);
+    c.paced = known && found.paced;
+    if (c.paced) {
+        c.lengthMs = static_cast<int64_t>(found.stop > found.start ? found.stop - found.start : 0) * 1000;
+        uint32_t startField = !download && packet.body.size() >= 32 ? readAt<uint32_t>(packet.body.data(), 28) : 0;
+        c.positionMs = static_cast<int64_t>(StartOffset(found, startField)) * 1000;
+        c.lastSentMs = c.positionMs - 1000 / c.frameRate;
+        c.paused = false;
+        c.reverse = false;
+        c.speedStep = 0;
+        c.steps = 0;
     }
     uint16_t status = m_settings.playbackStatus;
     if (status == 0 && m_refuseStreams.load() > 0 && m_refuseStreams.fetch_sub(1) > 0)
@@ -637,7 +870,8 @@ bool DeviceSim::StartRecordedStream(Connection& c, const ReceivedPacket& packet)
     if (status != 0)
         return true;
     c.streaming = true;
-    c.fps = m_settings.playbackFps;
+    // A paced file plays at its own rate; its download goes as fast as the link takes it.
+    c.fps = c.paced ? (download ? 0 : c.frameRate) : m_settings.playbackFps;
     c.framesLeft = frames;
     c.closeWhenDone = true;
     c.nextDue = Clock::now();
@@ -695,6 +929,9 @@ std::vector<char> DeviceSim::DefaultReply(const ConfigCommand& command, uint8_t 
     std::vector<char> body(command.replySize, 0);
     if (command.channelFirst && !body.empty())
         body[0] = static_cast<char>(channel);
+    // The channel scope's first byte: how many channels the device has.
+    if (command.code == kCodeChannelScope && !body.empty())
+        body[0] = static_cast<char>(m_settings.channels);
     if (command.code == kCodeDeviceInfo && body.size() >= 464) {
         const DeviceInfoSetting& info = m_settings.deviceInfo;
         body[0] = static_cast<char>(info.deviceType);

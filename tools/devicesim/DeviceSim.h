@@ -1,11 +1,14 @@
 // A device of the maker's protocol on loopback, for tests and the test world:
 // challenge and DES login, heartbeats, scripted replies per command code,
-// live streams from an H.264 clip, playback and download, alarm pushes, and
+// live streams from an H.264 clip per channel and stream type (with a tone
+// as G.711 sound when asked), playback and download of a file catalogue
+// (paced files obey pause, speed, frame steps and seek), alarm pushes, and
 // faults on command.
 #pragma once
 
 #include "ConfigTables.h"
 #include "H264Clip.h"
+#include "ToneSource.h"
 
 #include <atomic>
 #include <chrono>
@@ -59,6 +62,10 @@ struct Recording {
     uint32_t further = 0;
     std::string name;
     int frames = 10;      // frames sent when it is played
+    // Plays its listed length (stop - start) at the clip's pace, with sound,
+    // time stamps in ms from the file's start, and obeys pause, speed, frame
+    // steps and seek; `frames` is then not used.
+    bool paced = false;
 };
 
 enum class Fault {
@@ -126,9 +133,22 @@ struct DeviceSettings {
     int liveFrames = -1;    // -1: loop the clip until the link closes
     int playbackFps = 0;    // 0: as fast as the link takes them
     int playbackFrames = -1;  // -1: the whole clip once
+    // What a stream describes when its clip's parameter set does not say
+    // (made-up frames, clips without one).
     uint16_t width = 1920;
     uint16_t height = 1080;
     uint16_t frameRate = 25;
+    // Reported by the channel scope (0x1100); live requests for channels
+    // without a clip of their own play the common clip.
+    int channels = 1;
+    // Sound: described as audioCodec unless describeAudio is false, and sent
+    // as one audio frame after every picture when sendAudio is set (a tone
+    // of the channel's pitch).
+    bool describeAudio = true;
+    bool sendAudio = false;
+    uint8_t audioCodec = 0x11;
+    AudioLaw audioLaw = AudioLaw::Alaw;
+    uint16_t audioSampleRate = 8000;
     // Above 0: frames are made up instead of taken from the clip, this
     // many bytes each, starting with the CLOCK_MONOTONIC time of their send
     // in nanoseconds (u64); every liveFps-th frame has frame type 0.
@@ -157,7 +177,10 @@ public:
     void Stop();
     uint16_t Port() const { return m_port; }
 
+    // The clip of every channel without one of its own.
     void SetClip(const H264Clip& clip);
+    // The clip of one channel's stream type (0 main, 1 sub).
+    void SetChannelClip(uint8_t channel, uint8_t streamType, const H264Clip& clip);
     void SetReply(uint16_t code, const ScriptedReply& reply);
     void SetLoginMode(LoginMode mode) { m_loginMode.store(mode); }
     DeviceSettings& Settings() { return m_settings; }
@@ -209,11 +232,17 @@ public:
     int HeartbeatsAnswered() const { return m_heartbeats.load(); }
     uint64_t MediaBytesSent() const { return m_mediaBytes.load(); }
     uint64_t FramesSent() const { return m_framesSent.load(); }
+    uint64_t AudioFramesSent() const { return m_audioFramesSent.load(); }
     int OpenConnections() const;
 
 private:
     struct Connection;
     enum class Role { Unknown, Command, Live, Playback, Download };
+    struct ClipEntry {
+        H264Clip clip;
+        ClipFormat format;
+        bool formatKnown = false;
+    };
 
     void AcceptLoop();
     void Serve(std::shared_ptr<Connection> connection);
@@ -224,6 +253,13 @@ private:
     bool SendDescription(Connection& connection, uint16_t code, uint16_t status);
     bool SendNextFrame(Connection& connection);
     bool SendSyntheticFrame(Connection& connection);
+    bool SendPacedFrame(Connection& connection);
+    bool SendVideo(Connection& connection, const AccessUnit& unit, uint32_t stamp);
+    bool SendAudio(Connection& connection, uint32_t stamp);
+    bool SendPacket(Connection& connection, const std::vector<char>& packet);
+    // Picks the clip of a stream and prepares the connection's format and sound.
+    void PrepareStream(Connection& connection, uint8_t channel, uint8_t streamType);
+    bool ApplyControl(Connection& connection, uint16_t type, uint32_t value);
     bool AnswerRecordSearch(Connection& connection, const ReceivedPacket& packet);
     bool AnswerConfig(Connection& connection, const ReceivedPacket& packet, const ConfigCommand& command);
     std::vector<char> DefaultReply(const ConfigCommand& command, uint8_t channel) const;
@@ -232,6 +268,7 @@ private:
     bool TakeUpgradeBytes(Connection& connection);
     bool FinishUpgrade(Connection& connection);
     bool StartRecordedStream(Connection& connection, const ReceivedPacket& packet);
+    static uint32_t StartOffset(const Recording& file, uint32_t startField);
     bool OpenListener();
     void DropRole(bool command);
     void Record(const ReceivedPacket& packet);
@@ -239,7 +276,8 @@ private:
     void EndPushes();
 
     DeviceSettings m_settings;
-    H264Clip m_clip;
+    ClipEntry m_clip;
+    std::map<std::pair<uint8_t, uint8_t>, ClipEntry> m_channelClips;
     int m_listen = -1;  // owned by the accept thread once it runs
     uint16_t m_port = 0;
     std::atomic<bool> m_acceptWanted{true};
@@ -293,6 +331,7 @@ private:
     std::atomic<int> m_heartbeats{0};
     std::atomic<uint64_t> m_mediaBytes{0};
     std::atomic<uint64_t> m_framesSent{0};
+    std::atomic<uint64_t> m_audioFramesSent{0};
 
     struct PeriodicPush {
         std::chrono::milliseconds interval;

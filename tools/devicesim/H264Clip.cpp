@@ -32,7 +32,181 @@ std::vector<Nal> findNals(const std::vector<char>& s)
     return nals;
 }
 
+// Reads the bits of an RBSP, most significant first; past the end it reads
+// zeros and marks itself spent.
+struct BitReader {
+    std::vector<uint8_t> bytes;
+    size_t bit = 0;
+    bool spent = false;
+
+    uint32_t u(int count)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            size_t byte = bit / 8;
+            uint32_t b = 0;
+            if (byte < bytes.size())
+                b = (bytes[byte] >> (7 - bit % 8)) & 1u;
+            else
+                spent = true;
+            value = (value << 1) | b;
+            ++bit;
+        }
+        return value;
+    }
+    uint32_t ue()
+    {
+        int zeros = 0;
+        while (u(1) == 0 && !spent && zeros < 32)
+            ++zeros;
+        if (zeros >= 32)
+            spent = true;
+        if (spent)
+            return 0;
+        return (zeros == 0 ? 0u : u(zeros)) + ((1u << zeros) - 1u);
+    }
+    int32_t se()
+    {
+        uint32_t k = ue();
+        return (k & 1u) != 0 ? static_cast<int32_t>((k + 1) / 2) : -static_cast<int32_t>(k / 2);
+    }
+};
+
+// The NAL payload without its emulation prevention bytes.
+std::vector<uint8_t> rbspOf(const std::vector<char>& nal, size_t from)
+{
+    std::vector<uint8_t> out;
+    int zeros = 0;
+    for (size_t i = from; i < nal.size(); ++i) {
+        auto b = static_cast<uint8_t>(nal[i]);
+        if (zeros >= 2 && b == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = b == 0 ? zeros + 1 : 0;
+        out.push_back(b);
+    }
+    return out;
+}
+
+void skipScalingList(BitReader& r, int size)
+{
+    int last = 8;
+    int next = 8;
+    for (int j = 0; j < size; ++j) {
+        if (next != 0)
+            next = (last + r.se() + 256) % 256;
+        last = next == 0 ? last : next;
+    }
+}
+
+bool highProfile(uint32_t profile)
+{
+    const uint32_t profiles[] = {100, 110, 122, 244, 44, 83, 86, 118, 128, 138, 139, 134, 135};
+    for (uint32_t p : profiles) {
+        if (p == profile)
+            return true;
+    }
+    return false;
+}
+
+int readTimingRate(BitReader& r)
+{
+    if (r.u(1) != 0 && r.u(8) == 255)  // aspect ratio, extended
+        r.u(32);
+    if (r.u(1) != 0)  // overscan
+        r.u(1);
+    if (r.u(1) != 0) {  // video signal type
+        r.u(4);
+        if (r.u(1) != 0)
+            r.u(24);
+    }
+    if (r.u(1) != 0) {  // chroma location
+        r.ue();
+        r.ue();
+    }
+    if (r.u(1) == 0)
+        return 0;
+    uint32_t unitsInTick = r.u(32);
+    uint32_t timeScale = r.u(32);
+    if (r.spent || unitsInTick == 0)
+        return 0;
+    return static_cast<int>(timeScale / (2 * unitsInTick));
+}
+
 }  // namespace
+
+bool H264Clip::ParseSps(const std::vector<char>& sps, ClipFormat& format)
+{
+    if (sps.empty() || (sps[0] & 0x1F) != 7)
+        return false;
+    BitReader r;
+    r.bytes = rbspOf(sps, 1);
+    uint32_t profile = r.u(8);
+    r.u(16);  // constraint flags, level
+    r.ue();   // parameter set id
+    uint32_t chroma = 1;
+    if (highProfile(profile)) {
+        chroma = r.ue();
+        if (chroma == 3)
+            r.u(1);
+        r.ue();
+        r.ue();
+        r.u(1);
+        if (r.u(1) != 0) {
+            for (int i = 0; i < (chroma != 3 ? 8 : 12); ++i) {
+                if (r.u(1) != 0)
+                    skipScalingList(r, i < 6 ? 16 : 64);
+            }
+        }
+    }
+    r.ue();  // log2 of the largest frame number
+    uint32_t pocType = r.ue();
+    if (pocType == 0) {
+        r.ue();
+    } else if (pocType == 1) {
+        r.u(1);
+        r.se();
+        r.se();
+        uint32_t cycle = r.ue();
+        for (uint32_t i = 0; i < cycle && !r.spent; ++i)
+            r.se();
+    }
+    r.ue();  // reference frames
+    r.u(1);
+    uint32_t widthMbs = r.ue() + 1;
+    uint32_t heightUnits = r.ue() + 1;
+    uint32_t frameMbsOnly = r.u(1);
+    if (frameMbsOnly == 0)
+        r.u(1);
+    r.u(1);
+    uint32_t cropLeft = 0, cropRight = 0, cropTop = 0, cropBottom = 0;
+    if (r.u(1) != 0) {
+        cropLeft = r.ue();
+        cropRight = r.ue();
+        cropTop = r.ue();
+        cropBottom = r.ue();
+    }
+    int frameRate = r.u(1) != 0 ? readTimingRate(r) : 0;
+    if (r.spent)
+        return false;
+    uint32_t cropX = chroma == 0 || chroma == 3 ? 1 : 2;
+    uint32_t cropY = (chroma == 1 ? 2 : 1) * (2 - frameMbsOnly);
+    long width = static_cast<long>(widthMbs * 16) - static_cast<long>(cropX * (cropLeft + cropRight));
+    long height = static_cast<long>((2 - frameMbsOnly) * heightUnits * 16) -
+                  static_cast<long>(cropY * (cropTop + cropBottom));
+    if (width <= 0 || height <= 0)
+        return false;
+    format.width = static_cast<int>(width);
+    format.height = static_cast<int>(height);
+    format.frameRate = frameRate;
+    return true;
+}
+
+bool H264Clip::Format(ClipFormat& format) const
+{
+    return ParseSps(FirstSps(), format);
+}
 
 bool H264Clip::Load(const std::string& path)
 {
@@ -40,13 +214,13 @@ bool H264Clip::Load(const std::string& path)
     if (!file)
         return false;
     std::vector<char> stream((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    m_units = Split(stream);
-    return !m_units.empty();
+    m_units = std::make_shared<const std::vector<AccessUnit>>(Split(stream));
+    return !m_units->empty();
 }
 
 void H264Clip::SetUnits(std::vector<AccessUnit> units)
 {
-    m_units = std::move(units);
+    m_units = std::make_shared<const std::vector<AccessUnit>>(std::move(units));
 }
 
 std::vector<AccessUnit> H264Clip::Split(const std::vector<char>& stream)
@@ -81,7 +255,7 @@ std::vector<AccessUnit> H264Clip::Split(const std::vector<char>& stream)
 
 std::vector<char> H264Clip::FirstSps() const
 {
-    for (const AccessUnit& unit : m_units) {
+    for (const AccessUnit& unit : *m_units) {
         for (const Nal& nal : findNals(unit.bytes)) {
             if (nal.payload < nal.end && (unit.bytes[nal.payload] & 0x1F) == 7)
                 return std::vector<char>(unit.bytes.begin() + static_cast<long>(nal.payload),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,20 +14,32 @@ struct AccessUnit {
     bool key = false;         // holds an IDR slice
 };
 
+// What a clip's sequence parameter set says of its pictures.
+struct ClipFormat {
+    int width = 0;      // after cropping
+    int height = 0;
+    int frameRate = 0;  // 0: the stream carries no timing
+};
+
 class H264Clip {
 public:
     bool Load(const std::string& path);
     // A clip made in memory (tests that need no file).
     void SetUnits(std::vector<AccessUnit> units);
-    const std::vector<AccessUnit>& Units() const { return m_units; }
-    bool Empty() const { return m_units.empty(); }
+    const std::vector<AccessUnit>& Units() const { return *m_units; }
+    bool Empty() const { return m_units->empty(); }
     // The first sequence parameter set, NAL header first, start code removed.
     std::vector<char> FirstSps() const;
+    // Size and rate from the first sequence parameter set; false when the
+    // clip has none or it cannot be read.
+    bool Format(ClipFormat& format) const;
 
     static std::vector<AccessUnit> Split(const std::vector<char>& stream);
+    static bool ParseSps(const std::vector<char>& sps, ClipFormat& format);
 
 private:
-    std::vector<AccessUnit> m_units;
+    // Shared between copies: every channel of every device may hold the same clip.
+    std::shared_ptr<const std::vector<AccessUnit>> m_units = std::make_shared<const std::vector<AccessUnit>>();
 };
 
 }  // namespace devicesim

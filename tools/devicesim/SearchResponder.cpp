@@ -89,7 +89,13 @@ void SearchResponder::Stop()
 void SearchResponder::SetReply(const std::vector<char>& datagram)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_reply = datagram;
+    m_replies = {datagram};
+}
+
+void SearchResponder::SetReplies(const std::vector<std::vector<char>>& datagrams)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_replies = datagrams;
 }
 
 void SearchResponder::Loop()
@@ -106,12 +112,13 @@ void SearchResponder::Loop()
         if (n < 13 || std::memcmp(request, "searching..", 12) != 0 || request[12] != 0x0A)
             continue;
         ++m_requests;
-        std::vector<char> reply;
+        std::vector<std::vector<char>> replies;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            reply = m_reply;
+            replies = m_replies;
         }
-        ::sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
+        for (const std::vector<char>& reply : replies)
+            ::sendto(m_socket, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from), fromLength);
     }
 }
 

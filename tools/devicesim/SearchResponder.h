@@ -37,6 +37,9 @@ public:
     // The datagram sent back for every request (cut to `length` bytes when
     // given, to play a device that answers short).
     void SetReply(const std::vector<char>& datagram);
+    // One datagram for each device the responder speaks for, all sent back
+    // for every request.
+    void SetReplies(const std::vector<std::vector<char>>& datagrams);
     int RequestsSeen() const { return m_requests.load(); }
 
     static std::vector<char> MakeReply(const SearchIdentity& identity, size_t length = 544);
@@ -49,7 +52,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<int> m_requests{0};
     std::mutex m_mutex;
-    std::vector<char> m_reply = MakeReply(SearchIdentity{});
+    std::vector<std::vector<char>> m_replies{MakeReply(SearchIdentity{})};
     std::thread m_thread;
 };
 

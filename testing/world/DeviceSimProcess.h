@@ -1,0 +1,256 @@
+// The simulated device program as a child process of a test: started with
+// an argument list, waited for until it listens, steered over its control
+// socket, stopped with SIGTERM and reaped. Each instance keeps its control
+// socket and output log in a folder of its own under the tests' work dir.
+#pragma once
+
+#include <TestPaths.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace wardex_testing {
+
+class DeviceSimProcess {
+public:
+    DeviceSimProcess() = default;
+    ~DeviceSimProcess() { Stop(); }
+    DeviceSimProcess(const DeviceSimProcess&) = delete;
+    DeviceSimProcess& operator=(const DeviceSimProcess&) = delete;
+
+    static std::string Program() { return testing_support::binDir() + "/devicesim"; }
+
+    // Starts the program with these arguments (a control socket in the
+    // instance's folder is added) and waits up to timeoutMs for one
+    // "listening" line per device; false when it exits or stays silent.
+    bool Start(const std::vector<std::string>& arguments, int timeoutMs = 10000)
+    {
+        if (m_pid > 0 || !MakeFolder())
+            return false;
+        m_control = m_folder + "/control";
+        m_log = m_folder + "/output.log";
+        std::vector<std::string> all{Program()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        all.push_back("--control");
+        all.push_back(m_control);
+        if (!Spawn(all))
+            return false;
+        size_t wanted = DevicesIn(arguments);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (ReadPorts() && m_ports.size() >= wanted)
+                return true;
+            if (!Running())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // Runs the program to its end (for argument checks and clip making):
+    // its exit code, or -1; the output is then in Output().
+    int RunToEnd(const std::vector<std::string>& arguments, int timeoutMs = 120000)
+    {
+        if (m_pid > 0 || !MakeFolder())
+            return -1;
+        m_log = m_folder + "/output.log";
+        std::vector<std::string> all{Program()};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        if (!Spawn(all))
+            return -1;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < until) {
+            if (!Running())
+                return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        Kill();
+        return -1;
+    }
+
+    uint16_t Port(size_t device = 0) const { return device < m_ports.size() ? m_ports[device] : 0; }
+    const std::vector<uint16_t>& Ports() const { return m_ports; }
+    // The search answer's UDP port, when started with --search-port.
+    uint16_t SearchPort() const { return m_searchPort; }
+    const std::string& Folder() const { return m_folder; }
+    pid_t Pid() const { return m_pid; }
+
+    // One command over the control socket; its answer line without the
+    // line end, or "" when there was none within timeoutMs.
+    std::string Command(const std::string& line, int timeoutMs = 5000) const
+    {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return {};
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", m_control.c_str());
+        std::string answer;
+        std::string request = line + "\n";
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+            ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size()))
+            answer = ReadLine(fd, timeoutMs);
+        ::close(fd);
+        return answer;
+    }
+
+    // SIGTERM, then waits up to timeoutMs for the exit (SIGKILL after that);
+    // true when the program ended by itself with code 0.
+    bool Stop(int timeoutMs = 5000)
+    {
+        if (m_pid <= 0)
+            return m_exitedCleanly;
+        ::kill(m_pid, SIGTERM);
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Running()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                Kill();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return m_exitedCleanly;
+    }
+
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, &m_status, 0);
+        m_pid = -1;
+        m_exitedCleanly = false;
+    }
+
+    bool Running()
+    {
+        if (m_pid <= 0)
+            return false;
+        pid_t done = ::waitpid(m_pid, &m_status, WNOHANG);
+        if (done == 0)
+            return true;
+        m_exitedCleanly = done == m_pid && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0;
+        m_pid = -1;
+        return false;
+    }
+
+    // Everything the program wrote to standard output and error so far.
+    std::string Output() const
+    {
+        std::ifstream in(m_log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    bool MakeFolder()
+    {
+        if (!m_folder.empty())
+            return true;
+        std::string base = testing_support::workDir() + "/devicesim";
+        ::mkdir(testing_support::workDir().c_str(), 0755);
+        ::mkdir(base.c_str(), 0755);
+        std::string pattern = base + "/run-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (::mkdtemp(name.data()) == nullptr)
+            return false;
+        m_folder = name.data();
+        return true;
+    }
+
+    bool Spawn(std::vector<std::string> all)
+    {
+        m_ports.clear();
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        // Standard input as scripts give it: the end at once.
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        int result = ::posix_spawn(&m_pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (result != 0)
+            m_pid = -1;
+        m_exitedCleanly = false;
+        return result == 0;
+    }
+
+    static size_t DevicesIn(const std::vector<std::string>& arguments)
+    {
+        for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+            if (arguments[i] == "--devices")
+                return static_cast<size_t>(std::atoi(arguments[i + 1].c_str()));
+        }
+        return 1;
+    }
+
+    bool ReadPorts()
+    {
+        const std::string marker = "devicesim listening on 127.0.0.1:";
+        const std::string search = "devicesim answers searches on 127.0.0.1:";
+        std::istringstream lines(Output());
+        std::string line;
+        m_ports.clear();
+        while (std::getline(lines, line)) {
+            if (line.compare(0, marker.size(), marker) == 0)
+                m_ports.push_back(static_cast<uint16_t>(std::atoi(line.c_str() + marker.size())));
+            if (line.compare(0, search.size(), search) == 0)
+                m_searchPort = static_cast<uint16_t>(std::atoi(line.c_str() + search.size()));
+        }
+        return !m_ports.empty();
+    }
+
+    static std::string ReadLine(int fd, int timeoutMs)
+    {
+        std::string text;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        char c = 0;
+        while (std::chrono::steady_clock::now() < until) {
+            pollfd waiting{fd, POLLIN, 0};
+            if (::poll(&waiting, 1, 50) <= 0)
+                continue;
+            if (::recv(fd, &c, 1, 0) != 1)
+                break;
+            if (c == '\n')
+                return text;
+            text += c;
+        }
+        return text;
+    }
+
+    std::string m_folder;
+    std::string m_control;
+    std::string m_log;
+    std::vector<uint16_t> m_ports;
+    uint16_t m_searchPort = 0;
+    pid_t m_pid = -1;
+    int m_status = 0;
+    bool m_exitedCleanly = false;
+};
+
+}  // namespace wardex_testing

@@ -1,0 +1,164 @@
+#include "ProgramOptions.h"
+
+#include "DayCatalogue.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace devicesim {
+
+namespace {
+
+constexpr int kMaxChannels = 64;
+constexpr int kMaxDevices = 256;
+
+bool upgradeReply(const char* text, UpgradeReply& reply)
+{
+    const struct {
+        const char* name;
+        UpgradeReply reply;
+    } replies[] = {{"accept", UpgradeReply::Accept}, {"refuse", UpgradeReply::Refuse},
+                   {"close", UpgradeReply::Close},   {"silent", UpgradeReply::Silent},
+                   {"short", UpgradeReply::Short}};
+    for (const auto& r : replies) {
+        if (std::strcmp(text, r.name) == 0) {
+            reply = r.reply;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool audio(const char* text, DeviceSettings& settings)
+{
+    if (std::strcmp(text, "none") == 0) {
+        settings.sendAudio = false;
+        settings.describeAudio = false;
+        return true;
+    }
+    settings.sendAudio = true;
+    settings.describeAudio = true;
+    if (std::strcmp(text, "alaw") == 0) {
+        settings.audioLaw = AudioLaw::Alaw;
+        settings.audioCodec = 0x11;
+        return true;
+    }
+    if (std::strcmp(text, "ulaw") == 0) {
+        settings.audioLaw = AudioLaw::Ulaw;
+        settings.audioCodec = 0x10;
+        return true;
+    }
+    return false;
+}
+
+// One option with a value; false when the value does not fit it.
+bool take(const char* name, const char* value, ProgramOptions& o)
+{
+    DeviceSettings& s = o.settings;
+    long n = 0;
+    auto number = [&](long low, long high) { return ProgramOptionsParser::ParseNumber(value, low, high, n); };
+    if (std::strcmp(name, "--port") == 0 && number(0, 65535))
+        o.port = static_cast<int>(n);
+    else if (std::strcmp(name, "--search-port") == 0 && number(0, 65535))
+        o.searchPort = static_cast<int>(n);
+    else if (std::strcmp(name, "--clip") == 0)
+        o.clipPath = value;
+    else if (std::strcmp(name, "--clips") == 0)
+        o.clipsDir = value;
+    else if (std::strcmp(name, "--make-clips") == 0)
+        o.makeClipsDir = value;
+    else if (std::strcmp(name, "--control") == 0)
+        o.controlPath = value;
+    else if (std::strcmp(name, "--recordings") == 0 && DayCatalogue::ParseDate(value, o.recordingsDay))
+        o.recordingsDate = value;
+    else if (std::strcmp(name, "--channels") == 0 && number(1, kMaxChannels))
+        s.channels = static_cast<int>(n);
+    else if (std::strcmp(name, "--devices") == 0 && number(1, kMaxDevices))
+        o.devices = static_cast<int>(n);
+    else if (std::strcmp(name, "--fisheye-device") == 0 && number(1, kMaxDevices))
+        o.fisheyeDevice = static_cast<int>(n);
+    else if (std::strcmp(name, "--audio") == 0 && audio(value, s))
+        return true;
+    else if (std::strcmp(name, "--audio-rate") == 0 && number(8000, 48000))
+        s.audioSampleRate = static_cast<uint16_t>(n);
+    else if (std::strcmp(name, "--user") == 0)
+        s.user = value;
+    else if (std::strcmp(name, "--password") == 0)
+        s.password = value;
+    else if (std::strcmp(name, "--frame-size") == 0 && number(8, 4194303))
+        s.syntheticFrameSize = static_cast<uint32_t>(n);
+    else if (std::strcmp(name, "--fps") == 0 && number(0, 1000))
+        s.liveFps = static_cast<int>(n);
+    else if (std::strcmp(name, "--device-type") == 0 && number(0, 255))
+        s.deviceInfo.deviceType = static_cast<uint8_t>(n);
+    else if (std::strcmp(name, "--model-code") == 0 && number(0, 255))
+        s.deviceInfo.modelCode = static_cast<uint8_t>(n);
+    else if (std::strcmp(name, "--model-text") == 0)
+        s.deviceInfo.modelText = value;
+    else if (std::strcmp(name, "--chip") == 0)
+        s.deviceInfo.chipName = value;
+    else if (std::strcmp(name, "--sensor") == 0)
+        s.deviceInfo.sensorName = value;
+    else if (std::strcmp(name, "--upgrade-reply") == 0 && upgradeReply(value, s.upgradeReply))
+        return true;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
+bool ProgramOptionsParser::ParseNumber(const char* text, long low, long high, long& value)
+{
+    if (text == nullptr || *text < '0' || *text > '9')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || n < low || n > high)
+        return false;
+    value = n;
+    return true;
+}
+
+bool ProgramOptionsParser::Parse(int argc, char** argv, ProgramOptions& options)
+{
+    // The program sends sound unless told otherwise (the library does not).
+    options.settings.sendAudio = true;
+    for (int i = 1; i < argc; ++i) {
+        if (i + 1 >= argc || !take(argv[i], argv[i + 1], options))
+            return false;
+        ++i;
+    }
+    if (options.fisheyeDevice > options.devices && options.makeClipsDir.empty())
+        return false;
+    return options.clipPath.empty() || options.clipsDir.empty();
+}
+
+const char* ProgramOptionsParser::Usage()
+{
+    return "usage: devicesim [--port P] [--search-port P] [--devices M] [--channels N]\n"
+           "                 [--clip FILE | --clips DIR] [--fisheye-device D] [--recordings YYYY-MM-DD]\n"
+           "                 [--audio alaw|ulaw|none] [--audio-rate HZ] [--control PATH]\n"
+           "                 [--user U] [--password P] [--frame-size BYTES] [--fps N]\n"
+           "                 [--device-type N] [--model-code N] [--model-text T] [--chip T] [--sensor T]\n"
+           "                 [--upgrade-reply accept|refuse|close|silent|short]\n"
+           "       devicesim --make-clips DIR [--channels N] [--fisheye-device D]\n"
+           "  --port: the first device's port (0: a free one); the others follow on consecutive ports\n"
+           "  --devices: devices of their own search identity; --channels: channels of each (1..64)\n"
+           "  --clips: the per-channel clips that --make-clips wrote; --clip: one clip for every channel\n"
+           "  --fisheye-device: device D (1-based) reports type 208 and plays a fisheye picture on channel 0\n"
+           "  --recordings: every channel lists that device-local day of normal and alarm files\n"
+           "  --audio: the sound beside the pictures (default alaw, 8000 Hz)\n"
+           "  --control: a Unix stream socket taking the commands below, one a line\n"
+           "  --frame-size: live frames of this size stamped with their send time instead of the clip\n"
+           "  --device-type ... --sensor: the device information the device reports (0x2003)\n"
+           "  --upgrade-reply: how the firmware upload is answered\n"
+           "commands (standard input and the control socket; \"device K \" before one sends it to device K\n"
+           "only; channels as the protocol numbers them, from 0), each answered \"ok\" or \"error: ...\":\n"
+           "  drop-streams | drop-all | silent | resume | refuse SECONDS | refuse-streams N | refuse-logins N\n"
+           "  alarm CHANNEL MS | alarm-stop CHANNEL\n";
+}
+
+}  // namespace devicesim

@@ -1,0 +1,40 @@
+// The command line: malformed or out-of-range numbers are refused with the
+// usage text and exit code 2, before anything listens.
+#include <DeviceSimProcess.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+TEST(DeviceSimOptions, BadNumbersAreRefusedWithTheUsageText)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"--port", "x"},           {"--port", "70000"},        {"--port", "-1"},       {"--port", "12ab"},
+        {"--port", ""},            {"--port"},                 {"--channels", "0"},    {"--channels", "65"},
+        {"--devices", "2x"},       {"--search-port", "99999"}, {"--fps", " 5"},        {"--frame-size", "4"},
+        {"--recordings", "2026-02-30"}, {"--recordings", "14.03.2026"}, {"--audio", "mp3"},
+        {"--devices", "2", "--fisheye-device", "3"},            {"--clip", "a", "--clips", "b"},
+    };
+    for (const auto& arguments : cases) {
+        std::string shown;
+        for (const std::string& a : arguments)
+            shown += "[" + a + "]";
+        wardex_testing::DeviceSimProcess program;
+        EXPECT_EQ(program.RunToEnd(arguments, 10000), 2) << shown;
+        EXPECT_NE(program.Output().find("usage: devicesim"), std::string::npos) << shown;
+        EXPECT_EQ(program.Output().find("listening"), std::string::npos) << shown;
+    }
+}
+
+TEST(DeviceSimOptions, TheEndOfStandardInputDoesNotStopTheProgramButSigtermDoes)
+{
+    wardex_testing::DeviceSimProcess program;
+    ASSERT_TRUE(program.Start({"--port", "0", "--frame-size", "1000", "--devices", "3"})) << program.Output();
+    ASSERT_EQ(program.Ports().size(), 3u);
+    EXPECT_EQ(program.Port(2), program.Port(0) + 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(program.Running()) << "standard input is /dev/null";
+    EXPECT_EQ(program.Command("refuse-logins 0"), "ok");
+    EXPECT_TRUE(program.Stop()) << "ends with code 0 on SIGTERM";
+}
