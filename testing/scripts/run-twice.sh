@@ -3,10 +3,11 @@
 # first is going fails with a clear line and leaves the first one's database
 # alone; the port is the same everywhere; the data folder, the socket and
 # database.ini are closed to other users; no anonymous test database.
-#   run-twice.sh SOURCE_DIR BUILD_DIR
+#   run-twice.sh SOURCE_DIR BUILD_DIR CLIPS_DIR
 set -euo pipefail
 src=${1:?source folder}
 build=${2:?build folder}
+clips=${3:?clips folder}
 work=$(mktemp -d /tmp/wardex-run-twice.XXXXXX)
 first=""
 cleanup() {
@@ -26,6 +27,8 @@ free_port() {
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export WARDEX_BUILD_DIR=$build
+export WARDEX_RUN_DIR=$work/run
+export WARDEX_CLIPS_DIR=$clips
 export WARDEX_DB_DATA=$work/db
 export WARDEX_DB_INI=$work/database.ini
 export WARDEX_DB_PORT=$(free_port)
@@ -33,7 +36,11 @@ export WARDEX_DEVICE_PORT=$(free_port)
 export WARDEX_DEVICE_SEARCH_PORT=$(free_port)
 export WARDEX_CLOUD_REGION_PORT=$(free_port)
 export WARDEX_CLOUD_SEARCH_PORT=$(free_port)
+export WARDEX_SERVER_PORT=$(free_port)
 export WARDEX_CLOUD_INI=$work/cloud.ini
+# Nothing is written beside the programs.
+export WARDEX_ADMIN_PASSWORD=run-twice-$RANDOM$RANDOM
+export WARDEX_STORAGE_PASSWORD=$(head -c 2048 /dev/urandom | tr -dc 'a-z' | head -c 14)
 
 setsid "$src/scripts/run" --no-build >"$work/first.log" 2>&1 &
 first=$!
@@ -43,10 +50,10 @@ for _ in $(seq 1 600); do
   sleep 0.1
 done
 grep -q "are running" "$work/first.log" || fail "first run did not come up: $(cat "$work/first.log")"
-grep -q "127.0.0.1:$WARDEX_DB_PORT " "$work/first.log" || fail "run names another database port: $(cat "$work/first.log")"
+grep -q "127.0.0.1:$WARDEX_DB_PORT[ ,]" "$work/first.log" || fail "run names another database port: $(cat "$work/first.log")"
 
 # The second run: same ports, so its device cannot listen.
-if "$src/scripts/run" --no-build >"$work/second.log" 2>&1; then
+if WARDEX_RUN_DIR=$work/run2 "$src/scripts/run" --no-build >"$work/second.log" 2>&1; then
   fail "second run exited 0: $(cat "$work/second.log")"
 fi
 grep -q "simulated device did not start" "$work/second.log" || fail "no clear line: $(cat "$work/second.log")"

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# scripts/run as a new user meets it: one command brings the whole world up
+# (database seeded with the device's 16 channels and the 4x4 view, the device
+# with its control socket, the server host, the simulated cloud); the printed
+# command reaches the device; Ctrl-C leaves no process behind. Then --empty:
+# a database of its own with no users, while the usual data folder stays as
+# it was.
+#   run-world.sh SOURCE_DIR BUILD_DIR CLIPS_DIR
+set -euo pipefail
+src=${1:?source folder}
+build=${2:?build folder}
+clips=${3:?clips folder}
+work=$(mktemp -d /tmp/wardex-run-world.XXXXXX)
+runner=""
+cleanup() {
+  if [ -n "$runner" ]; then kill -INT -- "-$runner" 2>/dev/null || true; wait "$runner" 2>/dev/null || true; fi
+  WARDEX_DB_DATA=$work/db "$src/scripts/db" stop >/dev/null 2>&1 || true
+  pkill -KILL -f "$work" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+free_port() {
+  local port
+  while :; do
+    port=$(( (RANDOM % 30000) + 20000 ))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+export WARDEX_BUILD_DIR=$build
+export WARDEX_RUN_DIR=$work/run
+export WARDEX_CLIPS_DIR=$clips
+export WARDEX_DB_DATA=$work/db
+export WARDEX_DB_INI=$work/database.ini
+export WARDEX_DB_PORT=$(free_port)
+export WARDEX_DEVICE_PORT=$(free_port)
+export WARDEX_DEVICE_SEARCH_PORT=$(free_port)
+export WARDEX_SERVER_PORT=$(free_port)
+export WARDEX_CLOUD_REGION_PORT=$(free_port)
+export WARDEX_CLOUD_SEARCH_PORT=$(free_port)
+export WARDEX_CLOUD_INI=$work/cloud.ini
+export WARDEX_ADMIN_PASSWORD=run-world-$RANDOM$RANDOM
+export WARDEX_STORAGE_PASSWORD=$(head -c 2048 /dev/urandom | tr -dc 'a-z' | head -c 14)
+unset DISPLAY
+
+# start_run LOG [ARGS]: the run in a process group of its own, as a terminal
+# would hold it; true once it says everything runs.
+start_run() {
+  local log=$1
+  shift
+  # Job control: the run gets a process group of its own and takes Ctrl-C as
+  # from a terminal (without it a background job ignores SIGINT).
+  set -m
+  "$src/scripts/run" --no-build "$@" >"$log" 2>&1 &
+  set +m
+  runner=$!
+  for _ in $(seq 1 900); do
+    grep -q "are running" "$log" && return 0
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.1
+  done
+  return 1
+}
+
+# stop_run: Ctrl-C to the whole group, as a terminal sends it.
+stop_run() {
+  kill -INT -- "-$runner"
+  for _ in $(seq 1 300); do
+    kill -0 "$runner" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$runner" 2>/dev/null && fail "the run did not end on Ctrl-C"
+  wait "$runner" 2>/dev/null || true
+  runner=""
+}
+
+sql() {
+  mariadb --no-defaults --socket="$1/sock" -u"$(id -un)" -N surveillancesystem -e "$2"
+}
+
+start_run "$work/first.log" || fail "the run did not come up: $(cat "$work/first.log")"
+grep -q "127.0.0.1:$WARDEX_DB_PORT," "$work/first.log" || fail "run names another database port: $(cat "$work/first.log")"
+grep -q -e "$WARDEX_ADMIN_PASSWORD" -e "$WARDEX_STORAGE_PASSWORD" "$work/first.log" "$work/run/logs/"* &&
+  fail "a password was printed"
+
+# Seeded: the device's 16 channels, the storage account, a 4x4 view.
+[ "$(sql "$WARDEX_DB_DATA" "SELECT COUNT(*) FROM channel")" -ge 16 ] || fail "fewer than 16 channels seeded"
+[ "$(sql "$WARDEX_DB_DATA" "SELECT COUNT(*) FROM userinfo WHERE UserName='hhyxkyccyf'")" = 1 ] ||
+  fail "no storage account"
+[ "$(sql "$WARDEX_DB_DATA" "SELECT COUNT(*) FROM viewinfo WHERE ViewLayoutType=8")" = 1 ] || fail "no 4x4 view"
+
+# The printed command reaches the device and is answered.
+command=$(sed -n 's/^run:   //p' "$work/first.log" | head -n 1)
+[ -n "$command" ] || fail "no device command printed: $(cat "$work/first.log")"
+answer=$(bash -c "$command")
+[ "$answer" = ok ] || fail "the device answered \"$answer\" to: $command"
+
+# Ctrl-C: nothing of the run is left.
+stop_run
+sleep 0.5
+left=$(pgrep -af "$work" || true)
+[ -z "$left" ] || fail "processes left after Ctrl-C: $left"
+grep -q "ended" "$work/first.log" && fail "a component was reported as ended: $(cat "$work/first.log")"
+
+# --empty: no users, and the usual data folder untouched.
+before=$(cd "$WARDEX_DB_DATA" && find . -type f -printf '%p %s %T@\n' | sort | sha256sum)
+start_run "$work/empty.log" --empty || fail "the empty run did not come up: $(cat "$work/empty.log")"
+[ "$(sql "$work/run/empty/db-data" "SELECT COUNT(*) FROM userinfo")" = 0 ] || fail "the empty run has users"
+grep -q "seeded" "$work/empty.log" && fail "the empty run seeded: $(cat "$work/empty.log")"
+stop_run
+after=$(cd "$WARDEX_DB_DATA" && find . -type f -printf '%p %s %T@\n' | sort | sha256sum)
+[ "$before" = "$after" ] || fail "the usual data folder changed during the empty run"
+left=$(pgrep -af "$work" || true)
+[ -z "$left" ] || fail "processes left after the empty run: $left"
+echo "run-world: all checks passed"
