@@ -109,6 +109,11 @@ __tagQdUserInfoList* CSystemInfo::GetUserInfo(int request, const __tagQdUserInfo
     return makeList<__tagQdUserInfoList>(users);
 }
 
+int CSystemInfo::GetUserCount()
+{
+    return ConfigStore::userCount();
+}
+
 void CSystemInfo::ReleaseUserInfo(__tagQdUserInfoList* list)
 {
     freeList(list);

@@ -76,6 +76,19 @@ bool ConfigStore::users(int request, const __tagQdUserInfo* key, std::vector<__t
     return true;
 }
 
+int ConfigStore::userCount()
+{
+    Stowbase* db = database();
+    if (db == nullptr)
+        return -1;
+    stowbase::T_UserInfoList* list = db->QueryAllUsers();
+    if (list == nullptr)
+        return -1;
+    int count = list->count;
+    db->ReleaseUser(list);
+    return count;
+}
+
 int ConfigStore::writeUsers(int request, const __tagQdUserInfo* users, int count)
 {
     Stowbase* db = database();
@@ -90,10 +103,14 @@ int ConfigStore::writeUsers(int request, const __tagQdUserInfo* users, int count
         stowbase::T_UserInfo row = RecordRows::userRow(user);
         stowbase::T_UserRights rights = RecordRows::rightsRow(user.rights, guid.c_str());
         switch (request) {
-        case dev_req_add_user_info:
-            result = worst(result, db->InsertUser(row));
-            result = worst(result, db->InsertUserRights(rights));
+        case dev_req_add_user_info: {
+            // Rights of a user that was not written would stand alone.
+            int inserted = db->InsertUser(row);
+            result = worst(result, inserted);
+            if (inserted >= 0)
+                result = worst(result, db->InsertUserRights(rights));
             break;
+        }
         case dev_req_update_user_info: {
             if (row.Password.empty()) {
                 // The stored password (a hash) is written back unchanged.

@@ -17,6 +17,9 @@ public:
 
     // 405 all users, 404 the key's user (by GUID); passwords stay empty.
     static bool users(int request, const __tagQdUserInfo* key, std::vector<__tagQdUserInfo>& out);
+    // How many users the table holds; -1 when it cannot be read (which
+    // "users" cannot tell from an empty table).
+    static int userCount();
     // 401 add, 402 modify (an empty password keeps the stored one), 403
     // delete by GUID with the user's rights.
     static int writeUsers(int request, const __tagQdUserInfo* users, int count);

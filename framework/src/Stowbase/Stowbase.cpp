@@ -422,6 +422,11 @@ T_UserInfoList* Stowbase::QueryUser(std::string guid, std::string userName, std:
     return m_pUserInfoDao != nullptr ? m_pUserInfoDao->QueryUserInfoImp(guid, userName, password) : nullptr;
 }
 
+T_UserInfoList* Stowbase::QueryAllUsers()
+{
+    return m_pUserInfoDao != nullptr ? m_pUserInfoDao->QueryAllUserInfoImp() : nullptr;
+}
+
 void Stowbase::ReleaseUser(T_UserInfoList* list)
 {
     if (m_pUserInfoDao != nullptr)

@@ -114,6 +114,8 @@ public:
     int UpdateUser(const T_UserInfo& user);
     int DeleteUser(std::string guid);
     T_UserInfoList* QueryUser(std::string guid, std::string userName, std::string password);
+    // Ours: all users; an empty table gives an empty list, a failure null.
+    T_UserInfoList* QueryAllUsers();
     void ReleaseUser(T_UserInfoList* list);
     int InsertUserRights(const T_UserRights& rights);
     int UpdateUserRights(const T_UserRights& rights);

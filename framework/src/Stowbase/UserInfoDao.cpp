@@ -103,6 +103,13 @@ T_UserInfoList* UserInfoDao::QueryUserInfoImp(std::string guid, std::string user
     return list;
 }
 
+T_UserInfoList* UserInfoDao::QueryAllUserInfoImp()
+{
+    std::string sql = "select Guid, UserId, AdsPath, UserName, Password, Type, SId, SamacCountName from userinfo"
+                      " order by Id";
+    return dao::queryList<T_UserInfoList, T_UserInfo>(m_access, m_dbName, sql, SetValue, dao::NoRow::EmptyList);
+}
+
 int UserInfoDao::SetValue(stowaccess::ResultSet* rs, T_UserInfo* u)
 {
     rs->getString("Guid", u->Guid);

@@ -24,6 +24,10 @@ public:
     // Rows matching every non-empty argument, ordered by Id; the password is
     // matched by verifying each row's hash.
     T_UserInfoList* QueryUserInfoImp(std::string guid, std::string userName, std::string password);
+    // Ours, beside the query above: every row, where no row gives an empty
+    // list and only a failed query gives null, so that callers can tell an
+    // empty table from an unreadable one.
+    T_UserInfoList* QueryAllUserInfoImp();
     static int SetValue(stowaccess::ResultSet* rs, T_UserInfo* user);
     // Sends nothing; nothing in the system asks it.
     bool IsExistUserImp(const T_UserInfo& user);

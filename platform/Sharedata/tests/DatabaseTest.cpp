@@ -122,6 +122,37 @@ TEST_F(Database, UsersRoundTripWithoutHandingOutPasswords)
     EXPECT_EQ("0", scalar("SELECT COUNT(*) AS v FROM userrights"));
 }
 
+// A first-run check must tell "no user yet" from "the table cannot be read":
+// the user list gives null for both.
+TEST_F(Database, UserCountTellsAnEmptyTableFromAFailedQuery)
+{
+    EXPECT_EQ(0, m_system->GetUserCount());
+    __tagQdUserInfo admin = user(guid(), "admin", "s3cret");
+    ASSERT_EQ(0, m_system->SetUserInfo(401, &admin, 1));
+    EXPECT_EQ(1, m_system->GetUserCount());
+
+    ASSERT_GE(m_db.admin().Execute(m_db.name(), "RENAME TABLE userinfo TO userinfo_away"), 0);
+    EXPECT_EQ(-1, m_system->GetUserCount());
+    EXPECT_EQ(nullptr, m_system->GetUserInfo(405, nullptr, 0, false));
+    ASSERT_GE(m_db.admin().Execute(m_db.name(), "RENAME TABLE userinfo_away TO userinfo"), 0);
+    EXPECT_EQ(1, m_system->GetUserCount());
+}
+
+// A user the database refuses leaves no rights row behind, and the add
+// reports the failure.
+TEST_F(Database, RefusedUserLeavesNoRights)
+{
+    ASSERT_GE(m_db.admin().Execute(m_db.name(),
+                                   "CREATE TRIGGER refuse_users BEFORE INSERT ON userinfo FOR EACH ROW "
+                                   "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'"),
+              0);
+    __tagQdUserInfo admin = user(guid(), "admin", "s3cret");
+    EXPECT_LT(m_system->SetUserInfo(401, &admin, 1), 0);
+    EXPECT_EQ("0", scalar("SELECT COUNT(*) AS v FROM userinfo"));
+    EXPECT_EQ("0", scalar("SELECT COUNT(*) AS v FROM userrights"));
+    EXPECT_EQ(0, m_system->GetUserCount());
+}
+
 TEST_F(Database, DevicesAndChannelsRoundTripAndFollowInTheClient)
 {
     __tagQdDeviceParam device;

@@ -25,6 +25,11 @@ public:
     // 405 all users, 404 the key's user; null for none or a failure.
     __tagQdUserInfoList* GetUserInfo(int request, const __tagQdUserInfo* key, int value, bool reload);
     void ReleaseUserInfo(__tagQdUserInfoList* list);
+    // Ours, not one of the shared-data library's calls: the number of users
+    // in the database, or -1 when the user table cannot be read. GetUserInfo
+    // gives null for both an empty table and a failure; a first-run check
+    // must tell them apart.
+    int GetUserCount();
     // 6: all channels for an empty key GUID, else that channel.
     __tagQdChannelParamList* GetChannelParam(int request, const __tagQdChannelParam* key, int value, bool reload);
     void ReleaseChannelParamList(__tagQdChannelParamList* list);
