@@ -20,29 +20,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-free_port() {
-  local port
-  while :; do
-    port=$(( (RANDOM % 30000) + 20000 ))
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
-  done
-}
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-export WARDEX_BUILD_DIR=$build
-export WARDEX_RUN_DIR=$work/run
-export WARDEX_CLIPS_DIR=$clips
-export WARDEX_DB_DATA=$work/db
-export WARDEX_DB_INI=$work/database.ini
-export WARDEX_DB_PORT=$(free_port)
-export WARDEX_DEVICE_PORT=$(free_port)
-export WARDEX_DEVICE_SEARCH_PORT=$(free_port)
-export WARDEX_SERVER_PORT=$(free_port)
-export WARDEX_CLOUD_REGION_PORT=$(free_port)
-export WARDEX_CLOUD_SEARCH_PORT=$(free_port)
-export WARDEX_CLOUD_INI=$work/cloud.ini
-export WARDEX_ADMIN_PASSWORD=run-world-$RANDOM$RANDOM
-export WARDEX_STORAGE_PASSWORD=$(head -c 2048 /dev/urandom | tr -dc 'a-z' | head -c 14)
+. "$(dirname "${BASH_SOURCE[0]}")/world-env.sh"
+world_env "$work" "$build" "$clips" run-world
 unset DISPLAY
 
 # start_run LOG [ARGS]: the run in a process group of its own, as a terminal

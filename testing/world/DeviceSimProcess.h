@@ -4,29 +4,23 @@
 // socket and output log in a folder of its own under the tests' work dir.
 #pragma once
 
+#include <ProgramRun.h>
 #include <TestPaths.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace wardex_testing {
 
@@ -44,7 +38,7 @@ public:
     // "listening" line per device; false when it exits or stays silent.
     bool Start(const std::vector<std::string>& arguments, int timeoutMs = 10000)
     {
-        if (m_pid > 0 || !MakeFolder())
+        if (m_program.running() || !MakeFolder())
             return false;
         m_control = m_folder + "/control";
         m_log = m_folder + "/output.log";
@@ -70,19 +64,15 @@ public:
     // its exit code, or -1; the output is then in Output().
     int RunToEnd(const std::vector<std::string>& arguments, int timeoutMs = 120000)
     {
-        if (m_pid > 0 || !MakeFolder())
+        if (m_program.running() || !MakeFolder())
             return -1;
         m_log = m_folder + "/output.log";
         std::vector<std::string> all{Program()};
         all.insert(all.end(), arguments.begin(), arguments.end());
         if (!Spawn(all))
             return -1;
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (std::chrono::steady_clock::now() < until) {
-            if (!Running())
-                return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        if (m_program.wait(std::chrono::milliseconds(timeoutMs)) != ProgramRun::kNotExited)
+            return m_program.exitCode();
         Kill();
         return -1;
     }
@@ -92,7 +82,7 @@ public:
     // The search answer's UDP port, when started with --search-port.
     uint16_t SearchPort() const { return m_searchPort; }
     const std::string& Folder() const { return m_folder; }
-    pid_t Pid() const { return m_pid; }
+    pid_t Pid() const { return m_program.pid(); }
 
     // One command over the control socket; its answer line without the
     // line end, or "" when there was none within timeoutMs.
@@ -117,41 +107,21 @@ public:
     // true when the program ended by itself with code 0.
     bool Stop(int timeoutMs = 5000)
     {
-        if (m_pid <= 0)
-            return m_exitedCleanly;
-        ::kill(m_pid, SIGTERM);
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (Running()) {
-            if (std::chrono::steady_clock::now() >= until) {
-                Kill();
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (m_program.signal(SIGTERM) &&
+            m_program.wait(std::chrono::milliseconds(timeoutMs)) == ProgramRun::kNotExited) {
+            Kill();
+            return false;
         }
-        return m_exitedCleanly;
+        return m_program.exitCode() == 0;
     }
 
     void Kill()
     {
-        if (m_pid <= 0)
-            return;
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, &m_status, 0);
-        m_pid = -1;
-        m_exitedCleanly = false;
+        m_program.signal(SIGKILL);
+        m_program.stop();
     }
 
-    bool Running()
-    {
-        if (m_pid <= 0)
-            return false;
-        pid_t done = ::waitpid(m_pid, &m_status, WNOHANG);
-        if (done == 0)
-            return true;
-        m_exitedCleanly = done == m_pid && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0;
-        m_pid = -1;
-        return false;
-    }
+    bool Running() { return m_program.running(); }
 
     // Everything the program wrote to standard output and error so far.
     std::string Output() const
@@ -179,25 +149,14 @@ private:
         return true;
     }
 
-    bool Spawn(std::vector<std::string> all)
+    // Standard input is /dev/null, as scripts give it: the end at once.
+    bool Spawn(const std::vector<std::string>& all)
     {
         m_ports.clear();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        // Standard input as scripts give it: the end at once.
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        int result = ::posix_spawn(&m_pid, all[0].c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (result != 0)
-            m_pid = -1;
-        m_exitedCleanly = false;
-        return result == 0;
+        ProgramOptions options;
+        options.outputFile = m_log;
+        options.errorFile = m_log;
+        return m_program.start(all, options);
     }
 
     static size_t DevicesIn(const std::vector<std::string>& arguments)
@@ -248,9 +207,7 @@ private:
     std::string m_log;
     std::vector<uint16_t> m_ports;
     uint16_t m_searchPort = 0;
-    pid_t m_pid = -1;
-    int m_status = 0;
-    bool m_exitedCleanly = false;
+    ProgramRun m_program;
 };
 
 }  // namespace wardex_testing

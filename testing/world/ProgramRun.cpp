@@ -85,8 +85,15 @@ bool ProgramRun::start(const std::vector<std::string>& argv, const ProgramOption
         if (pipe2(pipeFds, O_CLOEXEC) != 0)
             return false;
         posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], 1);
+    } else if (!options.outputFile.empty()) {
+        posix_spawn_file_actions_addopen(&setup.actions, 1, options.outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
     }
-    if (!options.errorFile.empty())
+    bool errorWithOutput =
+        !options.captureOutput && !options.outputFile.empty() && options.errorFile == options.outputFile;
+    if (errorWithOutput)
+        posix_spawn_file_actions_adddup2(&setup.actions, 1, 2);
+    else if (!options.errorFile.empty())
         posix_spawn_file_actions_addopen(&setup.actions, 2, options.errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                          0644);
     // A group of its own, so that stopping it also stops what it started.
@@ -110,6 +117,7 @@ bool ProgramRun::start(const std::vector<std::string>& argv, const ProgramOption
     }
     m_pid = pid;
     m_status = kNotExited;
+    m_endedBySignal = false;
     m_output.clear();
     m_outputClosed = !options.captureOutput;
     m_stopping = false;
@@ -160,10 +168,12 @@ bool ProgramRun::reap(bool block)
     pid_t result = waitpid(m_pid, &status, block ? 0 : WNOHANG);
     if (result == 0)
         return false;
-    if (result == m_pid)
+    if (result == m_pid) {
+        m_endedBySignal = !WIFEXITED(status);
         m_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    else
+    } else {
         m_status = 127;
+    }
     return true;
 }
 
@@ -181,6 +191,13 @@ int ProgramRun::wait(std::chrono::milliseconds timeout)
 bool ProgramRun::running()
 {
     return m_pid > 0 && !reap(false);
+}
+
+bool ProgramRun::signal(int number)
+{
+    if (m_pid <= 0 || m_status != kNotExited)
+        return false;
+    return kill(-m_pid, number) == 0;
 }
 
 bool ProgramRun::stop(std::chrono::milliseconds grace)

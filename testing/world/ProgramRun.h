@@ -20,7 +20,11 @@ struct ProgramOptions {
     std::vector<std::string> environment;
     // Keep what the child writes to its standard output (see output()).
     bool captureOutput = false;
-    // Where the child's standard error goes; the test's own when empty.
+    // Without captureOutput: the file the child's standard output goes to,
+    // emptied first; the test's own when empty.
+    std::string outputFile;
+    // Where the child's standard error goes; the test's own when empty. The
+    // same path as outputFile puts both into that one file, in order.
     std::string errorFile;
 };
 
@@ -45,6 +49,12 @@ public:
     bool stop(std::chrono::milliseconds grace = std::chrono::seconds(3));
     bool running();
     pid_t pid() const { return m_pid; }
+    // Sends number to the child's group while the child is not reaped
+    // (SIGSTOP and SIGCONT freeze and thaw it). True when it was delivered.
+    bool signal(int number);
+    // The child's own exit code once it exited; kNotExited before, or when a
+    // signal ended it.
+    int exitCode() const { return m_endedBySignal ? kNotExited : m_status; }
 
     // What the child wrote so far (with captureOutput).
     std::string output();
@@ -65,6 +75,7 @@ private:
 
     pid_t m_pid = -1;
     int m_status = kNotExited;
+    bool m_endedBySignal = false;
     std::thread m_reader;
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -8,24 +8,18 @@
 
 #include <LoopbackPort.h>
 #include <MariaDbFixture.h>
+#include <ProgramRun.h>
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace wardex_testing {
 
@@ -70,15 +64,18 @@ public:
         if (m_port == 0)
             m_port = FreeLoopbackPort();
         m_output = m_folder + "/out.log";
-        std::string program = testing_support::binDir() + "/serverhost";
-        std::vector<std::string> args = {program, "--port", std::to_string(m_port), "--database-ini", ini,
-                                         "--seed", "--device-port", std::to_string(devicePort),
+        std::vector<std::string> args = {testing_support::binDir() + "/serverhost", "--port", std::to_string(m_port),
+                                         "--database-ini", ini, "--seed", "--device-port", std::to_string(devicePort),
                                          "--max-users", std::to_string(options.maxUsers),
                                          "--admin-password-file", m_folder + "/admin-password",
                                          "--storage-password-file", m_folder + "/storage-password",
                                          "--pictures", m_folder};
         args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
-        if (!Spawn(program, args))
+        ProgramOptions run;
+        run.environment = {"HOME=" + m_folder};
+        run.outputFile = m_output;
+        run.errorFile = m_output;
+        if (!m_program.start(args, run))
             return false;
         bool listening = WaitListening();
         m_password = FirstLine(m_folder + "/admin-password");
@@ -86,27 +83,23 @@ public:
         return listening && !m_password.empty();
     }
 
-    int Signal(int number) { return kill(m_pid, number); }
+    int Signal(int number) { return m_program.signal(number) ? 0 : -1; }
     // SIGTERM, as Ctrl-C of the run script ends it.
     bool Stop()
     {
-        if (m_pid <= 0 || kill(m_pid, SIGTERM) != 0)
+        if (!m_program.signal(SIGTERM))
             return false;
-        for (int i = 0; i < 500; ++i) {
-            if (Reaped(WNOHANG))
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (m_program.wait(std::chrono::seconds(10)) != ProgramRun::kNotExited)
+            return true;
         Kill();
         return false;
     }
     void Kill()
     {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, SIGCONT);
-        kill(m_pid, SIGKILL);
-        Reaped(0);
+        // A child frozen with SIGSTOP is thawed first.
+        m_program.signal(SIGCONT);
+        m_program.signal(SIGKILL);
+        m_program.stop();
     }
     int Port() const { return m_port; }
     const std::string& Password() const { return m_password; }
@@ -116,7 +109,7 @@ public:
     std::string Output() const { return ReadFile(m_output); }
     // The exit code once the child ended by itself or was stopped; -1 before
     // or when a signal ended it.
-    int ExitCode() const { return m_exitCode; }
+    int ExitCode() const { return m_program.exitCode(); }
 
 private:
     bool MakeFolder()
@@ -130,61 +123,16 @@ private:
         return true;
     }
 
-    // The child's environment: the test's own, with HOME moved to the folder.
-    std::vector<std::string> Environment() const
-    {
-        std::vector<std::string> entries;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            if (std::strncmp(*entry, "HOME=", 5) != 0)
-                entries.push_back(*entry);
-        }
-        entries.push_back("HOME=" + m_folder);
-        return entries;
-    }
-
-    bool Spawn(const std::string& program, std::vector<std::string>& args)
-    {
-        std::vector<std::string> environment = Environment();
-        std::vector<char*> argv;
-        for (auto& arg : args)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (auto& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, m_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        m_exitCode = -1;
-        int spawned = posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
-            m_pid = -1;
-        return spawned == 0;
-    }
-
     bool WaitListening()
     {
         for (int i = 0; i < 500; ++i) {
             if (Output().find("listening") != std::string::npos)
                 return true;
-            if (Reaped(WNOHANG))
+            if (!m_program.running())
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return Output().find("listening") != std::string::npos;
-    }
-
-    bool Reaped(int flags)
-    {
-        int status = 0;
-        if (m_pid <= 0 || waitpid(m_pid, &status, flags) != m_pid)
-            return false;
-        m_pid = -1;
-        m_exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return true;
     }
 
     static std::string FirstLine(const std::string& path)
@@ -194,9 +142,8 @@ private:
         return end == std::string::npos ? text : text.substr(0, end);
     }
 
-    pid_t m_pid = -1;
+    ProgramRun m_program;
     int m_port = 0;
-    int m_exitCode = -1;
     std::string m_folder;
     std::string m_output;
     std::string m_password;

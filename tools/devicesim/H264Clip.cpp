@@ -1,5 +1,8 @@
 #include "H264Clip.h"
 
+#include <H264SeqParameterSet.h>
+#include <NalUnits.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -32,62 +35,18 @@ std::vector<Nal> findNals(const std::vector<char>& s)
     return nals;
 }
 
-// Reads the bits of an RBSP, most significant first; past the end it reads
-// zeros and marks itself spent.
+// The bits of an RBSP through the shared fixed-width and Exp-Golomb reads;
+// past the end they yield zeros and leave the reader spent.
 struct BitReader {
     std::vector<uint8_t> bytes;
-    size_t bit = 0;
-    bool spent = false;
+    unsigned bit = 0;
 
-    uint32_t u(int count)
-    {
-        uint32_t value = 0;
-        for (int i = 0; i < count; ++i) {
-            size_t byte = bit / 8;
-            uint32_t b = 0;
-            if (byte < bytes.size())
-                b = (bytes[byte] >> (7 - bit % 8)) & 1u;
-            else
-                spent = true;
-            value = (value << 1) | b;
-            ++bit;
-        }
-        return value;
-    }
-    uint32_t ue()
-    {
-        int zeros = 0;
-        while (u(1) == 0 && !spent && zeros < 32)
-            ++zeros;
-        if (zeros >= 32)
-            spent = true;
-        if (spent)
-            return 0;
-        return (zeros == 0 ? 0u : u(zeros)) + ((1u << zeros) - 1u);
-    }
-    int32_t se()
-    {
-        uint32_t k = ue();
-        return (k & 1u) != 0 ? static_cast<int32_t>((k + 1) / 2) : -static_cast<int32_t>(k / 2);
-    }
+    unsigned size() const { return static_cast<unsigned>(bytes.size()); }
+    bool spent() const { return bit > size() * 8; }
+    uint32_t u(unsigned count) { return h264_u(count, bytes.data(), size(), bit); }
+    uint32_t ue() { return h264_Ue(bytes.data(), size(), bit); }
+    int32_t se() { return h264_Se(bytes.data(), size(), bit); }
 };
-
-// The NAL payload without its emulation prevention bytes.
-std::vector<uint8_t> rbspOf(const std::vector<char>& nal, size_t from)
-{
-    std::vector<uint8_t> out;
-    int zeros = 0;
-    for (size_t i = from; i < nal.size(); ++i) {
-        auto b = static_cast<uint8_t>(nal[i]);
-        if (zeros >= 2 && b == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = b == 0 ? zeros + 1 : 0;
-        out.push_back(b);
-    }
-    return out;
-}
 
 void skipScalingList(BitReader& r, int size)
 {
@@ -129,7 +88,7 @@ int readTimingRate(BitReader& r)
         return 0;
     uint32_t unitsInTick = r.u(32);
     uint32_t timeScale = r.u(32);
-    if (r.spent || unitsInTick == 0)
+    if (r.spent() || unitsInTick == 0)
         return 0;
     return static_cast<int>(timeScale / (2 * unitsInTick));
 }
@@ -141,7 +100,8 @@ bool H264Clip::ParseSps(const std::vector<char>& sps, ClipFormat& format)
     if (sps.empty() || (sps[0] & 0x1F) != 7)
         return false;
     BitReader r;
-    r.bytes = rbspOf(sps, 1);
+    r.bytes = videobitstream::withoutEmulationPrevention(reinterpret_cast<const uint8_t*>(sps.data()) + 1,
+                                                         sps.size() - 1);
     uint32_t profile = r.u(8);
     r.u(16);  // constraint flags, level
     r.ue();   // parameter set id
@@ -169,7 +129,7 @@ bool H264Clip::ParseSps(const std::vector<char>& sps, ClipFormat& format)
         r.se();
         r.se();
         uint32_t cycle = r.ue();
-        for (uint32_t i = 0; i < cycle && !r.spent; ++i)
+        for (uint32_t i = 0; i < cycle && !r.spent(); ++i)
             r.se();
     }
     r.ue();  // reference frames
@@ -188,7 +148,7 @@ bool H264Clip::ParseSps(const std::vector<char>& sps, ClipFormat& format)
         cropBottom = r.ue();
     }
     int frameRate = r.u(1) != 0 ? readTimingRate(r) : 0;
-    if (r.spent)
+    if (r.spent())
         return false;
     uint32_t cropX = chroma == 0 || chroma == 3 ? 1 : 2;
     uint32_t cropY = (chroma == 1 ? 2 : 1) * (2 - frameMbsOnly);

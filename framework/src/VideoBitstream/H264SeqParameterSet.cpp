@@ -1,6 +1,8 @@
 // H.264 sequence parameter set: only as far as the picture size.
 #include "H264SeqParameterSet.h"
 
+#include "NalUnits.h"
+
 #include <vector>
 
 namespace {
@@ -17,23 +19,6 @@ bool highProfile(unsigned profile)
     default:
         return false;
     }
-}
-
-// Drops the emulation-prevention byte of every 00 00 03 sequence.
-std::vector<unsigned char> unescape(const unsigned char* data, unsigned length)
-{
-    std::vector<unsigned char> out;
-    out.reserve(length);
-    unsigned zeros = 0;
-    for (unsigned i = 0; i < length; ++i) {
-        if (zeros >= 2 && data[i] == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = data[i] == 0 ? zeros + 1 : 0;
-        out.push_back(data[i]);
-    }
-    return out;
 }
 
 void skipScalingList(const unsigned char* data, unsigned length, unsigned& bit, int size)
@@ -91,7 +76,8 @@ bool h264_decode_seq_parameter_set(const char* raw, unsigned rawLength, int& wid
 {
     if (raw == nullptr || rawLength == 0)
         return false;
-    std::vector<unsigned char> bytes = unescape(reinterpret_cast<const unsigned char*>(raw), rawLength);
+    std::vector<uint8_t> bytes =
+        videobitstream::withoutEmulationPrevention(reinterpret_cast<const uint8_t*>(raw), rawLength);
     const unsigned char* data = bytes.data();
     const unsigned length = static_cast<unsigned>(bytes.size());
     auto truncated = [&](unsigned bit) { return bit > length * 8; };

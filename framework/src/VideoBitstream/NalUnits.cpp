@@ -54,22 +54,13 @@ int nalType(const uint8_t* nal, Codec codec)
     return nal[0] & 0x1F;
 }
 
-// The payload of a NAL unit without its emulation-prevention bytes, at
-// most limit bytes of it.
+// The payload of a NAL unit behind skip bytes, without its emulation-
+// prevention bytes, at most limit bytes of it.
 std::vector<uint8_t> payloadOf(const NalUnit& unit, size_t skip, size_t limit)
 {
-    std::vector<uint8_t> bytes;
-    size_t zeros = 0;
-    for (size_t i = skip; i < unit.size && bytes.size() < limit; ++i) {
-        uint8_t byte = unit.data[i];
-        if (zeros >= 2 && byte == 3) {
-            zeros = 0;
-            continue;
-        }
-        zeros = byte == 0 ? zeros + 1 : 0;
-        bytes.push_back(byte);
-    }
-    return bytes;
+    if (skip >= unit.size)
+        return {};
+    return withoutEmulationPrevention(unit.data + skip, unit.size - skip, limit);
 }
 
 // An H.264 slice whose slice_type is I or SI.
@@ -128,6 +119,22 @@ bool isKeyType(int type, Codec codec)
 }
 
 } // namespace
+
+std::vector<uint8_t> withoutEmulationPrevention(const uint8_t* data, size_t size, size_t limit)
+{
+    std::vector<uint8_t> bytes;
+    size_t zeros = 0;
+    for (size_t i = 0; i < size && bytes.size() < limit; ++i) {
+        uint8_t byte = data[i];
+        if (zeros >= 2 && byte == 3) {
+            zeros = 0;
+            continue;
+        }
+        zeros = byte == 0 ? zeros + 1 : 0;
+        bytes.push_back(byte);
+    }
+    return bytes;
+}
 
 NalScanner::NalScanner(const uint8_t* data, size_t size, Codec codec, bool untilPicture)
     : m_data(data), m_size(data != nullptr ? size : 0), m_start(0), m_codec(codec), m_untilPicture(untilPicture)

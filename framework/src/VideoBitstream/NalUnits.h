@@ -40,6 +40,10 @@ private:
     bool m_untilPicture;
 };
 
+// The bytes of a NAL unit, or of a stretch of one, without the emulation-
+// prevention byte of every 00 00 03; at most limit bytes of the result.
+std::vector<uint8_t> withoutEmulationPrevention(const uint8_t* data, size_t size, size_t limit = SIZE_MAX);
+
 // The NAL units of an Annex B buffer, in order.
 std::vector<NalUnit> splitAnnexB(const uint8_t* data, size_t size, Codec codec);
 

@@ -3,27 +3,20 @@
 // marker in the home folder for an address in use, and only then.
 #include <LoopbackPort.h>
 #include <MariaDbFixture.h>
+#include <ProgramRun.h>
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -72,47 +65,19 @@ struct Ended {
 // at most 15 s.
 Ended RunToEnd(const std::string& home, std::vector<std::string> args)
 {
-    std::string program = testing_support::binDir() + "/serverhost";
-    args.insert(args.begin(), program);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::strncmp(*entry, "HOME=", 5) != 0)
-            environment.push_back(*entry);
-    }
-    environment.push_back("HOME=" + home);
-    std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (auto& entry : environment)
-        envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string log = home + "/out.log";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    args.insert(args.begin(), testing_support::binDir() + "/serverhost");
+    wardex_testing::ProgramOptions options;
+    options.environment = {"HOME=" + home};
+    options.outputFile = home + "/out.log";
+    options.errorFile = options.outputFile;
     Ended ended;
-    if (spawned != 0)
+    wardex_testing::ProgramRun program;
+    if (!program.start(args, options))
         return ended;
-    int status = 0;
-    bool done = false;
-    for (int i = 0; i < 750 && !done; ++i) {
-        done = waitpid(pid, &status, WNOHANG) == pid;
-        if (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!done) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    } else if (WIFEXITED(status)) {
-        ended.code = WEXITSTATUS(status);
-    }
-    ended.output = ReadAll(log);
+    if (program.wait(std::chrono::seconds(15)) != wardex_testing::ProgramRun::kNotExited)
+        ended.code = program.exitCode();
+    program.stop();
+    ended.output = ReadAll(options.outputFile);
     return ended;
 }
 

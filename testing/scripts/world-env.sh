@@ -1,0 +1,34 @@
+# What the scripts/run tests share, sourced by them: free loopback ports,
+# the failure line, and the WARDEX_* variables that put a whole run (data,
+# settings, ports, passwords) into the test's own work folder.
+
+# A loopback port nothing listens on.
+free_port() {
+  local port
+  while :; do
+    port=$(( (RANDOM % 30000) + 20000 ))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
+  done
+}
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# world_env WORK BUILD_DIR CLIPS_DIR NAME: NAME starts the admin password.
+world_env() {
+  local work=$1 build=$2 clips=$3 name=$4
+  export WARDEX_BUILD_DIR=$build
+  export WARDEX_RUN_DIR=$work/run
+  export WARDEX_CLIPS_DIR=$clips
+  export WARDEX_DB_DATA=$work/db
+  export WARDEX_DB_INI=$work/database.ini
+  export WARDEX_DB_PORT=$(free_port)
+  export WARDEX_DEVICE_PORT=$(free_port)
+  export WARDEX_DEVICE_SEARCH_PORT=$(free_port)
+  export WARDEX_SERVER_PORT=$(free_port)
+  export WARDEX_CLOUD_REGION_PORT=$(free_port)
+  export WARDEX_CLOUD_SEARCH_PORT=$(free_port)
+  export WARDEX_CLOUD_INI=$work/cloud.ini
+  # Given passwords: nothing is written beside the programs.
+  export WARDEX_ADMIN_PASSWORD=$name-$RANDOM$RANDOM
+  export WARDEX_STORAGE_PASSWORD=$(head -c 2048 /dev/urandom | tr -dc 'a-z' | head -c 14)
+}
