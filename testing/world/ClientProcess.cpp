@@ -152,6 +152,20 @@ void ClientProcess::removeDatabaseIni()
     unlink((m_folder + "/database.ini").c_str());
 }
 
+bool ClientProcess::useServer(const std::string& server)
+{
+    if (m_folder.empty())
+        return false;
+    // Qt's native settings on Linux: an INI file named after organisation
+    // and application under XDG_CONFIG_HOME.
+    std::string folder = m_folder + "/config/Quendra";
+    mkdir(folder.c_str(), 0700);
+    std::ofstream out(folder + "/WardexLite.conf", std::ios::trunc);
+    out << "[normal]\nlast_ip=" << server << "\nhistory_ips=\"" << server << ";\"\n";
+    out.close();
+    return out.good();
+}
+
 std::vector<std::string> ClientProcess::environment() const
 {
     return {"HOME=" + m_folder + "/home",

@@ -40,6 +40,10 @@ public:
     // database.ini as given, for files that are wrong on purpose.
     bool writeDatabaseIni(const std::string& text);
     void removeDatabaseIni();
+    // The login's server history of the program's native settings holds
+    // only this server ("127.0.0.1:PORT"), so that the login dialog, which
+    // shows no server field, connects to it.
+    bool useServer(const std::string& server);
 
     // Starts the program with these arguments; false when it could not.
     bool start(const std::vector<std::string>& arguments = {});
