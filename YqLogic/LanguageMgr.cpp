@@ -1,17 +1,12 @@
 #include "LanguageMgr.h"
 
+#include "ClientParams.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSettings>
 #include <QTranslator>
-
-namespace {
-
-const char* const kLanguageKey = "language/currentLanCode";
-
-} // namespace
 
 LanguageMgr::LanguageMgr(QObject* parent) : QObject(parent)
 {
@@ -35,20 +30,24 @@ QString LanguageMgr::translationDir() const
 
 void LanguageMgr::init(QApplication* app)
 {
-    QSettings settings(baseDir() + "/params.ini", QSettings::IniFormat);
-    _curCode = settings.value(kLanguageKey, QString()).toString();
+    const ClientParams params(baseDir());
+    // A code that is not a locale name reads as empty, so the file names
+    // below stay inside the translation folder.
+    _curCode = params.languageCode();
     delete _appTranslator;
     delete _qtTranslator;
     _appTranslator = new QTranslator(app);
     _qtTranslator = new QTranslator(app);
     if (_curCode.isEmpty()) {
         _curCode = QLocale::system().name();
-        settings.setValue(kLanguageKey, _curCode);
-        settings.sync();
+        params.setLanguageCode(_curCode);
     }
-    if (_appTranslator->load(translationDir() + _curCode + ".qm"))
+    // The folder goes apart from the name: the translator shortens the name
+    // at "_" and "." while it looks for a file, and must not shorten the
+    // folder's path with it.
+    if (_appTranslator->load(_curCode, translationDir()))
         QCoreApplication::installTranslator(_appTranslator);
-    if (_qtTranslator->load(translationDir() + "qt_" + _curCode + ".qm"))
+    if (_qtTranslator->load("qt_" + _curCode, translationDir()))
         QCoreApplication::installTranslator(_qtTranslator);
 
     const std::pair<const char*, QString> table[] = {

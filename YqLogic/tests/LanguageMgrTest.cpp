@@ -94,3 +94,53 @@ TEST(LanguageMgr, UntranslatedTableAndAnUnlistedCode)
     EXPECT_EQ("", mgr.lanToCode("Klingon"));
     EXPECT_EQ((QStringList{"French", "German"}), mgr.suportedLanguages());
 }
+
+// Stored codes that are not locale names read as an empty key. Traps lie
+// where such a code, or the translator shortening a path at "_" and ".",
+// would reach outside the translation folder: none may be loaded.
+TEST(LanguageMgr, OnlyLocaleNamesChooseTheTranslation)
+{
+    const QString system = QLocale::system().name();
+    const struct {
+        QString stored;
+        QString used;
+        QString language;
+    } cases[] = {
+        {"de_DE", "de_DE", "Deutsch"},
+        {"de", "de", ""},
+        {"fil", "fil", ""},
+        {"fr_FR", "fr_FR", "French"},
+        {"", system, ""},
+        {"../x", system, ""},
+        {"en_US/../../etc", system, ""},
+        {"de_DE/../../x", system, ""},
+        {QString(300, QChar('a')), system, ""},
+        {QString("de") + QChar(0) + "_DE", system, ""},
+        {"de DE", system, ""},
+        {"de_DE ", system, ""},
+        {"DE_de", system, ""},
+        {"de_DEU", system, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored.left(40).toStdString());
+        QTemporaryDir root;
+        const QString base = root.path() + "/base_dir";
+        QDir().mkpath(base + "/translation/client");
+        ASSERT_TRUE(QFile::copy(built("de_DE.qm"), base + "/translation/client/de_DE.qm"));
+        for (const QString& trap : {base + "/translation/x.qm", base + "/translation/etc.qm", root.path() + "/base.qm"})
+            ASSERT_TRUE(QFile::copy(built("fr_FR.qm"), trap));
+        QSettings(base + "/params.ini", QSettings::IniFormat).setValue("language/currentLanCode", c.stored);
+
+        FolderLanguageMgr mgr(base);
+        mgr.init(qApp);
+        EXPECT_EQ(c.used, mgr.curCode());
+        if (!c.language.isEmpty()) {
+            EXPECT_EQ(c.language, mgr.curLanguage());
+        }
+        EXPECT_EQ("French", QCoreApplication::translate("LanguageMgr", "French")) << "a trap was loaded";
+        if (c.used == system && system != c.stored) {
+            QSettings settings(base + "/params.ini", QSettings::IniFormat);
+            EXPECT_EQ(system, settings.value("language/currentLanCode").toString()) << "written back as for an empty key";
+        }
+    }
+}
