@@ -4,16 +4,16 @@
 
 #include <QDialog>
 
-enum LoginType : int {
-    NormalLogin = 0,
-    UserRestartLogin = 2,
-    CrashRestartLogin = 3,
-};
-
 class LoginDlg : public QDialog
 {
     Q_OBJECT
 
 public:
+    enum LoginType {
+        NormalStart = 0,
+        UserRestart = 2,
+        CrashRestart = 3,
+    };
+
     explicit LoginDlg(LoginType type, QWidget* parent = nullptr);
 };

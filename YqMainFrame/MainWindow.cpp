@@ -21,13 +21,13 @@ namespace {
 
 const int kRestartCode = 773;
 
-LoginType loginTypeFor(const QString& arg)
+LoginDlg::LoginType loginTypeFor(const QString& arg)
 {
     if (arg == QLatin1String("crash_restart"))
-        return static_cast<LoginType>(3);
+        return LoginDlg::CrashRestart;
     if (arg == QLatin1String("user_restart"))
-        return static_cast<LoginType>(2);
-    return static_cast<LoginType>(0);
+        return LoginDlg::UserRestart;
+    return LoginDlg::NormalStart;
 }
 
 } // namespace
