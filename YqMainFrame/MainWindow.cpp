@@ -53,6 +53,7 @@ void MainWindow::create()
 {
     _unloginBtn = new QPushButton(this);
     _unloginBtn->setToolTip(tr("Unlogin"));
+    _unloginBtn->setIcon(yqSkinMgr()->getIcon("MainFrame", "unlogin.png", QSize(15, 15), 0, 0));
     _unloginBtn->setIconSize(QSize(15, 15));
     _unloginBtn->setProperty("buttonType", "typeIconBtn");
     _unloginBtn->setObjectName("unloginBtn");

@@ -25,6 +25,9 @@ namespace {
 const char* const kLoginTitle = "Connect to Server";
 const char* const kMainTitle = "Wardex";
 const char* const kQuestionTitle = "Question";
+// The user field inside the fixed-size login dialog.
+const int kUserFieldX = 420;
+const int kUserFieldY = 121;
 
 class ClientLoginTest : public ::testing::Test {
 protected:
@@ -43,24 +46,31 @@ protected:
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
     }
 
-    // Types user and password into the dialog's fields, in their order,
+    // Clicks into the user field (the Connect button has the focus), types
+    // over what the history put there, then the password in the next field,
     // and presses Return, as a person does.
     void typeLogin(unsigned long dialog, const std::string& shotPrefix)
     {
         ASSERT_TRUE(m_input.focus(dialog));
-        ASSERT_TRUE(m_input.key({"Tab"}));
+        ASSERT_TRUE(m_input.click(dialog, kUserFieldX, kUserFieldY));
+        ASSERT_TRUE(m_input.key({"ctrl+a"}));
         ASSERT_TRUE(m_input.type("admin"));
-        ASSERT_TRUE(m_input.key({"Tab"}));
+        ASSERT_TRUE(m_input.key({"Tab", "ctrl+a"}));
         ASSERT_TRUE(m_input.type(m_server.Password()));
         EXPECT_FALSE(m_client->screenshot(dialog, shotPrefix + "-dialog").empty());
         ASSERT_TRUE(m_input.key({"Return"}));
-        std::this_thread::sleep_for(150ms);
-        EXPECT_FALSE(m_client->screenshot(dialog, shotPrefix + "-progress").empty());
+        // The load after the login is short here: a few frames of it, until
+        // the main window is up.
+        for (int frame = 0; frame < 6; ++frame) {
+            EXPECT_FALSE(m_client->screenshot(0, shotPrefix + "-progress-" + std::to_string(frame)).empty());
+            if (m_client->window(kMainTitle, 0ms) != 0)
+                break;
+        }
     }
 
     // Clicks the log-out button at the window's top right corner and says
     // Ok to the question.
-    void logOut(unsigned long mainWindow)
+    void logOut(unsigned long mainWindow, const std::string& shotName)
     {
         wardex_testing::WindowLookup lookup(m_display.display());
         wardex_testing::WindowGeometry place;
@@ -68,6 +78,7 @@ protected:
         ASSERT_TRUE(m_input.click(mainWindow, place.width - 8, 7));
         unsigned long question = lookup.find(kQuestionTitle, 10s);
         ASSERT_NE(question, 0u);
+        EXPECT_FALSE(m_client->screenshot(0, shotName).empty());
         ASSERT_TRUE(m_input.focus(question));
         ASSERT_TRUE(m_input.key({"Return"}));
     }
@@ -107,7 +118,7 @@ TEST_F(ClientLoginTest, ATypedLoginShowsTheMainWindowAndLogOutRestartsTwice)
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(m_client->screenshot(0, "first-main-window").empty());
 
-    logOut(mainWindow);
+    logOut(mainWindow, "first-log-out-question");
     EXPECT_EQ(m_client->wait(20s), 0) << m_client->log();
     pid_t copy = expectRestartedCopy();
     ASSERT_NE(copy, 0);
@@ -117,7 +128,7 @@ TEST_F(ClientLoginTest, ATypedLoginShowsTheMainWindowAndLogOutRestartsTwice)
     mainWindow = m_client->window(kMainTitle, 30s);
     ASSERT_NE(mainWindow, 0u) << m_client->log();
     EXPECT_FALSE(m_client->screenshot(0, "second-main-window").empty());
-    logOut(mainWindow);
+    logOut(mainWindow, "second-log-out-question");
     EXPECT_EQ(m_client->waitCopy(copy, 20s), 0);
     pid_t next = expectRestartedCopy();
     EXPECT_NE(next, copy);

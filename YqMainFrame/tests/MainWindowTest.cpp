@@ -89,6 +89,7 @@ TEST_F(MainWindowTest, ConstructionLeavesAHiddenWindowWithTheSkinsStyle)
     ASSERT_NE(unlogin, nullptr);
     EXPECT_EQ(unlogin->property("buttonType").toString(), "typeIconBtn");
     EXPECT_EQ(unlogin->size(), QSize(15, 15));
+    EXPECT_FALSE(unlogin->icon().isNull());
     auto* tabs = window.findChild<TabWidget*>();
     ASSERT_NE(tabs, nullptr);
     ASSERT_EQ(tabs->count(), 1);
