@@ -1,0 +1,163 @@
+// The main window's login half: what construction leaves, the login's two
+// ends, and the questions before log-out and close.
+#include "MainWindow.h"
+
+#include <IClientUiElement.h>
+#include <TabWidget.h>
+#include <YqLogic.h>
+#include <sharedata/CClient.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs act on the next modal window (the login dialog, a question box) once
+// it shows; polls, since the modal call blocks the test until it ends.
+void whenModal(std::function<void(QWidget*)> act)
+{
+    auto* poll = new QTimer();
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, act, tries]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr && ++*tries < 250)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (modal != nullptr)
+            act(modal);
+    });
+    poll->start(20);
+}
+
+void endDialog(int result)
+{
+    whenModal([result](QWidget* modal) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(result);
+    });
+}
+
+// Answers a question box by the text of one of its buttons.
+void answer(const QString& button, QString* asked = nullptr)
+{
+    whenModal([button, asked](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr)
+            return;
+        if (asked != nullptr)
+            *asked = box->text();
+        for (QAbstractButton* candidate : box->buttons()) {
+            if (candidate->text() == button) {
+                candidate->click();
+                return;
+            }
+        }
+    });
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        if (CClient::GetInstence() != nullptr)
+            CClient::ReleaseInstence();
+        IClientUiElement::setNotifyCallBack(nullptr, nullptr);
+    }
+};
+
+TEST_F(MainWindowTest, ConstructionLeavesAHiddenWindowWithTheSkinsStyle)
+{
+    g_strStyleSheet.clear();
+    MainWindow window(nullptr);
+    EXPECT_EQ(g_mainwindow, &window);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), "Wardex");
+    EXPECT_EQ(window.objectName(), "mainWindow");
+    EXPECT_FALSE(g_strStyleSheet.isEmpty());
+    EXPECT_EQ(window.styleSheet(), g_strStyleSheet);
+    auto* unlogin = window.findChild<QPushButton*>("unloginBtn");
+    ASSERT_NE(unlogin, nullptr);
+    EXPECT_EQ(unlogin->property("buttonType").toString(), "typeIconBtn");
+    EXPECT_EQ(unlogin->size(), QSize(15, 15));
+    EXPECT_FALSE(unlogin->icon().isNull());
+    auto* tabs = window.findChild<TabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), 1);
+    EXPECT_EQ(tabs->tabText(0), "New Workspace");
+    EXPECT_EQ(CClient::GetInstence(), nullptr);
+    EXPECT_FALSE(window.isLogined());
+}
+
+TEST_F(MainWindowTest, ARejectedLoginLeavesNoClientBehind)
+{
+    for (const char* argument : {"", "user_restart", "crash_restart", "other"}) {
+        MainWindow window(nullptr);
+        endDialog(0);
+        EXPECT_EQ(window.login(argument), 0) << argument;
+        EXPECT_EQ(CClient::GetInstence(), nullptr) << argument;
+        EXPECT_FALSE(window.isLogined()) << argument;
+        EXPECT_EQ(IClientUiElement::s_pFun, nullptr) << argument;
+    }
+}
+
+TEST_F(MainWindowTest, LogOutAsksAndEndsTheLoopWithTheRestartCode)
+{
+    MainWindow window(nullptr);
+    endDialog(1);
+    ASSERT_EQ(window.login(QString()), 1);
+    EXPECT_TRUE(window.isLogined());
+    EXPECT_NE(CClient::GetInstence(), nullptr);
+    EXPECT_NE(IClientUiElement::s_pFun, nullptr);
+    EXPECT_EQ(IClientUiElement::s_userdata, &window);
+
+    QString asked;
+    answer("Cancel", &asked);
+    window.unLogin();
+    EXPECT_EQ(asked, "Are you sure you want to unlogin current user?");
+    EXPECT_TRUE(window.isLogined());
+    EXPECT_NE(CClient::GetInstence(), nullptr);
+
+    QEventLoop loop;
+    QTimer::singleShot(0, [&window]() {
+        answer("Ok");
+        window.unLogin();
+    });
+    // QCoreApplication::exit ends the innermost running loop.
+    QTimer::singleShot(10000, &loop, [&loop]() { loop.exit(-2); });
+    EXPECT_EQ(loop.exec(), 773);
+    EXPECT_FALSE(window.isLogined());
+    EXPECT_EQ(CClient::GetInstence(), nullptr);
+}
+
+TEST_F(MainWindowTest, CloseAsksFirstAndLogsOutOnOk)
+{
+    MainWindow window(nullptr);
+    endDialog(1);
+    ASSERT_EQ(window.login("user_restart"), 1);
+    window.show();
+
+    QString asked;
+    answer("Cancel", &asked);
+    window.close();
+    EXPECT_EQ(asked, "Are you sure you want to quit?");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isLogined());
+
+    answer("Ok");
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.isLogined());
+    EXPECT_EQ(CClient::GetInstence(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,314 @@
+#include "ClientProcess.h"
+
+#include "Screenshot.h"
+#include "WindowLookup.h"
+
+#include <TestPaths.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace wardex_testing {
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool copyFile(const std::string& from, const std::string& to, mode_t mode)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    if (!in || !out)
+        return false;
+    out << in.rdbuf();
+    out.close();
+    return out.good() && chmod(to.c_str(), mode) == 0;
+}
+
+std::string executableOf(pid_t pid)
+{
+    char target[4096];
+    std::string link = "/proc/" + std::to_string(pid) + "/exe";
+    ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+    if (n <= 0)
+        return {};
+    return std::string(target, static_cast<size_t>(n));
+}
+
+// A zombie still shows in /proc but runs no more.
+bool isZombie(pid_t pid)
+{
+    std::string stat = readFile("/proc/" + std::to_string(pid) + "/stat");
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z';
+}
+
+int codeOf(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return ProgramRun::kNotExited;
+}
+
+} // namespace
+
+ClientProcess::ClientProcess(std::string display, const std::string& folder)
+    : m_display(std::move(display))
+{
+    // The copy a restart starts is detached from the program that starts
+    // it; as a subreaper this process inherits it and can reap it.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
+    if (folder.empty()) {
+        makeFolder();
+        return;
+    }
+    m_folder = folder;
+    m_program = folder + "/Wardex";
+}
+
+ClientProcess::~ClientProcess()
+{
+    m_run.stop(std::chrono::seconds(1));
+    if (m_ownsFolder)
+        killCopies();
+}
+
+bool ClientProcess::makeFolder()
+{
+    std::string base = testing_support::workDir() + "/client";
+    mkdir(testing_support::workDir().c_str(), 0755);
+    mkdir(base.c_str(), 0755);
+    std::string pattern = base + "/run-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr)
+        return false;
+    std::string folder = name.data();
+    std::string program = folder + "/Wardex";
+    if (!copyFile(testing_support::binDir() + "/Wardex", program, 0755))
+        return false;
+    for (const char* data : {"skin", "translation", "Resources", "emap"}) {
+        if (!linkDataFolder(folder + "/" + data))
+            return false;
+    }
+    for (const char* own : {"home", "tmp", "config", "data", "cache", "runtime"}) {
+        if (mkdir((folder + "/" + own).c_str(), 0700) != 0)
+            return false;
+    }
+    m_folder = folder;
+    m_program = program;
+    m_ownsFolder = true;
+    return true;
+}
+
+bool ClientProcess::linkDataFolder(const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    std::string target = testing_support::binDir() + "/" + name;
+    struct stat info {};
+    if (stat(target.c_str(), &info) != 0)
+        return false;
+    return symlink(target.c_str(), path.c_str()) == 0;
+}
+
+bool ClientProcess::useDatabase(const std::string& host, unsigned int port, const std::string& user,
+                                const std::string& password, const std::string& name)
+{
+    std::ostringstream text;
+    text << "[database]\nhost=" << host << "\nport=" << port << "\nuser=" << user << "\npassword=" << password
+         << "\nname=" << name << "\n";
+    return writeDatabaseIni(text.str());
+}
+
+bool ClientProcess::writeDatabaseIni(const std::string& text)
+{
+    if (m_folder.empty())
+        return false;
+    std::string path = m_folder + "/database.ini";
+    std::ofstream out(path, std::ios::trunc);
+    out << text;
+    out.close();
+    return out.good() && chmod(path.c_str(), 0600) == 0;
+}
+
+void ClientProcess::removeDatabaseIni()
+{
+    unlink((m_folder + "/database.ini").c_str());
+}
+
+bool ClientProcess::useServer(const std::string& server)
+{
+    if (m_folder.empty())
+        return false;
+    // Qt's native settings on Linux: an INI file named after organisation
+    // and application under XDG_CONFIG_HOME.
+    std::string folder = m_folder + "/config/Quendra";
+    mkdir(folder.c_str(), 0700);
+    std::ofstream out(folder + "/WardexLite.conf", std::ios::trunc);
+    out << "[normal]\nlast_ip=" << server << "\nhistory_ips=\"" << server << ";\"\n";
+    out.close();
+    return out.good();
+}
+
+std::vector<std::string> ClientProcess::environment() const
+{
+    return {"HOME=" + m_folder + "/home",
+            "TMPDIR=" + m_folder + "/tmp",
+            "XDG_CONFIG_HOME=" + m_folder + "/config",
+            "XDG_DATA_HOME=" + m_folder + "/data",
+            "XDG_CACHE_HOME=" + m_folder + "/cache",
+            "XDG_RUNTIME_DIR=" + m_folder + "/runtime",
+            "DISPLAY=" + m_display,
+            "QT_QPA_PLATFORM=xcb",
+            // The program's own database.ini, never one of the test's.
+            "WARDEX_DB_INI"};
+}
+
+bool ClientProcess::start(const std::vector<std::string>& arguments)
+{
+    if (m_folder.empty())
+        return false;
+    std::vector<std::string> argv{m_program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    ProgramOptions options;
+    options.environment = environment();
+    options.errorFile = m_folder + "/stderr.log";
+    return m_run.start(argv, options);
+}
+
+int ClientProcess::wait(std::chrono::milliseconds timeout)
+{
+    return m_run.wait(timeout);
+}
+
+bool ClientProcess::stop(std::chrono::milliseconds grace)
+{
+    return m_run.stop(grace);
+}
+
+void ClientProcess::kill()
+{
+    if (m_run.pid() > 0 && m_run.running())
+        ::kill(m_run.pid(), SIGKILL);
+    m_run.wait(std::chrono::seconds(5));
+}
+
+bool ClientProcess::running()
+{
+    return m_run.running();
+}
+
+unsigned long ClientProcess::window(const std::string& title, std::chrono::milliseconds timeout)
+{
+    WindowLookup lookup(m_display);
+    if (!lookup.connected())
+        return 0;
+    return lookup.find(title, timeout);
+}
+
+std::string ClientProcess::screenshot(unsigned long window, const std::string& name)
+{
+    if (window == 0)
+        return Screenshot::ofScreen(m_display, name);
+    return Screenshot::ofWindow(m_display, window, name);
+}
+
+std::vector<pid_t> ClientProcess::runningCopies()
+{
+    std::vector<pid_t> copies;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return copies;
+    while (dirent* entry = readdir(proc)) {
+        char* end = nullptr;
+        long number = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0')
+            continue;
+        pid_t pid = static_cast<pid_t>(number);
+        if (pid == m_run.pid() || isZombie(pid) || executableOf(pid) != m_program)
+            continue;
+        copies.push_back(pid);
+    }
+    closedir(proc);
+    return copies;
+}
+
+pid_t ClientProcess::restartedCopy(std::chrono::milliseconds timeout)
+{
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        std::vector<pid_t> copies = runningCopies();
+        if (!copies.empty())
+            return copies.front();
+        if (std::chrono::steady_clock::now() >= until)
+            return 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
+std::vector<std::string> ClientProcess::commandLine(pid_t pid)
+{
+    std::string raw = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    std::vector<std::string> arguments;
+    size_t start = 0;
+    while (start < raw.size()) {
+        size_t end = raw.find('\0', start);
+        if (end == std::string::npos)
+            end = raw.size();
+        arguments.push_back(raw.substr(start, end - start));
+        start = end + 1;
+    }
+    return arguments;
+}
+
+int ClientProcess::waitCopy(pid_t copy, std::chrono::milliseconds timeout)
+{
+    auto until = std::chrono::steady_clock::now() + timeout;
+    while (true) {
+        int status = 0;
+        pid_t done = waitpid(copy, &status, WNOHANG);
+        if (done == copy)
+            return codeOf(status);
+        if (done < 0)
+            return ProgramRun::kNotExited;
+        if (std::chrono::steady_clock::now() >= until)
+            return ProgramRun::kNotExited;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+void ClientProcess::killCopies()
+{
+    for (pid_t copy : runningCopies()) {
+        ::kill(copy, SIGKILL);
+        waitpid(copy, nullptr, 0);
+    }
+}
+
+std::string ClientProcess::log() const
+{
+    return readFile(m_folder + "/Wardex.log");
+}
+
+std::string ClientProcess::errorOutput() const
+{
+    return readFile(m_folder + "/stderr.log");
+}
+
+} // namespace wardex_testing

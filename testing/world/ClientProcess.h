@@ -1,0 +1,96 @@
+// The client program as a child of a test, in a program folder of its own:
+// a copy of the built binary (the program keeps params.ini and Wardex.log
+// in its own folder, and Qt resolves a symbolic link to the real one),
+// links to the data folders beside it, its database.ini, and home,
+// temporary and XDG folders of its own, drawing on a display the test
+// gives. A copy the program starts of itself (the restart after a log-out)
+// becomes this process's child too, so it can be found, waited for and
+// stopped.
+#pragma once
+
+#include "ProgramRun.h"
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace wardex_testing {
+
+class ClientProcess {
+public:
+    // display: where the client draws (an XvfbServer's display). folder:
+    // the program folder of another ClientProcess to start in as well (a
+    // second instance of the same installation and user); empty for a new
+    // one.
+    explicit ClientProcess(std::string display, const std::string& folder = std::string());
+    ~ClientProcess();
+    ClientProcess(const ClientProcess&) = delete;
+    ClientProcess& operator=(const ClientProcess&) = delete;
+
+    // False when the program folder could not be made.
+    bool ready() const { return !m_folder.empty(); }
+    const std::string& folder() const { return m_folder; }
+    const std::string& programPath() const { return m_program; }
+
+    // database.ini naming that database; the password never reaches a
+    // command line.
+    bool useDatabase(const std::string& host, unsigned int port, const std::string& user,
+                     const std::string& password, const std::string& name);
+    // database.ini as given, for files that are wrong on purpose.
+    bool writeDatabaseIni(const std::string& text);
+    void removeDatabaseIni();
+    // The login's server history of the program's native settings holds
+    // only this server ("127.0.0.1:PORT"), so that the login dialog, which
+    // shows no server field, connects to it.
+    bool useServer(const std::string& server);
+
+    // Starts the program with these arguments; false when it could not.
+    bool start(const std::vector<std::string>& arguments = {});
+    // Waits up to timeout for the exit: the exit status (-1 as 255), 128 +
+    // the signal, or ProgramRun::kNotExited.
+    int wait(std::chrono::milliseconds timeout);
+    bool stop(std::chrono::milliseconds grace = std::chrono::seconds(3));
+    // SIGKILL, as a crash ends it, and reaped.
+    void kill();
+    bool running();
+    pid_t pid() const { return m_run.pid(); }
+
+    // The first shown window whose title holds title; 0 when none showed
+    // within timeout.
+    unsigned long window(const std::string& title, std::chrono::milliseconds timeout);
+    // The window (or the screen, for 0) into the test's artefacts; the
+    // file's path or empty.
+    std::string screenshot(unsigned long window, const std::string& name);
+
+    // A running copy of the program other than the one started here, found
+    // by its program path; 0 when none appeared within timeout.
+    pid_t restartedCopy(std::chrono::milliseconds timeout);
+    // The arguments of a process as /proc holds them, argv[0] first.
+    static std::vector<std::string> commandLine(pid_t pid);
+    // Waits up to timeout for a copy found by restartedCopy to exit: its
+    // exit status as wait() gives it.
+    int waitCopy(pid_t copy, std::chrono::milliseconds timeout);
+    // SIGKILL to every copy still running, reaped.
+    void killCopies();
+
+    // What the program wrote to its log so far.
+    std::string log() const;
+    // What the program wrote to standard error so far.
+    std::string errorOutput() const;
+
+private:
+    bool makeFolder();
+    bool linkDataFolder(const std::string& name);
+    std::vector<std::string> environment() const;
+    std::vector<pid_t> runningCopies();
+
+    std::string m_display;
+    std::string m_folder;
+    std::string m_program;
+    ProgramRun m_run;
+    // Only the maker of the folder clears up restarted copies at the end.
+    bool m_ownsFolder = false;
+};
+
+} // namespace wardex_testing
