@@ -147,7 +147,8 @@ TEST_F(ClientStartTest, AnUnusableDatabaseEndsTheProgramQuietly)
         ASSERT_TRUE(m_client->start());
         EXPECT_EQ(m_client->wait(30s), 0);
         std::string log = m_client->log();
-        size_t line = log.find("Connect to database failed.");
+        // At level 700, from main.
+        size_t line = log.find("[700] main: Connect to database failed.");
         ASSERT_NE(line, std::string::npos) << log;
         EXPECT_NE(log.find(c.named, line), std::string::npos) << log;
         EXPECT_NE(log.find("Start Wardex IP:  Port: 0"), std::string::npos) << log;

@@ -166,9 +166,34 @@ bool ClientProcess::useServer(const std::string& server)
     return out.good();
 }
 
+void ClientProcess::addEnvironment(const std::string& variable)
+{
+    m_extraEnvironment.push_back(variable);
+}
+
+bool ClientProcess::watchMessageBoxes()
+{
+    std::string spy = testing_support::workDir() + "/libwardex_message_box_spy.so";
+    if (m_folder.empty() || access(spy.c_str(), R_OK) != 0)
+        return false;
+    addEnvironment("LD_PRELOAD=" + spy);
+    addEnvironment("WARDEX_MESSAGE_BOX_LOG=" + m_folder + "/message-boxes.log");
+    return true;
+}
+
+std::vector<std::string> ClientProcess::messageBoxes() const
+{
+    std::istringstream text(readFile(m_folder + "/message-boxes.log"));
+    std::vector<std::string> boxes;
+    std::string line;
+    while (std::getline(text, line))
+        boxes.push_back(line);
+    return boxes;
+}
+
 std::vector<std::string> ClientProcess::environment() const
 {
-    return {"HOME=" + m_folder + "/home",
+    std::vector<std::string> variables{"HOME=" + m_folder + "/home",
             "TMPDIR=" + m_folder + "/tmp",
             "XDG_CONFIG_HOME=" + m_folder + "/config",
             "XDG_DATA_HOME=" + m_folder + "/data",
@@ -178,6 +203,8 @@ std::vector<std::string> ClientProcess::environment() const
             "QT_QPA_PLATFORM=xcb",
             // The program's own database.ini, never one of the test's.
             "WARDEX_DB_INI"};
+    variables.insert(variables.end(), m_extraEnvironment.begin(), m_extraEnvironment.end());
+    return variables;
 }
 
 bool ClientProcess::start(const std::vector<std::string>& arguments)

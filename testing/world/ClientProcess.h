@@ -45,6 +45,15 @@ public:
     // shows no server field, connects to it.
     bool useServer(const std::string& server);
 
+    // "NAME=VALUE" for every later start, on top of the program's own
+    // folders (a session bus of the test's, for instance).
+    void addEnvironment(const std::string& variable);
+    // Every later start records the message boxes the program shows (see
+    // messageBoxes); false when the recorder is not built.
+    bool watchMessageBoxes();
+    // "title<TAB>text" of each message box shown so far, in order.
+    std::vector<std::string> messageBoxes() const;
+
     // Starts the program with these arguments; false when it could not.
     bool start(const std::vector<std::string>& arguments = {});
     // Waits up to timeout for the exit: the exit status (-1 as 255), 128 +
@@ -88,6 +97,7 @@ private:
     std::string m_display;
     std::string m_folder;
     std::string m_program;
+    std::vector<std::string> m_extraEnvironment;
     ProgramRun m_run;
     // Only the maker of the folder clears up restarted copies at the end.
     bool m_ownsFolder = false;

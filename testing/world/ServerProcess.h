@@ -24,7 +24,12 @@
 namespace wardex_testing {
 
 struct ServerOptions {
+    // The port of the first start; 0 for a free one.
+    int port = 0;
     int maxUsers = 100;
+    // Seeds an empty database (administrator, storage account, devices);
+    // without it the database is served as it is.
+    bool seed = true;
     // Passed after the usual arguments, e.g. {"--devices", "2"}.
     std::vector<std::string> extraArgs;
 };
@@ -62,14 +67,16 @@ public:
         }
         chmod(ini.c_str(), 0600);
         if (m_port == 0)
-            m_port = FreeLoopbackPort();
+            m_port = options.port != 0 ? options.port : FreeLoopbackPort();
         m_output = m_folder + "/out.log";
         std::vector<std::string> args = {testing_support::binDir() + "/serverhost", "--port", std::to_string(m_port),
-                                         "--database-ini", ini, "--seed", "--device-port", std::to_string(devicePort),
+                                         "--database-ini", ini, "--device-port", std::to_string(devicePort),
                                          "--max-users", std::to_string(options.maxUsers),
                                          "--admin-password-file", m_folder + "/admin-password",
                                          "--storage-password-file", m_folder + "/storage-password",
                                          "--pictures", m_folder};
+        if (options.seed)
+            args.push_back("--seed");
         args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
         ProgramOptions run;
         run.environment = {"HOME=" + m_folder};
@@ -80,7 +87,7 @@ public:
         bool listening = WaitListening();
         m_password = FirstLine(m_folder + "/admin-password");
         m_storagePassword = FirstLine(m_folder + "/storage-password");
-        return listening && !m_password.empty();
+        return listening && (!options.seed || !m_password.empty());
     }
 
     int Signal(int number) { return m_program.signal(number) ? 0 : -1; }

@@ -35,8 +35,11 @@ bool XdoTool::key(const std::vector<std::string>& keys)
 
 bool XdoTool::click(unsigned long window, int x, int y, int button)
 {
-    return run({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
-                "click", std::to_string(button)});
+    // No --sync: it waits for the pointer to move, forever when it is there
+    // already (a second click on the same spot). The click follows the move
+    // on the same connection, so the server takes them in order.
+    return run({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
+                std::to_string(button)});
 }
 
 bool XdoTool::installed()

@@ -1,0 +1,187 @@
+// The logins the client remembers between runs: with a Secret Service on
+// the session bus, a start after a crash logs in again by itself with the
+// last login; without one nothing is remembered, neither in the store nor
+// in any file of the client.
+#include "LoginDialogDriver.h"
+
+#include <ClientProcess.h>
+#include <DeviceSimProcess.h>
+#include <MariaDbFixture.h>
+#include <SecretServiceSession.h>
+#include <ServerProcess.h>
+#include <XvfbServer.h>
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using wardex_testing::ClientProcess;
+using wardex_testing::LoginDialogDriver;
+using wardex_testing::LoginInput;
+
+namespace {
+
+const int kUserFieldY = 121;
+
+// The text as Qt's data stream keeps strings: UTF-16, big-endian.
+std::string utf16BigEndian(const std::string& ascii)
+{
+    std::string out;
+    for (char c : ascii) {
+        out += '\0';
+        out += c;
+    }
+    return out;
+}
+
+// Every regular file below folder; symbolic links (the shared data folders
+// of the program folder) are not followed.
+void collectFiles(const std::string& folder, std::vector<std::string>& files)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = folder + "/" + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0)
+            continue;
+        if (S_ISDIR(info.st_mode))
+            collectFiles(path, files);
+        else if (S_ISREG(info.st_mode))
+            files.push_back(path);
+    }
+    closedir(dir);
+}
+
+// The files below folder that hold the password in either encoding.
+std::vector<std::string> filesHolding(const std::string& folder, const std::string& password)
+{
+    std::vector<std::string> files;
+    collectFiles(folder, files);
+    std::vector<std::string> holding;
+    for (const std::string& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string content = bytes.str();
+        if (content.find(password) != std::string::npos ||
+            content.find(utf16BigEndian(password)) != std::string::npos)
+            holding.push_back(path);
+    }
+    return holding;
+}
+
+class ClientRememberedLoginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!m_display.installed() || !wardex_testing::XdoTool::installed())
+            GTEST_SKIP() << "Xvfb or xdotool is not installed";
+        ASSERT_FALSE(m_display.display().empty());
+        ASSERT_TRUE(m_database.ready());
+        ASSERT_TRUE(m_device.Start({"--port", "0", "--frame-size", "1000"})) << m_device.Output();
+        ASSERT_TRUE(m_server.Start(m_database, m_device.Port())) << m_server.Output();
+        m_client = std::make_unique<ClientProcess>(m_display.display());
+        ASSERT_TRUE(m_client->ready());
+        ASSERT_TRUE(m_client->watchMessageBoxes());
+        const auto& s = m_database.settings();
+        ASSERT_TRUE(m_client->useDatabase(s.host, s.port, s.user, s.password, m_database.name()));
+        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
+        m_driver = std::make_unique<LoginDialogDriver>(m_display.display(), *m_client);
+    }
+
+    // A typed login up to the main window, then the program dies as in a
+    // crash.
+    void logInAndCrash(bool tickBoth)
+    {
+        ASSERT_TRUE(m_client->start());
+        const unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 30s);
+        ASSERT_NE(dialog, 0u) << m_client->errorOutput();
+        LoginInput input("admin", m_server.Password());
+        input.tickBoth = tickBoth;
+        ASSERT_TRUE(m_driver->typeLogin(dialog, input, "typed-login", kUserFieldY));
+        ASSERT_NE(m_client->window(LoginDialogDriver::kMainTitle, 30s), 0u) << m_client->log();
+        m_client->kill();
+    }
+
+    wardex_testing::XvfbServer m_display{"1920x1080x24"};
+    testing_support::ScratchDatabase m_database;
+    wardex_testing::DeviceSimProcess m_device;
+    wardex_testing::ServerProcess m_server;
+    std::unique_ptr<ClientProcess> m_client;
+    std::unique_ptr<LoginDialogDriver> m_driver;
+};
+
+TEST_F(ClientRememberedLoginTest, ACrashRestartLogsInByItselfWithTheSecretService)
+{
+    if (!wardex_testing::SecretServiceSession::installed())
+        GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon is not installed";
+    wardex_testing::SecretServiceSession secrets;
+    ASSERT_TRUE(secrets.ready());
+    m_client->addEnvironment("DBUS_SESSION_BUS_ADDRESS=" + secrets.busAddress());
+    logInAndCrash(false);
+
+    ASSERT_TRUE(m_client->start({"crash_restart"}));
+    const unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 30s);
+    ASSERT_NE(dialog, 0u) << m_client->errorOutput();
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_FALSE(m_client->screenshot(dialog, "crash-restart-dialog").empty());
+    const unsigned long mainWindow = m_client->window(LoginDialogDriver::kMainTitle, 30s);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - opened);
+    ASSERT_NE(mainWindow, 0u) << m_client->log();
+    RecordProperty("dialog_to_main_window_ms", static_cast<int>(elapsed.count()));
+    std::printf("crash restart: main window %lld ms after the login dialog showed\n",
+                static_cast<long long>(elapsed.count()));
+    // The dialog waits 1500 ms from its construction, a little before it
+    // shows; the login and the load come on top.
+    EXPECT_GE(elapsed, 1200ms);
+    EXPECT_LT(elapsed, 8000ms);
+    EXPECT_TRUE(m_client->messageBoxes().empty());
+    EXPECT_FALSE(m_client->screenshot(0, "crash-restart-main-window").empty());
+    EXPECT_EQ(std::vector<std::string>(), filesHolding(m_client->folder(), m_server.Password()));
+}
+
+TEST_F(ClientRememberedLoginTest, WithoutASecretServiceNothingIsRemembered)
+{
+    m_client->addEnvironment("DBUS_SESSION_BUS_ADDRESS=unix:path=" + m_client->folder() + "/runtime/no-bus-here");
+    // Remember Password and Auto Login both ticked: still nothing to log in
+    // with afterwards.
+    logInAndCrash(true);
+
+    const struct {
+        const char* what;
+        std::vector<std::string> arguments;
+    } starts[] = {
+        {"crash-restart", {"crash_restart"}},
+        {"ordinary-start-with-auto-login", {}},
+    };
+    size_t shown = 0;
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.what);
+        ASSERT_TRUE(m_client->start(start.arguments));
+        ASSERT_NE(m_client->window(LoginDialogDriver::kDialogTitle, 30s), 0u) << m_client->errorOutput();
+        // The automatic login runs, finds no password and says so.
+        EXPECT_EQ("Information\tPassword is Invalid",
+                  m_driver->answerBox(shown++, 10s, std::string("box-") + start.what));
+        EXPECT_EQ(m_client->window(LoginDialogDriver::kMainTitle, 3s), 0u);
+        m_client->kill();
+    }
+    EXPECT_EQ(std::vector<std::string>(), filesHolding(m_client->folder(), m_server.Password()));
+}
+
+} // namespace
