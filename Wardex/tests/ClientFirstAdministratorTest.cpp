@@ -2,6 +2,7 @@
 // client's login dialog against a server host that seeded nothing: the
 // dialog offers it only for a user table read as empty, writes the user,
 // its rights and its private view, and logs in with it.
+#include "ClientWorldTest.h"
 #include "ConfigDatabase.h"
 #include "LoginDialogDriver.h"
 
@@ -93,24 +94,21 @@ std::vector<uint8_t> bytes(const uint8_t* first, size_t count)
     return std::vector<uint8_t>(first, first + count);
 }
 
-class ClientFirstAdministratorTest : public ::testing::Test {
+class ClientFirstAdministratorTest : public ClientWorldTest {
 protected:
     void SetUp() override
     {
-        if (!m_display.installed() || !wardex_testing::XdoTool::installed())
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
         if (!loopbackPortFree(kDefaultServerPort))
             GTEST_SKIP() << "127.0.0.1:" << kDefaultServerPort << " is in use by another program";
-        ASSERT_FALSE(m_display.display().empty());
-        ASSERT_TRUE(m_database.ready());
+        ClientWorldTest::SetUp();
+        if (!worldReady())
+            return;
         ASSERT_TRUE(m_config.ready());
         addDevice();
-        ASSERT_TRUE(m_device.Start({"--port", "0", "--frame-size", "1000"})) << m_device.Output();
-        m_client = std::make_unique<ClientProcess>(m_display.display());
-        ASSERT_TRUE(m_client->ready());
+        startDevice();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_client->watchMessageBoxes());
-        const auto& s = m_database.settings();
-        ASSERT_TRUE(m_client->useDatabase(s.host, s.port, s.user, s.password, m_database.name()));
         m_driver = std::make_unique<LoginDialogDriver>(m_display.display(), *m_client);
     }
 
@@ -179,12 +177,7 @@ protected:
         return input;
     }
 
-    wardex_testing::XvfbServer m_display{"1920x1080x24"};
-    testing_support::ScratchDatabase m_database;
     wardex_testing::ConfigDatabase m_config{m_database};
-    wardex_testing::DeviceSimProcess m_device;
-    wardex_testing::ServerProcess m_server;
-    std::unique_ptr<ClientProcess> m_client;
     std::unique_ptr<LoginDialogDriver> m_driver;
     unsigned long m_dialog = 0;
     std::set<std::string> m_channelGuids;

@@ -1,6 +1,7 @@
 // Logins the server or the rights refuse, typed into the client's login
 // dialog against the real server host: each refusal shows its own text, and
 // the same dialog takes the next attempt, up to a login that works.
+#include "ClientWorldTest.h"
 #include "ConfigDatabase.h"
 #include "LoginDialogDriver.h"
 
@@ -34,23 +35,18 @@ const int kUserFieldY = 121;
 const char* const kLimitedUser = "watcher";
 const char* const kLimitedPassword = "watch-only-1";
 
-class ClientLoginFailureTest : public ::testing::Test {
+class ClientLoginFailureTest : public ClientWorldTest {
 protected:
     void SetUp() override
     {
-        if (!m_display.installed() || !wardex_testing::XdoTool::installed())
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_FALSE(m_display.display().empty());
-        ASSERT_TRUE(m_database.ready());
-        ASSERT_TRUE(m_device.Start({"--port", "0", "--frame-size", "1000"})) << m_device.Output();
-        ASSERT_TRUE(m_server.Start(m_database, m_device.Port())) << m_server.Output();
+        ClientWorldTest::SetUp();
+        if (!worldReady())
+            return;
+        startServer();
+        if (HasFatalFailure())
+            return;
         addLimitedUser();
-        m_client = std::make_unique<ClientProcess>(m_display.display());
-        ASSERT_TRUE(m_client->ready());
         ASSERT_TRUE(m_client->watchMessageBoxes());
-        const auto& s = m_database.settings();
-        ASSERT_TRUE(m_client->useDatabase(s.host, s.port, s.user, s.password, m_database.name()));
-        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         m_driver = std::make_unique<LoginDialogDriver>(m_display.display(), *m_client);
     }
 
@@ -93,11 +89,6 @@ protected:
         return !tarvelprotocol::GetLoginRespTokenDecode(answer.document.get(), &code, &status).empty() && code == 0;
     }
 
-    wardex_testing::XvfbServer m_display{"1920x1080x24"};
-    testing_support::ScratchDatabase m_database;
-    wardex_testing::DeviceSimProcess m_device;
-    wardex_testing::ServerProcess m_server;
-    std::unique_ptr<ClientProcess> m_client;
     std::unique_ptr<LoginDialogDriver> m_driver;
 };
 

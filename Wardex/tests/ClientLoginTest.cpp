@@ -1,13 +1,9 @@
 // A person's login into the client and log-out from it, against the server
 // host and the simulated device as the run script starts them: the login
 // dialog, the main window, and the restart a log-out asks for, twice.
-#include <ClientProcess.h>
-#include <DeviceSimProcess.h>
-#include <MariaDbFixture.h>
-#include <ServerProcess.h>
+#include "ClientWorldTest.h"
+
 #include <WindowLookup.h>
-#include <XdoTool.h>
-#include <XvfbServer.h>
 
 #include <gtest/gtest.h>
 
@@ -29,21 +25,13 @@ const char* const kQuestionTitle = "Question";
 const int kUserFieldX = 420;
 const int kUserFieldY = 121;
 
-class ClientLoginTest : public ::testing::Test {
+class ClientLoginTest : public ClientWorldTest {
 protected:
     void SetUp() override
     {
-        if (!m_display.installed() || !wardex_testing::XdoTool::installed())
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_FALSE(m_display.display().empty());
-        ASSERT_TRUE(m_database.ready());
-        ASSERT_TRUE(m_device.Start({"--port", "0", "--frame-size", "1000"})) << m_device.Output();
-        ASSERT_TRUE(m_server.Start(m_database, m_device.Port())) << m_server.Output();
-        m_client = std::make_unique<ClientProcess>(m_display.display());
-        ASSERT_TRUE(m_client->ready());
-        const auto& s = m_database.settings();
-        ASSERT_TRUE(m_client->useDatabase(s.host, s.port, s.user, s.password, m_database.name()));
-        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
+        ClientWorldTest::SetUp();
+        if (worldReady())
+            startServer();
     }
 
     // Clicks into the user field (the Connect button has the focus), types
@@ -99,12 +87,7 @@ protected:
         return copy;
     }
 
-    wardex_testing::XvfbServer m_display{"1920x1080x24"};
     wardex_testing::XdoTool m_input{m_display.display()};
-    testing_support::ScratchDatabase m_database;
-    wardex_testing::DeviceSimProcess m_device;
-    wardex_testing::ServerProcess m_server;
-    std::unique_ptr<ClientProcess> m_client;
 };
 
 TEST_F(ClientLoginTest, ATypedLoginShowsTheMainWindowAndLogOutRestartsTwice)

@@ -2,6 +2,7 @@
 // the session bus, a start after a crash logs in again by itself with the
 // last login; without one nothing is remembered, neither in the store nor
 // in any file of the client.
+#include "ClientWorldTest.h"
 #include "LoginDialogDriver.h"
 
 #include <ClientProcess.h>
@@ -85,22 +86,17 @@ std::vector<std::string> filesHolding(const std::string& folder, const std::stri
     return holding;
 }
 
-class ClientRememberedLoginTest : public ::testing::Test {
+class ClientRememberedLoginTest : public ClientWorldTest {
 protected:
     void SetUp() override
     {
-        if (!m_display.installed() || !wardex_testing::XdoTool::installed())
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_FALSE(m_display.display().empty());
-        ASSERT_TRUE(m_database.ready());
-        ASSERT_TRUE(m_device.Start({"--port", "0", "--frame-size", "1000"})) << m_device.Output();
-        ASSERT_TRUE(m_server.Start(m_database, m_device.Port())) << m_server.Output();
-        m_client = std::make_unique<ClientProcess>(m_display.display());
-        ASSERT_TRUE(m_client->ready());
+        ClientWorldTest::SetUp();
+        if (!worldReady())
+            return;
+        startServer();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(m_client->watchMessageBoxes());
-        const auto& s = m_database.settings();
-        ASSERT_TRUE(m_client->useDatabase(s.host, s.port, s.user, s.password, m_database.name()));
-        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         m_driver = std::make_unique<LoginDialogDriver>(m_display.display(), *m_client);
     }
 
@@ -118,11 +114,6 @@ protected:
         m_client->kill();
     }
 
-    wardex_testing::XvfbServer m_display{"1920x1080x24"};
-    testing_support::ScratchDatabase m_database;
-    wardex_testing::DeviceSimProcess m_device;
-    wardex_testing::ServerProcess m_server;
-    std::unique_ptr<ClientProcess> m_client;
     std::unique_ptr<LoginDialogDriver> m_driver;
 };
 

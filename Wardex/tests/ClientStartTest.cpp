@@ -1,5 +1,7 @@
 // The client program started as a person starts it: on a private X server,
 // in a program folder of its own, against a scratch database.
+#include "ClientWorldTest.h"
+
 #include <ClientProcess.h>
 #include <LoopbackPort.h>
 #include <MariaDbFixture.h>
@@ -30,19 +32,9 @@ bool exists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
-class ClientStartTest : public ::testing::Test {
+class ClientStartTest : public ClientWorldTest {
 protected:
-    void SetUp() override
-    {
-        if (!m_display.installed() || !wardex_testing::XdoTool::installed())
-            GTEST_SKIP() << "Xvfb or xdotool is not installed";
-        ASSERT_FALSE(m_display.display().empty());
-        ASSERT_TRUE(m_database.ready());
-        m_client = std::make_unique<ClientProcess>(m_display.display());
-        ASSERT_TRUE(m_client->ready());
-        const auto& s = m_database.settings();
-        ASSERT_TRUE(m_client->useDatabase(s.host, s.port, s.user, s.password, m_database.name()));
-    }
+    ClientStartTest() : ClientWorldTest("1280x800x24") {}
 
     // The guard's socket: the program's temporary folder is its own.
     std::string guardSocket() const { return m_client->folder() + "/tmp/Wardex_Client"; }
@@ -62,9 +54,6 @@ protected:
         EXPECT_EQ(second.wait(10s), 255);
     }
 
-    wardex_testing::XvfbServer m_display{"1280x800x24"};
-    testing_support::ScratchDatabase m_database;
-    std::unique_ptr<ClientProcess> m_client;
 };
 
 TEST_F(ClientStartTest, ASecondStartIsRefusedWhileTheFirstRuns)
