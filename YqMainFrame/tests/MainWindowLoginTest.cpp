@@ -59,7 +59,9 @@ private:
     std::thread m_thread;
 };
 
-// Types the login into the dialog once it shows as the modal window.
+// Types the login into the dialog once it shows as the modal window. The
+// hand-over is held open a little, at the dialog's accept and again as it
+// goes, so that events fall into it every time.
 void loginWhenShown(const QString& user, const QString& password)
 {
     auto* poll = new QTimer();
@@ -72,6 +74,9 @@ void loginWhenShown(const QString& user, const QString& password)
         poll->deleteLater();
         if (dialog == nullptr)
             return;
+        auto holdOpen = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
+        QObject::connect(dialog, &QDialog::accepted, holdOpen);
+        QObject::connect(dialog, &QObject::destroyed, holdOpen);
         userField(dialog)->setEditText(user);
         passwordField(dialog)->setText(password);
         connectButton(dialog)->click();
@@ -83,7 +88,6 @@ using MainWindowLogin = LoginFixture;
 
 TEST_F(MainWindowLogin, ServerEventsDuringTheHandOverReachOnlyLiveReceivers)
 {
-    // Rounds, so that events fall into the hand-over more than once.
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         auto window = std::make_unique<MainWindow>(nullptr);
@@ -103,8 +107,10 @@ TEST_F(MainWindowLogin, ServerEventsDuringTheHandOverReachOnlyLiveReceivers)
         window.reset();
         EXPECT_EQ(CClient::GetInstence(), nullptr);
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
-        CClient::CreateInstence();
+        // The plug-in's finished threads are joined before the next round.
+        server().reset();
         server().setServerContent(contentWithViewer(), When::Later);
+        CClient::CreateInstence();
     }
 }
 
