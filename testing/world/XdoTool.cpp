@@ -35,7 +35,10 @@ bool XdoTool::key(const std::vector<std::string>& keys)
 
 bool XdoTool::click(unsigned long window, int x, int y, int button)
 {
-    return run({"mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
+    // A synced move to where the pointer already is waits for ever: a step
+    // beside the target first makes the synced one a real move.
+    return run({"mousemove", "--window", std::to_string(window), std::to_string(x + 1), std::to_string(y + 1),
+                "mousemove", "--sync", "--window", std::to_string(window), std::to_string(x), std::to_string(y),
                 "click", std::to_string(button)});
 }
 
