@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
@@ -75,7 +76,13 @@ LoginDlg::LoginDlg(LoginType type, const LoginPlaces& places, QWidget* parent)
     start(type);
 }
 
-LoginDlg::~LoginDlg() = default;
+LoginDlg::~LoginDlg()
+{
+    // Copies of the load's events still queued for the dialog would be
+    // dropped with it unreleased.
+    _closing = true;
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
 
 void LoginDlg::buildWidgets()
 {
@@ -387,6 +394,8 @@ void LoginDlg::onLoadDataEventReceived(QD_EVENT_INFO* eventInfo, int, int)
         return;
     const int type = eventInfo->type;
     QdEventHelper::releaseEventInfo(eventInfo);
+    if (_closing)
+        return;
     if (isProgressEvent(type)) {
         // Past the maximum the bar stays full.
         _progressBar->setValue(qMin(_progressBar->value() + 1, _progressBar->maximum()));

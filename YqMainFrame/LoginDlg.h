@@ -116,4 +116,6 @@ private:
     QMap<QString, QString> _passwordsToMove;
     bool _userTableUnreadable = false;
     QTimer* _autoLoginTimer = nullptr;
+    // Set while the dialog goes: queued events are only released.
+    bool _closing = false;
 };

@@ -45,6 +45,11 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // No delivery reaches a window that is going, and the copies still
+    // queued for it are released rather than dropped with it.
+    if (CClient* client = CClient::GetInstence(); client != nullptr && _isLogined)
+        client->SetEventCallback(nullptr, nullptr);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     if (g_mainwindow == this)
         g_mainwindow = nullptr;
 }
@@ -86,22 +91,20 @@ void MainWindow::addWorkspace()
     _tabWidget->addTab(workspace, tr("New Workspace"));
 }
 
-int MainWindow::login(const QString& arg)
+int MainWindow::login(const QString& arg, const LoginPlaces& places)
 {
     // One client object per login; the program logs in once per process.
     if (CClient::GetInstence() == nullptr)
         CClient::CreateInstence();
-    int result = 0;
-    {
-        LoginDlg dialog(loginTypeFor(arg));
-        dialog.setStyleSheet(g_strStyleSheet);
-        result = dialog.exec();
-    }
-    if (result == 1) {
+    LoginDlg dialog(loginTypeFor(arg), places);
+    dialog.setStyleSheet(g_strStyleSheet);
+    const int result = dialog.exec();
+    // The client's events keep arriving on its own thread: they move to
+    // this window, or end with the client, while the dialog still exists.
+    if (result == 1)
         init();
-        return result;
-    }
-    releaseClient();
+    else
+        releaseClient();
     return result;
 }
 

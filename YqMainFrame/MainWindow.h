@@ -3,6 +3,7 @@
 // notifications and the server events of the client.
 #pragma once
 
+#include "LoginPlaces.h"
 #include "YqMainFrameGlobal.h"
 
 #include <MainWindowBase.h>
@@ -24,8 +25,9 @@ public:
     ~MainWindow() override;
 
     // Runs the login dialog for the program's first argument and returns
-    // its result; 1 leaves the client logged in and initialised.
-    int login(const QString& arg);
+    // its result; 1 leaves the client logged in and initialised. places:
+    // where the dialog keeps its records (the program's own by default).
+    int login(const QString& arg, const LoginPlaces& places = LoginPlaces());
     void create();
 
     bool isLogined() const { return _isLogined; }
