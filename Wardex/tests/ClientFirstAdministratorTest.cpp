@@ -108,8 +108,7 @@ protected:
         startDevice();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(m_client->watchMessageBoxes());
-        m_driver = std::make_unique<LoginDialogDriver>(m_display.display(), *m_client);
+        driveDialogs();
     }
 
     // The server seeds nothing: the user table stays as the test left it.
@@ -178,7 +177,6 @@ protected:
     }
 
     wardex_testing::ConfigDatabase m_config{m_database};
-    std::unique_ptr<LoginDialogDriver> m_driver;
     unsigned long m_dialog = 0;
     std::set<std::string> m_channelGuids;
 };

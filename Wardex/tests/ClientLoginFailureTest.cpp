@@ -46,8 +46,7 @@ protected:
         if (HasFatalFailure())
             return;
         addLimitedUser();
-        ASSERT_TRUE(m_client->watchMessageBoxes());
-        m_driver = std::make_unique<LoginDialogDriver>(m_display.display(), *m_client);
+        driveDialogs();
     }
 
     // A user of the seeded server who may use the shared and private views
@@ -89,7 +88,6 @@ protected:
         return !tarvelprotocol::GetLoginRespTokenDecode(answer.document.get(), &code, &status).empty() && code == 0;
     }
 
-    std::unique_ptr<LoginDialogDriver> m_driver;
 };
 
 TEST_F(ClientLoginFailureTest, EachRefusalShowsItsTextAndTheSameDialogLogsInAfterwards)

@@ -96,8 +96,7 @@ protected:
         startServer();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(m_client->watchMessageBoxes());
-        m_driver = std::make_unique<LoginDialogDriver>(m_display.display(), *m_client);
+        driveDialogs();
     }
 
     // A typed login up to the main window, then the program dies as in a
@@ -114,7 +113,6 @@ protected:
         m_client->kill();
     }
 
-    std::unique_ptr<LoginDialogDriver> m_driver;
 };
 
 TEST_F(ClientRememberedLoginTest, ACrashRestartLogsInByItselfWithTheSecretService)

@@ -3,6 +3,8 @@
 // it; the simulated device and the server host for the tests that log in.
 #pragma once
 
+#include "LoginDialogDriver.h"
+
 #include <ClientProcess.h>
 #include <DeviceSimProcess.h>
 #include <MariaDbFixture.h>
@@ -47,9 +49,18 @@ protected:
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
     }
 
+    // The client's message boxes recorded, and the dialog driven as a
+    // person drives it.
+    void driveDialogs()
+    {
+        ASSERT_TRUE(m_client->watchMessageBoxes());
+        m_driver = std::make_unique<wardex_testing::LoginDialogDriver>(m_display.display(), *m_client);
+    }
+
     wardex_testing::XvfbServer m_display;
     testing_support::ScratchDatabase m_database;
     wardex_testing::DeviceSimProcess m_device;
     wardex_testing::ServerProcess m_server;
     std::unique_ptr<wardex_testing::ClientProcess> m_client;
+    std::unique_ptr<wardex_testing::LoginDialogDriver> m_driver;
 };

@@ -1,5 +1,7 @@
 #include "MapWatch.h"
 
+#include <WindowLookup.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -78,26 +80,6 @@ unsigned long MapWatch::waitMapped(const std::string& title, std::chrono::millis
 
 bool MapWatch::matches(unsigned long window, const std::string& title)
 {
-    Atom utf8Name = XInternAtom(m_display.get(), "_NET_WM_NAME", False);
-    Atom utf8String = XInternAtom(m_display.get(), "UTF8_STRING", False);
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long rest = 0;
-    unsigned char* data = nullptr;
-    std::string name;
-    if (XGetWindowProperty(m_display.get(), window, utf8Name, 0, 1024, False, utf8String, &type, &format, &items, &rest,
-                           &data) == Success &&
-        data != nullptr) {
-        name.assign(reinterpret_cast<const char*>(data), items);
-        XFree(data);
-    }
-    if (name.empty()) {
-        char* old = nullptr;
-        if (XFetchName(m_display.get(), window, &old) != 0 && old != nullptr) {
-            name = old;
-            XFree(old);
-        }
-    }
+    std::string name = wardex_testing::windowTitle(m_display.get(), window);
     return !name.empty() && name.find(title) != std::string::npos;
 }

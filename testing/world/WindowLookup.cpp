@@ -69,7 +69,7 @@ unsigned long WindowLookup::search(unsigned long parent, const std::string& titl
     std::unique_ptr<Window, int (*)(void*)> owned(children, XFree);
     // Topmost first: the last child is on top.
     for (unsigned int i = count; i-- > 0;) {
-        if (shown(children[i]) && titleOf(children[i]).find(title) != std::string::npos)
+        if (shown(children[i]) && windowTitle(m_display.get(), children[i]).find(title) != std::string::npos)
             return children[i];
     }
     for (unsigned int i = count; i-- > 0;) {
@@ -80,18 +80,18 @@ unsigned long WindowLookup::search(unsigned long parent, const std::string& titl
     return 0;
 }
 
-std::string WindowLookup::titleOf(unsigned long window)
+std::string windowTitle(_XDisplay* display, unsigned long window)
 {
     // Qt and most toolkits set the UTF-8 title; the old one is the fallback.
-    Atom utf8Name = XInternAtom(m_display.get(), "_NET_WM_NAME", False);
-    Atom utf8String = XInternAtom(m_display.get(), "UTF8_STRING", False);
+    Atom utf8Name = XInternAtom(display, "_NET_WM_NAME", False);
+    Atom utf8String = XInternAtom(display, "UTF8_STRING", False);
     Atom type = 0;
     int format = 0;
     unsigned long items = 0;
     unsigned long rest = 0;
     unsigned char* data = nullptr;
     std::string title;
-    if (XGetWindowProperty(m_display.get(), window, utf8Name, 0, 1024, False, utf8String, &type, &format, &items, &rest,
+    if (XGetWindowProperty(display, window, utf8Name, 0, 1024, False, utf8String, &type, &format, &items, &rest,
                            &data) == Success &&
         data != nullptr) {
         title.assign(reinterpret_cast<const char*>(data), items);
@@ -100,7 +100,7 @@ std::string WindowLookup::titleOf(unsigned long window)
     if (!title.empty())
         return title;
     char* name = nullptr;
-    if (XFetchName(m_display.get(), window, &name) != 0 && name != nullptr) {
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
         title = name;
         XFree(name);
     }

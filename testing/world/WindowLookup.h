@@ -19,6 +19,10 @@ struct WindowGeometry {
     int height = 0;
 };
 
+// A window's title as toolkits set it (UTF-8 first, the old property as
+// the fallback); empty when it has none or is gone.
+std::string windowTitle(_XDisplay* display, unsigned long window);
+
 class WindowLookup {
 public:
     explicit WindowLookup(const std::string& display);
@@ -37,7 +41,6 @@ public:
 
 private:
     unsigned long search(unsigned long parent, const std::string& title);
-    std::string titleOf(unsigned long window);
     bool shown(unsigned long window);
 
     struct Closer {
