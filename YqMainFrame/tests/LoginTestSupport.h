@@ -6,6 +6,7 @@
 #include "LoginDlg.h"
 #include "LoginPlaces.h"
 
+#include <ClientParams.h>
 #include <ClientWorld.h>
 #include <MemoryCredentialStore.h>
 
@@ -126,6 +127,7 @@ protected:
             CClient::ReleaseInstence();
         }
         m_sdk.reset();
+        ClientParams::setDefaultFolder(QString());
     }
 
     LoginDlg* open(LoginDlg::LoginType type)

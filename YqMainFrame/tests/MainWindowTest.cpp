@@ -2,6 +2,7 @@
 // ends, and the questions before log-out and close.
 #include "MainWindow.h"
 
+#include <ClientParams.h>
 #include <IClientUiElement.h>
 #include <TabWidget.h>
 #include <YqLogic.h>
@@ -13,6 +14,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -67,12 +69,16 @@ void answer(const QString& button, QString* asked = nullptr)
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    void SetUp() override { ClientParams::setDefaultFolder(m_params.path()); }
     void TearDown() override
     {
+        ClientParams::setDefaultFolder(QString());
         if (CClient::GetInstence() != nullptr)
             CClient::ReleaseInstence();
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
     }
+
+    QTemporaryDir m_params;
 };
 
 TEST_F(MainWindowTest, ConstructionLeavesAHiddenWindowWithTheSkinsStyle)
