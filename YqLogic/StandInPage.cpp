@@ -1,5 +1,7 @@
 #include "StandInPage.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 StandInPage::StandInPage(const YQ::_PageData& data, QWidget* parent) : PageWidget(parent), _data(data)
@@ -99,7 +101,10 @@ void StandInPage::setMode(YQ::ModeType mode)
     record(QStringLiteral("setMode"), 0, mode);
 }
 
+// One debug line per call as well: a test watching the program from
+// outside reads what reached the page.
 void StandInPage::record(const QString& what, int type, int value)
 {
     _calls.push_back(Call{what, type, value});
+    qDebug("page %d %s %d %d", _data.pageType, qUtf8Printable(what), type, value);
 }

@@ -54,7 +54,9 @@ NotifyWidget::NotifyWidget(QWidget* parent)
     setAutoFillBackground(true);
 
     connect(_closeBtn, &QPushButton::clicked, this, &NotifyWidget::onCloseBtnClicked);
-    connect(_textLabel, &QLabel::linkActivated, this, &NotifyWidget::openFile);
+    // The rich-text parser leaves some entities of an attribute undecoded:
+    // the link only triggers, the text it opens is the one that was shown.
+    connect(_textLabel, &QLabel::linkActivated, this, [this]() { openFile(_link); });
 }
 
 QString NotifyWidget::title() const
@@ -72,7 +74,7 @@ void NotifyWidget::setNotify(const YQ::_NOTIFY_PARAM* notification)
             showNotice(*notice);
         return;
     }
-    if (notification->type != YQ::NotifyHideMessage || !isVisible())
+    if (notification->type != YQ::NotifyHideMessage || isHidden())
         return;
     // Saved-file notices stay until the operator closes them; only the
     // server's warnings and errors go away by themselves.

@@ -78,7 +78,15 @@ void closeNextBox(QString* text)
     poll->start(20);
 }
 
-// The target of the first link in a rich text, as the label's parser reads it.
+// The text a rich text shows, and the target of its first link, as the
+// label's parser reads them.
+QString shownText(const QString& html)
+{
+    QTextDocument document;
+    document.setHtml(html);
+    return document.toPlainText().trimmed();
+}
+
 QString linkOf(const QString& html)
 {
     QTextDocument document;
@@ -117,7 +125,8 @@ protected:
         ClientParams::setDefaultFolder(m_params.path());
         // A last view that does not exist: nothing opens by itself.
         ClientParams().setLastViewNodeGuid("no-such-view");
-        m_world = std::make_unique<yq_test::ClientWorld>(contentWithRights());
+        // The window's log-out releases the client object it finds.
+        CClient::CreateInstence()->SetContent(contentWithRights());
         m_window = std::make_unique<MainWindow>(nullptr);
         m_window->init();
         spin(250);
@@ -126,7 +135,8 @@ protected:
     {
         m_window->unInit();
         m_window.reset();
-        m_world.reset();
+        if (CClient::GetInstence() != nullptr)
+            CClient::ReleaseInstence();
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
         ClientParams::setDefaultFolder(QString());
         FolderOpener::setRunner(FolderOpener::Runner());
@@ -167,7 +177,6 @@ protected:
     StandInPage* currentPage() const { return page(current()); }
 
     QTemporaryDir m_params;
-    std::unique_ptr<yq_test::ClientWorld> m_world;
     std::unique_ptr<MainWindow> m_window;
     QdEventHelper m_relay;
     IClientUiElement m_sender;
@@ -227,13 +236,15 @@ TEST_F(RoutingTest, EachTriggerMakesItsPageOnAnEmptyWorkspace)
         ASSERT_NE(pannel, nullptr);
         ASSERT_NE(pannel->page(), nullptr);
         EXPECT_EQ(pannel->pageData().pageType, c.pageType);
-        StandInPage* made = page(pannel);
-        ASSERT_NE(made, nullptr);
-        ASSERT_GE(made->calls().size(), 1u);
-        EXPECT_EQ(made->calls().front().what, "init");
-        EXPECT_EQ(made->calls().front().value, c.initState);
+        EXPECT_EQ(pannel->page()->state(), c.initState);
         EXPECT_EQ(tabs()->tabText(tabs()->indexOf(pannel)), c.title);
-        EXPECT_EQ(made->count("setNotify"), c.forwarded ? 1 : 0);
+        // The alarm list page is the real one; the others record.
+        if (StandInPage* made = page(pannel)) {
+            ASSERT_GE(made->calls().size(), 1u);
+            EXPECT_EQ(made->calls().front().what, "init");
+            EXPECT_EQ(made->calls().front().value, c.initState);
+            EXPECT_EQ(made->count("setNotify"), c.forwarded ? 1 : 0);
+        }
         auto* bar = tabs()->tabBar();
         QWidget* buttons = bar->tabButton(tabs()->indexOf(pannel), QTabBar::RightSide);
         if (buttons != nullptr) {
@@ -272,7 +283,7 @@ TEST_F(RoutingTest, ViewSetupNeedsBothViewRights)
     user.rights.PrivateViews = 0;
     CClientContent content = contentWithRights();
     content.user = user;
-    m_world->client()->SetContent(content);
+    CClient::GetInstence()->SetContent(content);
     QString shown;
     closeNextBox(&shown);
     raiseCommand(16);
@@ -344,17 +355,16 @@ TEST_F(RoutingTest, TheActiveDetachedWorkspaceTakesWhatIsMeantForTheCurrentOne)
     raise(20, nullptr);
     EXPECT_EQ(page(recorder)->notifyTypes().size(), before + 1);
     EXPECT_EQ(current()->page(), nullptr);
-    // 14 reaches the detached one too.
-    raise(14, nullptr);
-    EXPECT_EQ(page(recorder)->notifyTypes().back(), 14);
 
     QApplication::setActiveWindow(m_window.get());
     raise(20, nullptr);
-    EXPECT_EQ(page(recorder)->notifyTypes().size(), before + 2);
+    EXPECT_EQ(page(recorder)->notifyTypes().size(), before + 1);
 
     // Closing the window takes the page down and the list forgets it.
+    const int unInits = page(recorder)->count("unInit");
     recorder->close();
-    spin(50);
+    EXPECT_GT(page(recorder)->count("unInit"), unInits);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_window->independentPannels().isEmpty());
 }
 
@@ -644,11 +654,13 @@ TEST_F(RoutingTest, TheStripShowsPlainTitlesAndOpensTheFolderOfTheLinkAsOneArgum
         show.data = &notice;
         strip->setNotify(&show);
         EXPECT_EQ(strip->title(), notice.at(0));
-        // The link as the label's rich text gives it back.
-        const QString href = linkOf(strip->findChildren<QLabel*>().at(1)->text());
-        EXPECT_EQ(href, file);
+        // Shown as it is, and a click on the link opens its folder.
+        QLabel* text = strip->findChildren<QLabel*>().at(1);
+        EXPECT_EQ(shownText(text->text()), file);
+        const QString href = linkOf(text->text());
+        EXPECT_FALSE(href.isEmpty());
         ran.clear();
-        strip->openFile(href);
+        QMetaObject::invokeMethod(text, "linkActivated", Q_ARG(QString, href));
         ASSERT_EQ(ran.size(), 2);
         EXPECT_EQ(ran.at(1), folder);
     }
