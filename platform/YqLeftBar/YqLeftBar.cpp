@@ -75,7 +75,6 @@ YqLeftBar::YqLeftBar(QWidget* parent) : QWidget(parent)
     _viewTree = new QTreeView(this);
     setUpTree(_viewTree, "viewTree");
     _viewTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    _viewTree->setExpandsOnDoubleClick(true);
     connect(_viewTree, &QTreeView::doubleClicked, this, &YqLeftBar::onViewDoubleClicked);
 
     auto* devicePane = new QWidget(this);
