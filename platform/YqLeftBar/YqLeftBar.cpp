@@ -111,11 +111,6 @@ YqLeftBar::YqLeftBar(QWidget* parent) : QWidget(parent)
 
 YqLeftBar::~YqLeftBar() = default;
 
-void YqLeftBar::setParamsFolder(const QString& folder)
-{
-    _paramsFolder = folder;
-}
-
 // The models are made by the client logic for the login's trees, and go at
 // log-out: they are taken when the bar is brought up, not when it is built.
 void YqLeftBar::bindModels()
@@ -177,7 +172,7 @@ void YqLeftBar::onFilterTextChanged(const QString& text)
 
 void YqLeftBar::openView(CTreeNodeInfo* view)
 {
-    const ClientParams params = _paramsFolder.isEmpty() ? ClientParams() : ClientParams(_paramsFolder);
+    const ClientParams params;
     params.setLastViewNodeGuid(ViewGroupModel::viewGuid(view));
     notify(YQ::NotifyOpenView, view);
 }
@@ -195,7 +190,7 @@ void YqLeftBar::selectLastViewNode()
     auto* views = qobject_cast<ViewGroupModel*>(_viewTree->model());
     if (views == nullptr)
         return;
-    const ClientParams params = _paramsFolder.isEmpty() ? ClientParams() : ClientParams(_paramsFolder);
+    const ClientParams params;
     const QModelIndex found = views->findByGUID(params.lastViewNodeGuid(), QModelIndex());
     if (!found.isValid())
         return;

@@ -38,10 +38,6 @@ public:
     // 2 (view carousel) shows the carousel button pressed, any other mode not.
     void setMode(YQ::ModeType mode) override;
 
-    // The folder of the params.ini written and read; empty (the default):
-    // beside the program.
-    void setParamsFolder(const QString& folder);
-
 private slots:
     void onFilterTextChanged(const QString& text);
     void onViewDoubleClicked(const QModelIndex& index);
@@ -60,5 +56,4 @@ private:
     DeviceFilterModel* _deviceFilter = nullptr;
     QTreeView* _viewTree = nullptr;
     QToolButton* _carouselBtn = nullptr;
-    QString _paramsFolder;
 };

@@ -113,8 +113,8 @@ protected:
     {
         sent().clear();
         IClientUiElement::setNotifyCallBack(&record, nullptr);
+        ClientParams::setDefaultFolder(m_params.path());
         m_bar = std::make_unique<YqLeftBar>();
-        m_bar->setParamsFolder(m_params.path());
         m_bar->resize(280, 700);
         m_bar->show();
         m_bar->init(YQ::RealPlayTab, YQ::NormalState, nullptr);
@@ -126,6 +126,7 @@ protected:
     ~LeftBar() override
     {
         m_bar.reset();
+        ClientParams::setDefaultFolder(QString());
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
         // The shared models are bound to this test's client.
         YqLogic::instance()->unInit();
