@@ -162,8 +162,11 @@ void MainWindow::createWorkArea()
     _showToolBarBtn->setToolTip(tr("Show ToolBar"));
     _showToolBarBtn->setObjectName("showToolBarBtn");
     connect(_showToolBarBtn, &QPushButton::clicked, this, &MainWindow::onShowToolBarBtnClicked);
+    _hideToolBarBtn->setIcon(yqSkinMgr()->getIcon("MainFrame", "hide-toolbar.png", QSize(30, 30), 0, 0));
+    _showToolBarBtn->setIcon(yqSkinMgr()->getIcon("MainFrame", "show-toolbar.png", QSize(30, 30), 0, 0));
     for (QPushButton* toggle : {_hideToolBarBtn, _showToolBarBtn}) {
         toggle->setProperty("buttonType", "typeIconBtn");
+        toggle->setIconSize(QSize(15, 15));
         toggle->setFixedSize(15, 15);
     }
     _showToolBarBtn->hide();
