@@ -216,16 +216,3 @@ BENCHMARK(BM_LeftBarDeviceTreeBuilt)->Unit(benchmark::kMillisecond)->UseManualTi
 BENCHMARK(BM_BareTreeBuilt)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_LeftBarFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(180);
 BENCHMARK(BM_BareTreeFilterKeystroke)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(180);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

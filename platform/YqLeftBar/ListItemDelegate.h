@@ -2,17 +2,13 @@
 // icon, the text elided, and a thin line under each row.
 #pragma once
 
+#include "TreeItemDelegate.h"
 #include "YqLeftBarGlobal.h"
 
-#include <QStyledItemDelegate>
-
-class YQLEFTBAR_EXPORT ListItemDelegate : public QStyledItemDelegate {
+class YQLEFTBAR_EXPORT ListItemDelegate : public TreeItemDelegate {
     Q_OBJECT
 public:
     explicit ListItemDelegate(QObject* parent = nullptr);
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     static constexpr int kRowHeight = 28;
     static constexpr int kIconSize = 20;

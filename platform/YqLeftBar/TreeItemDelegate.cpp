@@ -3,7 +3,9 @@
 #include <QIcon>
 #include <QPainter>
 
-TreeItemDelegate::TreeItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+TreeItemDelegate::TreeItemDelegate(QObject* parent) : TreeItemDelegate(Look{4, kIconSize, kRowHeight, false}, parent) {}
+
+TreeItemDelegate::TreeItemDelegate(const Look& look, QObject* parent) : QStyledItemDelegate(parent), _look(look) {}
 
 void TreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
@@ -19,10 +21,11 @@ void TreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     else if (opt.state & QStyle::State_MouseOver)
         painter->fillRect(opt.rect, palette.color(QPalette::Highlight).lighter(170));
 
-    constexpr int margin = 4;
-    QRect textRect = opt.rect.adjusted(margin, 0, -margin, 0);
+    const int margin = _look.margin;
+    QRect textRect = opt.rect.adjusted(margin, 0, -margin, _look.lineUnder ? -1 : 0);
     if (!opt.icon.isNull()) {
-        const QRect iconRect(textRect.left(), opt.rect.center().y() - kIconSize / 2 + 1, kIconSize, kIconSize);
+        const int size = _look.iconSize;
+        const QRect iconRect(textRect.left(), textRect.center().y() - size / 2 + 1, size, size);
         opt.icon.paint(painter, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
         textRect.setLeft(iconRect.right() + 1 + margin);
     }
@@ -31,12 +34,17 @@ void TreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(opt.font);
     const QString text = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, textRect.width());
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, text);
+
+    if (_look.lineUnder) {
+        painter->setPen(palette.color(QPalette::Mid));
+        painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+    }
     painter->restore();
 }
 
 QSize TreeItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(kRowHeight);
+    size.setHeight(_look.rowHeight);
     return size;
 }

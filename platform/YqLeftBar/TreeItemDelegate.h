@@ -16,4 +16,17 @@ public:
 
     static constexpr int kRowHeight = 24;
     static constexpr int kIconSize = 16;
+
+protected:
+    // The measures of one kind of row; lists paint the same way, larger.
+    struct Look {
+        int margin;
+        int iconSize;
+        int rowHeight;
+        bool lineUnder;
+    };
+    TreeItemDelegate(const Look& look, QObject* parent);
+
+private:
+    Look _look;
 };

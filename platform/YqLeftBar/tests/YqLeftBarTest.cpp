@@ -35,6 +35,8 @@
 
 namespace {
 
+using yqtest::statusEvent;
+
 // What the bar sent through the notification channel; a carousel's views
 // are copied, their vector lives only for the call.
 struct Sent {
@@ -88,18 +90,6 @@ CClientContent barContent()
                    viewRecord("v-yard", "g-lobby", "Yard")};
     content.viewGroups.push_back(group);
     return content;
-}
-
-__tagQdEventInfo statusEvent(__tagQdOnlineStatus& status, int state, const char* channel)
-{
-    qd::zeroFill(status);
-    status.status = state;
-    qd::writeText(status.channel_guid, channel);
-    __tagQdEventInfo event;
-    qd::zeroFill(event);
-    event.type = qd::data_event::OnlineStatus;
-    event.data = &status;
-    return event;
 }
 
 QImage decoration(const QModelIndex& index)
