@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -147,6 +148,26 @@ std::vector<QString> keystrokes()
     return texts;
 }
 
+// One keystroke per iteration: the filter text changes and the tree is
+// painted again; the slowest keystroke is reported beside the mean.
+void timeKeystrokes(benchmark::State& state, const std::function<QPixmap(const QString&)>& type)
+{
+    const std::vector<QString> texts = keystrokes();
+    size_t next = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        const QString& text = texts[next++ % texts.size()];
+        const auto start = Clock::now();
+        QPixmap shown = type(text);
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(took);
+        slowest = std::max(slowest, took);
+        benchmark::DoNotOptimize(shown);
+        QCoreApplication::processEvents();
+    }
+    reportSlowest(state, slowest);
+}
+
 void BM_LeftBarFilterKeystroke(benchmark::State& state)
 {
     CClient* client = CClient::CreateInstence();
@@ -159,21 +180,10 @@ void BM_LeftBarFilterKeystroke(benchmark::State& state)
         bar.grab();
         auto* filter = bar.findChild<QLineEdit*>(QStringLiteral("deviceFilterEdit"));
         auto* tree = bar.findChild<QTreeView*>(QStringLiteral("deviceTree"));
-        const std::vector<QString> texts = keystrokes();
-        size_t next = 0;
-        double slowest = 0;
-        for (auto _ : state) {
-            const QString& text = texts[next++ % texts.size()];
-            const auto start = Clock::now();
+        timeKeystrokes(state, [filter, tree](const QString& text) {
             filter->setText(text);
-            QPixmap shown = tree->grab();
-            const double took = std::chrono::duration<double>(Clock::now() - start).count();
-            state.SetIterationTime(took);
-            slowest = std::max(slowest, took);
-            benchmark::DoNotOptimize(shown);
-            QCoreApplication::processEvents();
-        }
-        reportSlowest(state, slowest);
+            return tree->grab();
+        });
     }
     YqLogic::instance()->unInit();
     CClient::ReleaseInstence();
@@ -192,22 +202,11 @@ void BM_BareTreeFilterKeystroke(benchmark::State& state)
     tree.expandAll();
     tree.show();
     tree.grab();
-    const std::vector<QString> texts = keystrokes();
-    size_t next = 0;
-    double slowest = 0;
-    for (auto _ : state) {
-        const QString& text = texts[next++ % texts.size()];
-        const auto start = Clock::now();
+    timeKeystrokes(state, [&proxy, &tree](const QString& text) {
         proxy.setFilterFixedString(text);
         tree.expandAll();
-        QPixmap shown = tree.grab();
-        const double took = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(took);
-        slowest = std::max(slowest, took);
-        benchmark::DoNotOptimize(shown);
-        QCoreApplication::processEvents();
-    }
-    reportSlowest(state, slowest);
+        return tree.grab();
+    });
 }
 
 } // namespace
