@@ -52,6 +52,9 @@ NotifyWidget::NotifyWidget(QWidget* parent)
     shade.setColor(QPalette::Window, QColor(255, 255, 192, 255));
     setPalette(shade);
     setAutoFillBackground(true);
+    // Under a skin's style sheet the strip's colour comes from it; the
+    // widget then paints the style sheet's background itself.
+    setAttribute(Qt::WA_StyledBackground);
 
     connect(_closeBtn, &QPushButton::clicked, this, &NotifyWidget::onCloseBtnClicked);
     // The rich-text parser leaves some entities of an attribute undecoded:
