@@ -9,6 +9,7 @@
 #include <ClientParams.h>
 #include <ClientWorld.h>
 #include <MemoryCredentialStore.h>
+#include <YqLogic.h>
 
 #include <sharedata/CClient.h>
 
@@ -121,6 +122,10 @@ protected:
     void TearDown() override
     {
         closeDialog();
+        // A window that went without a log-out leaves the client logic's
+        // tree models pointing into the client's trees: they go first, as
+        // in the window's own log-out, or the next login binds freed nodes.
+        YqLogic::instance()->unInit();
         if (CClient* client = CClient::GetInstence()) {
             client->LogoutServer();
             client->CleanupClientInfo();

@@ -11,7 +11,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -133,14 +132,16 @@ TEST_F(MainWindowTest, LogOutAsksAndEndsTheLoopWithTheRestartCode)
     EXPECT_TRUE(window.isLogined());
     EXPECT_NE(CClient::GetInstence(), nullptr);
 
-    QEventLoop loop;
     QTimer::singleShot(0, [&window]() {
         answer("Ok");
         window.unLogin();
     });
-    // QCoreApplication::exit ends the innermost running loop.
-    QTimer::singleShot(10000, &loop, [&loop]() { loop.exit(-2); });
-    EXPECT_EQ(loop.exec(), 773);
+    // The application's own loop, as in the program: QCoreApplication::exit
+    // leaves every later nested loop (a dialog's exec) returning at once
+    // until that loop has run and ended.
+    QObject guard;
+    QTimer::singleShot(10000, &guard, []() { QCoreApplication::exit(-2); });
+    EXPECT_EQ(QCoreApplication::exec(), 773);
     EXPECT_FALSE(window.isLogined());
     EXPECT_EQ(CClient::GetInstence(), nullptr);
 }
