@@ -20,6 +20,18 @@ const char* const kShowGuide = "userData/showGuide";
 const char* const kLastViewNodeGuid = "userData/lastViewNodeGUID";
 const char* const kViewCarouseling = "userData/isViewCarouseling";
 
+QString& defaultFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+QString defaultFolder()
+{
+    const QString& folder = defaultFolderOverride();
+    return folder.isEmpty() ? QCoreApplication::applicationDirPath() : folder;
+}
+
 QString homeFolder(const char* name)
 {
     return QDir::homePath() + "/" + name;
@@ -27,8 +39,13 @@ QString homeFolder(const char* name)
 
 } // namespace
 
-ClientParams::ClientParams() : ClientParams(QCoreApplication::applicationDirPath())
+ClientParams::ClientParams() : ClientParams(defaultFolder())
 {
+}
+
+void ClientParams::setDefaultFolder(const QString& folder)
+{
+    defaultFolderOverride() = folder;
 }
 
 ClientParams::ClientParams(const QString& folder) : _path(folder + "/params.ini")

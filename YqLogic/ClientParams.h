@@ -14,7 +14,8 @@
 class YQLOGIC_EXPORT ClientParams
 {
 public:
-    // params.ini in the application directory.
+    // params.ini in the application directory, or in the folder a test
+    // put in its place.
     ClientParams();
     // params.ini in the given folder (a test's own).
     explicit ClientParams(const QString& folder);
@@ -53,6 +54,9 @@ public:
     void setViewCarouseling(bool on) const;
 
     static bool isLocaleName(const QString& code);
+    // In-process tests: the folder that stands for the application
+    // directory; empty restores it.
+    static void setDefaultFolder(const QString& folder);
 
 private:
     bool readBool(const char* key, bool fallback) const;

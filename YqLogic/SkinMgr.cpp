@@ -30,7 +30,14 @@ QString SkinMgr::imagePath(const QString& dir, const QString& file) const
 
 QIcon SkinMgr::getIcon(const QString& dir, const QString& file, const QSize&, int, int)
 {
-    return QIcon(imagePath(dir, file));
+    const QString path = imagePath(dir, file);
+    auto found = _icons.constFind(path);
+    if (found != _icons.constEnd())
+        return *found;
+    // A file icon reads its picture's header as it is made.
+    QIcon icon(path);
+    _icons.insert(path, icon);
+    return icon;
 }
 
 QPixmap SkinMgr::getPixmap(const QString& dir, const QString& file, const QSize& size, int column, int row)

@@ -1,9 +1,11 @@
 // The client's pictures and style sheet, grouped into skins beside the
 // program: skin/client/config.ini names the skin ("normal/skin", default
 // "default"), and skin/client/<skin>/ holds its pictures by sub-folder and
-// its style sheet. The skin is chosen once; nothing is cached.
+// its style sheet. The skin is chosen once, so an icon once read is kept:
+// the tree models ask for theirs at every paint of every row.
 #pragma once
 
+#include <QHash>
 #include <QIcon>
 #include <QMovie>
 #include <QObject>
@@ -34,4 +36,5 @@ private:
 
     QString _qssDir;
     QString _imageDir;
+    QHash<QString, QIcon> _icons; // by image path
 };

@@ -1,11 +1,29 @@
-// Sanitizer defaults of the test programs. Qt is not built with the
-// sanitizers: its platform plug-ins keep their screens until exit, and its
-// own threads (D-Bus, xcb) share data in ways the race detector cannot see.
-// Only reports that pass through Qt's libraries are silenced. Nor is
-// FFmpeg: its frame threads hand picture buffers to the caller's thread
-// through synchronisation the race detector does not see, so memory calls
-// made from inside its libraries are not reported.
+// Sanitizer defaults of the test programs and of the fuzzers that run Qt.
+// Qt is not built with the sanitizers: its platform plug-ins keep their
+// screens until exit, and its own threads (D-Bus, xcb) share data in ways
+// the race detector cannot see. Only reports that pass through Qt's
+// libraries are silenced. Nor is FFmpeg: its frame threads hand picture
+// buffers to the caller's thread through synchronisation the race detector
+// does not see, so memory calls made from inside its libraries are not
+// reported.
+
+// GCC names the sanitizer in a macro; clang 14 only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define WARDEX_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define WARDEX_UNDER_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define WARDEX_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define WARDEX_UNDER_TSAN 1
+#endif
+#endif
+
+#if defined(WARDEX_UNDER_ASAN)
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libQt5Core\n"
@@ -19,7 +37,7 @@ extern "C" const char* __lsan_default_suppressions()
 }
 #endif
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(WARDEX_UNDER_TSAN)
 extern "C" const char* __tsan_default_suppressions()
 {
     return "race:libQt5Core\n"

@@ -29,6 +29,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -236,7 +237,16 @@ TEST_F(ClientFirstAdministratorTest, AnEmptyUserTableAddsTheAdministratorWhoThen
         EXPECT_EQ("", qd::readText(item.channelGuid));
     }
     EXPECT_EQ((std::set<int>{0, 1, 2, 3}), cells);
-    EXPECT_EQ("true", iniValue(params(), "userData", "showGuide"));
+    // The first run's guide: the main window opens device management and
+    // marks the guide as shown.
+    bool guided = false;
+    for (int i = 0; i < 200 && !guided; ++i) {
+        guided = m_client->errorOutput().find("page 8 init") != std::string::npos;
+        if (!guided)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(guided) << "device management did not open";
+    EXPECT_EQ("false", iniValue(params(), "userData", "showGuide"));
 }
 
 TEST_F(ClientFirstAdministratorTest, ARefusedUserWriteLeavesNoRightsAndTheNextAddWorks)

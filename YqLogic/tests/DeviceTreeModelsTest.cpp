@@ -24,6 +24,8 @@ using yqtest::TestClient;
 
 namespace {
 
+using yqtest::statusEvent;
+
 QImage skinImage(const char* file)
 {
     QImage image(QCoreApplication::applicationDirPath() + QStringLiteral("/skin/client/default/Logic/") +
@@ -45,18 +47,6 @@ std::vector<std::string> channelGuids(const std::vector<CTreeNodeInfo*>& nodes)
     for (CTreeNodeInfo* node : nodes)
         out.push_back(node->GetGuid());
     return out;
-}
-
-__tagQdEventInfo statusEvent(__tagQdOnlineStatus& status, int state, const char* channel)
-{
-    qd::zeroFill(status);
-    status.status = state;
-    qd::writeText(status.channel_guid, channel);
-    __tagQdEventInfo event;
-    qd::zeroFill(event);
-    event.type = qd::data_event::OnlineStatus;
-    event.data = &status;
-    return event;
 }
 
 class DeviceTree : public ::testing::Test {

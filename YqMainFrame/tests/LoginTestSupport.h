@@ -6,8 +6,10 @@
 #include "LoginDlg.h"
 #include "LoginPlaces.h"
 
+#include <ClientParams.h>
 #include <ClientWorld.h>
 #include <MemoryCredentialStore.h>
+#include <YqLogic.h>
 
 #include <sharedata/CClient.h>
 
@@ -120,12 +122,17 @@ protected:
     void TearDown() override
     {
         closeDialog();
+        // A window that went without a log-out leaves the client logic's
+        // tree models pointing into the client's trees: they go first, as
+        // in the window's own log-out, or the next login binds freed nodes.
+        YqLogic::instance()->unInit();
         if (CClient* client = CClient::GetInstence()) {
             client->LogoutServer();
             client->CleanupClientInfo();
             CClient::ReleaseInstence();
         }
         m_sdk.reset();
+        ClientParams::setDefaultFolder(QString());
     }
 
     LoginDlg* open(LoginDlg::LoginType type)

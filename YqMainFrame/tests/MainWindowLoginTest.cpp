@@ -130,4 +130,28 @@ TEST_F(MainWindowLogin, AWindowGoingWhileLoggedInTakesNoMoreEvents)
     IClientUiElement::setNotifyCallBack(nullptr, nullptr);
 }
 
+TEST_F(MainWindowLogin, ServerEventsDuringTheLogOutAreReleasedOrHandledNeverLost)
+{
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto window = std::make_unique<MainWindow>(nullptr);
+        loginWhenShown("operator", "pass");
+        ASSERT_EQ(window->login("user_restart", m_places), 1);
+        spin(250);
+        // The storm runs through the whole tear-down and a little beyond.
+        EventStorm storm(server(), 2000);
+        spin(30);
+        window->unInit();
+        EXPECT_FALSE(window->isLogined());
+        spin(30);
+        storm.stop();
+        spin(20);
+        window.reset();
+        IClientUiElement::setNotifyCallBack(nullptr, nullptr);
+        server().reset();
+        server().setServerContent(contentWithViewer(), When::Later);
+        CClient::CreateInstence();
+    }
+}
+
 } // namespace

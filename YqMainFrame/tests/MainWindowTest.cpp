@@ -2,6 +2,7 @@
 // ends, and the questions before log-out and close.
 #include "MainWindow.h"
 
+#include <ClientParams.h>
 #include <IClientUiElement.h>
 #include <TabWidget.h>
 #include <YqLogic.h>
@@ -10,9 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -67,12 +68,16 @@ void answer(const QString& button, QString* asked = nullptr)
 
 class MainWindowTest : public ::testing::Test {
 protected:
+    void SetUp() override { ClientParams::setDefaultFolder(m_params.path()); }
     void TearDown() override
     {
+        ClientParams::setDefaultFolder(QString());
         if (CClient::GetInstence() != nullptr)
             CClient::ReleaseInstence();
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
     }
+
+    QTemporaryDir m_params;
 };
 
 TEST_F(MainWindowTest, ConstructionLeavesAHiddenWindowWithTheSkinsStyle)
@@ -127,14 +132,16 @@ TEST_F(MainWindowTest, LogOutAsksAndEndsTheLoopWithTheRestartCode)
     EXPECT_TRUE(window.isLogined());
     EXPECT_NE(CClient::GetInstence(), nullptr);
 
-    QEventLoop loop;
     QTimer::singleShot(0, [&window]() {
         answer("Ok");
         window.unLogin();
     });
-    // QCoreApplication::exit ends the innermost running loop.
-    QTimer::singleShot(10000, &loop, [&loop]() { loop.exit(-2); });
-    EXPECT_EQ(loop.exec(), 773);
+    // The application's own loop, as in the program: QCoreApplication::exit
+    // leaves every later nested loop (a dialog's exec) returning at once
+    // until that loop has run and ended.
+    QObject guard;
+    QTimer::singleShot(10000, &guard, []() { QCoreApplication::exit(-2); });
+    EXPECT_EQ(QCoreApplication::exec(), 773);
     EXPECT_FALSE(window.isLogined());
     EXPECT_EQ(CClient::GetInstence(), nullptr);
 }

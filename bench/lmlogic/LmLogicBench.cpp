@@ -156,14 +156,3 @@ void BM_TimeLinePaintFromSortedVector(benchmark::State& state)
 
 BENCHMARK(BM_TimeLinePaintFromRecordMgr)->Arg(0)->Arg(10)->Arg(15)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TimeLinePaintFromSortedVector)->Arg(0)->Arg(10)->Arg(15)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -137,16 +137,3 @@ void BM_VideoListModelSetFilterPerKeystroke(benchmark::State& state)
 BENCHMARK(BM_VideoModelSetEvent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainHashApply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_VideoListModelSetFilterPerKeystroke)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

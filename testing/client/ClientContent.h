@@ -2,6 +2,8 @@
 // test seam with a server, devices and their channels.
 #pragma once
 
+#include <qd/QdBase.h>
+#include <qd/QdEvents.h>
 #include <sharedata/CClient.h>
 #include <sharedata/CClientContent.h>
 #include <sharedata/CTreeNodeInfo.h>
@@ -10,6 +12,21 @@
 #include <vector>
 
 namespace yqtest {
+
+// A channel status event (302) over the given record, as the shared-data
+// library raises it.
+inline __tagQdEventInfo statusEvent(__tagQdOnlineStatus& status, int state, const char* channel)
+{
+    qd::zeroFill(status);
+    status.status = state;
+    qd::writeText(status.channel_guid, channel);
+    __tagQdEventInfo event;
+    qd::zeroFill(event);
+    event.type = qd::data_event::OnlineStatus;
+    event.data = &status;
+    return event;
+}
+
 
 inline __tagQdServerInfo server(const std::string& guid, const std::string& name)
 {

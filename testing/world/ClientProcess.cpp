@@ -176,9 +176,24 @@ bool ClientProcess::watchMessageBoxes()
     std::string spy = testing_support::workDir() + "/libwardex_message_box_spy.so";
     if (m_folder.empty() || access(spy.c_str(), R_OK) != 0)
         return false;
-    addEnvironment("LD_PRELOAD=" + spy);
+    m_preloads.push_back(spy);
     addEnvironment("WARDEX_MESSAGE_BOX_LOG=" + m_folder + "/message-boxes.log");
     return true;
+}
+
+bool ClientProcess::watchWidgetPlaces()
+{
+    std::string spy = testing_support::workDir() + "/libwardex_widget_place_spy.so";
+    if (m_folder.empty() || access(spy.c_str(), R_OK) != 0)
+        return false;
+    m_preloads.push_back(spy);
+    addEnvironment("WARDEX_WIDGET_PLACE_LOG=" + widgetPlacesPath());
+    return true;
+}
+
+std::string ClientProcess::widgetPlacesPath() const
+{
+    return m_folder + "/widget-places.txt";
 }
 
 std::vector<std::string> ClientProcess::messageBoxes() const
@@ -204,6 +219,13 @@ std::vector<std::string> ClientProcess::environment() const
             // The program's own database.ini, never one of the test's.
             "WARDEX_DB_INI"};
     variables.insert(variables.end(), m_extraEnvironment.begin(), m_extraEnvironment.end());
+    // Every recorder asked for, in one variable.
+    if (!m_preloads.empty()) {
+        std::string preload = "LD_PRELOAD=";
+        for (const std::string& library : m_preloads)
+            preload += (&library == &m_preloads.front() ? "" : ":") + library;
+        variables.push_back(preload);
+    }
     return variables;
 }
 

@@ -53,6 +53,11 @@ public:
     bool watchMessageBoxes();
     // "title<TAB>text" of each message box shown so far, in order.
     std::vector<std::string> messageBoxes() const;
+    // Every later start records where the shown widgets are, into
+    // widgetPlacesPath() (see WidgetPlaces); false when the recorder is not
+    // built.
+    bool watchWidgetPlaces();
+    std::string widgetPlacesPath() const;
 
     // Starts the program with these arguments; false when it could not.
     bool start(const std::vector<std::string>& arguments = {});
@@ -98,6 +103,8 @@ private:
     std::string m_folder;
     std::string m_program;
     std::vector<std::string> m_extraEnvironment;
+    // Libraries the program is started with preloaded.
+    std::vector<std::string> m_preloads;
     ProgramRun m_run;
     // Only the maker of the folder clears up restarted copies at the end.
     bool m_ownsFolder = false;

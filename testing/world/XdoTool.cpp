@@ -42,6 +42,28 @@ bool XdoTool::click(unsigned long window, int x, int y, int button)
                 std::to_string(button)});
 }
 
+bool XdoTool::press(unsigned long window, int x, int y, int button)
+{
+    return run({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "mousedown",
+                std::to_string(button)});
+}
+
+bool XdoTool::release(int button)
+{
+    return run({"mouseup", std::to_string(button)});
+}
+
+bool XdoTool::move(unsigned long window, int x, int y)
+{
+    return run({"windowmove", "--sync", std::to_string(window), std::to_string(x), std::to_string(y)});
+}
+
+bool XdoTool::doubleClick(unsigned long window, int x, int y)
+{
+    return run({"mousemove", "--window", std::to_string(window), std::to_string(x), std::to_string(y), "click",
+                "--repeat", "2", "--delay", "60", "1"});
+}
+
 bool XdoTool::installed()
 {
     return !findProgram("xdotool").empty();

@@ -23,6 +23,16 @@ public:
     bool key(const std::vector<std::string>& keys);
     // Moves the pointer to (x, y) inside window and clicks button there.
     bool click(unsigned long window, int x, int y, int button = 1);
+    // The press and the release of a click apart, for what happens
+    // between them.
+    bool press(unsigned long window, int x, int y, int button = 1);
+    bool release(int button = 1);
+    // Moves a top-level window to (x, y) of the screen, as a person drags
+    // it aside, and waits until it is there.
+    bool move(unsigned long window, int x, int y);
+    // Two clicks of the left button there, closer together than a
+    // double-click's interval, in one xdotool run.
+    bool doubleClick(unsigned long window, int x, int y);
 
     static bool installed();
 

@@ -1,0 +1,3 @@
+#include "ListItemDelegate.h"
+
+ListItemDelegate::ListItemDelegate(QObject* parent) : TreeItemDelegate(Look{6, kIconSize, kRowHeight, true}, parent) {}
