@@ -243,10 +243,12 @@ void AddedDeviceModel::getStatisticData(int& total, int& checked, int& channels)
 {
     total = static_cast<int>(_rows.size());
     checked = device_table::checkedCount(_rows);
+    // The channels the tree holds: a device record's own count is only its
+    // claim and may disagree with its nodes.
     channels = 0;
     for (const auto& row : _rows) {
-        const __tagQdDeviceParam* device = row->node != nullptr ? row->node->GetDeviceParam() : nullptr;
-        channels += device != nullptr ? device->channelCount : 0;
+        if (row->node != nullptr)
+            channels += static_cast<int>(channelNodes(row->node).size());
     }
 }
 

@@ -301,3 +301,23 @@ TEST_F(AddedDevices, TableContract)
     model.selectAll(true);
     EXPECT_EQ(3u, model.getCheckedDevices(false).size());
 }
+
+TEST(AddedDeviceStatistics, CountTheChannelNodesNotTheRecordsClaim)
+{
+    // A record may claim more channels than the tree holds for it, or fewer.
+    CClientContent content = yqtest::deviceContent(2, 2);
+    content.devices[0].channelCount = 8;
+    content.devices[1].channelCount = 0;
+    yqtest::TestClient client(content);
+    {
+        AddedDeviceModel model;
+        ASSERT_EQ(2, model.rowCount());
+        int total = 0;
+        int checked = 0;
+        int channels = 0;
+        model.getStatisticData(total, checked, channels);
+        EXPECT_EQ(2, total);
+        EXPECT_EQ(4, channels);
+    }
+    YqLogic::instance()->unInit();
+}
