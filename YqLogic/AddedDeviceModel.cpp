@@ -402,9 +402,12 @@ bool AddedDeviceModel::_delete_device(const std::vector<CTreeNodeInfo*>& nodes)
 
 void AddedDeviceModel::rebindDeviceTrees()
 {
+    // Every model over the shared tree is reset: one left bound to the old
+    // shape hands its views nodes that were just released.
     CTreeNodeInfo* root = deviceTree();
     yqVideoModel()->reSetDeviceTreeNode(root);
     yqVideoListModel()->reSetDeviceTreeNode(root);
+    YqLogic::instance()->rebindSummaryModel(root);
 }
 
 bool AddedDeviceModel::deleteDevice(const QModelIndex& index)
