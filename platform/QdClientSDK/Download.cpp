@@ -184,8 +184,23 @@ void Download::stopPiece(DeviceContext& context)
 
 bool Download::waitPieceEnd()
 {
+    const auto limit = std::chrono::milliseconds(SdkCore::instance().settings().downloadDataTimeoutMs());
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_pieceEnded || m_stopping || m_closedByPeer; });
+    m_lastBlock = std::chrono::steady_clock::now();
+    auto over = [&] { return m_pieceEnded || m_stopping || m_closedByPeer; };
+    while (!over()) {
+        // Blocks do not wake this wait; each one moves the deadline on.
+        if (m_changed.wait_until(lock, m_lastBlock + limit, over))
+            break;
+        if (std::chrono::steady_clock::now() < m_lastBlock + limit)
+            continue;
+        const bool nothingCame = m_blocks == 0;
+        lock.unlock();
+        Jw_Write_Log(300, __FUNCTION__, "no download data for channel %s in %d ms",
+                     qd::readText(m_channel.guid).c_str(), static_cast<int>(limit.count()));
+        post(nothingCame ? qd::stream_event::StartFailed : qd::stream_event::Closed);
+        return false;
+    }
     return m_pieceEnded && !m_stopping && !m_closedByPeer;
 }
 
@@ -206,9 +221,18 @@ void Download::deliverEnd()
 
 void Download::fail()
 {
+    post(qd::stream_event::StartFailed);
+}
+
+void Download::post(int streamEvent)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping)
+            return;
+    }
     std::string device = qd::readText(m_connection->records().back().guid);
-    m_connection->post(EventCopy::message(qd::stream_event::StartFailed, device, qd::readText(m_channel.guid)),
-                       m_handle);
+    m_connection->post(EventCopy::message(streamEvent, device, qd::readText(m_channel.guid)), m_handle);
 }
 
 void Download::onData(__tagQdDataParam* data)
@@ -220,6 +244,11 @@ void Download::onData(__tagQdDataParam* data)
         m_pieceEnded = true;
         m_changed.notify_all();
         return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_blocks;
+        m_lastBlock = std::chrono::steady_clock::now();
     }
     __tagQdDataParam block = *data;
     if (qd::mediaKindOf(data->header) == 0) {
