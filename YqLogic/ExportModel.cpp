@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 
@@ -324,15 +325,24 @@ void ExportModel::stopCurDownload()
         QdSdkStopDownload(_downloadHandle);
     _downloadHandle = -1;
     int recordHandle = -1;
+    QString written;
     {
         std::lock_guard<std::mutex> guard(_writeMutex);
         recordHandle = _recordHandle;
         _recordHandle = -1;
+        if (_writeTask != nullptr)
+            written = _writeTask->FullFileName;
         _writeTask = nullptr;
         _writePath.clear();
     }
-    if (recordHandle != -1)
+    if (recordHandle != -1) {
         QdSdkCloseRecord(recordHandle);
+        // A failed export leaves only part of its range: no file is better
+        // than one that looks whole.
+        const YQ::_EXPORT_TASK* task = _curTaskIndex >= 0 ? _tasks[static_cast<size_t>(_curTaskIndex)] : nullptr;
+        if (task != nullptr && task->State == YQ::ErrorState && !written.isEmpty())
+            QFile::remove(written);
+    }
     if (_conHandle > 0)
         QdSdkDisConnectDevice(_conHandle);
     _conHandle = -1;

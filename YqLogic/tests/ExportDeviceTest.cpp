@@ -1,6 +1,6 @@
 // The export queue straight from a device: the client SDK with the device
 // protocol plug-in and the real display bridge writing the files, against
-// the simulated device with its refusal fault.
+// the simulated device with its refusal and drop faults.
 #include "ClientWorld.h"
 #include "ExportModel.h"
 #include "ModelCheck.h"
@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <functional>
 
 using namespace yq_test;
 
@@ -56,6 +58,7 @@ protected:
         ASSERT_TRUE(clip.Load(sdk_test::clipPath()));
         m_device->SetClip(clip);
         m_device->AddRecording(file(1, kT0, 2));
+        m_device->AddRecording(file(2, kT0 + 100, 20));
         ASSERT_TRUE(m_device->Start());
 
         sdk_test::SdkOptions options;
@@ -117,5 +120,38 @@ TEST_F(ExportFromDevice, ARefusedStreamFailsItsTaskAndTheNextRunsWhole)
     EXPECT_EQ(2u, model.data(model.index(1, 4)).toUInt());
     EXPECT_TRUE(QFileInfo(whole->FullFileName).size() > 0) << whole->FullFileName.toStdString();
     EXPECT_NE(taskAt(model, 0)->FullFileName, whole->FullFileName);
+    EXPECT_EQ(0, check.failures());
+}
+
+TEST_F(ExportFromDevice, AStreamLostMidwayFailsItsTaskAndLeavesNoFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void(devicesim::DeviceSim&)> fault;
+    };
+    const std::vector<Case> cases = {
+        // Connections open, nothing sent: the data time-out ends it.
+        {"device silent", [](devicesim::DeviceSim& d) { d.InjectFault(devicesim::Fault::Silent); }},
+        {"streams dropped", [](devicesim::DeviceSim& d) { d.InjectFault(devicesim::Fault::DropStreams); }},
+        // Last: the device stays off.
+        {"device switched off", [](devicesim::DeviceSim& d) { d.Stop(); }},
+    };
+    ExportModel model;
+    ModelCheck check(&model);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int row = static_cast<int>(i);
+        exportRange(model, kT0 + 100, 20);
+        // A second of the twenty is in the file.
+        ASSERT_TRUE(waitFor([&] { return model.data(model.index(row, 4)).toUInt() >= 1; }, 10000));
+        cases[i].fault(*m_device);
+        ASSERT_TRUE(waitFor([&] { return ended(taskAt(model, row)); }, 15000));
+        const YQ::_EXPORT_TASK* task = taskAt(model, row);
+        EXPECT_EQ(YQ::ErrorState, task->State);
+        EXPECT_EQ(YQ::ConnectionCloseError, task->ErrorType);
+        EXPECT_LT(model.data(model.index(row, 4)).toUInt(), 20u);
+        EXPECT_FALSE(QFileInfo::exists(task->FullFileName)) << "a partial file is removed";
+        m_device->InjectFault(devicesim::Fault::Resume);
+    }
     EXPECT_EQ(0, check.failures());
 }

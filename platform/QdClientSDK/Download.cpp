@@ -11,6 +11,12 @@
 
 namespace qdsdk {
 
+namespace {
+
+constexpr uint64_t kWholeSlackMs = 1000;
+
+} // namespace
+
 Download::Download(std::shared_ptr<Connection> connection, const __tagQdChannelParam& channel,
                    const __tagQdPlayBackParam& playback)
     : m_connection(std::move(connection)), m_channel(channel), m_playback(playback)
@@ -130,6 +136,12 @@ void Download::run()
         }
         if (!waitPieceEnd())
             return;
+        if (!pieceWhole(todo[i])) {
+            Jw_Write_Log(300, __FUNCTION__, "the download of channel %s was cut off before %u",
+                         qd::readText(m_channel.guid).c_str(), todo[i].stop);
+            post(qd::stream_event::Closed);
+            return;
+        }
         if (i + 1 < todo.size())
             onContext([&](DeviceContext& context) {
                 stopPiece(context);
@@ -202,6 +214,17 @@ bool Download::waitPieceEnd()
         return false;
     }
     return m_pieceEnded && !m_stopping && !m_closedByPeer;
+}
+
+bool Download::pieceWhole(const Piece& piece) const
+{
+    // A server sends what it holds of a time range, which may be less than
+    // the range: only a listed device file has a length to reach. One
+    // second is left for the last frame's interval and rounding.
+    if (m_connection->route() != Route::Device || piece.stop <= piece.start)
+        return true;
+    const uint64_t lengthMs = static_cast<uint64_t>(piece.stop - piece.start) * 1000;
+    return m_clock.elapsedMs() + kWholeSlackMs >= lengthMs;
 }
 
 void Download::deliverEnd()

@@ -2,7 +2,9 @@
 // seconds since 1970 (the piece's start plus the media time delivered), and
 // one last block, data null, carries the request's stop time. Device
 // plug-ins that download only whole listed files get the range as the
-// overlapping files, in turn, each searched right before it starts. No block
+// overlapping files, in turn, each searched right before it starts; a file
+// whose stream ends before its media reaches the file's length was cut off
+// and ends the download with event 3 instead of the last block. No block
 // for the settings' data time-out ends it with event 10 (nothing came at
 // all) or 3 (the stream stalled).
 #pragma once
@@ -54,6 +56,8 @@ private:
     // False when the download was stopped, its connection closed or its
     // data stopped coming.
     bool waitPieceEnd();
+    // The piece's stream delivered media up to the piece's length.
+    bool pieceWhole(const Piece& piece) const;
     void post(int streamEvent);
     void deliverEnd();
     void fail();
