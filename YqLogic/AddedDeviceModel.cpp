@@ -243,10 +243,12 @@ void AddedDeviceModel::getStatisticData(int& total, int& checked, int& channels)
 {
     total = static_cast<int>(_rows.size());
     checked = device_table::checkedCount(_rows);
+    // The channels the tree holds: a device record's own count is only its
+    // claim and may disagree with its nodes.
     channels = 0;
     for (const auto& row : _rows) {
-        const __tagQdDeviceParam* device = row->node != nullptr ? row->node->GetDeviceParam() : nullptr;
-        channels += device != nullptr ? device->channelCount : 0;
+        if (row->node != nullptr)
+            channels += static_cast<int>(channelNodes(row->node).size());
     }
 }
 
@@ -400,9 +402,12 @@ bool AddedDeviceModel::_delete_device(const std::vector<CTreeNodeInfo*>& nodes)
 
 void AddedDeviceModel::rebindDeviceTrees()
 {
+    // Every model over the shared tree is reset: one left bound to the old
+    // shape hands its views nodes that were just released.
     CTreeNodeInfo* root = deviceTree();
     yqVideoModel()->reSetDeviceTreeNode(root);
     yqVideoListModel()->reSetDeviceTreeNode(root);
+    YqLogic::instance()->rebindSummaryModel(root);
 }
 
 bool AddedDeviceModel::deleteDevice(const QModelIndex& index)

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <algorithm>
@@ -18,6 +20,7 @@ constexpr uint32_t kPieceSeconds = 1800;
 constexpr int kColumns = 7;
 constexpr int kTimerMs = 1000;
 constexpr int kNextAfterErrorMs = 200;
+constexpr int kMaxNameSuffix = 9999;
 
 // A folder named after a channel (server data) stays one plain component
 // inside the save path: separators and control characters become "_", and
@@ -267,8 +270,24 @@ bool ExportModel::createFullFileName(YQ::_EXPORT_TASK* task)
     const QString start = fileTime(task->StartTime);
     const QString stop = fileTime(task->StopTime);
     const QString name = start.isEmpty() || stop.isEmpty() ? QString("empty time") : start + "_" + stop;
-    task->FullFileName = folder + name + ".mov";
+    task->FullFileName = freeFileName(folder + name, task);
     return true;
+}
+
+QString ExportModel::freeFileName(const QString& stem, const YQ::_EXPORT_TASK* task) const
+{
+    // A name held by a file or by another task would be overwritten: the
+    // export takes the first free numbered one instead.
+    auto taken = [&](const QString& path) {
+        if (QFileInfo::exists(path))
+            return true;
+        return std::any_of(_tasks.begin(), _tasks.end(),
+                           [&](const YQ::_EXPORT_TASK* other) { return other != task && other->FullFileName == path; });
+    };
+    QString path = stem + ".mov";
+    for (int suffix = 1; taken(path) && suffix <= kMaxNameSuffix; ++suffix)
+        path = stem + "_" + QString::number(suffix) + ".mov";
+    return path;
 }
 
 void ExportModel::setTaskState(int row, YQ::TaskState state, YQ::TaskErrorType error)
@@ -306,15 +325,24 @@ void ExportModel::stopCurDownload()
         QdSdkStopDownload(_downloadHandle);
     _downloadHandle = -1;
     int recordHandle = -1;
+    QString written;
     {
         std::lock_guard<std::mutex> guard(_writeMutex);
         recordHandle = _recordHandle;
         _recordHandle = -1;
+        if (_writeTask != nullptr)
+            written = _writeTask->FullFileName;
         _writeTask = nullptr;
         _writePath.clear();
     }
-    if (recordHandle != -1)
+    if (recordHandle != -1) {
         QdSdkCloseRecord(recordHandle);
+        // A failed export leaves only part of its range: no file is better
+        // than one that looks whole.
+        const YQ::_EXPORT_TASK* task = _curTaskIndex >= 0 ? _tasks[static_cast<size_t>(_curTaskIndex)] : nullptr;
+        if (task != nullptr && task->State == YQ::ErrorState && !written.isEmpty())
+            QFile::remove(written);
+    }
     if (_conHandle > 0)
         QdSdkDisConnectDevice(_conHandle);
     _conHandle = -1;

@@ -68,6 +68,7 @@ private:
     int nextWaitingTask() const;
     void startTask(int row);
     bool createFullFileName(YQ::_EXPORT_TASK* task);
+    QString freeFileName(const QString& stem, const YQ::_EXPORT_TASK* task) const;
     void setTaskState(int row, YQ::TaskState state, YQ::TaskErrorType error);
     void stopCurDownload();
     void initPlatformParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback);

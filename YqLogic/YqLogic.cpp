@@ -194,6 +194,12 @@ SummaryModel* YqLogic::summaryModel()
     return _summaryModel;
 }
 
+void YqLogic::rebindSummaryModel(CTreeNodeInfo* root)
+{
+    if (_summaryModel != nullptr)
+        _summaryModel->reSetSummaryTreeNode(root);
+}
+
 VideoModel* YqLogic::videoModel()
 {
     if (_videoModel != nullptr)

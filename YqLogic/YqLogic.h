@@ -17,6 +17,7 @@
 class QApplication;
 
 class AddedDeviceModel;
+class CTreeNodeInfo;
 class AlarmMgr;
 class AlarmModel;
 class EMapTree;
@@ -58,6 +59,9 @@ public:
     // The tree models are bound to the login's trees when a client object
     // exists; the summary model first adds its items to the device tree.
     SummaryModel* summaryModel();
+    // Shows a changed device tree in the summary model, when one was made
+    // (making it would add its items to the tree).
+    void rebindSummaryModel(CTreeNodeInfo* root);
     VideoModel* videoModel();
     ViewGroupModel* viewGroupModel();
     SummaryListModel* summaryListModel();

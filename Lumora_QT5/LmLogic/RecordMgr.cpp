@@ -6,6 +6,7 @@
 
 #include <QDebug>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 
@@ -33,6 +34,12 @@ std::set<const RecordMgr*>& liveManagers()
 QString keyOf(const char* guid, size_t width)
 {
     return QString::fromStdString(qd::readText(guid, width));
+}
+
+// A piece covers [start, stop); an empty piece its start second.
+unsigned int coveredUntil(const __tagQdRecordElementParam& piece)
+{
+    return piece.StopTime > piece.StartTime ? piece.StopTime : piece.StartTime + 1;
 }
 
 } // namespace
@@ -136,12 +143,19 @@ void RecordMgr::addRecord(__tagQdRecordParam* result)
         std::lock_guard<std::mutex> guard(_mutex);
         // Every piece is kept under the result's channel, whatever channel
         // the piece itself names.
-        RecordList& list = _recordMap[QString::fromStdString(guid)];
+        const QString key = QString::fromStdString(guid);
+        RecordList& list = _recordMap[key];
+        AlarmSpans& alarms = _alarmSpans[key];
         list.clear();
+        alarms.clear();
         if (result->elements != nullptr && count >= 1) {
             list.reserve(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < count; ++i) {
                 list.emplace_back(result->elements[i]);
+                const __tagQdRecordElementParam& piece = result->elements[i];
+                if (piece.RecordMode == QD_RECORD_MODE_ALARM)
+                    alarms.push_back(AlarmSpan{piece.StartTime, coveredUntil(piece)});
+            }
             appended = true;
         }
     }
@@ -213,6 +227,57 @@ RecordMgr::RecordList* RecordMgr::selectedList()
     return listOf(_selectedChannel->guid);
 }
 
+const RecordMgr::AlarmSpans* RecordMgr::alarmsOf(const char* channelGuid) const
+{
+    if (channelGuid == nullptr)
+        return nullptr;
+    auto it = _alarmSpans.find(keyOf(channelGuid, sizeof(__tagQdChannelParam::guid)));
+    return it != _alarmSpans.end() ? &it->second : nullptr;
+}
+
+const RecordMgr::AlarmSpans* RecordMgr::selectedAlarms() const
+{
+    if (_inPass)
+        return _passSelectedAlarms;
+    return _selectedChannel != nullptr ? alarmsOf(_selectedChannel->guid) : nullptr;
+}
+
+bool RecordMgr::alarmIn(const AlarmSpans* spans, unsigned int begin, unsigned int end)
+{
+    if (spans == nullptr || begin >= end)
+        return false;
+    // The alarm pieces are ascending: the first that covers a second at or
+    // after begin overlaps when it starts before end.
+    auto it = std::upper_bound(spans->begin(), spans->end(), begin,
+                               [](unsigned int t, const AlarmSpan& span) { return t < span.until; });
+    return it != spans->end() && it->start < end;
+}
+
+bool RecordMgr::alarmInTimeRange(unsigned int begin, unsigned int end, bool selectedOnly)
+{
+    if (_channels == nullptr || _channels->empty())
+        return false;
+    if (selectedOnly)
+        return alarmIn(selectedAlarms(), begin, end);
+    if (_inPass) {
+        for (const AlarmSpans* spans : _passAlarms) {
+            if (alarmIn(spans, begin, end))
+                return true;
+        }
+        return false;
+    }
+    for (const auto& entry : _alarmSpans) {
+        if (isChannelInVector(entry.first.toUtf8().constData(), _channels) && alarmIn(&entry.second, begin, end))
+            return true;
+    }
+    return false;
+}
+
+bool RecordMgr::alarmInTimeRange(unsigned int begin, unsigned int end, const char* channelGuid)
+{
+    return alarmIn(alarmsOf(channelGuid), begin, end);
+}
+
 bool RecordMgr::pieceAt(RecordList* list, unsigned int t, __enumQdRecordType& type, __enumQdRecordMode& mode)
 {
     // Outside the span of the list no piece can hold t; the time line asks
@@ -279,6 +344,12 @@ void RecordMgr::lock()
         if (!entry.second.empty() && isChannelInVector(entry.first.toUtf8().constData(), _channels))
             _passLists.push_back(&entry.second);
     }
+    _passSelectedAlarms = _selectedChannel != nullptr ? alarmsOf(_selectedChannel->guid) : nullptr;
+    _passAlarms.clear();
+    for (const auto& entry : _alarmSpans) {
+        if (!entry.second.empty() && isChannelInVector(entry.first.toUtf8().constData(), _channels))
+            _passAlarms.push_back(&entry.second);
+    }
     _inPass = true;
 }
 
@@ -287,5 +358,7 @@ void RecordMgr::unlock()
     _inPass = false;
     _passSelected = nullptr;
     _passLists.clear();
+    _passSelectedAlarms = nullptr;
+    _passAlarms.clear();
     _mutex.unlock();
 }

@@ -59,6 +59,8 @@ public:
     bool recordTypeAtThisTime(__enumQdRecordType& type, __enumQdRecordMode& mode, unsigned int t,
                               const char* channelGuid) override;
     bool hasRecordInTimeRange(const QDateTime& begin, const QDateTime& end) override;
+    bool alarmInTimeRange(unsigned int begin, unsigned int end, bool selectedOnly) override;
+    bool alarmInTimeRange(unsigned int begin, unsigned int end, const char* channelGuid) override;
     void lock() override;
     void unlock() override;
 
@@ -67,13 +69,24 @@ signals:
 
 private:
     using RecordList = std::vector<QdRecordElementParam>;
+    // The alarm pieces of a list, in its order: first second and the end
+    // of what they cover.
+    struct AlarmSpan {
+        unsigned int start;
+        unsigned int until;
+    };
+    using AlarmSpans = std::vector<AlarmSpan>;
 
     RecordList* listOf(const char* channelGuid);
     RecordList* selectedList();
+    const AlarmSpans* alarmsOf(const char* channelGuid) const;
+    const AlarmSpans* selectedAlarms() const;
     static bool pieceAt(RecordList* list, unsigned int t, __enumQdRecordType& type, __enumQdRecordMode& mode);
+    static bool alarmIn(const AlarmSpans* spans, unsigned int begin, unsigned int end);
 
     std::mutex _mutex;
     std::map<QString, RecordList> _recordMap;
+    std::map<QString, AlarmSpans> _alarmSpans;
     std::vector<__tagQdChannelParam*>* _channels = nullptr;
     __tagQdChannelParam* _selectedChannel = nullptr;
 
@@ -82,4 +95,6 @@ private:
     bool _inPass = false;
     RecordList* _passSelected = nullptr;
     std::vector<RecordList*> _passLists;
+    const AlarmSpans* _passSelectedAlarms = nullptr;
+    std::vector<const AlarmSpans*> _passAlarms;
 };

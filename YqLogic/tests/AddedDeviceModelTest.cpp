@@ -4,6 +4,7 @@
 // database refuses, which leave the tree and the rows as they were.
 #include "AddedDeviceModel.h"
 #include "ClientContent.h"
+#include "SummaryModel.h"
 #include "VideoListModel.h"
 #include "VideoModel.h"
 #include "YqLogic.h"
@@ -11,12 +12,17 @@
 #include "mariadb/MariaDbFixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QPersistentModelIndex>
 #include <QDir>
 #include <QSignalSpy>
 
+#include <qd/QdEvents.h>
 #include <sharedata/CSystemInfo.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -283,6 +289,91 @@ TEST_F(AddedDevices, DeletesAndEdits)
     EXPECT_EQ(2, videoReset.count());
 }
 
+// Every model over the shared device tree follows adds and deletes: each
+// is reset, so no index (a view's, a persistent one) still points to a
+// node that was released. Run under the sanitizer build, a model left
+// bound to the old shape shows as a read of freed memory.
+TEST_F(AddedDevices, EveryDeviceTreeModelFollowsAddsDeletesAndStatusChanges)
+{
+    AddedDeviceModel model;
+    SummaryModel* summary = yqSummaryModel();
+    VideoModel* video = yqVideoModel();
+    VideoListModel* list = yqVideoListModel();
+    const std::vector<QAbstractItemModel*> models = {summary, video, list};
+    std::vector<std::unique_ptr<QAbstractItemModelTester>> testers;
+    std::vector<std::unique_ptr<QSignalSpy>> resets;
+    for (QAbstractItemModel* m : models) {
+        testers.push_back(
+            std::make_unique<QAbstractItemModelTester>(m, QAbstractItemModelTester::FailureReportingMode::Fatal));
+        resets.push_back(std::make_unique<QSignalSpy>(m, &QAbstractItemModel::modelReset));
+    }
+    // Reads every row, as a view that paints the whole tree does.
+    auto readAll = [](QAbstractItemModel* m) {
+        int rows = 0;
+        std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int row = 0; row < m->rowCount(parent); ++row) {
+                const QModelIndex at = m->index(row, 0, parent);
+                m->data(at, Qt::DisplayRole);
+                m->data(at, Qt::DecorationRole);
+                ++rows;
+                walk(at);
+            }
+        };
+        walk(QModelIndex());
+        return rows;
+    };
+    auto status = [&](const char* channelGuid, int state) {
+        __tagQdOnlineStatus online;
+        qd::zeroFill(online);
+        online.status = state;
+        qd::writeText(online.channel_guid, channelGuid);
+        __tagQdEventInfo event;
+        qd::zeroFill(event);
+        event.type = qd::alarm_service_event::ChannelStatus;
+        event.data = &online;
+        video->setEvent(&event, 1, 0);
+    };
+
+    ASSERT_TRUE(model.addDevice({found(QD_DEVICE_TYPE_IPC, "10.0.0.5", "a", 2),
+                                 found(QD_DEVICE_TYPE_IPC, "10.0.0.6", "b", 3)}));
+    for (size_t i = 0; i < models.size(); ++i)
+        EXPECT_EQ(1, resets[i]->count()) << "model " << i << " after the add";
+    CTreeNodeInfo* doomed = server()->GetChildrenNode()[1];
+    const std::string doomedChannel = doomed->GetChildrenNode()[1]->GetGuid();
+    status(doomedChannel.c_str(), qd::alarm_service_event::StatusOffline);
+    for (QAbstractItemModel* m : models)
+        EXPECT_LT(0, readAll(m));
+
+    // Persistent indexes into the subtree about to go, in each model.
+    const QModelIndex summaryServer = summary->index(0, 0);
+    const QModelIndex videoServer = video->index(0, 0);
+    std::vector<QPersistentModelIndex> held = {summary->index(1, 0, summaryServer), video->index(1, 0, videoServer),
+                                               list->index(1, 0)};
+    for (const QPersistentModelIndex& index : held)
+        ASSERT_TRUE(index.isValid());
+
+    ASSERT_TRUE(model.deleteDevice(model.index(1, 0)));
+    for (size_t i = 0; i < models.size(); ++i) {
+        EXPECT_EQ(2, resets[i]->count()) << "model " << i << " after the delete";
+        EXPECT_FALSE(held[i].isValid()) << "model " << i << " still points into the deleted device";
+        // What a view repainting the row it holds does.
+        held[i].data(Qt::DisplayRole);
+        readAll(models[i]);
+    }
+    EXPECT_EQ(2, summary->rowCount(summary->index(0, 0))) << "two devices are left";
+    // A status event for a deleted channel finds nothing; one for a kept
+    // channel still lands.
+    status(doomedChannel.c_str(), qd::alarm_service_event::StatusOnline);
+    status(server()->GetChildrenNode()[1]->GetChildrenNode()[0]->GetGuid(), qd::alarm_service_event::StatusOffline);
+
+    model.getCheckedDevices(true)[1]->checked = true;
+    ASSERT_TRUE(model.deleteCheckedDevices());
+    for (size_t i = 0; i < models.size(); ++i) {
+        EXPECT_EQ(3, resets[i]->count()) << "model " << i << " after the checked delete";
+        readAll(models[i]);
+    }
+}
+
 TEST_F(AddedDevices, TableContract)
 {
     AddedDeviceModel model;
@@ -300,4 +391,24 @@ TEST_F(AddedDevices, TableContract)
     EXPECT_EQ(QStringLiteral("10.0.0.10"), model.data(model.index(2, 2)).toString());
     model.selectAll(true);
     EXPECT_EQ(3u, model.getCheckedDevices(false).size());
+}
+
+TEST(AddedDeviceStatistics, CountTheChannelNodesNotTheRecordsClaim)
+{
+    // A record may claim more channels than the tree holds for it, or fewer.
+    CClientContent content = yqtest::deviceContent(2, 2);
+    content.devices[0].channelCount = 8;
+    content.devices[1].channelCount = 0;
+    yqtest::TestClient client(content);
+    {
+        AddedDeviceModel model;
+        ASSERT_EQ(2, model.rowCount());
+        int total = 0;
+        int checked = 0;
+        int channels = 0;
+        model.getStatisticData(total, checked, channels);
+        EXPECT_EQ(2, total);
+        EXPECT_EQ(4, channels);
+    }
+    YqLogic::instance()->unInit();
 }

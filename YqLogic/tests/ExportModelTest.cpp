@@ -148,6 +148,28 @@ TEST(ExportModel, FileNamesStayInsideTheSavePath)
     EXPECT_FALSE(QDir(dir.path() + "/etc").exists());
 }
 
+TEST(ExportModel, ExportsOfTheSameRangeGetFileNamesOfTheirOwn)
+{
+    ClientWorld world;
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/Cam 1/";
+    const QString base = folder + "20240102030405_20240102033405";
+    // A file left by an earlier run takes its name too.
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile earlier(base + "_2.mov");
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    ExportModel model;
+    char guid[] = "ch-1";
+    for (int i = 0; i < 3; ++i)
+        model.createOnePlatformTask("Same", dir.path(), guid, kLocal20240102030405, kLocal20240102030405 + 1800);
+    // No SDK runs here: each task fails once it has its name.
+    ASSERT_TRUE(waitFor([&] { return model.exportTaskNum() == 0; }, 5000));
+    EXPECT_EQ(base + ".mov", taskAt(model, 0)->FullFileName);
+    EXPECT_EQ(base + "_1.mov", taskAt(model, 1)->FullFileName);
+    EXPECT_EQ(base + "_3.mov", taskAt(model, 2)->FullFileName);
+}
+
 TEST(ExportModel, FailuresEndTheirTaskAndTheQueueGoesOn)
 {
     ClientWorld world;

@@ -11,6 +11,12 @@
 
 namespace qdsdk {
 
+namespace {
+
+constexpr uint64_t kWholeSlackMs = 1000;
+
+} // namespace
+
 Download::Download(std::shared_ptr<Connection> connection, const __tagQdChannelParam& channel,
                    const __tagQdPlayBackParam& playback)
     : m_connection(std::move(connection)), m_channel(channel), m_playback(playback)
@@ -130,6 +136,12 @@ void Download::run()
         }
         if (!waitPieceEnd())
             return;
+        if (!pieceWhole(todo[i])) {
+            Jw_Write_Log(300, __FUNCTION__, "the download of channel %s was cut off before %u",
+                         qd::readText(m_channel.guid).c_str(), todo[i].stop);
+            post(qd::stream_event::Closed);
+            return;
+        }
         if (i + 1 < todo.size())
             onContext([&](DeviceContext& context) {
                 stopPiece(context);
@@ -184,9 +196,35 @@ void Download::stopPiece(DeviceContext& context)
 
 bool Download::waitPieceEnd()
 {
+    const auto limit = std::chrono::milliseconds(SdkCore::instance().settings().downloadDataTimeoutMs());
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_pieceEnded || m_stopping || m_closedByPeer; });
+    m_lastBlock = std::chrono::steady_clock::now();
+    auto over = [&] { return m_pieceEnded || m_stopping || m_closedByPeer; };
+    while (!over()) {
+        // Blocks do not wake this wait; each one moves the deadline on.
+        if (m_changed.wait_until(lock, m_lastBlock + limit, over))
+            break;
+        if (std::chrono::steady_clock::now() < m_lastBlock + limit)
+            continue;
+        const bool nothingCame = m_blocks == 0;
+        lock.unlock();
+        Jw_Write_Log(300, __FUNCTION__, "no download data for channel %s in %d ms",
+                     qd::readText(m_channel.guid).c_str(), static_cast<int>(limit.count()));
+        post(nothingCame ? qd::stream_event::StartFailed : qd::stream_event::Closed);
+        return false;
+    }
     return m_pieceEnded && !m_stopping && !m_closedByPeer;
+}
+
+bool Download::pieceWhole(const Piece& piece) const
+{
+    // A server sends what it holds of a time range, which may be less than
+    // the range: only a listed device file has a length to reach. One
+    // second is left for the last frame's interval and rounding.
+    if (m_connection->route() != Route::Device || piece.stop <= piece.start)
+        return true;
+    const uint64_t lengthMs = static_cast<uint64_t>(piece.stop - piece.start) * 1000;
+    return m_clock.elapsedMs() + kWholeSlackMs >= lengthMs;
 }
 
 void Download::deliverEnd()
@@ -206,9 +244,18 @@ void Download::deliverEnd()
 
 void Download::fail()
 {
+    post(qd::stream_event::StartFailed);
+}
+
+void Download::post(int streamEvent)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_stopping)
+            return;
+    }
     std::string device = qd::readText(m_connection->records().back().guid);
-    m_connection->post(EventCopy::message(qd::stream_event::StartFailed, device, qd::readText(m_channel.guid)),
-                       m_handle);
+    m_connection->post(EventCopy::message(streamEvent, device, qd::readText(m_channel.guid)), m_handle);
 }
 
 void Download::onData(__tagQdDataParam* data)
@@ -220,6 +267,11 @@ void Download::onData(__tagQdDataParam* data)
         m_pieceEnded = true;
         m_changed.notify_all();
         return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_blocks;
+        m_lastBlock = std::chrono::steady_clock::now();
     }
     __tagQdDataParam block = *data;
     if (qd::mediaKindOf(data->header) == 0) {

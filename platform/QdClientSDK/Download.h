@@ -2,7 +2,11 @@
 // seconds since 1970 (the piece's start plus the media time delivered), and
 // one last block, data null, carries the request's stop time. Device
 // plug-ins that download only whole listed files get the range as the
-// overlapping files, in turn, each searched right before it starts.
+// overlapping files, in turn, each searched right before it starts; a file
+// whose stream ends before its media reaches the file's length was cut off
+// and ends the download with event 3 instead of the last block. No block
+// for the settings' data time-out ends it with event 10 (nothing came at
+// all) or 3 (the stream stalled).
 #pragma once
 
 #include "CallbackSlot.h"
@@ -11,6 +15,7 @@
 
 #include <qd/QdClientSDK.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -48,8 +53,12 @@ private:
     std::vector<Piece> pieces(DeviceContext& context);
     int startPiece(DeviceContext& context, const Piece& piece);
     void stopPiece(DeviceContext& context);
-    // False when the download was stopped or its connection closed.
+    // False when the download was stopped, its connection closed or its
+    // data stopped coming.
     bool waitPieceEnd();
+    // The piece's stream delivered media up to the piece's length.
+    bool pieceWhole(const Piece& piece) const;
+    void post(int streamEvent);
     void deliverEnd();
     void fail();
     template <typename Fn>
@@ -71,6 +80,9 @@ private:
     bool m_closedByPeer = false;
     bool m_finished = false;
     bool m_usesMain = false;
+    // Blocks delivered so far, and when the last one (or the start) came.
+    uint64_t m_blocks = 0;
+    std::chrono::steady_clock::time_point m_lastBlock;
     std::unique_ptr<DeviceContext> m_ownContext;
     __tagQdChannelContext* m_channelContext = nullptr;
     std::thread m_worker;

@@ -6,6 +6,7 @@
 //              p2p=libPeerdock.so      display=libQDDisplay.so
 //   [timing]   start_timeout_ms=10000  reconnect_interval_ms=5000
 //              search_hold_off_ms=50   request_timeout_ms=65000
+//              download_data_timeout_ms=10000
 //
 // Relative file names are taken from the settings file's folder.
 #pragma once
@@ -33,6 +34,9 @@ public:
     int searchHoldOffMs() const { return number("timing/search_hold_off_ms", 50); }
     // A record search without an answer ends with a null result.
     int requestTimeoutMs() const { return number("timing/request_timeout_ms", 65000); }
+    // A download that receives no block for this long ends with an error
+    // event: the device refused it without a word, or its stream stalled.
+    int downloadDataTimeoutMs() const { return number("timing/download_data_timeout_ms", 10000); }
 
 private:
     std::string text(const std::string& key, const std::string& fallback) const;

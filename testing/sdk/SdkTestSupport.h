@@ -71,6 +71,7 @@ struct SdkOptions {
     int startTimeoutMs = 2000;
     int reconnectIntervalMs = 100;
     int requestTimeoutMs = 2000;
+    int downloadDataTimeoutMs = 10000;
 };
 
 // One SDK life over a settings file of the test's own.
@@ -84,7 +85,8 @@ public:
             << "device=" << options.device << "\nserver=" << options.server << "\np2p=" << options.p2p
             << "\ndisplay=" << options.display << "\n[timing]\nstart_timeout_ms=" << options.startTimeoutMs
             << "\nreconnect_interval_ms=" << options.reconnectIntervalMs
-            << "\nrequest_timeout_ms=" << options.requestTimeoutMs << "\n";
+            << "\nrequest_timeout_ms=" << options.requestTimeoutMs
+            << "\ndownload_data_timeout_ms=" << options.downloadDataTimeoutMs << "\n";
         out.close();
         setenv("QDCLIENTSDK_CONFIG", m_ini.c_str(), 1);
         // The test holds the instances too, so their state outlives a run and

@@ -181,6 +181,51 @@ TEST(LmRecordMgr, TimeLineQuestionsFollowTheChannelsOfTheView)
     EXPECT_FALSE(RecordMgr::isChannelInVector("ch-2", nullptr));
 }
 
+TEST(LmRecordMgr, AlarmRangeQuestionsSeeAlarmsAnywhereInTheSpan)
+{
+    RecordMgr mgr;
+    // ch-1 holds an alarm over [300, 400); ch-2 an empty alarm piece at 700;
+    // ch-3 (not in the view) an alarm over [900, 950).
+    store(mgr, "ch-1", threePieces());
+    store(mgr, "ch-2", {piece("ch-2", 250, 280), piece("ch-2", 700, 700, QD_RECORD_MODE_ALARM)});
+    store(mgr, "ch-3", {piece("ch-3", 900, 950, QD_RECORD_MODE_ALARM)});
+    std::vector<__tagQdChannelParam> records = {channel("ch-1", "d", "One"), channel("ch-2", "d", "Two")};
+    std::vector<__tagQdChannelParam*> view = {&records[0], &records[1]};
+    EXPECT_FALSE(mgr.alarmInTimeRange(0, 2000, false)) << "no channel list";
+    mgr.setChannelPtrVector(&view);
+    mgr.setSelectedChannel(&records[1]);
+
+    struct Row {
+        unsigned begin, end;
+        bool selected, anyInView;
+    };
+    // A span that only straddles an alarm, without a sampled second in it,
+    // counts; the stop second is not covered; an empty or reversed span
+    // holds nothing.
+    const Row table[] = {
+        {0, 1000, true, true},    {250, 301, false, true}, {399, 420, false, true}, {400, 420, false, false},
+        {690, 701, true, true},   {701, 800, false, false}, {700, 700, false, false}, {420, 300, false, false},
+        {900, 950, false, false},
+    };
+    for (bool bracketed : {false, true}) {
+        if (bracketed)
+            mgr.lock();
+        for (const Row& r : table) {
+            EXPECT_EQ(r.selected, mgr.alarmInTimeRange(r.begin, r.end, true)) << r.begin << "-" << r.end;
+            EXPECT_EQ(r.anyInView, mgr.alarmInTimeRange(r.begin, r.end, false)) << r.begin << "-" << r.end;
+        }
+        if (bracketed)
+            mgr.unlock();
+    }
+    EXPECT_TRUE(mgr.alarmInTimeRange(940, 990, "ch-3")) << "a named channel needs no list";
+    EXPECT_FALSE(mgr.alarmInTimeRange(0, 2000, "ch-9"));
+    EXPECT_FALSE(mgr.alarmInTimeRange(0, 2000, static_cast<const char*>(nullptr)));
+
+    // A new result replaces the channel's alarms.
+    store(mgr, "ch-1", {piece("ch-1", 100, 200)});
+    EXPECT_FALSE(mgr.alarmInTimeRange(300, 400, "ch-1"));
+}
+
 TEST(LmRecordMgr, ResultsReplaceTheChannelsPiecesAndOddResultsAreSafe)
 {
     RecordMgr mgr;

@@ -53,9 +53,12 @@ void CNetAccess::CheckNodataTimeout()
 
 bool CNetAccess::NoDataTooLong() const
 {
-    // Both readings come from the monotonic clock, so the difference never
-    // wraps.
-    return GetMonotonicTime() - m_lastDataTime.load() >= kNoDataLimitMs;
+    // The stamp is read before the clock: a stamp stored by the receive
+    // thread between the two readings would be newer than "now", and the
+    // unsigned difference would wrap into a long silence.
+    const uint64_t last = m_lastDataTime.load();
+    const uint64_t now = GetMonotonicTime();
+    return now > last && now - last >= kNoDataLimitMs;
 }
 
 void CNetAccess::TouchLastDataTime()

@@ -73,15 +73,19 @@ TEST(SdkDownload, DeviceRangeIsDownloadedFileByFileEachSearchedFirst)
 {
     SdkRun sdk;
     TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
-    plugin.setRecords({recordElement("ch-d2", 1700000000, 1700000599), recordElement("ch-d2", 1700000600, 1700001199),
-                       recordElement("ch-d2", 1700001200, 1700001799)},
+    // Files as long as the clip, so that each one's download is whole.
+    const uint32_t t = 1700000000;
+    const uint32_t d = static_cast<uint32_t>(clipFrames() / 25);
+    ASSERT_GE(d, 2u);
+    plugin.setRecords({recordElement("ch-d2", t, t + d - 1), recordElement("ch-d2", t + d, t + 2 * d - 1),
+                       recordElement("ch-d2", t + 2 * d, t + 3 * d - 1)},
                       When::Inside);
     __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.3.2");
     int connection = QdSdkConnectDevice(&camera, 1);
     QdSdkLoginDevice(connection);
     __tagQdChannelParam channel = channelRecord("ch-d2");
     // From the middle of the first file to the middle of the second.
-    __tagQdPlayBackParam range = playbackRecord(1700000300, 1700000900);
+    __tagQdPlayBackParam range = playbackRecord(t + d / 2, t + d + d / 2);
     Blocks blocks;
     int download = QdSdkDownload(connection, &channel, &range);
     QdSdkSetDownloadCallback(download, &Blocks::callback, &blocks);
@@ -102,14 +106,39 @@ TEST(SdkDownload, DeviceRangeIsDownloadedFileByFileEachSearchedFirst)
         if (call.entry == "QdDownloadRecord")
             downloads.emplace_back(call.start, call.stop);
     }
-    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{1700000000, 1700000599}, {1700000600, 1700001199}}),
-              downloads);
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{t, t + d - 1}, {t + d, t + 2 * d - 1}}), downloads);
     std::lock_guard<std::mutex> lock(blocks.mutex);
     size_t frames = static_cast<size_t>(clipFrames());
     ASSERT_EQ(2 * frames, blocks.stamps.size());
-    EXPECT_EQ(1700000000u, blocks.stamps.front());
-    EXPECT_EQ(1700000600u, blocks.stamps[frames]);
-    EXPECT_EQ(1700000900u, blocks.endStamp);
+    EXPECT_EQ(t, blocks.stamps.front());
+    EXPECT_EQ(t + d, blocks.stamps[frames]);
+    EXPECT_EQ(t + d + d / 2, blocks.endStamp);
+}
+
+TEST(SdkDownload, ADeviceFileCutShortEndsWithAClosedEventAndNoEndBlock)
+{
+    SdkRun sdk;
+    TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
+    // The file is listed far longer than the clip its download sends.
+    const uint32_t t = 1700000000;
+    plugin.setRecords({recordElement("ch-d4", t, t + 600)}, When::Inside);
+    EventLog events;
+    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.3.4");
+    int connection = QdSdkConnectDevice(&camera, 1);
+    QdSdkSetEventCallback(connection, &EventLog::callback, &events);
+    QdSdkLoginDevice(connection);
+    __tagQdChannelParam channel = channelRecord("ch-d4");
+    __tagQdPlayBackParam range = playbackRecord(t, t + 600);
+    Blocks blocks;
+    int download = QdSdkDownload(connection, &channel, &range);
+    QdSdkSetDownloadCallback(download, &Blocks::callback, &blocks);
+    ASSERT_EQ(0, QdSdkStartDownload(download));
+    EXPECT_TRUE(events.waitFor(qd::stream_event::Closed));
+    QdSdkStopDownload(download);
+    QdSdkDisConnectDevice(connection);
+    EXPECT_FALSE(blocks.done()) << "no end block for a cut-off file";
+    std::lock_guard<std::mutex> lock(blocks.mutex);
+    EXPECT_EQ(static_cast<size_t>(clipFrames()), blocks.stamps.size());
 }
 
 TEST(SdkDownload, RefusedDownloadReportsAFailure)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -197,6 +199,30 @@ TEST_F(FramingOverSocket, LastDataTimeMovesOnlyForWholePackets)
     EXPECT_EQ(channel.LastDataTime(), before);
     Feed(std::vector<char>(packet.begin() + 40, packet.end()));
     EXPECT_GT(channel.LastDataTime(), before);
+}
+
+TEST(NoDataCheck, AStampNewerThanTheCheckIsNeverSilence)
+{
+    // Another thread stamps data all the time, as a live stream's receive
+    // thread does; a stamp taken between the check's two readings must not
+    // make the stream look silent. The clock has whole milliseconds, so the
+    // race shows at each millisecond boundary: run over a few hundred.
+    RecordingSink sink;
+    ProbeChannel channel(&sink);
+    std::atomic<bool> run{true};
+    std::thread stamper([&] {
+        while (run.load())
+            channel.TouchLastDataTime();
+    });
+    int silent = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until) {
+        for (int i = 0; i < 1000; ++i)
+            silent += channel.NoDataTooLong() ? 1 : 0;
+    }
+    run.store(false);
+    stamper.join();
+    EXPECT_EQ(silent, 0);
 }
 
 TEST(FramingFeedEntry, FeedsThroughTheSameSplitting)

@@ -534,7 +534,8 @@ TEST_P(EndToEnd, RecordedVideoRefusals)
 
 TEST_P(EndToEnd, DownloadRunsToItsEnd)
 {
-    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 12});
+    // One second listed, and one second of frames sent: the file is whole.
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 100001, 0, "f.h264", 25});
     auto client = Connect();
     std::string token;
     ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
@@ -547,8 +548,8 @@ TEST_P(EndToEnd, DownloadRunsToItsEnd)
     ReceivedPacket packet;
     ASSERT_TRUE(Answer(*media, "DownloadRecord", &packet));
     ASSERT_EQ(packet.Result(), 9);
-    // The device's stream header, the twelve frames in order, and the end
-    // mark (a header with no frame) last.
+    // The device's stream header, the 25 frames in order, and the end mark
+    // (a header with no frame) last.
     int frames = 0;
     size_t last = 0;
     while (media->NextPacket(&packet, 3000)) {
@@ -561,7 +562,7 @@ TEST_P(EndToEnd, DownloadRunsToItsEnd)
         if (qd::mediaKindOf(header) == 0 && last > sizeof(header))
             ++frames;
     }
-    EXPECT_EQ(frames, 12);
+    EXPECT_EQ(frames, 25);
     EXPECT_EQ(last, sizeof(__tagQdStreamHeader)) << "the download ends with its end mark";
 }
 
