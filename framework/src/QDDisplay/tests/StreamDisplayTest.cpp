@@ -415,3 +415,55 @@ TEST_F(StreamDisplay, ExportRecordingWritesEveryFrameAndPlaysBack)
     EXPECT_EQ(probe(picture, "width"), "320");
     EXPECT_EQ(probe(picture, "height"), "240");
 }
+
+// The client SDK feeds from its network thread while the player's worker
+// calls back; a position callback that closes the display while a feed is
+// inside it (held back by the full queue) must leave the feed a live display
+// to return through. The sanitizer builds catch the use after free.
+TEST_F(StreamDisplay, CloseFromAPositionCallbackWhileAFeedIsInside)
+{
+    struct Closer {
+        __tagQdCodecContext* codec = nullptr;
+        std::atomic<int> positions{0};
+        std::atomic<int> result{99};
+        std::atomic<bool> closed{false};
+        static int position(__tagQdPositionParam*, void* user)
+        {
+            auto* self = static_cast<Closer*>(user);
+            if (++self->positions != 10)
+                return 0;
+            self->result = plugin().QdCloseCodecObject(self->codec);
+            self->closed = true;
+            return 0;
+        }
+    };
+    Closer closer;
+    CodecContext codec = streamContext(clip->header);
+    uint32_t start = 1700000000;
+    std::memcpy(codec->body + qd::codec_body::PlaybackStart, &start, sizeof(start));
+    closer.codec = codec.get();
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(plugin().QdOpenCodecObject(codec.get()), 1);
+    ASSERT_GE(plugin().QdStartPlay(codec.get(), nullptr), 0);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(codec.get(), &Closer::position, &closer), 0);
+    // Played at its stamps' pace, the queue is full long before the tenth
+    // picture: the feeder waits inside the entry when the close comes.
+    std::atomic<int> refusedAt{-1};
+    std::thread feeder([&] {
+        for (int i = 0; i < 2000; ++i) {
+            __tagQdDataParam frame = *clip->frame(static_cast<size_t>(i) % clip->size());
+            frame.header.timeStamp = static_cast<uint32_t>(i * 40);
+            if (plugin().QdInputData(codec.get(), &frame) == -1 && closer.closed) {
+                refusedAt = i;
+                return;
+            }
+        }
+    });
+    feeder.join();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(closer.closed.load());
+    EXPECT_EQ(closer.result.load(), 1);
+    EXPECT_GE(refusedAt.load(), 10);
+    EXPECT_EQ(codec->header.object, nullptr);
+    EXPECT_EQ(closer.positions.load(), 10);
+}
