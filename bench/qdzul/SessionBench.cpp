@@ -2,7 +2,8 @@
 // 25 fps x 40,000-byte frames (8 Mbit/s each) from the simulated device,
 // running as a process of its own, into counting callbacks through
 // QD_NET_RealPlayStart, beside 16 bare CRealPlay channels into a counting
-// sink. Reported per stream: CPU of this process in % of one core, and the
+// sink, and beside 16 threads that only ask for the same streams and read
+// their sockets (the floor any client pays). Reported per stream: CPU of this process in % of one core, and the
 // latency from the device's send to the callback (median and p99). Then the
 // CPU of logged-in sessions that carry no stream.
 //
@@ -10,11 +11,16 @@
 // --benchmark_repetitions=N for a range.
 #include <CRealPlay.h>
 #include <IAccessEvent.h>
+#include <NetProtocol.h>
 #include <QDZULAccess.h>
 
 #include <Logsmith/Logsmith.h>
 
 #include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <atomic>
@@ -250,6 +256,87 @@ void BM_LiveBareChannels(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LiveBareChannels)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// One live stream asked for on a socket of its own and read into a buffer,
+// nothing parsed: what reading 8 Mbit/s costs any client.
+class BareReader {
+public:
+    bool Start(int port, std::atomic<uint64_t>& bytes)
+    {
+        m_socket = socket(AF_INET, SOCK_STREAM, 0);
+        if (m_socket < 0)
+            return false;
+        timeval wait{0, 200000};
+        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof(wait));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            return false;
+        netaccess_zul::LIVE_REQUEST request{};
+        netaccess_zul::ARG_CMD header =
+            netaccess_zul::MakeCommandHeader(netaccess_zul::kCmdLiveStream, false, 0, sizeof(request), 1);
+        char packet[sizeof(header) + sizeof(request)];
+        std::memcpy(packet, &header, sizeof(header));
+        std::memcpy(packet + sizeof(header), &request, sizeof(request));
+        if (send(m_socket, packet, sizeof(packet), MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof(packet)))
+            return false;
+        m_thread = std::thread([this, &bytes] {
+            std::vector<char> buffer(256 * 1024);
+            while (!m_stop.load(std::memory_order_relaxed)) {
+                ssize_t got = recv(m_socket, buffer.data(), buffer.size(), 0);
+                if (got == 0)
+                    return;
+                if (got > 0)
+                    bytes.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
+            }
+        });
+        return true;
+    }
+    ~BareReader()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_socket >= 0)
+            close(m_socket);
+    }
+
+private:
+    int m_socket = -1;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+void BM_LiveBareSocketReaders(benchmark::State& state)
+{
+    for (auto _ : state) {
+        DeviceProcess device;
+        if (!device.Start(liveArguments())) {
+            state.SkipWithError("no devicesim");
+            return;
+        }
+        std::atomic<uint64_t> bytes{0};
+        std::vector<std::unique_ptr<BareReader>> readers;
+        for (int i = 0; i < kStreams; ++i) {
+            readers.push_back(std::make_unique<BareReader>());
+            if (!readers.back()->Start(device.Port(), bytes)) {
+                state.SkipWithError("a reader could not ask for its stream");
+                return;
+            }
+        }
+        std::this_thread::sleep_for(kWarmUp);
+        double cpu = processCpuSeconds();
+        uint64_t before = bytes.load();
+        auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(kWindow);
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.counters["cpu_per_stream_%"] = 100.0 * (processCpuSeconds() - cpu) / wall / kStreams;
+        state.counters["Mbit_per_stream"] = static_cast<double>(bytes.load() - before) * 8 / 1e6 / wall / kStreams;
+    }
+}
+BENCHMARK(BM_LiveBareSocketReaders)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 // Logged-in sessions without streams: heartbeats and the session threads.
 void BM_IdleSessions(benchmark::State& state)

@@ -93,6 +93,7 @@ int StreamPlayer::queueFrame(std::unique_lock<std::mutex>& lock, Packet packet)
         return kNeedKeyFrame;
     }
     packet.sequence = m_nextSequence++;
+    m_lastArrival = std::chrono::steady_clock::now();
     m_queue.push_back(std::move(packet));
     wake();
     return 0;
@@ -135,7 +136,9 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
         return true;
     }
     if (m_queue.empty() || holdForPause())
-        return false;
+        return showHeldPictures(lock);
+    // Paused, a packet is taken only for a single-frame step.
+    bool step = m_paused;
     Packet packet = std::move(m_queue.front());
     m_queue.pop_front();
     m_room.notify_all();
@@ -144,20 +147,51 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     std::vector<FramePtr> frames;
     auto keep = [&frames](AVFrame* frame) { frames.emplace_back(av_frame_clone(frame)); };
+    bool drained = packet.end;
     if (packet.end) {
         m_decoder.drain(keep);
     } else {
         record(packet);
         decodePacket(packet, frames);
+        // A step shows the picture of the packet it took.
+        if (step && m_playback && m_decodeTimes.size() > frames.size()) {
+            m_decoder.drainAndContinue(keep);
+            drained = true;
+        }
     }
     lock.lock();
-    showFrames(lock, frames);
-    if (packet.end)
+    showFrames(lock, frames, drained);
+    if (drained)
         m_decodeTimes.clear();
     if (packet.end && m_endsQueued > 0) {
         --m_endsQueued;
         m_room.notify_all();
     }
+    return true;
+}
+
+bool StreamPlayer::showHeldPictures(std::unique_lock<std::mutex>& lock)
+{
+    // Frame threads hold pictures back until more packets come: when the
+    // playback is paused, or no packet has come for a frame interval, the
+    // pictures of every packet fed are shown.
+    if (!m_playback || m_decodeTimes.empty())
+        return false;
+    if (!m_paused) {
+        auto due = m_lastArrival + std::chrono::milliseconds(m_frameMs);
+        if (std::chrono::steady_clock::now() < due) {
+            m_wake.wait_until(lock, due);
+            return true;
+        }
+    }
+    lock.unlock();
+    std::vector<FramePtr> frames;
+    m_decoder.drainAndContinue([&frames](AVFrame* frame) { frames.emplace_back(av_frame_clone(frame)); });
+    lock.lock();
+    showFrames(lock, frames, true);
+    // Packets that gave no picture leave no time behind: the decoder holds
+    // nothing now.
+    m_decodeTimes.clear();
     return true;
 }
 
@@ -180,12 +214,12 @@ void StreamPlayer::decodePacket(const Packet& packet, std::vector<FramePtr>& fra
         sendMessage(kMessageDecodeError, nullptr);
 }
 
-void StreamPlayer::showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames)
+void StreamPlayer::showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames, bool drained)
 {
     for (FramePtr& frame : frames) {
         if (!frame)
             continue;
-        int64_t time = presentationMs();
+        int64_t time = presentationMs(drained);
         if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 && !m_showDamaged)
             continue;
         if (m_playback && !waitUntilDue(lock, time))
@@ -198,7 +232,7 @@ void StreamPlayer::showFrames(std::unique_lock<std::mutex>& lock, std::vector<Fr
     }
 }
 
-int64_t StreamPlayer::presentationMs()
+int64_t StreamPlayer::presentationMs(bool drained)
 {
     // The n-th picture given out is shown at the n-th decode time: with
     // B-frames a picture's own packet time is not its presentation time.
@@ -208,8 +242,9 @@ int64_t StreamPlayer::presentationMs()
         m_decodeTimes.pop_front();
     }
     // Packets the decoder gave no picture for (broken ones) would put every
-    // later picture early: only as many times stay as it can hold back.
-    while (m_decodeTimes.size() > m_decoder.heldPictures())
+    // later picture early: only as many times stay as it can hold back. A
+    // drained decoder gives out all it held, each picture with its time.
+    while (!drained && m_decodeTimes.size() > m_decoder.heldPictures())
         m_decodeTimes.pop_front();
     m_lastPresented = time;
     return time;

@@ -67,8 +67,13 @@ private:
     int queueFrame(std::unique_lock<std::mutex>& lock, Packet packet);
     void record(const Packet& packet);
     void decodePacket(const Packet& packet, std::vector<FramePtr>& frames);
-    void showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames);
-    int64_t presentationMs();
+    // drained: the pictures a drain gave out.
+    void showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames, bool drained);
+    // With the lock held, nothing to decode: shows what the decoder holds
+    // back once the playback is paused or the feed has paused. True when
+    // it drained or waited.
+    bool showHeldPictures(std::unique_lock<std::mutex>& lock);
+    int64_t presentationMs(bool drained);
     uint32_t frameTime(int64_t presentationMs) const;
 
     _AV_STREAM_INFO m_info{};
@@ -95,6 +100,7 @@ private:
     std::deque<int64_t> m_decodeTimes;
     int64_t m_lastPresented = -1;
     uint64_t m_nextSequence = 0;
+    std::chrono::steady_clock::time_point m_lastArrival;   // of the last packet queued
     std::mutex m_recordMutex;          // the local recording and what it starts from
     std::unique_ptr<StreamRecorder> m_recorder;
     // A recording takes the frames fed after it started (the worker may be

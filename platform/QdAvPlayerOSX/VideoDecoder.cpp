@@ -1,13 +1,59 @@
 #include "VideoDecoder.h"
 
+#include "ParameterSetStore.h"
+
+#include <NalUnits.h>
+
 #include <cstring>
 #include <thread>
 
 namespace avplayer {
+namespace {
+
+// The kept packets are given up beyond these (a stream without intra
+// pictures): decoding then resumes cleanly only at the next one.
+constexpr size_t kKeptPacketLimit = 1000;
+constexpr size_t kKeptByteLimit = 64u << 20;
+
+videobitstream::Codec bitstreamCodecOf(AVCodecID codec)
+{
+    if (codec == AV_CODEC_ID_H264)
+        return videobitstream::Codec::H264;
+    if (codec == AV_CODEC_ID_HEVC)
+        return videobitstream::Codec::H265;
+    return videobitstream::Codec::None;
+}
+
+int64_t timeOf(const AVFrame* frame)
+{
+    return frame->pts != AV_NOPTS_VALUE ? frame->pts : frame->best_effort_timestamp;
+}
+
+} // namespace
+
+VideoDecoder::VideoDecoder() = default;
+VideoDecoder::~VideoDecoder() = default;
 
 bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters, bool frameThreads, bool markDamaged)
 {
-    const AVCodec* decoder = avcodec_find_decoder(codec);
+    m_codecId = codec;
+    m_codec = bitstreamCodecOf(codec);
+    m_wantFrameThreads = frameThreads;
+    m_markDamaged = markDamaged;
+    m_parameterSets = std::make_unique<ParameterSetStore>(m_codec);
+    forgetKept();
+    m_keptComplete = true;
+    m_packet.reset(av_packet_alloc());
+    m_frame.reset(av_frame_alloc());
+    if (!m_packet || !m_frame)
+        return false;
+    return openContext(frameThreads, parameters);
+}
+
+bool VideoDecoder::openContext(bool frameThreads, const AVCodecParameters* parameters)
+{
+    m_context.reset();
+    const AVCodec* decoder = avcodec_find_decoder(m_codecId);
     if (decoder == nullptr)
         return false;
     CodecContextPtr context(avcodec_alloc_context3(decoder));
@@ -25,15 +71,12 @@ bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters, bo
         context->thread_type = FF_THREAD_SLICE;
     }
     context->pkt_timebase = AVRational{1, 1000};
-    if (markDamaged)
+    if (m_markDamaged)
         context->flags |= AV_CODEC_FLAG_OUTPUT_CORRUPT;
     if (avcodec_open2(context.get(), decoder, nullptr) < 0)
         return false;
-    m_packet.reset(av_packet_alloc());
-    m_frame.reset(av_frame_alloc());
-    if (!m_packet || !m_frame)
-        return false;
     m_context = std::move(context);
+    m_frameThreads = frameThreads;
     return true;
 }
 
@@ -41,12 +84,33 @@ int VideoDecoder::decode(const uint8_t* data, int size, int64_t pts, const Frame
 {
     if (!m_context || data == nullptr || size <= 0)
         return AVERROR(EINVAL);
+    size_t bytes = static_cast<size_t>(size);
+    // Only frame threads hold pictures back for long: others keep nothing.
+    bool intra =
+        m_wantFrameThreads && videobitstream::resumeKind(data, bytes, m_codec) >= videobitstream::Resume::Intra;
+    if (m_wantFrameThreads)
+        m_parameterSets->learn(data, bytes);
+    if (intra) {
+        // Nothing before an intra picture is needed again.
+        forgetKept();
+        m_keptComplete = true;
+        m_replayPending = false;
+        if (m_wantFrameThreads && !m_frameThreads) {
+            drainInto(sink);
+            if (!openContext(true))
+                return AVERROR(EINVAL);
+        }
+    }
+    if (m_replayPending)
+        replayKept();
     av_packet_unref(m_packet.get());
     if (av_new_packet(m_packet.get(), size) < 0)
         return AVERROR(ENOMEM);
-    std::memcpy(m_packet->data, data, static_cast<size_t>(size));
+    std::memcpy(m_packet->data, data, bytes);
     m_packet->pts = pts;
     m_packet->dts = pts;
+    if (m_wantFrameThreads)
+        keep(m_packet.get());
     return decode(m_packet.get(), sink);
 }
 
@@ -73,21 +137,92 @@ int VideoDecoder::receiveAll(const FrameSink& sink)
             return 0;
         if (result < 0)
             return result;
-        if (sink)
+        auto again = m_shownAlready.find(timeOf(m_frame.get()));
+        if (again != m_shownAlready.end())
+            m_shownAlready.erase(again);
+        else if (sink)
             sink(m_frame.get());
         av_frame_unref(m_frame.get());
     }
+}
+
+void VideoDecoder::drainInto(const FrameSink& sink)
+{
+    if (avcodec_send_packet(m_context.get(), nullptr) == 0)
+        receiveAll(sink);
+    m_shownAlready.clear();
 }
 
 void VideoDecoder::drain(const FrameSink& sink)
 {
     if (!m_context)
         return;
-    if (avcodec_send_packet(m_context.get(), nullptr) == 0)
-        receiveAll(sink);
+    drainInto(sink);
     // After the end of the stream the decoder takes packets again only
     // once flushed.
     avcodec_flush_buffers(m_context.get());
+    forgetKept();
+    m_keptComplete = true;
+    m_replayPending = false;
+}
+
+void VideoDecoder::drainAndContinue(const FrameSink& sink)
+{
+    if (!m_context)
+        return;
+    drainInto(sink);
+    // A drained decoder takes packets again only once flushed, and a flush
+    // drops its references: a new one is given the kept packets before the
+    // next. Slice threads only from here on, or the next pause would find
+    // pictures held back again.
+    if (!openContext(false))
+        return;
+    m_replayPending = m_keptComplete && !m_kept.empty();
+}
+
+void VideoDecoder::keep(const AVPacket* packet)
+{
+    if (!m_keptComplete)
+        return;
+    if (m_kept.size() >= kKeptPacketLimit || m_keptBytes + static_cast<size_t>(packet->size) > kKeptByteLimit) {
+        forgetKept();
+        m_keptComplete = false;
+        return;
+    }
+    // A new reference to the same bytes, not a copy.
+    PacketPtr copy(av_packet_clone(packet));
+    if (!copy) {
+        forgetKept();
+        m_keptComplete = false;
+        return;
+    }
+    m_keptBytes += static_cast<size_t>(packet->size);
+    m_kept.push_back(std::move(copy));
+}
+
+void VideoDecoder::forgetKept()
+{
+    m_kept.clear();
+    m_keptBytes = 0;
+}
+
+void VideoDecoder::replayKept()
+{
+    m_replayPending = false;
+    std::vector<uint8_t> sets = m_parameterSets->bytes();
+    if (!sets.empty()) {
+        PacketPtr setsPacket(av_packet_alloc());
+        if (setsPacket && av_new_packet(setsPacket.get(), static_cast<int>(sets.size())) == 0) {
+            std::memcpy(setsPacket->data, sets.data(), sets.size());
+            decode(setsPacket.get(), FrameSink());
+        }
+    }
+    // Their pictures were given out before the drain: those the decoder
+    // gives now or later are passed over.
+    for (const PacketPtr& packet : m_kept)
+        m_shownAlready.insert(packet->pts);
+    for (const PacketPtr& packet : m_kept)
+        decode(packet.get(), FrameSink());
 }
 
 size_t VideoDecoder::heldPictures() const
@@ -102,8 +237,13 @@ size_t VideoDecoder::heldPictures() const
 
 void VideoDecoder::flush()
 {
-    if (m_context)
-        avcodec_flush_buffers(m_context.get());
+    if (!m_context)
+        return;
+    avcodec_flush_buffers(m_context.get());
+    m_shownAlready.clear();
+    forgetKept();
+    m_keptComplete = true;
+    m_replayPending = false;
 }
 
 } // namespace avplayer

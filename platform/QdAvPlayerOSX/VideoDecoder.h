@@ -2,17 +2,35 @@
 // threads hold pictures back, and a live tile shows what it was fed as soon
 // as it can. Playback may use frame threads as well. The size of the
 // picture is known as soon as its first slice has been decoded.
+//
+// Fed by coded bytes with frame threads, the decoder keeps the packets since
+// the last intra picture, so that it can give out the pictures it holds
+// back and still go on where it was (see drainAndContinue).
 #pragma once
 
 #include "FfmpegPtr.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <set>
+
+namespace videobitstream {
+enum class Codec;
+}
 
 namespace avplayer {
 
+class ParameterSetStore;
+
 class VideoDecoder {
 public:
+    VideoDecoder();
+    ~VideoDecoder();
+    VideoDecoder(const VideoDecoder&) = delete;
+    VideoDecoder& operator=(const VideoDecoder&) = delete;
+
     using FrameSink = std::function<void(AVFrame* frame)>;
 
     // Opens a decoder for codec; parameters (from a demuxer) may be null.
@@ -30,6 +48,12 @@ public:
     // Gives out the pictures the decoder still holds (the stream ended);
     // decoding may go on afterwards.
     void drain(const FrameSink& sink);
+    // Gives out the pictures the decoder still holds, and decoding goes on
+    // after them with the next packet fed as bytes: the decoder starts anew
+    // with slice threads only and is given the kept packets again, their
+    // pictures not given out a second time. Frame threads come back at the
+    // next intra picture, where nothing before it is needed.
+    void drainAndContinue(const FrameSink& sink);
     // Drops decoder state; the next picture must be a key frame.
     void flush();
     // How many pictures the decoder may hold back before it gives one out:
@@ -40,11 +64,29 @@ public:
     int height() const { return m_context ? m_context->height : 0; }
 
 private:
+    bool openContext(bool frameThreads, const AVCodecParameters* parameters = nullptr);
     int receiveAll(const FrameSink& sink);
+    void drainInto(const FrameSink& sink);
+    void keep(const AVPacket* packet);
+    void forgetKept();
+    void replayKept();
 
+    AVCodecID m_codecId = AV_CODEC_ID_NONE;
+    videobitstream::Codec m_codec{};
+    bool m_wantFrameThreads = false;   // as opened
+    bool m_frameThreads = false;       // as the context runs now
+    bool m_markDamaged = false;
     CodecContextPtr m_context;
     PacketPtr m_packet;
     FramePtr m_frame;
+    // Packets since the last intra picture (or since the decoder was opened
+    // or flushed), and the parameter sets they may rely on.
+    std::deque<PacketPtr> m_kept;
+    size_t m_keptBytes = 0;
+    bool m_keptComplete = true;        // false once the limit cut them off
+    std::unique_ptr<ParameterSetStore> m_parameterSets;
+    bool m_replayPending = false;
+    std::multiset<int64_t> m_shownAlready;   // times of replayed pictures
 };
 
 } // namespace avplayer

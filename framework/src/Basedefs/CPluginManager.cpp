@@ -1,6 +1,22 @@
 #include "CPluginManager.h"
 
+#include "LookupCache.h"
+
 #include <Logsmith/Logsmith.h>
+
+namespace {
+
+uint64_t nextSerial()
+{
+    static std::atomic<uint64_t> serial{0};
+    return ++serial;
+}
+
+}  // namespace
+
+CPluginManager::CPluginManager() : m_serial(nextSerial())
+{
+}
 
 CPluginManager::~CPluginManager()
 {
@@ -23,6 +39,7 @@ int CPluginManager::RegisterPluginLibrary(unsigned int id, const char* path)
         }
         created = std::make_shared<CPluginObject>();
         m_plugins.emplace(id, created);
+        m_generation.fetch_add(1, std::memory_order_release);
     }
     int result = created->RegisterPlugin(path);
     if (result >= 0)
@@ -45,6 +62,22 @@ int CPluginManager::UnRegisterPluginLibrary(unsigned int id)
 
 void* CPluginManager::FindPluginFunction(unsigned int id, const char* name)
 {
+    if (name == nullptr)
+        return nullptr;
+    // Read before the table: an answer found after a change is kept under
+    // the older count and so is not used again.
+    uint64_t generation = m_generation.load(std::memory_order_acquire);
+    void* address = nullptr;
+    if (LookupCache::find(m_serial, generation, id, name, address))
+        return address;
+    address = findInTable(id, name);
+    if (address != nullptr)
+        LookupCache::store(m_serial, generation, id, name, address);
+    return address;
+}
+
+void* CPluginManager::findInTable(unsigned int id, const char* name)
+{
     ThreadLib::ReadGuard guard(m_lock);
     auto found = m_plugins.find(id);
     if (found == m_plugins.end())
@@ -64,5 +97,6 @@ CPluginManager::PluginPtr CPluginManager::take(unsigned int id, const CPluginObj
         return nullptr;
     PluginPtr plugin = std::move(found->second);
     m_plugins.erase(found);
+    m_generation.fetch_add(1, std::memory_order_release);
     return plugin;
 }

@@ -2,6 +2,7 @@
 
 #include "CalendarPicker.h"
 #include "TimeLineDataMgrBase.h"
+#include "TimeLinePoints.h"
 #include "TimeSelectHandle.h"
 
 #include <QDebug>
@@ -589,6 +590,12 @@ void TimeLine::drawRecordData(const QRect& rect, QPainter& painter)
         const int half = rect.width() / 2;
         const bool alarmsToFind = alarmQuestionsNeeded(middle, half);
         const clock_t started = processorClock();
+        // Thousands of points with a pen change each cost more than all the
+        // questions: they are gathered and drawn by colour. Antialiased
+        // points do not cover whole pixels and are drawn one by one.
+        TimeLinePoints points(pointPen.width());
+        if (!painter.testRenderHint(QPainter::Antialiasing))
+            _points = &points;
         for (int i = 0; i <= half + 1; ++i) {
             const int columns[2] = {half + i + 1, half - i};
             for (int x : columns) {
@@ -614,6 +621,8 @@ void TimeLine::drawRecordData(const QRect& rect, QPainter& painter)
                     drawAlarmPoint(x, y2, pointPen, painter);
             }
         }
+        _points = nullptr;
+        points.draw(painter);
         static bool reported = false;
         if (!reported) {
             reported = true;
@@ -678,6 +687,10 @@ void TimeLine::drawRecordDataPoint(int x, int y, __enumQdRecordType type, __enum
         color = QColor(255, 0, 0);
         dy = -2;
     } else {
+        return;
+    }
+    if (_points != nullptr) {
+        _points->add(x, y + dy, color);
         return;
     }
     pen.setColor(color);

@@ -27,6 +27,7 @@ class QLabel;
 class QPushButton;
 class QTimer;
 class TimeLineDataMgrBase;
+class TimeLinePoints;
 class TimeSelectHandle;
 
 class PANELCRAFT_EXPORT TimeLine : public QWidget
@@ -222,6 +223,8 @@ private:
     QColor _handleTimePanelBkColor;
     QColor _handleTimePanelForegroundColor;
     TimeLineDataMgrBase* _dataMgr = nullptr;
+    // The points of the groove pass in progress, drawn at its end.
+    TimeLinePoints* _points = nullptr;
     // State of the tick pass in progress: the labels drawn so far and the
     // middle labels' text, which no tick label may touch.
     bool _inTickPass = false;

@@ -1,7 +1,10 @@
 // The exported entries of the display bridge. Each works on the object in
 // the codec context's slot: a display object for the display entries, an
 // export recording for the three export entries; any other slot content
-// refuses the call.
+// refuses the call. A display entry holds its display while it runs (see
+// DisplayHold): a close from a callback leaves a feed inside it a live
+// display to return through.
+#include "DisplayHold.h"
 #include "ObjectSlot.h"
 #include "QDDisplay.h"
 #include "QdFileDisplay.h"
@@ -28,10 +31,10 @@ void printNotOpened()
 template <typename Fn>
 int forward(__tagQdCodecContext* codec, Fn fn)
 {
-    QDDisplay* display = ObjectSlot::display(codec);
-    if (display == nullptr)
+    DisplayHold hold = DisplayHold::enter(codec);
+    if (hold.get() == nullptr)
         return -1;
-    return fn(*display);
+    return fn(*hold.get());
 }
 
 // Start and stop also say so when there is no display to act on.
@@ -40,13 +43,13 @@ int forwardOrSay(__tagQdCodecContext* codec, Fn fn)
 {
     if (codec == nullptr)
         return -1;
-    QDDisplay* display = ObjectSlot::display(codec);
-    if (display == nullptr) {
+    DisplayHold hold = DisplayHold::enter(codec);
+    if (hold.get() == nullptr) {
         if (ObjectSlot::kindOf(codec) == ObjectSlot::Kind::Empty)
             printNotOpened();
         return -1;
     }
-    return fn(*display);
+    return fn(*hold.get());
 }
 
 bool holdsOurObject(const __tagQdCodecContext* codec)
@@ -164,15 +167,16 @@ int QdCloseCodecObject(__tagQdCodecContext* codec)
     ObjectSlot::Kind kind = ObjectSlot::kindOf(codec);
     if (kind == ObjectSlot::Kind::Record)
         return -1;
-    QDDisplay* display = ObjectSlot::display(codec);
-    ObjectSlot::clear(codec);
-    if (display == nullptr) {
+    // The player is closed here, so no callback starts once this returns;
+    // the display itself goes with the last entry still inside it.
+    DisplayHold hold = DisplayHold::takeOut(codec);
+    if (hold.get() == nullptr) {
         if (kind == ObjectSlot::Kind::Empty)
             printNotOpened();
+        ObjectSlot::clear(codec);
         return -1;
     }
-    display->CloseCodec();
-    delete display;
+    hold.get()->CloseCodec();
     return 1;
 }
 

@@ -15,9 +15,17 @@ public:
     enum class Kind { Empty, Display, Record, Foreign };
 
     static Kind kindOf(const __tagQdCodecContext* codec);
-    // The object of that kind in the slot, or null.
-    static QDDisplay* display(const __tagQdCodecContext* codec);
+    // The record object in the slot, or null.
     static QdRecordObject* record(const __tagQdCodecContext* codec);
+
+    // Entries hold a display while they are inside it. holdDisplay gives the
+    // display in the slot, held, or null; takeOutDisplay empties the slot of
+    // its display and gives it held to the closer, or null. Each hold ends
+    // with releaseDisplay, true for the last one out of a taken-out display:
+    // the caller deletes it.
+    static QDDisplay* holdDisplay(const __tagQdCodecContext* codec);
+    static QDDisplay* takeOutDisplay(__tagQdCodecContext* codec);
+    static bool releaseDisplay(QDDisplay* display);
 
     static void putDisplay(__tagQdCodecContext* codec, QDDisplay* display);
     static void putRecord(__tagQdCodecContext* codec, QdRecordObject* record);

@@ -173,4 +173,37 @@ TEST(PluginManagerFreeTest, FreeingTheManagerLeavesRegisteredLibrariesCallable)
     EXPECT_STREQ(name(), "alpha");
 }
 
+// One thread asking several registries for the same id and name, as they
+// come and go (a freed registry's memory may serve the next one): each
+// answers from its own table.
+TEST(PluginManagerFreeTest, RegistriesOfOneThreadAnswerEachFromItsOwnTable)
+{
+    auto answerOf = [](JW_PLUGIN_MANAGER* handle) {
+        auto answer = reinterpret_cast<AnswerFn>(FindPluginFunction(handle, 1, "QdTestAnswer"));
+        return answer != nullptr ? answer() : 0;
+    };
+    JW_PLUGIN_MANAGER* alpha = Alloc_JW_PLUGIN_MANAGER();
+    JW_PLUGIN_MANAGER* beta = Alloc_JW_PLUGIN_MANAGER();
+    ASSERT_EQ(RegisterPluginLibrary(alpha, 1, alphaPath().c_str()), 1);
+    ASSERT_EQ(RegisterPluginLibrary(beta, 1, betaPath().c_str()), 1);
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(answerOf(alpha), 42) << round;
+        EXPECT_EQ(answerOf(beta), 7) << round;
+    }
+    UnRegisterPluginLibrary(alpha, 1);
+    Free_JW_PLUGIN_MANAGER(alpha);
+    for (int round = 0; round < 4; ++round) {
+        JW_PLUGIN_MANAGER* next = Alloc_JW_PLUGIN_MANAGER();
+        const std::string& path = round % 2 == 0 ? betaPath() : alphaPath();
+        ASSERT_EQ(RegisterPluginLibrary(next, 1, path.c_str()), 1);
+        EXPECT_EQ(answerOf(next), round % 2 == 0 ? 7 : 42) << round;
+        UnRegisterPluginLibrary(next, 1);
+        EXPECT_EQ(answerOf(next), 0) << round;
+        Free_JW_PLUGIN_MANAGER(next);
+    }
+    EXPECT_EQ(answerOf(beta), 7);
+    UnRegisterPluginLibrary(beta, 1);
+    Free_JW_PLUGIN_MANAGER(beta);
+}
+
 }  // namespace

@@ -547,6 +547,83 @@ TEST(TimeLineGrooves, ColoursByTypeAndMode)
         EXPECT_EQ(QColor(image.pixel(p.x, p.y)), p.colour) << p.x << "," << p.y;
 }
 
+namespace {
+
+// The grooves as drawn a point at a time with the point pen, in the pass's
+// column order: what the gathered drawing must look like.
+class OnePointAtATimeTimeLine : public TimeLine
+{
+public:
+    OnePointAtATimeTimeLine() { setStyleSheet(timeLineStyle()); }
+
+protected:
+    void drawRecordDataPoint(int x, int y, __enumQdRecordType type, __enumQdRecordMode mode, QPen& pen,
+                             QPainter& painter) override
+    {
+        const int t = static_cast<int>(type);
+        const int m = static_cast<int>(mode);
+        QColor color;
+        int dy = -2;
+        if (m == 2) {
+            color = QColor(255, 0, 0);
+        } else if (m == 1 && t == 1) {
+            color = QColor(255, 160, 152);
+        } else if (m == 1 && (t == 2 || t == 5)) {
+            color = t == 2 ? QColor(0, 240, 0) : QColor(0, 128, 0);
+            dy = 2;
+        } else {
+            return;
+        }
+        pen.setColor(color);
+        painter.setPen(pen);
+        painter.drawPoint(x, y + dy);
+    }
+};
+
+}  // namespace
+
+// Bands a few pixels wide of every colour on both sides of the middle, where
+// the pass runs outward and overlapping points of neighbouring columns
+// cover each other, with alarms inside columns and the lower groove falling
+// back to other channels.
+TEST(TimeLineGrooves, GatheredPointsLookLikePointsDrawnOneByOne)
+{
+    const qint64 middle = kMiddle.toSecsSinceEpoch();
+    FakeDataSource source;
+    auto bandAt = [middle](unsigned int second) {
+        const qint64 px = (static_cast<qint64>(second) - middle) * 1000 / 45000;
+        return (px + 1000) % 23;
+    };
+    source.answer = [&](unsigned int second, bool currentOnly) {
+        const qint64 band = bandAt(second);
+        const RecordAnswer current[] = {{1, 1}, {2, 1}, {5, 1}, {9, 2}, {0, 0}};
+        const RecordAnswer any[] = {{5, 1}, {1, 1}, {2, 1}, {0, 0}, {1, 2}};
+        const int kind = static_cast<int>(band % 5);
+        return currentOnly ? current[kind] : any[kind];
+    };
+    source.alarm = [&](unsigned int begin, unsigned int, bool) { return bandAt(begin) % 7 == 3; };
+    auto gathered = makeTimeLine(1920, 10);
+    OnePointAtATimeTimeLine single;
+    single.resize(1920, 60);
+    single.show();
+    single.updateTimeRange(10);
+    single.setMiddleDateTime(kMiddle);
+    gathered->setTimeLineDataMgr(&source);
+    single.setTimeLineDataMgr(&source);
+    const QImage image = gathered->grab();
+    QImage expected(single.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::black);
+    single.render(&expected);
+    ASSERT_EQ(image.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            differing += image.pixel(x, y) != expected.pixel(x, y) ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(gathered->points.size(), 3000u);
+}
+
 // ---- selection -------------------------------------------------------------
 
 TEST(TimeLineSelection, NewSelectionSpans120PixelsRightOfTheMiddle)

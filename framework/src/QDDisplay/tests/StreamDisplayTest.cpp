@@ -415,3 +415,126 @@ TEST_F(StreamDisplay, ExportRecordingWritesEveryFrameAndPlaysBack)
     EXPECT_EQ(probe(picture, "width"), "320");
     EXPECT_EQ(probe(picture, "height"), "240");
 }
+
+// The client SDK feeds from its network thread while the player's worker
+// calls back; a position callback that closes the display while a feed is
+// inside it (held back by the full queue) must leave the feed a live display
+// to return through. The sanitizer builds catch the use after free.
+TEST_F(StreamDisplay, CloseFromAPositionCallbackWhileAFeedIsInside)
+{
+    struct Closer {
+        __tagQdCodecContext* codec = nullptr;
+        std::atomic<int> positions{0};
+        std::atomic<int> result{99};
+        std::atomic<bool> closed{false};
+        static int position(__tagQdPositionParam*, void* user)
+        {
+            auto* self = static_cast<Closer*>(user);
+            if (++self->positions != 10)
+                return 0;
+            self->result = plugin().QdCloseCodecObject(self->codec);
+            self->closed = true;
+            return 0;
+        }
+    };
+    Closer closer;
+    CodecContext codec = streamContext(clip->header);
+    uint32_t start = 1700000000;
+    std::memcpy(codec->body + qd::codec_body::PlaybackStart, &start, sizeof(start));
+    closer.codec = codec.get();
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(plugin().QdOpenCodecObject(codec.get()), 1);
+    ASSERT_GE(plugin().QdStartPlay(codec.get(), nullptr), 0);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(codec.get(), &Closer::position, &closer), 0);
+    // Played at its stamps' pace, the queue is full long before the tenth
+    // picture: the feeder waits inside the entry when the close comes.
+    std::atomic<int> refusedAt{-1};
+    std::thread feeder([&] {
+        for (int i = 0; i < 2000; ++i) {
+            __tagQdDataParam frame = *clip->frame(static_cast<size_t>(i) % clip->size());
+            frame.header.timeStamp = static_cast<uint32_t>(i * 40);
+            if (plugin().QdInputData(codec.get(), &frame) == -1 && closer.closed) {
+                refusedAt = i;
+                return;
+            }
+        }
+    });
+    feeder.join();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(closer.closed.load());
+    EXPECT_EQ(closer.result.load(), 1);
+    EXPECT_GE(refusedAt.load(), 10);
+    EXPECT_EQ(codec->header.object, nullptr);
+    EXPECT_EQ(closer.positions.load(), 10);
+}
+
+namespace {
+
+int control(__tagQdCodecContext* codec, int code, const char* speed = "")
+{
+    __tagQdPlayBackCtrl ctrl{};
+    ctrl.code = code;
+    std::strncpy(ctrl.speed, speed, sizeof(ctrl.speed) - 1);
+    return plugin().QdPlayerCtrl(codec, &ctrl);
+}
+
+} // namespace
+
+// A playback may decode with frame threads, which hold pictures back until
+// more packets come. When the feed stops without an end of stream every fed
+// frame is still shown.
+TEST_F(StreamDisplay, PlaybackShowsEveryFrameWhenTheFeedPauses)
+{
+    const uint32_t start = 1700000000;
+    Positions positions;
+    OpenStream stream(clip->header, start);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::Speed, "16/1"), 0);
+    for (size_t i = 0; i < 75; ++i)
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0) << i;
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 75; }, 3)) << positions.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(positions.count(), 75u);
+    // The feed goes on where it stopped: nothing is shown twice or lost.
+    for (size_t i = 75; i < 100; ++i)
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0) << i;
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 100; }, 3)) << positions.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(positions.count(), 100u);
+}
+
+// Paused, each single-frame step shows the next fed frame, not one the
+// decoder held back from earlier. The stamps are a second apart, so each
+// position names its frame.
+TEST_F(StreamDisplay, PausedPlaybackStepsShowTheNextFrame)
+{
+    const uint32_t start = 1700000000;
+    Positions positions;
+    OpenStream stream(clip->header, start);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::Pause), 0);
+    for (size_t i = 0; i < 40; ++i) {
+        __tagQdDataParam frame = *clip->frame(i);
+        frame.header.timeStamp = static_cast<uint32_t>(i * 1000);
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &frame), 0) << i;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(positions.count(), 0u);
+    for (uint32_t step = 0; step < 15; ++step) {
+        ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::SingleFrame), 0);
+        ASSERT_TRUE(waitFor([&] { return positions.count() > step; }, 2)) << "step " << step;
+        std::lock_guard<std::mutex> lock(positions.mutex);
+        EXPECT_EQ(positions.times.back(), start + step) << "step " << step;
+    }
+    // Resumed, the playback goes on from the last step.
+    ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::Speed, "16/1"), 0);
+    ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::Resume), 0);
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 40; }, 5)) << positions.count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::lock_guard<std::mutex> lock(positions.mutex);
+    ASSERT_EQ(positions.times.size(), 40u);
+    for (uint32_t i = 0; i < 40; ++i)
+        EXPECT_EQ(positions.times[i], start + i) << i;
+}
