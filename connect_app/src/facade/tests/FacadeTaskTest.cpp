@@ -184,11 +184,13 @@ TEST_F(FacadeTasks, SessionStatusFollowsThePushes)
     EXPECT_EQ(impl->GetSessionStatus(&other), -1);
 }
 
-// With the shipped waits (a look at the status every second, a second between
-// attempts), the pushes end the waits: the answer comes with them.
+// The pushes end the waits: with looks and retry pauses far longer than the
+// test may take, the answer still comes, so it came with the pushes.
 TEST_F(FacadeTasks, StatusAndLoginPushesEndTheWaitsOfASessionStatusQuestion)
 {
     TaskTimings::Current() = TaskTimings();
+    TaskTimings::Current().status_wait_ms = 60000;
+    TaskTimings::Current().retry_pause_ms = 60000;
     const std::string login = "{\"type\":\"login\",\"code\":0}";
     const std::string ready = "{\"type\":\"session_status\",\"device_id\":\"SNA\",\"code\":0}";
     const std::string failed = "{\"type\":\"session_status\",\"device_id\":\"SNA\",\"code\":4}";
@@ -222,7 +224,7 @@ TEST_F(FacadeTasks, StatusAndLoginPushesEndTheWaitsOfASessionStatusQuestion)
         auto begin = std::chrono::steady_clock::now();
         EXPECT_EQ(impl->GetSessionStatus(&status), c.status);
         auto took = std::chrono::steady_clock::now() - begin;
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 600);
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 30000);
         EXPECT_EQ(sdk->Count("cmd_get_stream_info"), static_cast<int>(c.pushes.size()));
         for (std::thread& pusher : pushers)
             pusher.join();

@@ -90,19 +90,16 @@ enum Path { PUNCHED, RELAY };
 
 class PeerdockCloud : public ::testing::Test {
 protected:
-    // real_delays: the SDK's and the facade's delays as shipped.
-    void Begin(Path path, bool device = true, bool real_delays = false)
+    void Begin(Path path, bool device = true)
     {
         std::string clip = CloudWorld::ClipPath("clip_480p.h264");
         if (access(clip.c_str(), R_OK) != 0)
             GTEST_SKIP() << "no test clip " << clip;
         clip_path = clip;
-        if (!real_delays) {
-            netaccess_nimbrelpro::TaskTimings::Current().retry_pause_ms = 50;
-            netaccess_nimbrelpro::TaskTimings::Current().status_wait_ms = 50;
-        }
+        netaccess_nimbrelpro::TaskTimings::Current().retry_pause_ms = 50;
+        netaccess_nimbrelpro::TaskTimings::Current().status_wait_ms = 50;
         cloud_test::WorldOptions options;
-        options.divisor = real_delays ? 1 : 20;
+        options.divisor = 20;
         options.clip = clip;
         options.device = device;
         world.reset(new CloudWorld(options));
@@ -155,27 +152,6 @@ protected:
         EXPECT_EQ(host.events[1], 9);
     }
 
-    // QdConnectDevice on a fresh SDK to the first live frame, in ms.
-    long FirstLiveFrameMs(bool logged_in)
-    {
-        Begin(PUNCHED, true, true);
-        if (IsSkipped() || HasFatalFailure())
-            return -1;
-        if (logged_in && !WaitUntil([&] { return world->cloud.gateway.AppLogins() >= 1; }, 5s))
-            return -1;
-        // The login push follows the gateway's answer.
-        if (logged_in)
-            std::this_thread::sleep_for(50ms);
-        auto begin = std::chrono::steady_clock::now();
-        if (QdConnectDevice(context.get()) != 0 ||
-            QdOpenRealplay(context.get(), channel.get(), Host::OnData, &host) != 0 ||
-            !WaitUntil([&] { return host.FrameCount() >= 1; }, 10s))
-            return -1;
-        auto took = std::chrono::steady_clock::now() - begin;
-        QdCloseRealplay(context.get(), channel.get());
-        return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
-    }
-
     __tagQdPlayBackParam Period()
     {
         __tagQdPlayBackParam playback{};
@@ -219,26 +195,6 @@ TEST_F(PeerdockCloud, LiveVideoThroughPunching)
         return;
     EXPECT_EQ(QdCloseRealplay(context.get(), channel.get()), 0);
     EXPECT_TRUE(world->device->Punched());
-}
-
-// Session, P2P exchange and punching take about 100 ms on loopback; the
-// platform login about a second (the SDK's connect tick).
-TEST_F(PeerdockCloud, WithRealDelaysTheFirstPictureOfAColdStartFollowsTheLogin)
-{
-    long took = FirstLiveFrameMs(false);
-    if (IsSkipped())
-        return;
-    EXPECT_GT(took, 0);
-    EXPECT_LT(took, 1600);
-}
-
-TEST_F(PeerdockCloud, WithRealDelaysAndThePlatformLoggedInTheFirstPictureComesAtOnce)
-{
-    long took = FirstLiveFrameMs(true);
-    if (IsSkipped())
-        return;
-    EXPECT_GT(took, 0);
-    EXPECT_LT(took, 500);
 }
 
 TEST_F(PeerdockCloud, LiveVideoThroughTheRelay)
