@@ -8,6 +8,7 @@
 #   wa (app) 192.168.10.2 -- wra (NAT) 10.99.1.2 --\
 #                                                   wc (cloud, router) 10.99.0.1
 #   wd (device) 192.168.20.2 -- wrb (NAT) 10.99.2.2 -/
+#   wx (third party) 192.168.30.2 -- wra (another LAN port, routed, no NAT)
 #
 # The cloud services listen on 10.99.0.1 in wc; the device runs in wd and
 # the test program in wa. Like a home router, each NAT drops what arrives
@@ -34,8 +35,8 @@ command -v nsenter >/dev/null || skip "needs nsenter (util-linux)"
 [ -r "$clip" ] || skip "no test clip $clip"
 
 tag=w$$
-ns_cloud=${tag}c ns_ra=${tag}ra ns_app=${tag}a ns_rb=${tag}rb ns_dev=${tag}d
-namespaces=("$ns_cloud" "$ns_ra" "$ns_app" "$ns_rb" "$ns_dev")
+ns_cloud=${tag}c ns_ra=${tag}ra ns_app=${tag}a ns_rb=${tag}rb ns_dev=${tag}d ns_third=${tag}x
+namespaces=("$ns_cloud" "$ns_ra" "$ns_app" "$ns_rb" "$ns_dev" "$ns_third")
 work=$(mktemp -d)
 pids=()
 
@@ -92,11 +93,13 @@ link "$ns_cloud" ca0 10.99.1.1/24 "$ns_ra" ca1 10.99.1.2/24
 link "$ns_cloud" cb0 10.99.2.1/24 "$ns_rb" cb1 10.99.2.2/24
 link "$ns_ra" aa0 192.168.10.1/24 "$ns_app" aa1 192.168.10.2/24
 link "$ns_rb" bb0 192.168.20.1/24 "$ns_dev" bb1 192.168.20.2/24
+link "$ns_ra" xa0 192.168.30.1/24 "$ns_third" xa1 192.168.30.2/24
 in_ns "$ns_cloud" ip addr add 10.99.0.1/32 dev lo
 in_ns "$ns_ra" ip route add default via 10.99.1.1
 in_ns "$ns_rb" ip route add default via 10.99.2.1
 in_ns "$ns_app" ip route add default via 192.168.10.1
 in_ns "$ns_dev" ip route add default via 192.168.20.1
+in_ns "$ns_third" ip route add default via 192.168.30.1
 for ns in "$ns_cloud" "$ns_ra" "$ns_rb"; do
   in_ns "$ns" sysctl -qw net.ipv4.ip_forward=1 || fail "ip_forward in $ns"
 done
@@ -150,9 +153,10 @@ grep -q "device $device ready" "$work/device.log" || fail "the device did not lo
 
 in_ns "$ns_app" env WARDEX_NAT_SCENARIO="$scenario" WARDEX_NAT_REGION=10.99.0.1 WARDEX_NAT_DEVICE="$device" \
   WARDEX_NAT_CLIP="$clip" WARDEX_NAT_APP_PUBLIC=10.99.1.2 WARDEX_NAT_DEVICE_PUBLIC=10.99.2.2 \
+  WARDEX_NAT_APP_ADDRESS=192.168.10.2 WARDEX_NAT_THIRD_PARTY="/run/netns/$ns_third" \
   "$program" --gtest_brief=1 >"$work/test.log" 2>&1
 status=$?
 grep -E '^\[  (PASSED|FAILED|SKIPPED) ' "$work/test.log"
 [ $status -eq 0 ] || fail "the test program failed in scenario $scenario"
-grep -q "SKIPPED \] 1 test" "$work/test.log" || fail "scenario $scenario ran no test"
+grep -qE '^\[  PASSED  \] [1-9][0-9]* test' "$work/test.log" || fail "scenario $scenario ran no test"
 echo "PASSED: scenario $scenario"

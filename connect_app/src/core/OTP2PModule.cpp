@@ -22,6 +22,7 @@ const uint64_t kMappingIntervalUs = 700000;
 const uint64_t kFirstRoundUs = 200000;
 const uint64_t kRoundUs = 300000;
 const uint64_t kHeartbeatUs = 10000000;
+const size_t kAnsweredLimit = 16;
 
 void arm(struct event* timer, uint64_t microseconds)
 {
@@ -39,6 +40,17 @@ void freeEvent(struct event*& e)
 }
 
 bool sameId(const StunMsgHdr& a, const StunMsgHdr& b) { return memcmp(a.id, b.id, sizeof a.id) == 0; }
+
+bool announcedEndpoint(const NetWorkInfo& d, uint32_t ip, uint16_t port)
+{
+    return (ip == d.local0_addr && port == d.local0_port) || (ip == d.local1_addr && port == d.local1_port) ||
+           (ip == d.map0_addr && port == d.map0_port) || (ip == d.map1_addr && port == d.map1_port);
+}
+
+bool announcedAddress(const NetWorkInfo& d, uint32_t ip)
+{
+    return ip == d.local0_addr || ip == d.local1_addr || ip == d.map0_addr || ip == d.map1_addr;
+}
 
 }  // namespace
 
@@ -232,20 +244,43 @@ void OTP2PModule::OnPunchPacket(int index, const char* data, uint32_t ip, uint16
 {
     CdUdpPunch packet;
     memcpy(&packet, data, sizeof packet);
+    // The exchange's login ids are sequential, so anyone may guess them:
+    // they only narrow down who the device can be.
+    bool ours = _punch != nullptr && _punch->punching && packet.device_login_id == _punch->device_login_id &&
+                packet.app_login_id == _punch->app_login_id;
     if (packet.type == UDP_PUNCH_SUCCESS) {
-        // Only the device of this exchange confirms: its success packet
-        // carries the two login ids the exchange punched with.
-        if (_punch == nullptr || !_punch->punching || packet.device_login_id != _punch->device_login_id ||
-            packet.app_login_id != _punch->app_login_id)
-            return;
-        OnPunchSuccess(index, packet, ip, port);
+        if (ours && FromDevice(ip, port))
+            OnPunchSuccess(index, packet, ip, port);
         return;
     }
+    if (ours && (packet.type == UDP_PUNCH_REQUEST || packet.type == UDP_PUNCH_PUNCH))
+        RememberAnswer(ip, port);
     if (packet.type == UDP_PUNCH_REQUEST) {
         packet.type = UDP_PUNCH_PUNCH;
         if (Sendto2Ms(_udp_mgr->sock[index], &packet, sizeof packet, ip, port) != static_cast<int>(sizeof packet))
             CLOUD_DEBUG("Warning!\n");
     }
+}
+
+// The media peer is who the device said it is, or who reached us from one of
+// its addresses with this exchange's packets.
+bool OTP2PModule::FromDevice(uint32_t ip, uint16_t port) const
+{
+    if (announcedEndpoint(_punch->device_info, ip, port))
+        return true;
+    for (const std::pair<uint32_t, uint16_t>& sender : _punch->answered) {
+        if (sender.first == ip && sender.second == port)
+            return true;
+    }
+    return false;
+}
+
+void OTP2PModule::RememberAnswer(uint32_t ip, uint16_t port)
+{
+    if (!announcedAddress(_punch->device_info, ip) || FromDevice(ip, port) ||
+        _punch->answered.size() >= kAnsweredLimit)
+        return;
+    _punch->answered.emplace_back(ip, port);
 }
 
 void OTP2PModule::OnPunchSuccess(int index, const CdUdpPunch& packet, uint32_t ip, uint16_t port)
@@ -334,6 +369,7 @@ void OTP2PModule::PunchBeginInt()
     freeEvent(_punch->punch_timer);
     _punch->packet.type = UDP_PUNCH_PUNCH;
     _punch->punching = true;
+    _punch->answered.clear();
     const NetWorkInfo& device = _punch->device_info;
     SendPacketTo(0, device.map0_addr, device.map0_port);
     SendPacketTo(0, device.local0_addr, device.local0_port);

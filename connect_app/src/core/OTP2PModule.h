@@ -70,6 +70,8 @@ private:
     void EndMapping(bool failed);
     void OnStunAnswer(int index, const char* data, int length, uint32_t ip, uint16_t port);
     void OnPunchPacket(int index, const char* data, uint32_t ip, uint16_t port);
+    bool FromDevice(uint32_t ip, uint16_t port) const;
+    void RememberAnswer(uint32_t ip, uint16_t port);
     void OnPunchSuccess(int index, const CdUdpPunch& packet, uint32_t ip, uint16_t port);
     void PunchBeginInt();
     void PunchRound();

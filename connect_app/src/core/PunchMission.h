@@ -1,6 +1,11 @@
 // One punching exchange with a device.
 #pragma once
 
+#include <stdint.h>
+
+#include <utility>
+#include <vector>
+
 #include "CdUdpPunch.h"
 #include "NetWorkInfo.h"
 
@@ -20,4 +25,7 @@ struct PunchMission {
     uint32_t device_login_id = 0;
     uint32_t app_login_id = 0;
     bool punching = false;
+    // Senders of this exchange's punch packets this run, at an address the
+    // device announced: a NAT that maps per destination shows another port.
+    std::vector<std::pair<uint32_t, uint16_t>> answered;
 };

@@ -399,6 +399,12 @@ void NimbrelProImplement::LocalPushMessageOpt(const char* json)
     }
     std::string key = Key(info->deviceId, sizeof(info->deviceId));
     switch (info->type) {
+    case RESPONSE_LOGIN: {
+        ThreadLib::MutexGuard guard(m_playLock);
+        for (auto& entry : m_playTasks)
+            entry.second->PlatformLoggedIn();
+        break;
+    }
     case RESPONSE_SESSION_STATUS:
     case RESPONSE_STREAM_INFO:
     case RESPONSE_LIVE_PERCENT:

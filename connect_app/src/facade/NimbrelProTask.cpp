@@ -63,10 +63,12 @@ int NimbrelProTask::ProcessResoponse(__tagResponseInfo* info)
 {
     if (info == nullptr)
         return -1;
-    if (info->type == RESPONSE_SESSION_STATUS)
+    if (info->type == RESPONSE_SESSION_STATUS) {
         ProcessSessionStatusResoponse(info);
-    else if (info->type == RESPONSE_STREAM_INFO)
+    } else if (info->type == RESPONSE_STREAM_INFO) {
         m_sessionStatus.store(0);
+        m_semphore.Post();
+    }
     return -1;
 }
 
@@ -79,6 +81,12 @@ void NimbrelProTask::CallbackMessage()
 void NimbrelProTask::ProcessSessionStatusResoponse(__tagResponseInfo* info)
 {
     m_sessionStatus.store(info->session.code);
+    m_semphore.Post();
+}
+
+void NimbrelProTask::PlatformLoggedIn()
+{
+    m_semphore.Post();
 }
 
 void NimbrelProTask::StopTask()
@@ -115,8 +123,12 @@ int NimbrelProTask::GetSessionStatus()
         return -1;
     if (SendCommand(command, START_ATTEMPTS, true) == -1)
         return -1;
-    for (int i = 0; i < STATUS_CHECKS && m_sessionStatus.load() == -1 && !Stopped(); ++i)
-        Idle(TaskTimings::Current().status_wait_ms);
+    // The status push ends a wait at once; a look at least every wait, and
+    // only waits that ran out count.
+    for (int i = 0; i < STATUS_CHECKS && m_sessionStatus.load() == -1 && !Stopped();) {
+        if (m_semphore.TimeWait(TaskTimings::Current().status_wait_ms) == 0)
+            ++i;
+    }
     return m_sessionStatus.load();
 }
 
@@ -140,9 +152,11 @@ int NimbrelProTask::SendCommand(const char* command, int attempts, bool watch_st
         return -1;
     std::string device = DeviceId();
     int result = -1;
+    m_semphore.Reset();
     for (int i = 0; i < attempts; ++i) {
+        // A refusal before the platform login: its push ends the pause.
         if (i > 0)
-            Idle(TaskTimings::Current().retry_pause_ms);
+            m_semphore.TimeWait(TaskTimings::Current().retry_pause_ms);
         if (watch_stop && Stopped())
             break;
         result = m_sdk->SendCommAsyncRequest(device.c_str(), command);

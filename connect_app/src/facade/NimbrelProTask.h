@@ -45,6 +45,8 @@ public:
     virtual int ProcessResoponse(__tagResponseInfo* info);
     virtual void CallbackMessage();
     virtual void ProcessSessionStatusResoponse(__tagResponseInfo* info);
+    // The platform login came: a command refused before it is tried again.
+    void PlatformLoggedIn();
     // Ends whatever the task runs, as its own stop operation does.
     virtual void StopTask();
 
@@ -67,6 +69,8 @@ protected:
     TarvellSdkInterface* m_sdk;
     __tagNewP2PPlayParam m_param;
     int m_requestType = 0;
+    // Posted by the status and login pushes: ends the waits between looks
+    // at the status and between attempts of a command.
     ThreadLib::Semphore m_semphore;
     ThreadLib::ThreadMutex m_requestLock;
     std::atomic<int> m_sessionStatus{-1};

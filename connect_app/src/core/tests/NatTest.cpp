@@ -4,7 +4,11 @@
 // the simulated cloud and device in them. Alone, every test skips.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sched.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +17,7 @@
 #include <thread>
 
 #include "AppDevSession.h"
+#include "CdUdpPunch.h"
 #include "CloudClock.h"
 #include "FramePacket.h"
 #include "GlobalResourceSingleton.h"
@@ -35,7 +40,15 @@ struct Scene {
     std::string clip;
     std::string app_public;
     std::string device_public;
+    std::string app_address;  // on the app's own side of its router
+    std::string third_party;  // the path of a namespace that reaches app_address
 };
+
+std::string env(const char* name)
+{
+    const char* value = getenv(name);
+    return value != nullptr ? value : "";
+}
 
 bool scene(Scene& s)
 {
@@ -48,6 +61,8 @@ bool scene(Scene& s)
     s.clip = getenv("WARDEX_NAT_CLIP") != nullptr ? getenv("WARDEX_NAT_CLIP") : "";
     s.app_public = getenv("WARDEX_NAT_APP_PUBLIC") != nullptr ? getenv("WARDEX_NAT_APP_PUBLIC") : "";
     s.device_public = getenv("WARDEX_NAT_DEVICE_PUBLIC") != nullptr ? getenv("WARDEX_NAT_DEVICE_PUBLIC") : "";
+    s.third_party = env("WARDEX_NAT_THIRD_PARTY");
+    s.app_address = env("WARDEX_NAT_APP_ADDRESS");
     return true;
 }
 
@@ -62,12 +77,40 @@ bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return condition();
 }
 
+// A UDP socket in another network namespace: the namespace is a thread's
+// own, so a helper thread enters it and the socket stays there.
+int udpSocketIn(const std::string& netns)
+{
+    int fd = -1;
+    std::thread([&] {
+        int ns = open(netns.c_str(), O_RDONLY | O_CLOEXEC);
+        if (ns < 0)
+            return;
+        if (setns(ns, CLONE_NEWNET) == 0)
+            fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+        close(ns);
+    }).join();
+    return fd;
+}
+
+void sendTo(int fd, const CdUdpPunch& packet, uint32_t ip, uint16_t port)
+{
+    struct sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(ip);
+    sendto(fd, &packet, sizeof packet, 0, reinterpret_cast<struct sockaddr*>(&to), sizeof to);
+}
+
 class CloudNat : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!scene(s))
             GTEST_SKIP() << "runs only inside the namespaces of testing/cloudnat/run-nat-tests.sh";
+        BeforeSession();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         CloudClock::SetDivisor(5);
         sdk = TarvellSdkInterface::GetSdkImpl();
         sdk->SdkInit(&handler);
@@ -86,6 +129,7 @@ protected:
         TarvellSdkInterface::DestroySdkImpl();
         CloudClock::SetDivisor(1);
     }
+    virtual void BeforeSession() {}
     template <typename T>
     T Ask(const std::function<T(AppDevSession*, OTP2PModule*)>& question)
     {
@@ -153,6 +197,64 @@ TEST_F(CloudNat, PunchingFailsAfterThirtyRoundsWhenThePeersCannotReachEachOther)
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(Ask<int>([](AppDevSession*, OTP2PModule* m) { return m->punch_rounds(); }), 30);
     EXPECT_FALSE(Ask<bool>([](AppDevSession*, OTP2PModule* m) { return m->punched(); }));
+}
+
+// A neighbour on the app's side reaches the app's sockets directly and knows
+// the login ids (they are sequential). While the app's probes cannot reach
+// the device, its forged success comes first; it must not become the peer.
+class CloudNatThirdParty : public CloudNat {
+protected:
+    void BeforeSession() override
+    {
+        if (s.scenario != "cone")
+            GTEST_SKIP() << "scenario " << s.scenario;
+        ASSERT_FALSE(s.third_party.empty() || s.app_address.empty());
+        ASSERT_EQ(Hold(true), 0);
+    }
+    void TearDown() override
+    {
+        Hold(false);
+        CloudNat::TearDown();
+    }
+    // Holds back everything the app sends to the device's public address.
+    int Hold(bool on)
+    {
+        std::string command = on ? "nft 'add table ip wardex_hold; add chain ip wardex_hold out "
+                                   "{ type filter hook output priority filter; policy accept; }; "
+                                   "add rule ip wardex_hold out ip daddr " + s.device_public + " meta l4proto udp drop'"
+                                 : "nft delete table ip wardex_hold 2>/dev/null";
+        return system(command.c_str());
+    }
+};
+
+TEST_F(CloudNatThirdParty, AForgedSuccessFromAnAddressNeverAnnouncedIsIgnored)
+{
+    ASSERT_TRUE(waitUntil([&] { return Ask<int>([](AppDevSession*, OTP2PModule* m) { return m->punch_rounds(); }) >= 1; },
+                          10000ms));
+    CdUdpPunch forged = {};
+    forged.type = UDP_PUNCH_SUCCESS;
+    uint32_t app_address = IpAddress::char_to_ipaddr(s.app_address.c_str());
+    uint16_t app_ports[2] = {0, 0};
+    resources->RunOnGround([&] {
+        AppDevSession* session = resources->GetAppDevSession(s.device);
+        OTP2PModule* m = session->P2PModule();
+        forged.device_login_id = session->DevLoginId();
+        forged.app_login_id = resources->AppLoginId();
+        app_ports[0] = m->udp_mgr()->local_port[0];
+        app_ports[1] = m->udp_mgr()->local_port[1];
+    });
+    int forger = udpSocketIn(s.third_party);
+    ASSERT_GE(forger, 0);
+    for (uint16_t port : app_ports)
+        sendTo(forger, forged, app_address, port);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(Ask<bool>([](AppDevSession*, OTP2PModule* m) { return m->punched(); }))
+        << "peer " << Ask<std::string>([](AppDevSession*, OTP2PModule* m) { return m->peer_address(); });
+    close(forger);
+    ASSERT_EQ(Hold(false), 0);
+    ASSERT_TRUE(waitUntil([&] { return Ask<bool>([](AppDevSession*, OTP2PModule* m) { return m->punched(); }); },
+                          10000ms));
+    EXPECT_EQ(Ask<std::string>([](AppDevSession*, OTP2PModule* m) { return m->peer_address(); }), s.device_public);
 }
 
 }  // namespace

@@ -187,39 +187,58 @@ TEST_F(Punching, StunAnswersCountOnlyFromTheServerForARequestSent)
     EXPECT_EQ(state().mapped[0].port, state().local[0]);
 }
 
-TEST_F(Punching, OnlyASuccessPacketWithTheExchangesIdsCounts)
+TEST_F(Punching, OnlyASuccessWithTheExchangesIdsFromTheDevicesAddressCounts)
 {
     Begin([](CloudWorld& w) { w.device->SetPunching(false); });
     ASSERT_TRUE(waitUntil([&] { return world->device->Count(0x20000001) >= 1 && state().rounds >= 1; }, 3000ms));
     ModuleState s = state();
     uint32_t app = appLogin();
-    int forger = udpOn("127.0.0.1");
+    // The device announced only the world's address; the stranger is on
+    // another one, the neighbour on the device's address but another port.
+    int stranger = udpOn("127.0.0.1");
+    int neighbour = udpOn(world->address);
+    uint32_t deviceAddress = ntohl(inet_addr(world->address.c_str()));
     // A request is answered as a punch on the socket it came in on.
-    sendTo(forger, punch(256, 11, 22), 0x7F000001, s.local[1]);
+    sendTo(stranger, punch(256, 11, 22), 0x7F000001, s.local[1]);
     std::string reply;
     ASSERT_TRUE(waitUntil([&] {
         char buffer[64];
-        ssize_t n = recv(forger, buffer, sizeof buffer, 0);
+        ssize_t n = recv(stranger, buffer, sizeof buffer, 0);
         if (n > 0)
             reply.assign(buffer, static_cast<size_t>(n));
         return !reply.empty();
     }, 1000ms));
     EXPECT_EQ(reply, punch(257, 11, 22));
+    // Right ids from senders the device never announced: the neighbour before
+    // it asks, the stranger even after it asked. The two sockets are read in
+    // no fixed order, so the neighbour asks only once its successes were seen.
+    for (int i = 0; i < 2; ++i)
+        sendTo(neighbour, punch(258, s.device_login, app), deviceAddress, s.local[i]);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(state().punched) << state().peer;
+    sendTo(stranger, punch(256, s.device_login, app), 0x7F000001, s.local[0]);
+    sendTo(neighbour, punch(256, s.device_login, app), deviceAddress, s.local[0]);
+    for (int i = 0; i < 2; ++i)
+        sendTo(stranger, punch(258, s.device_login, app), 0x7F000001, s.local[i]);
+    // Wrong ids from a sender that asked with the right ones.
     for (uint32_t device : {s.device_login + 1, s.device_login}) {
         for (uint32_t application : {app + 1, app}) {
             if (device == s.device_login && application == app)
                 continue;
             for (int i = 0; i < 2; ++i)
-                sendTo(forger, punch(258, device, application), 0x7F000001, s.local[i]);
+                sendTo(neighbour, punch(258, device, application), deviceAddress, s.local[i]);
         }
     }
-    std::this_thread::sleep_for(150ms);
-    EXPECT_FALSE(state().punched);
-    sendTo(forger, punch(258, s.device_login, app), 0x7F000001, s.local[0]);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(state().punched) << state().peer;
+    // The neighbour reached us from the device's address with this
+    // exchange's request, as a device behind a NAT that maps per destination.
+    sendTo(neighbour, punch(258, s.device_login, app), deviceAddress, s.local[0]);
     ASSERT_TRUE(waitUntil([] { return state().punched; }, 1000ms));
-    EXPECT_EQ(state().peer, "127.0.0.1");
+    EXPECT_EQ(state().peer, world->address);
     EXPECT_EQ(state().socket, s.sockets[0]);
-    close(forger);
+    close(stranger);
+    close(neighbour);
 }
 
 TEST_F(Punching, WithoutConfirmationPunchingEndsAfterThirtyRoundsAndResendsTheRecordOnce)

@@ -184,6 +184,58 @@ TEST_F(FacadeTasks, SessionStatusFollowsThePushes)
     EXPECT_EQ(impl->GetSessionStatus(&other), -1);
 }
 
+// The pushes end the waits: with looks and retry pauses far longer than the
+// test may take, the answer still comes, so it came with the pushes.
+TEST_F(FacadeTasks, StatusAndLoginPushesEndTheWaitsOfASessionStatusQuestion)
+{
+    TaskTimings::Current() = TaskTimings();
+    TaskTimings::Current().status_wait_ms = 60000;
+    TaskTimings::Current().retry_pause_ms = 60000;
+    const std::string login = "{\"type\":\"login\",\"code\":0}";
+    const std::string ready = "{\"type\":\"session_status\",\"device_id\":\"SNA\",\"code\":0}";
+    const std::string failed = "{\"type\":\"session_status\",\"device_id\":\"SNA\",\"code\":4}";
+    struct Case {
+        const char* name;
+        std::vector<std::string> pushes;  // one after each send, 50 ms later
+        int status;
+    } cases[] = {
+        {"session status", {ready}, 0},
+        {"stream info", {StreamInfo(200)}, 0},
+        {"a failed session", {failed}, 4},
+        {"refused before the platform login", {login, ready}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sdk->Clear();
+        sdk->Refuse("cmd_get_stream_info", static_cast<int>(c.pushes.size()) - 1);
+        std::vector<std::thread> pushers;
+        std::mutex lock;
+        sdk->OnSend([&](const std::string& command) {
+            std::lock_guard<std::mutex> guard(lock);
+            if (command != "cmd_get_stream_info" || pushers.size() >= c.pushes.size())
+                return;
+            std::string push = c.pushes[pushers.size()];
+            pushers.emplace_back([this, push] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                sdk->Push(push);
+            });
+        });
+        auto status = Request(200);
+        auto begin = std::chrono::steady_clock::now();
+        EXPECT_EQ(impl->GetSessionStatus(&status), c.status);
+        auto took = std::chrono::steady_clock::now() - begin;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 30000);
+        EXPECT_EQ(sdk->Count("cmd_get_stream_info"), static_cast<int>(c.pushes.size()));
+        for (std::thread& pusher : pushers)
+            pusher.join();
+        sdk->OnSend(nullptr);
+        impl->UninitP2P();
+        sdk = FakeSdk::Install();
+        impl = std::make_unique<NimbrelProImplement>();
+        sdk->SdkInit(impl.get());
+    }
+}
+
 TEST_F(FacadeTasks, StopEndsTheRetriesOfAStart)
 {
     TaskTimings::Current().retry_pause_ms = 5;
