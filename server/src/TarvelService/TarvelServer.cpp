@@ -66,6 +66,7 @@ TarvelServer::TarvelServer()
     : m_lastRunningLine(ServiceClock::NowSeconds()),
       m_tokens(std::make_unique<TokenMng>()),
       m_users(std::make_unique<UserList>()),
+      m_rights(std::make_unique<RequestRights>(m_users.get())),
       m_queue(std::make_unique<DataQueue>()),
       m_listener(std::make_unique<NetWorkAccess>(m_queue.get()))
 {
@@ -76,6 +77,7 @@ TarvelServer::~TarvelServer()
     ServerStopImp();
     DestroyThread();
     m_tokens.reset();
+    m_rights.reset();
     m_users.reset();
     m_listener.reset();
     m_queue.reset();

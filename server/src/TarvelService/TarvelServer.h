@@ -7,6 +7,7 @@
 #include "ClientKey.h"
 #include "DataQueue.h"
 #include "NetWorkAccess.h"
+#include "RequestRights.h"
 #include "TokenMng.h"
 #include "UserList.h"
 
@@ -92,6 +93,7 @@ private:
     void DealWithLogin(const ClientKey& key, TiXmlDocument* document, const char* packet, int headerLength);
     int DealWithPlaybackRecordCtrl(const ClientKey& key, TiXmlDocument* document, __tagQdPlayBackCtrl* control);
     void BindSession(const ClientKey& key, TiXmlDocument* document);
+    void AnswerRefusal(const ClientKey& key, const std::string& name);
 
     std::string m_address;
     int m_port = 0;
@@ -104,6 +106,7 @@ private:
     int64_t m_lastRunningLine;
     std::unique_ptr<TokenMng> m_tokens;
     std::unique_ptr<UserList> m_users;
+    std::unique_ptr<RequestRights> m_rights;
     std::unique_ptr<DataQueue> m_queue;
     std::unique_ptr<NetWorkAccess> m_listener;
 };

@@ -179,6 +179,10 @@ void TarvelServer::DealWithAll(const ClientKey& key, TiXmlDocument* document, co
     OneToOneMng* media = OneToOneMng::GetObject();
     if (name != "Login" && name != "Logout")
         BindSession(key, document);
+    if (!m_rights->Allowed(name, document, key.ConnectionId())) {
+        AnswerRefusal(key, name);
+        return;
+    }
 
     if (name == "Login") {
         DealWithLogin(key, document, packet, headerLength);
@@ -267,6 +271,24 @@ void TarvelServer::Answer(const ClientKey& key, const char* request, int result,
         return;
     }
     SendData(key.ConnectionId(), answer, length);
+}
+
+void TarvelServer::AnswerRefusal(const ClientKey& key, const std::string& name)
+{
+    if (const ManagementRequest* request = FindByName(kManagementRequests, name)) {
+        Answer(key, request->name, 1, request->encoderName, request->encode);
+        return;
+    }
+    for (const auto& request : kRefusedMediaRequests) {
+        if (name == request.name) {
+            Answer(key, request.name, 1, request.encoderName, request.encode);
+            return;
+        }
+    }
+    if (name == "PlaybackRecord")
+        Answer(key, "PlaybackRecord", 1, "GetPlaybackRecordRespEncode", tarvelprotocol::GetPlaybackRecordRespEncode);
+    else if (name == "DownloadRecord")
+        Answer(key, "DownloadRecord", 1, "GetDownloadRecordRespEncode", tarvelprotocol::GetDownloadRecordRespEncode);
 }
 
 void TarvelServer::AnswerHeartbeat(const ClientKey& key)

@@ -1,5 +1,6 @@
 #include "UserList.h"
 
+#include <qd/QdBase.h>
 #include <qd/QdServerSDK.h>
 
 #include <cstring>
@@ -109,6 +110,39 @@ bool UserList::ExistUserConnid(int connid)
             return true;
     }
     return false;
+}
+
+namespace {
+
+SessionUser UserOf(const USER_PARAM_PAIR& session)
+{
+    SessionUser user;
+    user.loginid = session.loginid;
+    user.name = qd::readText(session.pDeviceParam->userName);
+    return user;
+}
+
+} // namespace
+
+bool UserList::SessionOf(const std::string& token, int connid, SessionUser* user)
+{
+    ThreadLib::ReadGuard guard(m_userlock);
+    auto found = m_userlist.find(token);
+    if (found == m_userlist.end() || found->second.boundConnections.count(connid) == 0)
+        return false;
+    *user = UserOf(found->second);
+    return true;
+}
+
+std::vector<SessionUser> UserList::SessionsOf(int connid)
+{
+    std::vector<SessionUser> users;
+    ThreadLib::ReadGuard guard(m_userlock);
+    for (const auto& entry : m_userlist) {
+        if (entry.second.boundConnections.count(connid) != 0)
+            users.push_back(UserOf(entry.second));
+    }
+    return users;
 }
 
 } // namespace netservice_tarvel

@@ -24,6 +24,12 @@ struct USER_PARAM_PAIR {
     std::set<int> boundConnections;
 };
 
+// Who a session belongs to, for the checks of what its requests may do.
+struct SessionUser {
+    int loginid = -1;
+    std::string name;
+};
+
 class UserList {
 public:
     // Frees every session without telling the server SDK.
@@ -48,6 +54,10 @@ public:
     int UserCounter();
     // Whether the connection is bound to at least one session.
     bool ExistUserConnid(int connid);
+    // The token's session when the connection is bound to it: true found.
+    bool SessionOf(const std::string& token, int connid, SessionUser* user);
+    // The sessions the connection is bound to, in token order.
+    std::vector<SessionUser> SessionsOf(int connid);
 
 private:
     static void EndSession(const USER_PARAM_PAIR& session);
