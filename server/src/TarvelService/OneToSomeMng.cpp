@@ -418,7 +418,8 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
             Jw_Write_Log(300, "funLoginCallback", "resp: Login failed!, seq:%u", key.SeqNumber());
     } else if (self->m_tokenmng != nullptr && self->m_userlist != nullptr) {
         token = self->m_tokenmng->GetToken();
-        self->m_userlist->AddUser(token, key.ConnectionId(), device, loginId);
+        std::string peer = self->m_network != nullptr ? self->m_network->PeerAddress(key.ConnectionId()) : "";
+        self->m_userlist->AddUser(token, key.ConnectionId(), device, loginId, peer);
         Jw_Write_Log(600, "funLoginCallback", "after login Clinets:%d", self->m_userlist->UserCounter());
     } else {
         answerCode = 1;
@@ -436,10 +437,13 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
     return 0;
 }
 
-int OneToSomeMng::DoneLogout(const ClientKey&, TiXmlDocument* document)
+int OneToSomeMng::DoneLogout(const ClientKey& key, TiXmlDocument* document)
 {
     std::string token = tarvelprotocol::GetLogoutReqTokenDecode(document);
     if (token.empty())
+        return -1;
+    // Only a connection of the session ends it.
+    if (m_userlist != nullptr && !m_userlist->IsBound(token, key.ConnectionId()))
         return -1;
     if (m_userlist != nullptr)
         m_userlist->DelUserToken(token);
@@ -448,10 +452,13 @@ int OneToSomeMng::DoneLogout(const ClientKey&, TiXmlDocument* document)
     return 0;
 }
 
-bool OneToSomeMng::KnownToken(const char* function, TiXmlDocument* document, std::string* token)
+bool OneToSomeMng::KnownToken(const char* function, const ClientKey& key, TiXmlDocument* document,
+                              std::string* token)
 {
     std::string presented = tarvelprotocol::GetTokenDecode(document);
-    if (m_tokenmng == nullptr || presented.empty() || !m_tokenmng->ExistToken(presented)) {
+    // A token counts only on a connection of its own session.
+    bool bound = m_userlist == nullptr || m_userlist->IsBound(presented, key.ConnectionId());
+    if (m_tokenmng == nullptr || presented.empty() || !m_tokenmng->ExistToken(presented) || !bound) {
         // The token itself stays out of the log: it is a credential.
         Jw_Write_Log(300, function, "Client token error! Not Foune the token!");
         return false;
@@ -463,7 +470,7 @@ bool OneToSomeMng::KnownToken(const char* function, TiXmlDocument* document, std
 
 int OneToSomeMng::DoneNotification(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneNotification", document))
+    if (!KnownToken("DoneNotification", key, document))
         return -1;
     AddBroadcast(key.ConnectionId());
     Jw_Write_Log(300, "DoneNotification", "QdSvrRegisterBroadcast -------------------- --------!");

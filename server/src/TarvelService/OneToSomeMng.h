@@ -127,7 +127,8 @@ protected:
     // take a handle, start. start gets the handle as the user value.
     template <typename Start>
     int Register(const char* function, const ClientKey& key, CoreSome* core, Start start);
-    bool KnownToken(const char* function, TiXmlDocument* document, std::string* token = nullptr);
+    bool KnownToken(const char* function, const ClientKey& key, TiXmlDocument* document,
+                    std::string* token = nullptr);
     bool LoginRecord(const std::string& token, __tagQdDeviceParam* login);
     int DealWithDevice(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);
     int DealWithStorage(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);

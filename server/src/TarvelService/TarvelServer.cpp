@@ -100,7 +100,7 @@ int TarvelServer::ServerStartImp(const std::string& address, int port, int maxUs
     }
     // The managers get their links before the first request can reach them.
     if (OneToOneMng* media = OneToOneMng::GetObject())
-        media->SetServer(m_listener.get(), m_tokens.get());
+        media->SetServer(m_listener.get(), m_tokens.get(), m_users.get());
     if (OneToSomeMng* management = OneToSomeMng::GetObject())
         management->SetServer(m_listener.get(), m_tokens.get(), m_users.get(), m_maxUsers);
     SetExit(false);

@@ -333,9 +333,14 @@ void TarvelServer::BindSession(const ClientKey& key, TiXmlDocument* document)
 {
     // A connection that presents a known token joins that token's session
     // (a client shares one login among its connections to a server).
+    // Only from the address the login came from: a token seen elsewhere
+    // opens nothing.
     std::string token = tarvelprotocol::GetTokenDecode(document);
-    if (!token.empty() && m_tokens->ExistToken(token))
-        m_users->BindConnection(token, key.ConnectionId());
+    if (token.empty() || !m_tokens->ExistToken(token) || m_users->IsBound(token, key.ConnectionId()))
+        return;
+    if (m_users->BindConnection(token, key.ConnectionId(), m_listener->PeerAddress(key.ConnectionId())) < 0)
+        Jw_Write_Log(300, "TarvelServer::BindSession", "token of another address refused, connid:%d",
+                     key.ConnectionId());
 }
 
 } // namespace netservice_tarvel
