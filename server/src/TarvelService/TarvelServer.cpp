@@ -3,6 +3,7 @@
 #include "OneToOneMng.h"
 #include "OneToSomeMng.h"
 #include "ServiceClock.h"
+#include "ServiceSettings.h"
 
 #include <Logsmith/Logsmith.h>
 #include <TarvelProtocol/TarvelProtocol.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,14 @@ namespace {
 
 constexpr int kRunningLineSeconds = 29;
 constexpr int kWaitMs = 10;
+constexpr int kSweepMs = 100;
+
+int64_t NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 std::atomic<TarvelServer*> g_server{nullptr};
 
@@ -67,6 +77,8 @@ TarvelServer::TarvelServer()
       m_tokens(std::make_unique<TokenMng>()),
       m_users(std::make_unique<UserList>()),
       m_rights(std::make_unique<RequestRights>(m_users.get())),
+      m_waiting(ServiceSettings::LoginSeconds() * 1000, ServiceSettings::LoginWaitingPerAddress(),
+                ServiceSettings::LoginWaitingTotal()),
       m_queue(std::make_unique<DataQueue>()),
       m_listener(std::make_unique<NetWorkAccess>(m_queue.get()))
 {
@@ -154,6 +166,9 @@ void TarvelServer::Repetition()
     }
     DealWithPending();
     DealWithDisConnect();
+    int64_t nowMs = NowMs();
+    if (nowMs - m_lastSweepMs >= kSweepMs)
+        SweepWaiting(nowMs);
     int64_t now = ServiceClock::NowSeconds();
     if (m_lastRunningLine < now - kRunningLineSeconds) {
         Jw_Write_Log(600, "TarvelServer::Repetition", "tarvelservice running ........");
@@ -161,8 +176,30 @@ void TarvelServer::Repetition()
     }
 }
 
+void TarvelServer::SweepWaiting(int64_t nowMs)
+{
+    m_lastSweepMs = nowMs;
+    for (int connid : m_waiting.Connections()) {
+        if (m_users->ExistUserConnid(connid))
+            m_waiting.Remove(connid);
+    }
+    // A silent connection and one whose header never ends alike.
+    for (int connid : m_waiting.Expired(nowMs)) {
+        Jw_Write_Log(300, "TarvelServer::SweepWaiting", "no login in time, closing connid:%d", connid);
+        m_listener->CloseConnection(connid);
+    }
+}
+
 void TarvelServer::Accept(int connid)
 {
+    int64_t nowMs = NowMs();
+    SweepWaiting(nowMs);
+    std::string peer = m_listener->PeerAddress(connid);
+    if (!m_waiting.Add(connid, peer, nowMs)) {
+        Jw_Write_Log(300, "TarvelServer::Accept", "too many connections waiting for a login (%.64s), closing connid:%d",
+                     peer.c_str(), connid);
+        m_listener->CloseConnection(connid);
+    }
     auto found = m_caches.find(connid);
     if (found != m_caches.end()) {
         found->second.used = 0;
@@ -384,6 +421,7 @@ void TarvelServer::DealWithDisConnect()
             media->CloseConnection(connid);
         m_caches.erase(connid);
         m_pending.erase(connid);
+        m_waiting.Remove(connid);
         // A session ends with its last connection, and its token with it.
         std::vector<std::string> ended;
         m_users->DelUserConnid(connid, &ended);

@@ -6,6 +6,7 @@
 
 #include "ClientKey.h"
 #include "DataQueue.h"
+#include "LoginWaiting.h"
 #include "NetWorkAccess.h"
 #include "RequestRights.h"
 #include "TokenMng.h"
@@ -93,6 +94,9 @@ private:
     void DealWithLogin(const ClientKey& key, TiXmlDocument* document, const char* packet, int headerLength);
     int DealWithPlaybackRecordCtrl(const ClientKey& key, TiXmlDocument* document, __tagQdPlayBackCtrl* control);
     void BindSession(const ClientKey& key, TiXmlDocument* document);
+    // Closes the connections that did not log in in time; forgets those
+    // that did.
+    void SweepWaiting(int64_t nowMs);
     void AnswerRefusal(const ClientKey& key, const std::string& name);
 
     std::string m_address;
@@ -107,6 +111,8 @@ private:
     std::unique_ptr<TokenMng> m_tokens;
     std::unique_ptr<UserList> m_users;
     std::unique_ptr<RequestRights> m_rights;
+    LoginWaiting m_waiting; // server thread
+    int64_t m_lastSweepMs = 0;
     std::unique_ptr<DataQueue> m_queue;
     std::unique_ptr<NetWorkAccess> m_listener;
 };

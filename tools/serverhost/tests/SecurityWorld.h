@@ -122,7 +122,7 @@ private:
     {
         int left = static_cast<int>(
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count());
-        if (left <= 0 || m_fd < 0)
+        if (left < 0 || m_fd < 0)
             return false;
         pollfd wait{m_fd, POLLIN, 0};
         if (poll(&wait, 1, left) <= 0)
