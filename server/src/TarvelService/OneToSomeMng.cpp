@@ -2,6 +2,7 @@
 
 #include "CoreSome.h"
 #include "NetWorkAccess.h"
+#include "ServiceClock.h"
 #include "ThreadpoolImp.h"
 #include "TokenMng.h"
 #include "UserList.h"
@@ -338,6 +339,12 @@ bool OneToSomeMng::ExistBroadcast(int connid)
     return false;
 }
 
+int64_t OneToSomeMng::LoginDelayMs(int connid, const std::string& user)
+{
+    std::string address = m_network != nullptr ? m_network->PeerAddress(connid) : "";
+    return m_throttle.DelayMs(address, user, ServiceClock::NowMs());
+}
+
 int OneToSomeMng::DoneLogin(const std::string& user, const std::string& password, const ClientKey& key,
                             TiXmlDocument*)
 {
@@ -374,7 +381,10 @@ int OneToSomeMng::DoneLogin(const std::string& user, const std::string& password
             CoreSome* started = core.release();
             int handle = FetchHandle();
             AddHandleKey(handle, key);
-            if (started->CoreLogin(&credentials, 1, &OneToSomeMng::funLoginCallback, HandleValue(handle)) == 0)
+            std::string address = m_network != nullptr ? m_network->PeerAddress(key.ConnectionId()) : "";
+            if (started->CoreLogin(&credentials, 1, &OneToSomeMng::funLoginCallback, HandleValue(handle),
+                                   &m_logingate, address)
+                == 0)
                 return 0;
             RemoveMsgCore(key);
             result = 1;
@@ -408,15 +418,18 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
     // number as soon as it has the answer.
     self->RemoveMsgCore(key);
     std::string name = device != nullptr ? qd::readText(device->userName) : std::string();
+    std::string address = self->m_network != nullptr ? self->m_network->PeerAddress(key.ConnectionId()) : "";
     std::string token;
     int answerCode = 0;
     if (result < 0 || loginId < 0) {
         answerCode = 1;
+        self->m_throttle.Failed(address, name, ServiceClock::NowMs());
         if (device != nullptr)
             Jw_Write_Log(300, "funLoginCallback", "resp: Login failed!(%s), seq:%u", name.c_str(), key.SeqNumber());
         else
             Jw_Write_Log(300, "funLoginCallback", "resp: Login failed!, seq:%u", key.SeqNumber());
     } else if (self->m_tokenmng != nullptr && self->m_userlist != nullptr) {
+        self->m_throttle.Succeeded(address, name);
         token = self->m_tokenmng->GetToken();
         std::string peer = self->m_network != nullptr ? self->m_network->PeerAddress(key.ConnectionId()) : "";
         self->m_userlist->AddUser(token, key.ConnectionId(), device, loginId, peer);

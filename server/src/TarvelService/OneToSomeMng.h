@@ -6,6 +6,8 @@
 #pragma once
 
 #include "ClientKey.h"
+#include "LoginGate.h"
+#include "LoginThrottle.h"
 
 #include <qd/QdRecords.h>
 
@@ -89,6 +91,9 @@ public:
     // The handle number of 0 is never handed out; for the wrap-around test.
     static void SetLastHandle(int handle);
 
+    // How long a login of the user from the connection's address must wait
+    // for the failures before it; 0 at once.
+    int64_t LoginDelayMs(int connid, const std::string& user);
     virtual int DoneLogin(const std::string& user, const std::string& password, const ClientKey& key,
                           TiXmlDocument* document);
     virtual int DoneLogout(const ClientKey& key, TiXmlDocument* document);
@@ -155,6 +160,10 @@ protected:
     std::mutex m_recyclemutex;
     std::condition_variable m_recyclewake;
     std::mutex m_fetchmutex;
+    // Each verification is a deliberately slow hash: two at once, one of
+    // them for any one address.
+    LoginGate m_logingate{2, 1};
+    LoginThrottle m_throttle;
 };
 
 } // namespace netservice_tarvel

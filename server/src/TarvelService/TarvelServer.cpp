@@ -23,13 +23,6 @@ constexpr int kRunningLineSeconds = 29;
 constexpr int kWaitMs = 10;
 constexpr int kSweepMs = 100;
 
-int64_t NowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 std::atomic<TarvelServer*> g_server{nullptr};
 
 ThreadLib::ReadWriteMutex& InstanceLock()
@@ -166,9 +159,10 @@ void TarvelServer::Repetition()
     }
     DealWithPending();
     DealWithDisConnect();
-    int64_t nowMs = NowMs();
+    int64_t nowMs = ServiceClock::NowMs();
     if (nowMs - m_lastSweepMs >= kSweepMs)
         SweepWaiting(nowMs);
+    ReleaseDelayedLogins(nowMs);
     int64_t now = ServiceClock::NowSeconds();
     if (m_lastRunningLine < now - kRunningLineSeconds) {
         Jw_Write_Log(600, "TarvelServer::Repetition", "tarvelservice running ........");
@@ -190,9 +184,24 @@ void TarvelServer::SweepWaiting(int64_t nowMs)
     }
 }
 
+void TarvelServer::ReleaseDelayedLogins(int64_t nowMs)
+{
+    for (auto login = m_delayedLogins.begin(); login != m_delayedLogins.end();) {
+        if (login->dueMs > nowMs) {
+            ++login;
+            continue;
+        }
+        DelayedLogin due = std::move(*login);
+        login = m_delayedLogins.erase(login);
+        if (OneToSomeMng* management = OneToSomeMng::GetObject())
+            management->DoneLogin(due.user, due.password, due.key, nullptr);
+        std::fill(due.password.begin(), due.password.end(), '\0');
+    }
+}
+
 void TarvelServer::Accept(int connid)
 {
-    int64_t nowMs = NowMs();
+    int64_t nowMs = ServiceClock::NowMs();
     SweepWaiting(nowMs);
     std::string peer = m_listener->PeerAddress(connid);
     if (!m_waiting.Add(connid, peer, nowMs)) {
@@ -422,6 +431,8 @@ void TarvelServer::DealWithDisConnect()
         m_caches.erase(connid);
         m_pending.erase(connid);
         m_waiting.Remove(connid);
+        for (auto login = m_delayedLogins.begin(); login != m_delayedLogins.end();)
+            login = login->key.ConnectionId() == connid ? m_delayedLogins.erase(login) : login + 1;
         // A session ends with its last connection, and its token with it.
         std::vector<std::string> ended;
         m_users->DelUserConnid(connid, &ended);

@@ -97,6 +97,8 @@ private:
     // Closes the connections that did not log in in time; forgets those
     // that did.
     void SweepWaiting(int64_t nowMs);
+    // Hands the logins whose wait is over to the management manager.
+    void ReleaseDelayedLogins(int64_t nowMs);
     void AnswerRefusal(const ClientKey& key, const std::string& name);
 
     std::string m_address;
@@ -112,6 +114,13 @@ private:
     std::unique_ptr<UserList> m_users;
     std::unique_ptr<RequestRights> m_rights;
     LoginWaiting m_waiting; // server thread
+    struct DelayedLogin {
+        int64_t dueMs = 0;
+        ClientKey key;
+        std::string user;
+        std::string password;
+    };
+    std::deque<DelayedLogin> m_delayedLogins; // server thread
     int64_t m_lastSweepMs = 0;
     std::unique_ptr<DataQueue> m_queue;
     std::unique_ptr<NetWorkAccess> m_listener;

@@ -3,6 +3,7 @@
 
 #include "OneToOneMng.h"
 #include "OneToSomeMng.h"
+#include "ServiceClock.h"
 
 #include <Logsmith/Logsmith.h>
 #include <TarvelProtocol/TarvelProtocol.h>
@@ -309,8 +310,19 @@ void TarvelServer::DealWithLogin(const ClientKey& key, TiXmlDocument* document, 
     std::string user;
     std::string password;
     SplitCredentials(text, &user, &password);
-    if (OneToSomeMng* management = OneToSomeMng::GetObject())
-        management->DoneLogin(user, password, key, document);
+    OneToSomeMng* management = OneToSomeMng::GetObject();
+    if (management == nullptr)
+        return;
+    // After wrong passwords the attempt waits unverified, and its answer is
+    // then the one any login gets.
+    int64_t delay = management->LoginDelayMs(key.ConnectionId(), user);
+    if (delay > 0) {
+        Jw_Write_Log(300, "TarvelServer::DealWithLogin", "login of %.64s held %lld ms after failures, connid:%d",
+                     user.c_str(), static_cast<long long>(delay), key.ConnectionId());
+        m_delayedLogins.push_back(DelayedLogin{ServiceClock::NowMs() + delay, key, user, password});
+        return;
+    }
+    management->DoneLogin(user, password, key, document);
 }
 
 int TarvelServer::DealWithPlaybackRecordCtrl(const ClientKey& key, TiXmlDocument* document,

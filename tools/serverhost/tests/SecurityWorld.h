@@ -102,7 +102,7 @@ public:
             int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             deadline - std::chrono::steady_clock::now())
                                             .count());
-            if (left <= 0 || !NextPacket(packet, left))
+            if (left < 0 || !NextPacket(packet, left))
                 return false;
             if (packet->document && packet->Name() == name)
                 return true;
