@@ -69,6 +69,9 @@ public:
     int NotifyMessage(const __tagQdMessageParam* message, int connid);
     int NotifyConnectionStatus(const __tagQdConnectionStatusParam* status, int connid);
 
+    // Fuzz targets over the server SDK without a database, where no user's
+    // rights can be read: every session's requests go to their handlers.
+    void TrustAllSessions() { m_rights = std::make_unique<RequestRights>(nullptr); }
     bool HasCache(int connid) const;
     bool IsStarted() const { return m_started; }
     TokenMng* Tokens() { return m_tokens.get(); }
