@@ -32,6 +32,7 @@ struct Service {
         QdSvrInitialize();
         TarvelServer::Initialize();
         TarvelServer* server = TarvelServer::GetObject();
+        server->TrustAllSessions();
         OneToSomeMng::GetObject()->SetServer(nullptr, server->Tokens(), server->Users(), 100);
         OneToOneMng::GetObject()->SetServer(nullptr, server->Tokens());
         Renew();

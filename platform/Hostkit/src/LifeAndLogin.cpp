@@ -2,6 +2,7 @@
 #include "DeviceRoad.h"
 #include "HostkitState.h"
 #include "Registry.h"
+#include "UserAccess.h"
 
 #include <Hostkit/CallRecorder.h>
 #include <Logsmith/Logsmith.h>
@@ -172,6 +173,37 @@ int QdSvrUnRegisterLogin(int loginId)
 {
     CallRecorder::Record("QdSvrUnRegisterLogin", loginId);
     return loginId >= 0 ? 0 : -1;
+}
+
+namespace {
+
+// The user name of a running login, "" for none.
+std::string LoginUser(int loginId)
+{
+    std::lock_guard<std::mutex> lock(g_loginMutex);
+    auto found = g_logins.find(loginId);
+    return found == g_logins.end() ? std::string() : found->second;
+}
+
+} // namespace
+
+int QdSvrLoginUserType(int loginId)
+{
+    std::string user = LoginUser(loginId);
+    if (user.empty() || !HostkitState::DatabaseReady())
+        return -1;
+    return hostkit::UserAccess::TypeOf(user);
+}
+
+int QdSvrLoginChannelRights(int loginId, const char* channelGuid, __tagQdUserChannelRights* rights)
+{
+    if (rights == nullptr)
+        return -1;
+    qd::zeroFill(*rights);
+    std::string user = LoginUser(loginId);
+    if (user.empty() || channelGuid == nullptr || !HostkitState::DatabaseReady())
+        return -1;
+    return hostkit::UserAccess::ChannelRights(user, channelGuid, rights) ? 0 : -1;
 }
 
 int QdSvrRegisterEventCallback(QdSvrEventCallback callback, void* user)

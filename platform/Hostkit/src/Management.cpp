@@ -3,6 +3,7 @@
 #include "HostkitState.h"
 #include "PictureFiles.h"
 #include "Registry.h"
+#include "UserAccess.h"
 
 #include <ConfigStore.h>
 #include <LayoutStore.h>
@@ -111,6 +112,19 @@ void UserDevices(const std::string& userName, std::vector<__tagQdDeviceParam>& d
     for (const auto& device : all) {
         if (deviceGuids.count(qd::readText(device.guid)) != 0)
             devices.push_back(device);
+    }
+}
+
+// A device's password goes only to an administrator or to a user with a
+// right on one of its channels.
+void HideForeignPasswords(const std::string& userName, std::vector<__tagQdDeviceParam>& devices)
+{
+    if (hostkit::UserAccess::IsAdministrator(hostkit::UserAccess::TypeOf(userName)))
+        return;
+    std::set<std::string> allowed = hostkit::UserAccess::DevicesWithRights(userName);
+    for (auto& device : devices) {
+        if (allowed.count(qd::readText(device.guid)) == 0)
+            qd::zeroFill(device.password);
     }
 }
 
@@ -282,6 +296,8 @@ int QdSvrRegisterDeviceParam(__enumQdDeviceReqType type, __tagQdDeviceParam* dev
             return Outcome(ConfigStore::writeDevices(type, devices, deviceCount, channels, channelCount));
         });
     }
+    // The session's own record: its user is the one asking.
+    std::string name = devices != nullptr && deviceCount > 0 ? qd::readText(devices[0].userName) : "";
     return Answer(type, callback, user, [=](Reply& reply) {
         static thread_local std::vector<__tagQdDeviceParam> foundDevices;
         static thread_local std::vector<__tagQdChannelParam> foundChannels;
@@ -290,8 +306,8 @@ int QdSvrRegisterDeviceParam(__enumQdDeviceReqType type, __tagQdDeviceParam* dev
         if (type == dev_req_get_all_device_info) {
             bool read = ConfigStore::devices(nullptr, foundDevices) && ConfigStore::channels(nullptr, foundChannels);
             reply.result = read ? 0 : -1;
+            HideForeignPasswords(name, foundDevices);
         } else {
-            std::string name = devices != nullptr && deviceCount > 0 ? qd::readText(devices[0].userName) : "";
             UserDevices(name, foundDevices, foundChannels);
             reply.result = 0;
         }

@@ -27,6 +27,13 @@ int QdSvrCleanup();
 int QdRegisterSvrLogin(const __tagQdDeviceParam* credentials, int count);
 int QdSvrLogout(int loginId);
 int QdSvrUnRegisterLogin(int loginId);
+// What the user of a login may do, read from the database at each call so
+// that a changed right counts at once. QdSvrLoginUserType: the user's type
+// (QdUserType), -1 for an unknown login or when it cannot be read.
+// QdSvrLoginChannelRights: the user's rights on the channel: 0 found, -1
+// none (the record all zero).
+int QdSvrLoginUserType(int loginId);
+int QdSvrLoginChannelRights(int loginId, const char* channelGuid, __tagQdUserChannelRights* rights);
 
 // ---------------------------------------------------------------------------
 // Server events and broadcast.

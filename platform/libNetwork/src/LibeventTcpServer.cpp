@@ -8,6 +8,7 @@
 #include <event2/event.h>
 #include <event2/listener.h>
 
+#include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -160,12 +161,36 @@ void LibeventTcpServer::SetReading(bool on)
     }
 }
 
-void LibeventTcpServer::OnAccept(evconnlistener*, int fd, sockaddr*, int, void* self)
+std::string LibeventTcpServer::PeerAddress(int connectionId)
 {
-    static_cast<LibeventTcpServer*>(self)->Accept(fd);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto found = m_peers.find(connectionId);
+    return found == m_peers.end() ? std::string() : found->second;
 }
 
-void LibeventTcpServer::Accept(int fd)
+namespace {
+
+std::string NumericAddress(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    const void* bytes = nullptr;
+    if (address != nullptr && address->sa_family == AF_INET)
+        bytes = &reinterpret_cast<const sockaddr_in*>(address)->sin_addr;
+    else if (address != nullptr && address->sa_family == AF_INET6)
+        bytes = &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+    if (bytes == nullptr || inet_ntop(address->sa_family, bytes, text, sizeof(text)) == nullptr)
+        return {};
+    return text;
+}
+
+} // namespace
+
+void LibeventTcpServer::OnAccept(evconnlistener*, int fd, sockaddr* address, int, void* self)
+{
+    static_cast<LibeventTcpServer*>(self)->Accept(fd, NumericAddress(address));
+}
+
+void LibeventTcpServer::Accept(int fd, const std::string& peer)
 {
     int on = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
@@ -179,6 +204,7 @@ void LibeventTcpServer::Accept(int fd)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connections[id] = connection;
+        m_peers[id] = peer;
     }
     m_events.Push(std::make_unique<NetEvent>(NET_EVENT_ACCEPT, id, nullptr, 0));
     bufferevent_setcb(bev, &LibeventTcpServer::OnRead, nullptr, &LibeventTcpServer::OnEvent, connection.get());
@@ -224,6 +250,7 @@ void LibeventTcpServer::CloseInLoop(int connectionId, bool flush)
             return;
         connection = found->second;
         m_connections.erase(found);
+        m_peers.erase(connectionId);
     }
     connection->CloseForSending();
     if (flush && connection->PendingOutput() > 0) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 
 struct bufferevent;
 struct evconnlistener;
@@ -34,6 +35,7 @@ public:
     std::unique_ptr<NetEvent> TakeEvent() override;
     int Send(int connectionId, const char* data, int length) override;
     int Close(int connectionId) override;
+    std::string PeerAddress(int connectionId) override;
 
 private:
     static void OnAccept(evconnlistener* listener, int fd, sockaddr* address, int length, void* self);
@@ -45,7 +47,7 @@ private:
     // Loop thread.
     int ListenInLoop(const std::string& address, int port);
     void StopInLoop();
-    void Accept(int fd);
+    void Accept(int fd, const std::string& peer);
     void ReadAll(Connection& connection);
     // flush: what was sent before the close is still written (bounded by
     // kLingerSeconds); a dropped connection is cut at once.
@@ -66,6 +68,7 @@ private:
 
     std::mutex m_mutex; // guards the members below
     std::map<int, std::shared_ptr<Connection>> m_connections;
+    std::map<int, std::string> m_peers; // of the open connections
     std::set<int> m_liveIds; // open, or closed with the close event not yet taken
     int m_lastId = 0;
 };

@@ -1,5 +1,7 @@
 #include "CoreSome.h"
 
+#include "LoginGate.h"
+
 #include "OneToOneMng.h"
 #include "ThreadpoolImp.h"
 
@@ -108,9 +110,12 @@ int CoreSome::StartTask()
     return 0;
 }
 
-int CoreSome::CoreLogin(const __tagQdDeviceParam* credentials, int n, QdSvrLoginCallback callback, void* user)
+int CoreSome::CoreLogin(const __tagQdDeviceParam* credentials, int n, QdSvrLoginCallback callback, void* user,
+                        LoginGate* gate, const std::string& address)
 {
     Jw_Write_Log(600, "CoreLogin", "CoreSome::CoreLogin 1");
+    m_logingate = gate;
+    m_loginaddress = address;
     m_deviceparam = CopyArray(credentials, n);
     m_count = n;
     m_logincb = callback;
@@ -322,7 +327,11 @@ int CoreSome::ExecCoreAll()
         return -1;
     case coremsg_query_login: {
         Jw_Write_Log(600, "ExecCoreLogin", "CoreSome::ExecCoreLogin 1");
+        if (m_logingate != nullptr)
+            m_logingate->Enter(m_loginaddress);
         m_objid = QdRegisterSvrLogin(m_deviceparam.empty() ? nullptr : m_deviceparam.data(), m_count);
+        if (m_logingate != nullptr)
+            m_logingate->Leave(m_loginaddress);
         if (m_objid < 0)
             return -1;
         ThreadLib::MutexGuard cb(m_cbmutex);

@@ -52,13 +52,17 @@ enum __enumCoreMsg {
     coremsg_search_history_alarm = 29,
 };
 
+class LoginGate;
+
 class CoreSome : public ThreadLib::TaskObject {
 public:
     explicit CoreSome(__enumCoreMsg kind);
     ~CoreSome() override;
 
     // Starting operations: 0 when the pool took the task, -1 otherwise.
-    int CoreLogin(const __tagQdDeviceParam* credentials, int n, QdSvrLoginCallback callback, void* user);
+    // The verification waits for its turn at the gate, when one is given.
+    int CoreLogin(const __tagQdDeviceParam* credentials, int n, QdSvrLoginCallback callback, void* user,
+                  LoginGate* gate = nullptr, const std::string& address = std::string());
     int CoreGetGetServerParam(__enumQdDeviceReqType type, const __tagQdServerInfo* servers, int n,
                               QdSvrResultCallback callback, void* user);
     int CoreGetUserParam(__enumQdDeviceReqType type, const __tagQdUserInfo* users, int n,
@@ -140,6 +144,8 @@ private:
     std::vector<__tagQdArchiveinfo> m_archive;
     std::unique_ptr<__tagQdPlayBackCtrl> m_playbackctrl;
     std::vector<__tagQdDeviceParam> m_deviceparam;
+    LoginGate* m_logingate = nullptr;
+    std::string m_loginaddress;
     int m_devicecount = 0;
     std::vector<__tagQdChannelParam> m_channelparam;
     int m_channelcount = 0;

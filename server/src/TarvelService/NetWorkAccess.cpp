@@ -86,6 +86,11 @@ int NetWorkAccess::CloseConnection(int connid)
     return m_server->Close(connid);
 }
 
+std::string NetWorkAccess::PeerAddress(int connid)
+{
+    return m_server ? m_server->PeerAddress(connid) : std::string();
+}
+
 void NetWorkAccess::Repetition()
 {
     if (!m_server) {

@@ -31,6 +31,8 @@ public:
     // Closes a connection whose byte stream cannot be read on; its close
     // event follows as for any other.
     int CloseConnection(int connid);
+    // The numeric address of the connection's peer, "" when it is not open.
+    std::string PeerAddress(int connid);
 
     void Repetition() override;
 

@@ -8,6 +8,7 @@
 #include "TaskPlayBack.h"
 #include "TaskRealPlay.h"
 #include "TokenMng.h"
+#include "UserList.h"
 
 #include <Logsmith/Logsmith.h>
 #include <TarvelProtocol/TarvelProtocol.h>
@@ -92,8 +93,9 @@ OneToOneMng::~OneToOneMng()
         StopAndDestroy(entry.second);
 }
 
-int OneToOneMng::SetServer(NetWorkAccess* network, TokenMng* tokens)
+int OneToOneMng::SetServer(NetWorkAccess* network, TokenMng* tokens, UserList* users)
 {
+    m_userlist = users;
     m_network = network;
     m_tokenmng = tokens;
     return 0;
@@ -151,9 +153,11 @@ int OneToOneMng::SendData(int connid, const char* data, int length)
     return m_network == nullptr ? 0 : m_network->SendData(connid, data, length);
 }
 
-bool OneToOneMng::KnownToken(const char* function, const std::string& token)
+bool OneToOneMng::KnownToken(const char* function, const ClientKey& key, const std::string& token)
 {
-    if (m_tokenmng != nullptr && !token.empty() && m_tokenmng->ExistToken(token))
+    // A token counts only on a connection of its own session.
+    bool bound = m_userlist == nullptr || m_userlist->IsBound(token, key.ConnectionId());
+    if (m_tokenmng != nullptr && !token.empty() && m_tokenmng->ExistToken(token) && bound)
         return true;
     Jw_Write_Log(300, function, "Client token error! Not Foune the token!");
     return false;
@@ -188,7 +192,7 @@ int OneToOneMng::DoneRealplay(const ClientKey& key, TiXmlDocument* document)
     std::string token = tarvelprotocol::GetRealPlayStartReqTokenDecode(document, &tokenError);
     std::string channel = tarvelprotocol::GetRealPlayStartReqChannelGuidDecode(document, &channelError);
     int streamType = tarvelprotocol::GetRealPlayStartReqStreamTypeDecode(document);
-    if (!KnownToken("DoneRealplay", token) || tokenError < 0 || channelError < 0)
+    if (!KnownToken("DoneRealplay", key, token) || tokenError < 0 || channelError < 0)
         return -1;
     Jw_Write_Log(600, "DoneRealplay", "OneToOneMng::DoneRealplay chlguid:%s", channel.c_str());
     auto task = std::make_unique<TaskRealPlay>(m_network);
@@ -197,10 +201,10 @@ int OneToOneMng::DoneRealplay(const ClientKey& key, TiXmlDocument* document)
     return AddTask(key, std::move(task), "DoneRealplay", "Connid Is RealPlaying! error!");
 }
 
-int OneToOneMng::DonePtz(const ClientKey&, TiXmlDocument* document)
+int OneToOneMng::DonePtz(const ClientKey& key, TiXmlDocument* document)
 {
     std::string token = tarvelprotocol::GetTokenDecode(document);
-    if (!KnownToken("DonePtz", token))
+    if (!KnownToken("DonePtz", key, token))
         return -1;
     const TiXmlElement* request = tarvelprotocol::GetRequestElement(document);
     char channel[48] = {};
@@ -228,7 +232,7 @@ int OneToOneMng::DealWithRecord(const ClientKey& key, TiXmlDocument* document, b
     std::string token = tarvelprotocol::GetRealPlayStartReqTokenDecode(document);
     std::string channel = tarvelprotocol::GetRealPlayStartReqChannelGuidDecode(document);
     std::string playGuid = tarvelprotocol::GetPlayBackReqPlayGuidDecode(document);
-    if (!KnownToken(function, token) || channel.empty() || playGuid.empty())
+    if (!KnownToken(function, key, token) || channel.empty() || playGuid.empty())
         return -1;
     const TiXmlElement* request = tarvelprotocol::GetRequestElement(document);
     const TiXmlElement* param = Child(request, "PlaybackParam");
@@ -267,7 +271,7 @@ int OneToOneMng::DoneDownloadRecord(const ClientKey& key, TiXmlDocument* documen
 int OneToOneMng::DoneDownloadPicture(const ClientKey& key, TiXmlDocument* document)
 {
     std::string token = tarvelprotocol::GetRealPlayStartReqTokenDecode(document);
-    if (!KnownToken("DoneDownloadPicture", token))
+    if (!KnownToken("DoneDownloadPicture", key, token))
         return -1;
     const TiXmlElement* request = tarvelprotocol::GetRequestElement(document);
     int count = -1;
@@ -290,7 +294,7 @@ int OneToOneMng::DoneDownloadPicture(const ClientKey& key, TiXmlDocument* docume
 int OneToOneMng::DoneDownloadEMapPicture(const ClientKey& key, TiXmlDocument* document)
 {
     std::string token = tarvelprotocol::GetRealPlayStartReqTokenDecode(document);
-    if (!KnownToken("DoneDownloadEMapPicture", token))
+    if (!KnownToken("DoneDownloadEMapPicture", key, token))
         return -1;
     const TiXmlElement* request = tarvelprotocol::GetRequestElement(document);
     int count = -1;

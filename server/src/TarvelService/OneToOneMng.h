@@ -24,6 +24,7 @@ namespace netservice_tarvel {
 
 class NetWorkAccess;
 class TokenMng;
+class UserList;
 class TaskInterface;
 
 class OneToOneMng {
@@ -39,7 +40,7 @@ public:
     static OneToOneMng* GetObject();
     static int Cleanup();
 
-    virtual int SetServer(NetWorkAccess* network, TokenMng* tokens);
+    virtual int SetServer(NetWorkAccess* network, TokenMng* tokens, UserList* users = nullptr);
     // Stops and destroys the closed connection's media task. 0.
     virtual int CloseConnection(int connid);
     int SendData(int connid, const char* data, int length);
@@ -70,7 +71,7 @@ public:
     bool HasTask(int connid);
 
 protected:
-    bool KnownToken(const char* function, const std::string& token);
+    bool KnownToken(const char* function, const ClientKey& key, const std::string& token);
     // Files a started task under the connection; a connection with a task
     // already keeps it and the new one is stopped and destroyed (-1).
     int AddTask(const ClientKey& key, std::unique_ptr<TaskInterface> task, const char* function,
@@ -80,6 +81,7 @@ protected:
 
     NetWorkAccess* m_network = nullptr;
     TokenMng* m_tokenmng = nullptr;
+    UserList* m_userlist = nullptr;
     std::map<int, TaskInterface*> m_tasks;
     ThreadLib::ReadWriteMutex m_tasklock;
     // The answer gates of the filed tasks by connection, under a lock of

@@ -85,7 +85,7 @@ bool OneToSomeMng::LoginRecord(const std::string& token, __tagQdDeviceParam* log
 
 int OneToSomeMng::DoneGetServerInfo(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneGetServerInfo", document))
+    if (!KnownToken("DoneGetServerInfo", key, document))
         return -1;
     return Register("DoneGetServerInfo", key, new CoreSome(coremsg_get_server_info), [](CoreSome* core, void* user) {
         return core->CoreGetGetServerParam(dev_req_get_server_info, nullptr, 0, &funQdSdkDeviceParamCallback, user);
@@ -96,7 +96,7 @@ int OneToSomeMng::DoneGetUserInfo(const ClientKey& key, TiXmlDocument* document)
 {
     std::string token;
     __tagQdDeviceParam login;
-    if (!KnownToken("DoneGetUserInfo", document, &token) || !LoginRecord(token, &login))
+    if (!KnownToken("DoneGetUserInfo", key, document, &token) || !LoginRecord(token, &login))
         return -1;
     __tagQdUserInfo user;
     qd::zeroFill(user);
@@ -111,7 +111,7 @@ int OneToSomeMng::DoneGetChannelRightsInfo(const ClientKey& key, TiXmlDocument* 
 {
     std::string token;
     __tagQdDeviceParam login;
-    if (!KnownToken("DoneGetChannelRightsInfo", document, &token) || !LoginRecord(token, &login))
+    if (!KnownToken("DoneGetChannelRightsInfo", key, document, &token) || !LoginRecord(token, &login))
         return -1;
     __tagQdUserChannelRights rights;
     qd::zeroFill(rights);
@@ -126,7 +126,7 @@ int OneToSomeMng::DoneGetChannelRightsInfo(const ClientKey& key, TiXmlDocument* 
 
 int OneToSomeMng::DoneGetViewGroups(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneGetViewGroups", document))
+    if (!KnownToken("DoneGetViewGroups", key, document))
         return -1;
     __tagQdViewGroupInfo header;
     qd::zeroFill(header);
@@ -141,7 +141,7 @@ int OneToSomeMng::DoneGetViewGroups(const ClientKey& key, TiXmlDocument* documen
 
 int OneToSomeMng::DoneGetViewGroupData(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneGetViewGroupData", document))
+    if (!KnownToken("DoneGetViewGroupData", key, document))
         return -1;
     __tagQdViewGroupInfo header;
     qd::zeroFill(header);
@@ -159,7 +159,7 @@ int OneToSomeMng::DoneGetViewGroupData(const ClientKey& key, TiXmlDocument* docu
 int OneToSomeMng::DoneSetViewGroupData(const ClientKey& key, TiXmlDocument* document)
 {
     std::string token;
-    if (!KnownToken("DoneSetViewGroupData", document, &token))
+    if (!KnownToken("DoneSetViewGroupData", key, document, &token))
         return -1;
     __tagQdDeviceParam login;
     bool hasLogin = LoginRecord(token, &login);
@@ -279,7 +279,7 @@ int OneToSomeMng::DealWithDeviceList(__enumQdDeviceReqType type, int kind, const
     const char* function = kind == coremsg_get_all_device_info ? "DoneGetAllDevice" : "DoneGetUserDevice";
     std::string token;
     __tagQdDeviceParam login;
-    if (!KnownToken(function, document, &token) || !LoginRecord(token, &login))
+    if (!KnownToken(function, key, document, &token) || !LoginRecord(token, &login))
         return -1;
     return Register(function, key, new CoreSome(static_cast<__enumCoreMsg>(kind)), [&](CoreSome* core, void* user) {
         return core->CoreDeviceParam(type, &login, 1, nullptr, 0, &funQdSdkDeviceParamCallback, user);
@@ -413,7 +413,7 @@ int OneToSomeMng::DoneDeleteArchive(const ClientKey& key, TiXmlDocument* documen
 
 int OneToSomeMng::DoneSearchRecord(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneSearchRecord", document))
+    if (!KnownToken("DoneSearchRecord", key, document))
         return -1;
     const TiXmlElement* request = tarvelprotocol::GetRequestElement(document);
     char channel[48] = {};
@@ -432,7 +432,7 @@ int OneToSomeMng::DonePlayBackControl(const ClientKey& key, TiXmlDocument* docum
                                       OneToOneMng* media)
 {
     std::string token;
-    if (!KnownToken("DonePlayBackControl", document, &token))
+    if (!KnownToken("DonePlayBackControl", key, document, &token))
         return -1;
     std::string channel = tarvelprotocol::GetRealPlayStartReqChannelGuidDecode(document);
     if (channel.empty() || control == nullptr)
@@ -446,7 +446,7 @@ int OneToSomeMng::DonePlayBackControl(const ClientKey& key, TiXmlDocument* docum
 
 int OneToSomeMng::DoneManualRecord(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneManualRecord", document))
+    if (!KnownToken("DoneManualRecord", key, document))
         return -1;
     std::string channel = tarvelprotocol::GetRealPlayStartReqChannelGuidDecode(document);
     if (channel.empty())
@@ -466,7 +466,7 @@ int OneToSomeMng::DoneManualRecord(const ClientKey& key, TiXmlDocument* document
 
 int OneToSomeMng::DoneGetEMap(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneGetEMap", document))
+    if (!KnownToken("DoneGetEMap", key, document))
         return -1;
     __tagQdUserEMapInfo maps;
     qd::zeroFill(maps);
@@ -481,7 +481,7 @@ int OneToSomeMng::DoneGetEMap(const ClientKey& key, TiXmlDocument* document)
 
 int OneToSomeMng::DoneSetEMap(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneSetEMap", document))
+    if (!KnownToken("DoneSetEMap", key, document))
         return -1;
     int error = -1;
     __tagQdUserEMapInfo* maps = tarvelprotocol::GetSetEMapInfoReqDecode(document, &error);
@@ -498,7 +498,7 @@ int OneToSomeMng::DoneSetEMap(const ClientKey& key, TiXmlDocument* document)
 
 int OneToSomeMng::DoneSearchHistoryAlarm(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneSearchHistoryAlarm", document))
+    if (!KnownToken("DoneSearchHistoryAlarm", key, document))
         return -1;
     __tagQdSearchAlarmParam* search = tarvelprotocol::GetSearchHistoryAlarmReqDecode(document);
     int result = Register("DoneSearchHistoryAlarm", key, new CoreSome(coremsg_search_history_alarm),

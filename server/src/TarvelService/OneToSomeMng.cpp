@@ -2,6 +2,7 @@
 
 #include "CoreSome.h"
 #include "NetWorkAccess.h"
+#include "ServiceClock.h"
 #include "ThreadpoolImp.h"
 #include "TokenMng.h"
 #include "UserList.h"
@@ -338,6 +339,12 @@ bool OneToSomeMng::ExistBroadcast(int connid)
     return false;
 }
 
+int64_t OneToSomeMng::LoginDelayMs(int connid, const std::string& user)
+{
+    std::string address = m_network != nullptr ? m_network->PeerAddress(connid) : "";
+    return m_throttle.DelayMs(address, user, ServiceClock::NowMs());
+}
+
 int OneToSomeMng::DoneLogin(const std::string& user, const std::string& password, const ClientKey& key,
                             TiXmlDocument*)
 {
@@ -374,7 +381,10 @@ int OneToSomeMng::DoneLogin(const std::string& user, const std::string& password
             CoreSome* started = core.release();
             int handle = FetchHandle();
             AddHandleKey(handle, key);
-            if (started->CoreLogin(&credentials, 1, &OneToSomeMng::funLoginCallback, HandleValue(handle)) == 0)
+            std::string address = m_network != nullptr ? m_network->PeerAddress(key.ConnectionId()) : "";
+            if (started->CoreLogin(&credentials, 1, &OneToSomeMng::funLoginCallback, HandleValue(handle),
+                                   &m_logingate, address)
+                == 0)
                 return 0;
             RemoveMsgCore(key);
             result = 1;
@@ -408,17 +418,21 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
     // number as soon as it has the answer.
     self->RemoveMsgCore(key);
     std::string name = device != nullptr ? qd::readText(device->userName) : std::string();
+    std::string address = self->m_network != nullptr ? self->m_network->PeerAddress(key.ConnectionId()) : "";
     std::string token;
     int answerCode = 0;
     if (result < 0 || loginId < 0) {
         answerCode = 1;
+        self->m_throttle.Failed(address, name, ServiceClock::NowMs());
         if (device != nullptr)
             Jw_Write_Log(300, "funLoginCallback", "resp: Login failed!(%s), seq:%u", name.c_str(), key.SeqNumber());
         else
             Jw_Write_Log(300, "funLoginCallback", "resp: Login failed!, seq:%u", key.SeqNumber());
     } else if (self->m_tokenmng != nullptr && self->m_userlist != nullptr) {
+        self->m_throttle.Succeeded(address, name);
         token = self->m_tokenmng->GetToken();
-        self->m_userlist->AddUser(token, key.ConnectionId(), device, loginId);
+        std::string peer = self->m_network != nullptr ? self->m_network->PeerAddress(key.ConnectionId()) : "";
+        self->m_userlist->AddUser(token, key.ConnectionId(), device, loginId, peer);
         Jw_Write_Log(600, "funLoginCallback", "after login Clinets:%d", self->m_userlist->UserCounter());
     } else {
         answerCode = 1;
@@ -436,10 +450,13 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
     return 0;
 }
 
-int OneToSomeMng::DoneLogout(const ClientKey&, TiXmlDocument* document)
+int OneToSomeMng::DoneLogout(const ClientKey& key, TiXmlDocument* document)
 {
     std::string token = tarvelprotocol::GetLogoutReqTokenDecode(document);
     if (token.empty())
+        return -1;
+    // Only a connection of the session ends it.
+    if (m_userlist != nullptr && !m_userlist->IsBound(token, key.ConnectionId()))
         return -1;
     if (m_userlist != nullptr)
         m_userlist->DelUserToken(token);
@@ -448,10 +465,13 @@ int OneToSomeMng::DoneLogout(const ClientKey&, TiXmlDocument* document)
     return 0;
 }
 
-bool OneToSomeMng::KnownToken(const char* function, TiXmlDocument* document, std::string* token)
+bool OneToSomeMng::KnownToken(const char* function, const ClientKey& key, TiXmlDocument* document,
+                              std::string* token)
 {
     std::string presented = tarvelprotocol::GetTokenDecode(document);
-    if (m_tokenmng == nullptr || presented.empty() || !m_tokenmng->ExistToken(presented)) {
+    // A token counts only on a connection of its own session.
+    bool bound = m_userlist == nullptr || m_userlist->IsBound(presented, key.ConnectionId());
+    if (m_tokenmng == nullptr || presented.empty() || !m_tokenmng->ExistToken(presented) || !bound) {
         // The token itself stays out of the log: it is a credential.
         Jw_Write_Log(300, function, "Client token error! Not Foune the token!");
         return false;
@@ -463,7 +483,7 @@ bool OneToSomeMng::KnownToken(const char* function, TiXmlDocument* document, std
 
 int OneToSomeMng::DoneNotification(const ClientKey& key, TiXmlDocument* document)
 {
-    if (!KnownToken("DoneNotification", document))
+    if (!KnownToken("DoneNotification", key, document))
         return -1;
     AddBroadcast(key.ConnectionId());
     Jw_Write_Log(300, "DoneNotification", "QdSvrRegisterBroadcast -------------------- --------!");

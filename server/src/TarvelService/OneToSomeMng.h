@@ -6,6 +6,8 @@
 #pragma once
 
 #include "ClientKey.h"
+#include "LoginGate.h"
+#include "LoginThrottle.h"
 
 #include <qd/QdRecords.h>
 
@@ -89,6 +91,9 @@ public:
     // The handle number of 0 is never handed out; for the wrap-around test.
     static void SetLastHandle(int handle);
 
+    // How long a login of the user from the connection's address must wait
+    // for the failures before it; 0 at once.
+    int64_t LoginDelayMs(int connid, const std::string& user);
     virtual int DoneLogin(const std::string& user, const std::string& password, const ClientKey& key,
                           TiXmlDocument* document);
     virtual int DoneLogout(const ClientKey& key, TiXmlDocument* document);
@@ -127,7 +132,8 @@ protected:
     // take a handle, start. start gets the handle as the user value.
     template <typename Start>
     int Register(const char* function, const ClientKey& key, CoreSome* core, Start start);
-    bool KnownToken(const char* function, TiXmlDocument* document, std::string* token = nullptr);
+    bool KnownToken(const char* function, const ClientKey& key, TiXmlDocument* document,
+                    std::string* token = nullptr);
     bool LoginRecord(const std::string& token, __tagQdDeviceParam* login);
     int DealWithDevice(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);
     int DealWithStorage(__enumQdDeviceReqType type, int kind, const ClientKey& key, TiXmlDocument* document);
@@ -154,6 +160,10 @@ protected:
     std::mutex m_recyclemutex;
     std::condition_variable m_recyclewake;
     std::mutex m_fetchmutex;
+    // Each verification is a deliberately slow hash: two at once, one of
+    // them for any one address.
+    LoginGate m_logingate{2, 1};
+    LoginThrottle m_throttle;
 };
 
 } // namespace netservice_tarvel

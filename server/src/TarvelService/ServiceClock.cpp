@@ -1,6 +1,7 @@
 #include "ServiceClock.h"
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 
 namespace netservice_tarvel {
@@ -17,6 +18,13 @@ int64_t ServiceClock::NowSeconds()
     if (source != nullptr)
         return source();
     return static_cast<int64_t>(std::time(nullptr));
+}
+
+int64_t ServiceClock::NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 void ServiceClock::SetSource(Source source)

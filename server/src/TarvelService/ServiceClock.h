@@ -11,6 +11,8 @@ public:
     using Source = int64_t (*)();
 
     static int64_t NowSeconds();
+    // A steady clock in milliseconds for short waits; not replaced by tests.
+    static int64_t NowMs();
     // Null restores the system clock.
     static void SetSource(Source source);
 };

@@ -3,6 +3,7 @@
 #include "OneToOneMng.h"
 #include "OneToSomeMng.h"
 #include "ServiceClock.h"
+#include "ServiceSettings.h"
 
 #include <Logsmith/Logsmith.h>
 #include <TarvelProtocol/TarvelProtocol.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kRunningLineSeconds = 29;
 constexpr int kWaitMs = 10;
+constexpr int kSweepMs = 100;
 
 std::atomic<TarvelServer*> g_server{nullptr};
 
@@ -66,6 +69,9 @@ TarvelServer::TarvelServer()
     : m_lastRunningLine(ServiceClock::NowSeconds()),
       m_tokens(std::make_unique<TokenMng>()),
       m_users(std::make_unique<UserList>()),
+      m_rights(std::make_unique<RequestRights>(m_users.get())),
+      m_waiting(ServiceSettings::LoginSeconds() * 1000, ServiceSettings::LoginWaitingPerAddress(),
+                ServiceSettings::LoginWaitingTotal()),
       m_queue(std::make_unique<DataQueue>()),
       m_listener(std::make_unique<NetWorkAccess>(m_queue.get()))
 {
@@ -76,6 +82,7 @@ TarvelServer::~TarvelServer()
     ServerStopImp();
     DestroyThread();
     m_tokens.reset();
+    m_rights.reset();
     m_users.reset();
     m_listener.reset();
     m_queue.reset();
@@ -98,7 +105,7 @@ int TarvelServer::ServerStartImp(const std::string& address, int port, int maxUs
     }
     // The managers get their links before the first request can reach them.
     if (OneToOneMng* media = OneToOneMng::GetObject())
-        media->SetServer(m_listener.get(), m_tokens.get());
+        media->SetServer(m_listener.get(), m_tokens.get(), m_users.get());
     if (OneToSomeMng* management = OneToSomeMng::GetObject())
         management->SetServer(m_listener.get(), m_tokens.get(), m_users.get(), m_maxUsers);
     SetExit(false);
@@ -152,6 +159,10 @@ void TarvelServer::Repetition()
     }
     DealWithPending();
     DealWithDisConnect();
+    int64_t nowMs = ServiceClock::NowMs();
+    if (nowMs - m_lastSweepMs >= kSweepMs)
+        SweepWaiting(nowMs);
+    ReleaseDelayedLogins(nowMs);
     int64_t now = ServiceClock::NowSeconds();
     if (m_lastRunningLine < now - kRunningLineSeconds) {
         Jw_Write_Log(600, "TarvelServer::Repetition", "tarvelservice running ........");
@@ -159,8 +170,45 @@ void TarvelServer::Repetition()
     }
 }
 
+void TarvelServer::SweepWaiting(int64_t nowMs)
+{
+    m_lastSweepMs = nowMs;
+    for (int connid : m_waiting.Connections()) {
+        if (m_users->ExistUserConnid(connid))
+            m_waiting.Remove(connid);
+    }
+    // A silent connection and one whose header never ends alike.
+    for (int connid : m_waiting.Expired(nowMs)) {
+        Jw_Write_Log(300, "TarvelServer::SweepWaiting", "no login in time, closing connid:%d", connid);
+        m_listener->CloseConnection(connid);
+    }
+}
+
+void TarvelServer::ReleaseDelayedLogins(int64_t nowMs)
+{
+    for (auto login = m_delayedLogins.begin(); login != m_delayedLogins.end();) {
+        if (login->dueMs > nowMs) {
+            ++login;
+            continue;
+        }
+        DelayedLogin due = std::move(*login);
+        login = m_delayedLogins.erase(login);
+        if (OneToSomeMng* management = OneToSomeMng::GetObject())
+            management->DoneLogin(due.user, due.password, due.key, nullptr);
+        std::fill(due.password.begin(), due.password.end(), '\0');
+    }
+}
+
 void TarvelServer::Accept(int connid)
 {
+    int64_t nowMs = ServiceClock::NowMs();
+    SweepWaiting(nowMs);
+    std::string peer = m_listener->PeerAddress(connid);
+    if (!m_waiting.Add(connid, peer, nowMs)) {
+        Jw_Write_Log(300, "TarvelServer::Accept", "too many connections waiting for a login (%.64s), closing connid:%d",
+                     peer.c_str(), connid);
+        m_listener->CloseConnection(connid);
+    }
     auto found = m_caches.find(connid);
     if (found != m_caches.end()) {
         found->second.used = 0;
@@ -382,6 +430,9 @@ void TarvelServer::DealWithDisConnect()
             media->CloseConnection(connid);
         m_caches.erase(connid);
         m_pending.erase(connid);
+        m_waiting.Remove(connid);
+        for (auto login = m_delayedLogins.begin(); login != m_delayedLogins.end();)
+            login = login->key.ConnectionId() == connid ? m_delayedLogins.erase(login) : login + 1;
         // A session ends with its last connection, and its token with it.
         std::vector<std::string> ended;
         m_users->DelUserConnid(connid, &ended);

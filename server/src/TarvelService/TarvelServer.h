@@ -6,7 +6,9 @@
 
 #include "ClientKey.h"
 #include "DataQueue.h"
+#include "LoginWaiting.h"
 #include "NetWorkAccess.h"
+#include "RequestRights.h"
 #include "TokenMng.h"
 #include "UserList.h"
 
@@ -67,6 +69,9 @@ public:
     int NotifyMessage(const __tagQdMessageParam* message, int connid);
     int NotifyConnectionStatus(const __tagQdConnectionStatusParam* status, int connid);
 
+    // Fuzz targets over the server SDK without a database, where no user's
+    // rights can be read: every session's requests go to their handlers.
+    void TrustAllSessions() { m_rights = std::make_unique<RequestRights>(nullptr); }
     bool HasCache(int connid) const;
     bool IsStarted() const { return m_started; }
     TokenMng* Tokens() { return m_tokens.get(); }
@@ -92,6 +97,12 @@ private:
     void DealWithLogin(const ClientKey& key, TiXmlDocument* document, const char* packet, int headerLength);
     int DealWithPlaybackRecordCtrl(const ClientKey& key, TiXmlDocument* document, __tagQdPlayBackCtrl* control);
     void BindSession(const ClientKey& key, TiXmlDocument* document);
+    // Closes the connections that did not log in in time; forgets those
+    // that did.
+    void SweepWaiting(int64_t nowMs);
+    // Hands the logins whose wait is over to the management manager.
+    void ReleaseDelayedLogins(int64_t nowMs);
+    void AnswerRefusal(const ClientKey& key, const std::string& name);
 
     std::string m_address;
     int m_port = 0;
@@ -104,6 +115,16 @@ private:
     int64_t m_lastRunningLine;
     std::unique_ptr<TokenMng> m_tokens;
     std::unique_ptr<UserList> m_users;
+    std::unique_ptr<RequestRights> m_rights;
+    LoginWaiting m_waiting; // server thread
+    struct DelayedLogin {
+        int64_t dueMs = 0;
+        ClientKey key;
+        std::string user;
+        std::string password;
+    };
+    std::deque<DelayedLogin> m_delayedLogins; // server thread
+    int64_t m_lastSweepMs = 0;
     std::unique_ptr<DataQueue> m_queue;
     std::unique_ptr<NetWorkAccess> m_listener;
 };

@@ -3,6 +3,7 @@
 
 #include "OneToOneMng.h"
 #include "OneToSomeMng.h"
+#include "ServiceClock.h"
 
 #include <Logsmith/Logsmith.h>
 #include <TarvelProtocol/TarvelProtocol.h>
@@ -179,6 +180,10 @@ void TarvelServer::DealWithAll(const ClientKey& key, TiXmlDocument* document, co
     OneToOneMng* media = OneToOneMng::GetObject();
     if (name != "Login" && name != "Logout")
         BindSession(key, document);
+    if (!m_rights->Allowed(name, document, key.ConnectionId())) {
+        AnswerRefusal(key, name);
+        return;
+    }
 
     if (name == "Login") {
         DealWithLogin(key, document, packet, headerLength);
@@ -269,6 +274,24 @@ void TarvelServer::Answer(const ClientKey& key, const char* request, int result,
     SendData(key.ConnectionId(), answer, length);
 }
 
+void TarvelServer::AnswerRefusal(const ClientKey& key, const std::string& name)
+{
+    if (const ManagementRequest* request = FindByName(kManagementRequests, name)) {
+        Answer(key, request->name, 1, request->encoderName, request->encode);
+        return;
+    }
+    for (const auto& request : kRefusedMediaRequests) {
+        if (name == request.name) {
+            Answer(key, request.name, 1, request.encoderName, request.encode);
+            return;
+        }
+    }
+    if (name == "PlaybackRecord")
+        Answer(key, "PlaybackRecord", 1, "GetPlaybackRecordRespEncode", tarvelprotocol::GetPlaybackRecordRespEncode);
+    else if (name == "DownloadRecord")
+        Answer(key, "DownloadRecord", 1, "GetDownloadRecordRespEncode", tarvelprotocol::GetDownloadRecordRespEncode);
+}
+
 void TarvelServer::AnswerHeartbeat(const ClientKey& key)
 {
     char answer[kAnswerSize] = {};
@@ -287,8 +310,19 @@ void TarvelServer::DealWithLogin(const ClientKey& key, TiXmlDocument* document, 
     std::string user;
     std::string password;
     SplitCredentials(text, &user, &password);
-    if (OneToSomeMng* management = OneToSomeMng::GetObject())
-        management->DoneLogin(user, password, key, document);
+    OneToSomeMng* management = OneToSomeMng::GetObject();
+    if (management == nullptr)
+        return;
+    // After wrong passwords the attempt waits unverified, and its answer is
+    // then the one any login gets.
+    int64_t delay = management->LoginDelayMs(key.ConnectionId(), user);
+    if (delay > 0) {
+        Jw_Write_Log(300, "TarvelServer::DealWithLogin", "login of %.64s held %lld ms after failures, connid:%d",
+                     user.c_str(), static_cast<long long>(delay), key.ConnectionId());
+        m_delayedLogins.push_back(DelayedLogin{ServiceClock::NowMs() + delay, key, user, password});
+        return;
+    }
+    management->DoneLogin(user, password, key, document);
 }
 
 int TarvelServer::DealWithPlaybackRecordCtrl(const ClientKey& key, TiXmlDocument* document,
@@ -311,9 +345,14 @@ void TarvelServer::BindSession(const ClientKey& key, TiXmlDocument* document)
 {
     // A connection that presents a known token joins that token's session
     // (a client shares one login among its connections to a server).
+    // Only from the address the login came from: a token seen elsewhere
+    // opens nothing.
     std::string token = tarvelprotocol::GetTokenDecode(document);
-    if (!token.empty() && m_tokens->ExistToken(token))
-        m_users->BindConnection(token, key.ConnectionId());
+    if (token.empty() || !m_tokens->ExistToken(token) || m_users->IsBound(token, key.ConnectionId()))
+        return;
+    if (m_users->BindConnection(token, key.ConnectionId(), m_listener->PeerAddress(key.ConnectionId())) < 0)
+        Jw_Write_Log(300, "TarvelServer::BindSession", "token of another address refused, connid:%d",
+                     key.ConnectionId());
 }
 
 } // namespace netservice_tarvel

@@ -41,12 +41,27 @@ std::string TokenMng::GetToken()
     }
 }
 
+bool TokenMng::SameToken(const std::string& a, const std::string& b)
+{
+    size_t length = std::max(a.size(), b.size());
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < length; ++i) {
+        unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        difference |= static_cast<unsigned char>(x ^ y);
+    }
+    return difference == 0;
+}
+
 bool TokenMng::ExistToken(const std::string& token)
 {
     if (token.empty())
         return false;
     ThreadLib::ReadGuard guard(m_tokenlock);
-    return std::binary_search(m_tokens.begin(), m_tokens.end(), token);
+    bool found = false;
+    for (const std::string& issued : m_tokens)
+        found = SameToken(issued, token) || found;
+    return found;
 }
 
 int TokenMng::DelToken(const std::string& token)

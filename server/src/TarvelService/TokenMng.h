@@ -23,6 +23,9 @@ public:
     int AddToken(const std::string& token);
     // One UUID text ("%02X%02X%02X%02X-%02X%02X-...").
     std::string getGuid();
+    // Equal texts, compared without an early exit, so that the time taken
+    // tells nothing of how much of a guess was right.
+    static bool SameToken(const std::string& a, const std::string& b);
 
 private:
     ThreadLib::ThreadMutex m_guidmutex;

@@ -1,5 +1,8 @@
 #include "UserList.h"
 
+#include "TokenMng.h"
+
+#include <qd/QdBase.h>
 #include <qd/QdServerSDK.h>
 
 #include <cstring>
@@ -12,12 +15,14 @@ UserList::~UserList()
     m_userlist.clear();
 }
 
-int UserList::AddUser(const std::string& token, int connid, const __tagQdDeviceParam* device, int loginid)
+int UserList::AddUser(const std::string& token, int connid, const __tagQdDeviceParam* device, int loginid,
+                      const std::string& peerAddress)
 {
     if (device == nullptr)
         return -1;
     USER_PARAM_PAIR session;
     session.connid = connid;
+    session.peerAddress = peerAddress;
     session.loginid = loginid;
     session.pDeviceParam = std::make_unique<__tagQdDeviceParam>(*device);
     session.boundConnections.insert(connid);
@@ -34,7 +39,7 @@ void UserList::EndSession(const USER_PARAM_PAIR& session)
 int UserList::DelUserToken(const std::string& token)
 {
     ThreadLib::WriteGuard guard(m_userlock);
-    auto found = m_userlist.find(token);
+    auto found = Find(token);
     if (found == m_userlist.end())
         return 0;
     EndSession(found->second);
@@ -58,14 +63,33 @@ int UserList::DelUserConnid(int connid, std::vector<std::string>* endedTokens)
     return 0;
 }
 
-int UserList::BindConnection(const std::string& token, int connid)
+int UserList::BindConnection(const std::string& token, int connid, const std::string& peerAddress)
 {
     ThreadLib::WriteGuard guard(m_userlock);
-    auto found = m_userlist.find(token);
+    auto found = Find(token);
     if (found == m_userlist.end())
+        return -1;
+    if (!found->second.peerAddress.empty() && found->second.peerAddress != peerAddress)
         return -1;
     found->second.boundConnections.insert(connid);
     return 0;
+}
+
+bool UserList::IsBound(const std::string& token, int connid)
+{
+    ThreadLib::ReadGuard guard(m_userlock);
+    auto found = Find(token);
+    return found != m_userlist.end() && found->second.boundConnections.count(connid) != 0;
+}
+
+std::map<std::string, USER_PARAM_PAIR>::iterator UserList::Find(const std::string& token)
+{
+    auto match = m_userlist.end();
+    for (auto entry = m_userlist.begin(); entry != m_userlist.end(); ++entry) {
+        if (TokenMng::SameToken(entry->first, token))
+            match = entry;
+    }
+    return match;
 }
 
 bool UserList::ExistUser(const __tagQdDeviceParam* device)
@@ -87,7 +111,7 @@ __tagQdDeviceParam UserList::GetDeviceParam(const std::string& token, int* resul
     __tagQdDeviceParam device;
     qd::zeroFill(device);
     ThreadLib::ReadGuard guard(m_userlock);
-    auto found = m_userlist.find(token);
+    auto found = Find(token);
     if (found != m_userlist.end())
         device = *found->second.pDeviceParam;
     if (result != nullptr)
@@ -109,6 +133,39 @@ bool UserList::ExistUserConnid(int connid)
             return true;
     }
     return false;
+}
+
+namespace {
+
+SessionUser UserOf(const USER_PARAM_PAIR& session)
+{
+    SessionUser user;
+    user.loginid = session.loginid;
+    user.name = qd::readText(session.pDeviceParam->userName);
+    return user;
+}
+
+} // namespace
+
+bool UserList::SessionOf(const std::string& token, int connid, SessionUser* user)
+{
+    ThreadLib::ReadGuard guard(m_userlock);
+    auto found = Find(token);
+    if (found == m_userlist.end() || found->second.boundConnections.count(connid) == 0)
+        return false;
+    *user = UserOf(found->second);
+    return true;
+}
+
+std::vector<SessionUser> UserList::SessionsOf(int connid)
+{
+    std::vector<SessionUser> users;
+    ThreadLib::ReadGuard guard(m_userlock);
+    for (const auto& entry : m_userlist) {
+        if (entry.second.boundConnections.count(connid) != 0)
+            users.push_back(UserOf(entry.second));
+    }
+    return users;
 }
 
 } // namespace netservice_tarvel

@@ -22,6 +22,13 @@ struct USER_PARAM_PAIR {
     int loginid = -1;
     std::unique_ptr<__tagQdDeviceParam> pDeviceParam; // the session's own copy
     std::set<int> boundConnections;
+    std::string peerAddress; // of the login's connection; "" binds from any
+};
+
+// Who a session belongs to, for the checks of what its requests may do.
+struct SessionUser {
+    int loginid = -1;
+    std::string name;
 };
 
 class UserList {
@@ -30,16 +37,20 @@ public:
     virtual ~UserList();
 
     // 0 inserted; -1 when the token has a session already (left unchanged)
-    // or no record is given.
-    int AddUser(const std::string& token, int connid, const __tagQdDeviceParam* device, int loginid);
+    // or no record is given. peerAddress is where the login came from.
+    int AddUser(const std::string& token, int connid, const __tagQdDeviceParam* device, int loginid,
+                const std::string& peerAddress = std::string());
     // Ends the token's session: QdSvrLogout, QdSvrUnRegisterLogin. 0.
     int DelUserToken(const std::string& token);
     // Unbinds the connection from every session; each session left without
     // a connection ends as with DelUserToken, in token order, and its token
     // is added to endedTokens. 0.
     int DelUserConnid(int connid, std::vector<std::string>* endedTokens = nullptr);
-    // Binds the connection to the token's session: 0, -1 without a session.
-    int BindConnection(const std::string& token, int connid);
+    // Binds the connection to the token's session when it comes from the
+    // login's address: 0, -1 without a session or from another address.
+    int BindConnection(const std::string& token, int connid, const std::string& peerAddress = std::string());
+    // Whether the connection is bound to the token's session.
+    bool IsBound(const std::string& token, int connid);
     // A session whose user name and password (64-byte fields) match.
     bool ExistUser(const __tagQdDeviceParam* device);
     // A copy of the session's record (all zero without one); *result 0 found,
@@ -48,9 +59,15 @@ public:
     int UserCounter();
     // Whether the connection is bound to at least one session.
     bool ExistUserConnid(int connid);
+    // The token's session when the connection is bound to it: true found.
+    bool SessionOf(const std::string& token, int connid, SessionUser* user);
+    // The sessions the connection is bound to, in token order.
+    std::vector<SessionUser> SessionsOf(int connid);
 
 private:
     static void EndSession(const USER_PARAM_PAIR& session);
+    // The token's entry, found without an early exit on the token's bytes.
+    std::map<std::string, USER_PARAM_PAIR>::iterator Find(const std::string& token);
 
     std::map<std::string, USER_PARAM_PAIR> m_userlist;
     ThreadLib::ReadWriteMutex m_userlock;

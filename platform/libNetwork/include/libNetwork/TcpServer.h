@@ -41,6 +41,9 @@ public:
     // Closes the connection; its close event follows. 0, also when it is
     // already closed.
     virtual int Close(int connectionId) = 0;
+    // The numeric address of the connection's peer ("127.0.0.1"), "" when
+    // the connection is not open.
+    virtual std::string PeerAddress(int connectionId) = 0;
 };
 
 // Once per process before the first object (results may be ignored): makes

@@ -191,4 +191,30 @@ TEST_F(Sessions, AConnectionPresentingTheTokenJoinsTheSessionUntilTheLastCloses)
         EXPECT_EQ(line.text.find(token), std::string::npos) << line.text;
 }
 
+TEST(UserList, AConnectionJoinsOnlyFromTheLoginsAddress)
+{
+    UserList users;
+    auto login = Login("u", "p");
+    users.AddUser("T", 1, &login, 10, "127.0.0.1");
+    EXPECT_EQ(users.BindConnection("T", 2, "127.0.0.2"), -1);
+    EXPECT_FALSE(users.IsBound("T", 2));
+    EXPECT_EQ(users.BindConnection("T", 3, "127.0.0.1"), 0);
+    EXPECT_TRUE(users.IsBound("T", 3));
+    EXPECT_FALSE(users.IsBound("T-other", 3));
+}
+
+TEST(TokenMng, SameTokenComparesWholeTexts)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {"0A1B-2C", "0A1B-2C", true}, {"0A1B-2C", "0A1B-2D", false}, {"0A1B-2C", "0A1B-2", false},
+        {"0A1B", "0A1B-2C", false},   {"", "", true},                {"", "0", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TokenMng::SameToken(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 } // namespace
