@@ -388,6 +388,54 @@ TEST_P(EndToEnd, LogoutEndsTheSessionsStreamsOnItsOtherConnections)
 
 }
 
+// The stream header of a media packet.
+__tagQdStreamHeader HeaderOf(const ReceivedPacket& packet)
+{
+    __tagQdStreamHeader header;
+    qd::zeroFill(header);
+    if (packet.body.size() >= sizeof(header))
+        std::memcpy(&header, packet.body.data(), sizeof(header));
+    return header;
+}
+
+TEST_P(EndToEnd, LateJoinersGetTheDescriptionThenAKeyFrameFirst)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    auto startLive = [&](TarvelTestClient& media, unsigned int seq) {
+        return media.SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", seq, b, n);
+        });
+    };
+    // The first viewer runs the stream well into a group of pictures.
+    auto first = Connect();
+    ASSERT_TRUE(startLive(*first, 1));
+    ASSERT_GT(VideoWithin(*first, 1400), 25);
+
+    std::vector<std::unique_ptr<TarvelTestClient>> joiners;
+    for (unsigned int i = 0; i < 8; ++i) {
+        joiners.push_back(Connect());
+        ASSERT_TRUE(startLive(*joiners.back(), 10 + i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    for (auto& joiner : joiners) {
+        std::vector<__tagQdStreamHeader> media;
+        ReceivedPacket packet;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (media.size() < 3 && std::chrono::steady_clock::now() < deadline && joiner->NextPacket(&packet, 1000)) {
+            if (packet.contentType.find("video/h264") != std::string::npos)
+                media.push_back(HeaderOf(packet));
+        }
+        ASSERT_EQ(media.size(), 3u);
+        EXPECT_EQ(qd::mediaKindOf(media[0]), 2) << "the description comes first";
+        auto picture = std::find_if(media.begin(), media.end(),
+                                    [](const __tagQdStreamHeader& h) { return qd::mediaKindOf(h) == 0; });
+        ASSERT_NE(picture, media.end());
+        EXPECT_EQ(qd::frameTypeOf(*picture), 0) << "the first picture is a key frame";
+    }
+}
+
 // Frames of a high bit rate stream: a reader that stops fills its socket in
 // a second or two.
 class EndToEndLargeFrames : public EndToEnd {
