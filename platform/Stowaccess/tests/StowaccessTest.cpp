@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -150,6 +152,33 @@ TEST(StowaccessConnectTest, ClosedPortAndUnreachableServerFailCleanly)
     EXPECT_EQ(-1, closed.Insert("", "select 1"));
     DataAccess neverInitialised("127.0.0.1", 1, "tarvel", "x");
     EXPECT_EQ(-1, neverInitialised.Update("", "select 1"));
+}
+
+// A scratch database whose schema did not load is not ready: the tests
+// over it would otherwise fail later on missing tables.
+TEST(ScratchDatabaseTest, IsNotReadyWhenItsSchemaDidNotLoad)
+{
+    testing_support::MariaDbSettings server = testing_support::mariaDbSettings();
+    ASSERT_TRUE(server.valid) << "no database server (is the mariadb fixture running?)";
+    EXPECT_TRUE(testing_support::ScratchDatabase(server).ready());
+    const std::string folder = ::testing::TempDir();
+    struct Case {
+        const char* name;
+        const char* content; // null: no such file
+    };
+    const Case cases[] = {{"missing.sql", nullptr},
+                          {"empty.sql", ""},
+                          {"comments.sql", "-- nothing but a comment\n"},
+                          {"broken.sql", "create table ok (k int);\ncreate tabel broken (k int);\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::MariaDbSettings settings = server;
+        settings.schema = folder + "/" + c.name;
+        std::remove(settings.schema.c_str());
+        if (c.content != nullptr)
+            std::ofstream(settings.schema) << c.content;
+        EXPECT_FALSE(testing_support::ScratchDatabase(settings).ready());
+    }
 }
 
 }  // namespace
