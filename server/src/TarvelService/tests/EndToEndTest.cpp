@@ -879,6 +879,44 @@ TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
     EXPECT_EQ(Login(*next, "admin", "s3cret:pass", nullptr), 0);
 }
 
+TEST_P(EndToEnd, StoppingTheAlarmServiceLeavesTheLiveStreamsRunning)
+{
+    hostkit::Settings settings;
+    settings.host = database.settings().host;
+    settings.port = static_cast<int>(database.settings().port);
+    settings.user = database.settings().user;
+    settings.password = database.settings().password;
+    settings.database = database.name();
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    auto startLive = [&](TarvelTestClient& media, unsigned int seq) {
+        return media.SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", seq, b, n);
+        });
+    };
+    // Started before and after the alarm service: the client SDK is held by
+    // both, whichever came first.
+    auto before = Connect();
+    ASSERT_TRUE(startLive(*before, 1));
+    ASSERT_GT(VideoWithin(*before, 2000), 0);
+    {
+        serverhost::AlarmLink alarms;
+        ASSERT_EQ(alarms.Start(settings), 0);
+        auto during = Connect();
+        ASSERT_TRUE(startLive(*during, 2));
+        ASSERT_GT(VideoWithin(*during, 2000), 0);
+        alarms.Stop();
+        VideoWithin(*during, 200);
+        EXPECT_GT(VideoWithin(*during, 1000), 10) << "the stream started beside the alarm service ended with it";
+    }
+    VideoWithin(*before, 200);
+    EXPECT_GT(VideoWithin(*before, 1000), 10) << "the stream ended with the alarm service";
+    auto after = Connect();
+    ASSERT_TRUE(startLive(*after, 3));
+    EXPECT_GT(VideoWithin(*after, 2000), 0);
+}
+
 TEST_P(EndToEnd, EMapPictureRoundTrip)
 {
     auto client = Connect();
