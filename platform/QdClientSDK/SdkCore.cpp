@@ -84,6 +84,10 @@ void SdkCore::setTablesClosed(bool closed)
 
 int SdkCore::init()
 {
+    {
+        std::lock_guard<std::mutex> hold(m_holdMutex);
+        ++m_holds;
+    }
     std::unique_lock<std::shared_mutex> lock(m_life);
     if (m_running.load())
         return 0;
@@ -97,6 +101,11 @@ int SdkCore::init()
 
 int SdkCore::cleanup()
 {
+    {
+        std::lock_guard<std::mutex> hold(m_holdMutex);
+        if (m_holds == 0 || --m_holds > 0)
+            return 0;
+    }
     if (!m_running.exchange(false))
         return 0;
     std::unique_lock<std::shared_mutex> lock(m_life);

@@ -79,6 +79,10 @@ private:
 
     std::atomic<bool> m_running{false};
     std::shared_mutex m_life;
+    // One hold per init not yet given back by a cleanup: the SDK is shared by
+    // the services of a process, and only the last cleanup ends it.
+    std::mutex m_holdMutex;
+    int m_holds = 0;
     PluginHost m_plugins;
     SdkSettings m_settings;
     HandleTable<Connection> m_connections;

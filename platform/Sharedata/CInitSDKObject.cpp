@@ -38,7 +38,10 @@ CInitSDKObject::~CInitSDKObject()
 
 int CInitSDKObject::RegisterAllPlugin()
 {
+    // One hold of the client SDK, given back when this is released.
+    if (m_registered)
+        return 0;
     int result = QdInitClientSDK();
-    m_registered = m_registered || result == 0;
+    m_registered = result == 0;
     return result;
 }

@@ -91,7 +91,12 @@ public:
         if (m_admin.Execute("", "DROP DATABASE IF EXISTS " + m_name) < 0 ||
             m_admin.Execute("", "CREATE DATABASE " + m_name + " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci") < 0)
             return;
-        for (const std::string& statement : schemaStatements(m_settings.schema)) {
+        // A schema that is missing or holds no statement is a failure too:
+        // the database would be ready without a table.
+        std::vector<std::string> statements = schemaStatements(m_settings.schema);
+        if (statements.empty())
+            return;
+        for (const std::string& statement : statements) {
             if (m_admin.Execute(m_name, statement) < 0)
                 return;
         }

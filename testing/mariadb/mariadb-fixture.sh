@@ -98,6 +98,9 @@ start_server() {
 case "$action" in
   start)
     schema=${3:?schema file}
+    # Tests read the schema again from the ini, from folders of their own.
+    [ -r "$schema" ] && [ -s "$schema" ] || { echo "mariadb fixture: no schema at $schema" >&2; exit 1; }
+    schema=$(realpath "$schema")
     mkdir -p "$state"
     stop_server
     datadir=$(mktemp -d /tmp/wardex-mariadb.XXXXXX)
@@ -129,6 +132,12 @@ GRANT ALL PRIVILEGES ON *.* TO 'tarvel'@'127.0.0.1';
 GRANT ALL PRIVILEGES ON *.* TO 'tarvel'@'localhost';
 SQL
     client surveillancesystem <"$schema"
+    tables=$(client -N -e "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'surveillancesystem'")
+    if [ "${tables:-0}" -lt 1 ]; then
+      echo "mariadb fixture: the schema $schema made no table" >&2
+      stop_server
+      exit 1
+    fi
     umask 077
     cat >"$ini.tmp" <<INI
 host=127.0.0.1

@@ -11,6 +11,8 @@
 #include <qd/QdEvents.h>
 #include <sharedata/CSystemInfo.h>
 
+#include <set>
+
 namespace alarm_service {
 
 namespace {
@@ -45,11 +47,34 @@ CServiceObject::~CServiceObject()
     m_pMainThread.reset();
     m_pWriteDataBaseThread.reset();
     m_pThreadPool.reset();
+    // The client SDK is the process's: this gives back only its own hold,
+    // so the device connections it opened are ended here, not by the SDK.
+    EndDeviceHandles();
     UnInitService();
     CSystemInfo::ReleaseInstence();
     m_pSystemInfo = nullptr;
     // The records, open alarms, user data and queued events go with the
     // members: queued events are neither stored nor delivered.
+}
+
+void CServiceObject::EndDeviceHandles()
+{
+    std::set<int> ended;
+    auto end = [&](DeviceMap& devices) {
+        for (auto& entry : devices) {
+            _devic_connect_info& record = *entry.second;
+            if (record.connect_handle > 0 && ended.insert(record.connect_handle).second)
+                StopEvent(&record);
+            record.connect_handle = -1;
+            record.event_handle = -1;
+        }
+    };
+    {
+        ThreadLib::MutexGuard lock(m_mutexDevice);
+        end(m_mapDevice);
+    }
+    ThreadLib::MutexGuard lock(m_mutexStopDevice);
+    end(m_mapStopDevice);
 }
 
 int CServiceObject::InitService()

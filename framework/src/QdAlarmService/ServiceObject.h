@@ -61,6 +61,8 @@ public:
     // One device's connection through the client SDK.
     int StartEvent(_devic_connect_info* record);
     int StopEvent(_devic_connect_info* record);
+    // At the end: stops the events and ends the connections of every record.
+    void EndDeviceHandles();
     int ChangeDeviceStatus(_devic_connect_info* record, int status);
     int ResetChannelStatus(const std::string& deviceGuid);
     // The success report of a connection task: true when the watched record

@@ -31,11 +31,26 @@ struct Subscriber {
     QdSvrMessageCallback message = nullptr;
     void* user = nullptr;
     int streamKey = -1; // the stream it receives, once started
+    // Joined a stream already running: the stream's description and its
+    // frames since the last key frame come first, on the stream's thread.
+    bool catchUp = false;
+    // Joined when no whole group of pictures was kept: video waits for the
+    // next key frame.
+    bool waitKey = false;
 };
 
 struct DeviceLink {
     int connection = -1;
 };
+
+// A frame kept for late joiners; the bytes are shared by the copies.
+struct KeptFrame {
+    __tagQdDataParam param;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+};
+
+// The most frame bytes a stream keeps since its last key frame.
+constexpr size_t kMaxKeptBytes = 8 * 1024 * 1024;
 
 struct LiveStream {
     std::string deviceGuid;
@@ -44,6 +59,11 @@ struct LiveStream {
     int handle = -1;
     bool running = false; // the device said it started
     std::vector<int> subscribers;
+    bool hasDescription = false;
+    KeptFrame description;
+    std::vector<KeptFrame> sinceKey; // starts with a key frame, or empty
+    size_t keptBytes = 0;
+    bool sawKey = false;
 };
 
 std::mutex g_mutex;
@@ -141,6 +161,97 @@ bool MarkRunning(int streamKey, bool running)
     return true;
 }
 
+KeptFrame Keep(const __tagQdDataParam& data)
+{
+    KeptFrame kept;
+    kept.param = data;
+    if (data.data != nullptr && data.length > 0) {
+        kept.bytes = std::make_shared<const std::vector<uint8_t>>(data.data, data.data + data.length);
+        kept.param.data = const_cast<uint8_t*>(kept.bytes->data());
+    } else {
+        kept.param.data = nullptr;
+        kept.param.length = 0;
+    }
+    return kept;
+}
+
+bool IsKeyFrame(const __tagQdDataParam& data)
+{
+    if (qd::mediaKindOf(data.header) != 0 || data.data == nullptr || data.length <= 0)
+        return false;
+    return qd::frameTypeOf(data.header) == 0 || KeyFramePicture::HoldsKeyFrame(data.data, data.length);
+}
+
+// Under g_mutex: the stream keeps its description and the frames since its
+// last key frame, within kMaxKeptBytes (past it, nothing until the next key).
+void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data)
+{
+    uint16_t kind = qd::mediaKindOf(data.header);
+    if (kind == 2) {
+        stream.description = Keep(data);
+        stream.hasDescription = true;
+        stream.sinceKey.clear();
+        stream.keptBytes = 0;
+        return;
+    }
+    if (data.data == nullptr || data.length <= 0)
+        return;
+    if (IsKeyFrame(data)) {
+        stream.sawKey = true;
+        stream.sinceKey.clear();
+        stream.keptBytes = 0;
+    } else if (stream.sinceKey.empty()) {
+        return;
+    }
+    size_t length = static_cast<size_t>(data.length);
+    if (stream.keptBytes + length > kMaxKeptBytes) {
+        stream.sinceKey.clear();
+        stream.keptBytes = 0;
+        return;
+    }
+    stream.sinceKey.push_back(Keep(data));
+    stream.keptBytes += length;
+}
+
+// A subscriber, what it is handed before the frame, and whether the frame
+// itself follows.
+struct Delivery {
+    Subscriber subscriber;
+    std::vector<KeptFrame> before;
+    bool frame = true;
+};
+
+// Under g_mutex: who gets the frame, joiners with their catch-up first.
+std::vector<Delivery> DeliveriesOf(LiveStream& stream, const __tagQdDataParam& data)
+{
+    std::vector<Delivery> deliveries;
+    bool key = IsKeyFrame(data);
+    for (int id : stream.subscribers) {
+        auto found = g_subscribers.find(id);
+        if (found == g_subscribers.end())
+            continue;
+        Subscriber& s = found->second;
+        Delivery delivery;
+        if (s.catchUp) {
+            s.catchUp = false;
+            if (stream.hasDescription && qd::mediaKindOf(data.header) != 2)
+                delivery.before.push_back(stream.description);
+            if (!stream.sinceKey.empty() && !key)
+                delivery.before.insert(delivery.before.end(), stream.sinceKey.begin(), stream.sinceKey.end());
+            else
+                s.waitKey = stream.sawKey && !key;
+        } else if (s.waitKey && key) {
+            s.waitKey = false;
+        }
+        delivery.frame = !(s.waitKey && qd::mediaKindOf(data.header) == 0);
+        if (!delivery.frame && delivery.before.empty())
+            continue;
+        delivery.subscriber = s;
+        deliveries.push_back(std::move(delivery));
+    }
+    return deliveries;
+}
+
 int OnStreamData(int, __tagQdDataParam* data, void* user)
 {
     // The first frame means the stream runs: its subscribers hear so before
@@ -149,9 +260,34 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
         for (const Subscriber& subscriber : SubscribersOf(KeyOf(user)))
             SendMessage(subscriber, qd::stream_event::Started);
     }
-    for (const Subscriber& subscriber : SubscribersOf(KeyOf(user))) {
-        if (subscriber.frame != nullptr)
-            CallWhileOpen(subscriber.registration, [&] { subscriber.frame(data, subscriber.user); });
+    if (data == nullptr) {
+        for (const Subscriber& subscriber : SubscribersOf(KeyOf(user))) {
+            if (subscriber.frame != nullptr)
+                CallWhileOpen(subscriber.registration, [&] { subscriber.frame(data, subscriber.user); });
+        }
+        return 0;
+    }
+    std::vector<Delivery> deliveries;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        auto stream = g_streams.find(KeyOf(user));
+        if (stream == g_streams.end())
+            return 0;
+        deliveries = DeliveriesOf(stream->second, *data);
+        KeepForJoiners(stream->second, *data);
+    }
+    for (const Delivery& delivery : deliveries) {
+        const Subscriber& subscriber = delivery.subscriber;
+        if (subscriber.frame == nullptr)
+            continue;
+        CallWhileOpen(subscriber.registration, [&] {
+            for (const KeptFrame& kept : delivery.before) {
+                __tagQdDataParam copy = kept.param;
+                subscriber.frame(&copy, subscriber.user);
+            }
+            if (delivery.frame)
+                subscriber.frame(data, subscriber.user);
+        });
     }
     return 0;
 }
@@ -538,6 +674,7 @@ int DeviceRoad::StartLive(int id)
             if (stream.second.channelGuid == s.channelGuid && stream.second.streamType == s.streamType)
                 key = stream.first;
         }
+        s.catchUp = key >= 0;
         if (key < 0) {
             __tagQdChannelParam channel;
             __tagQdDeviceParam device;

@@ -122,11 +122,28 @@ void DataAccess::noteFailure()
     unsigned int error = mysql_errno(m_mysql);
     // Only the number: the server's message may quote the statement.
     Jw_Write_Log(300, "DataAccess", "statement failed (error %u)", error);
-    if (connectionLost(error))
+    m_lost = connectionLost(error);
+    if (m_lost)
         disconnect();
 }
 
 bool DataAccess::run(const std::string& database, const std::string& statement, Kind kind)
+{
+    bool held = m_mysql != nullptr;
+    m_lost = false;
+    if (runOnce(database, statement, kind))
+        return true;
+    // A connection the server ended meanwhile (a restart) fails its first
+    // statement: one new connection, and a read is sent again on it.
+    if (!held || !m_lost || !m_initialized || !m_reconnect)
+        return false;
+    if (!connect() || kind != Kind::Read)
+        return false;
+    Jw_Write_Log(300, "DataAccess", "connection renewed; the query is sent again");
+    return runOnce(database, statement, kind);
+}
+
+bool DataAccess::runOnce(const std::string& database, const std::string& statement, Kind kind)
 {
     if (!ensureConnected())
         return false;

@@ -8,6 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -150,6 +154,66 @@ TEST(StowaccessConnectTest, ClosedPortAndUnreachableServerFailCleanly)
     EXPECT_EQ(-1, closed.Insert("", "select 1"));
     DataAccess neverInitialised("127.0.0.1", 1, "tarvel", "x");
     EXPECT_EQ(-1, neverInitialised.Update("", "select 1"));
+}
+
+// A server that went away and came back: the first read on the dead
+// connection reconnects and is answered.
+TEST(StowaccessRestartTest, TheFirstReadAfterTheServerReturnsIsAnswered)
+{
+    const std::string script = testing_support::sourceDir() + "/testing/mariadb/mariadb-fixture.sh";
+    const std::string state = testing_support::workDir() + "/stowaccess-restart-" + std::to_string(getpid());
+    const std::string schema = testing_support::sourceDir() + "/schema/schema.sql";
+    ASSERT_EQ(std::system(("bash " + script + " start " + state + " " + schema + " >/dev/null").c_str()), 0);
+    struct ServerStop {
+        std::string command;
+        std::string state;
+        ~ServerStop()
+        {
+            std::system(command.c_str());
+            std::filesystem::remove_all(state);
+        }
+    } stop{"bash " + script + " stop " + state + " >/dev/null", state};
+    testing_support::MariaDbSettings s = testing_support::mariaDbSettings(state + "/mariadb-fixture.ini");
+    ASSERT_TRUE(s.valid);
+    DataAccess access(s.host, s.port, s.user, s.password);
+    ASSERT_TRUE(access.Initialize(5, 30, true, true));
+    ResultSet* before = access.Query(s.database, "select 1 as one");
+    ASSERT_NE(nullptr, before);
+    DataAccess::ReleaseResulitSet(before);
+
+    ASSERT_EQ(std::system(("bash " + script + " restart " + state + " 1 >/dev/null").c_str()), 0);
+    ResultSet* after = access.Query(s.database, "select 1 as one");
+    EXPECT_NE(nullptr, after);
+    DataAccess::ReleaseResulitSet(after);
+    // A write is not repeated; once the connection is new, writes work again.
+    EXPECT_EQ(0, access.Execute(s.database, "create table restarted (k int)"));
+}
+
+// A scratch database whose schema did not load is not ready: the tests
+// over it would otherwise fail later on missing tables.
+TEST(ScratchDatabaseTest, IsNotReadyWhenItsSchemaDidNotLoad)
+{
+    testing_support::MariaDbSettings server = testing_support::mariaDbSettings();
+    ASSERT_TRUE(server.valid) << "no database server (is the mariadb fixture running?)";
+    EXPECT_TRUE(testing_support::ScratchDatabase(server).ready());
+    const std::string folder = ::testing::TempDir();
+    struct Case {
+        const char* name;
+        const char* content; // null: no such file
+    };
+    const Case cases[] = {{"missing.sql", nullptr},
+                          {"empty.sql", ""},
+                          {"comments.sql", "-- nothing but a comment\n"},
+                          {"broken.sql", "create table ok (k int);\ncreate tabel broken (k int);\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::MariaDbSettings settings = server;
+        settings.schema = folder + "/" + c.name;
+        std::remove(settings.schema.c_str());
+        if (c.content != nullptr)
+            std::ofstream(settings.schema) << c.content;
+        EXPECT_FALSE(testing_support::ScratchDatabase(settings).ready());
+    }
 }
 
 }  // namespace

@@ -44,9 +44,10 @@ extern "C" {
 // ---------------------------------------------------------------------------
 // Life. QdInitClientSDK loads the access plug-ins and the display bridge
 // (file names from the settings file clientsdk.ini beside the library, or
-// the file named by QDCLIENTSDK_CONFIG); a second call does nothing.
-// QdClientSDKCleanup ends every handle and unloads them; the SDK can be
-// initialised again afterwards.
+// the file named by QDCLIENTSDK_CONFIG); a later call only adds a hold.
+// QdClientSDKCleanup gives one hold back; the last ends every handle and
+// unloads them (a caller first ends the handles it opened itself). The SDK
+// can be initialised again afterwards.
 int QdInitClientSDK();
 int QdClientSDKCleanup();
 

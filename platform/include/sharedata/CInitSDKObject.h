@@ -1,5 +1,6 @@
 // Registers the access plug-ins and the display bridge for the client SDK
-// (QdInitClientSDK); releasing it ends the SDK (QdClientSDKCleanup).
+// (QdInitClientSDK, one hold); releasing it gives the hold back
+// (QdClientSDKCleanup), which ends the SDK when no other holds it.
 #pragma once
 
 #include <sharedata/SharedataExport.h>

@@ -4,6 +4,7 @@
 
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
+#include <event2/event.h>
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ Connection::~Connection()
     Shutdown();
 }
 
-Connection::SendResult Connection::Send(const char* data, int length)
+Connection::SendResult Connection::Send(const char* data, int length, size_t maxPending, int behindMs)
 {
     std::lock_guard<std::mutex> lock(m_sendMutex);
     if (!m_open || m_overflowed)
@@ -32,12 +33,16 @@ Connection::SendResult Connection::Send(const char* data, int length)
     // buffer in one piece behind them.
     bufferevent_lock(m_bev);
     size_t pending = evbuffer_get_length(bufferevent_get_output(m_bev));
+    auto now = std::chrono::steady_clock::now();
+    bool late = pending > 0 && behindMs > 0 && now - m_behindSince >= std::chrono::milliseconds(behindMs);
     SendResult result = SendResult::Queued;
-    if (pending + static_cast<size_t>(length) > static_cast<size_t>(kMaxPendingOutput)) {
+    if (late || pending + static_cast<size_t>(length) > maxPending) {
         m_overflowed = true;
         result = SendResult::Overflow;
     } else {
         size_t sent = pending == 0 ? WriteNow(data, static_cast<size_t>(length)) : 0;
+        if (pending == 0 && sent < static_cast<size_t>(length))
+            m_behindSince = now;
         if (sent < static_cast<size_t>(length) && bufferevent_write(m_bev, data + sent, length - sent) != 0)
             result = SendResult::Closed;
     }
@@ -71,8 +76,16 @@ void Connection::Shutdown()
     m_open = false;
     if (m_bev == nullptr)
         return;
+    // A deferred callback still pending holds the bufferevent past the free,
+    // and a loop that stops next never runs it: so the socket is taken out
+    // of the loop and closed here rather than when libevent lets go of it.
+    evutil_socket_t fd = bufferevent_getfd(m_bev);
+    bufferevent_setcb(m_bev, nullptr, nullptr, nullptr, nullptr);
+    bufferevent_disable(m_bev, EV_READ | EV_WRITE);
     bufferevent_free(m_bev);
     m_bev = nullptr;
+    if (fd >= 0)
+        evutil_closesocket(fd);
 }
 
 std::unique_ptr<char[]> Connection::Read(int maxBytes, int* length)

@@ -3,6 +3,7 @@
 // call's bytes in one piece.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -14,7 +15,8 @@ class Connection {
 public:
     enum class SendResult { Queued, Closed, Overflow };
 
-    // Takes the bufferevent; owner is handed back to the callbacks.
+    // Takes the bufferevent and its socket; owner is handed back to the
+    // callbacks.
     Connection(int id, bufferevent* bev, void* owner);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -25,13 +27,14 @@ public:
     // Loop thread only.
     bufferevent* Bev() const { return m_bev; }
 
-    // Overflow: the unsent output would pass the bound; nothing was queued,
-    // and later sends are refused until the connection is shut down.
-    SendResult Send(const char* data, int length);
+    // Overflow: the unsent output would pass maxPending bytes, or has not
+    // drained for behindMs (0: no time bound); nothing was queued, and later
+    // sends are refused until the connection is shut down.
+    SendResult Send(const char* data, int length, size_t maxPending, int behindMs);
     // Refuses further sends; the bufferevent stays until Shutdown.
     void CloseForSending();
-    // Loop thread: refuses further sends and frees the bufferevent, which
-    // closes the socket.
+    // Loop thread: refuses further sends, frees the bufferevent and closes
+    // the socket.
     void Shutdown();
     // Loop thread: bytes queued and not yet written to the socket.
     size_t PendingOutput() const;
@@ -48,6 +51,8 @@ private:
     bufferevent* m_bev;
     bool m_open = true;
     bool m_overflowed = false;
+    // When the output last went from empty to holding unsent bytes.
+    std::chrono::steady_clock::time_point m_behindSince;
 };
 
 // Received bytes are handed on in pieces of at most this size.

@@ -22,8 +22,8 @@ namespace libnetwork {
 
 namespace {
 
-constexpr int kBufferEventOptions =
-    BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE | BEV_OPT_DEFER_CALLBACKS | BEV_OPT_UNLOCK_CALLBACKS;
+// The socket is closed by Connection::Shutdown, not on free.
+constexpr int kBufferEventOptions = BEV_OPT_THREADSAFE | BEV_OPT_DEFER_CALLBACKS | BEV_OPT_UNLOCK_CALLBACKS;
 // How long Disconnect waits for queued bytes to be written.
 constexpr int kFlushLimitMs = 2000;
 
@@ -128,6 +128,9 @@ void LibeventTcpClient::Disconnect()
         return;
     FlushBeforeClose();
     m_loop.Run([this] { CloseInLoop(false); });
+    // One more pass lets deferred callbacks of the freed bufferevent run and
+    // release it before the loop ends.
+    m_loop.Run([] {});
     m_loop.Stop();
     m_events.Clear();
 }
@@ -169,7 +172,7 @@ int LibeventTcpClient::Send(const char* data, int length)
     }
     if (!connection)
         return -1;
-    return connection->Send(data, length) == Connection::SendResult::Queued ? length : -1;
+    return connection->Send(data, length, kMaxPendingOutput, 0) == Connection::SendResult::Queued ? length : -1;
 }
 
 int LibeventTcpClient::Wait(int ms)

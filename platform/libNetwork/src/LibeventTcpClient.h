@@ -5,6 +5,7 @@
 #include "EventQueue.h"
 
 #include <libNetwork/TcpClient.h>
+#include <libNetwork/TcpServer.h>
 
 #include <atomic>
 #include <memory>

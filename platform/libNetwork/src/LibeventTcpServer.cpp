@@ -21,8 +21,8 @@ namespace libnetwork {
 
 namespace {
 
-constexpr int kBufferEventOptions =
-    BEV_OPT_CLOSE_ON_FREE | BEV_OPT_THREADSAFE | BEV_OPT_DEFER_CALLBACKS | BEV_OPT_UNLOCK_CALLBACKS;
+// The socket is closed by Connection::Shutdown, not on free.
+constexpr int kBufferEventOptions = BEV_OPT_THREADSAFE | BEV_OPT_DEFER_CALLBACKS | BEV_OPT_UNLOCK_CALLBACKS;
 // How long a closed connection may go on writing its last bytes.
 constexpr int kLingerSeconds = 5;
 
@@ -94,13 +94,13 @@ int LibeventTcpServer::Send(int connectionId, const char* data, int length)
         return -1;
     if (length == 0)
         return 0;
-    switch (connection->Send(data, length)) {
+    switch (connection->Send(data, length, static_cast<size_t>(m_maxPending.load()), m_maxBehindMs.load())) {
     case Connection::SendResult::Queued:
         return length;
     case Connection::SendResult::Overflow:
         // The peer stopped reading: drop it rather than hold the sender.
         m_loop.Post([this, connectionId] { CloseInLoop(connectionId, false); });
-        return -1;
+        return -2;
     case Connection::SendResult::Closed:
         break;
     }
@@ -111,6 +111,12 @@ int LibeventTcpServer::Close(int connectionId)
 {
     m_loop.Post([this, connectionId] { CloseInLoop(connectionId, true); });
     return 0;
+}
+
+void LibeventTcpServer::SetSlowReaderLimits(int maxPendingBytes, int maxBehindMs)
+{
+    m_maxPending.store(maxPendingBytes > 0 ? maxPendingBytes : kMaxPendingOutput);
+    m_maxBehindMs.store(maxBehindMs > 0 ? maxBehindMs : 0);
 }
 
 int LibeventTcpServer::ListenInLoop(const std::string& address, int port)

@@ -36,6 +36,7 @@ public:
     int Send(int connectionId, const char* data, int length) override;
     int Close(int connectionId) override;
     std::string PeerAddress(int connectionId) override;
+    void SetSlowReaderLimits(int maxPendingBytes, int maxBehindMs) override;
 
 private:
     static void OnAccept(evconnlistener* listener, int fd, sockaddr* address, int length, void* self);
@@ -65,6 +66,8 @@ private:
     // Loop thread: closed connections still writing what was sent before.
     std::map<Connection*, std::shared_ptr<Connection>> m_lingering;
     std::atomic<bool> m_listening{false};
+    std::atomic<int> m_maxPending{kMaxPendingOutput};
+    std::atomic<int> m_maxBehindMs{0};
 
     std::mutex m_mutex; // guards the members below
     std::map<int, std::shared_ptr<Connection>> m_connections;

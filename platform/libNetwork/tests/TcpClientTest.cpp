@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace libnetwork;
@@ -68,6 +72,61 @@ TEST(TcpClient, ReportsThePeerCloseOnceAndRefusesSendsAfterIt)
     EXPECT_FALSE(NextEvent(*client, 200));
     EXPECT_FALSE(client->IsConnected());
     EXPECT_EQ(client->Send("x", 1), -1);
+}
+
+// True when the peer of fd has closed within ms: recv gives 0 or an error,
+// or a send fails. Bytes still arriving are read and dropped.
+bool PeerClosedWithin(int fd, int ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    char sink[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd entry{fd, POLLIN, 0};
+        if (poll(&entry, 1, 20) <= 0)
+            continue;
+        ssize_t got = recv(fd, sink, sizeof(sink), MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EINTR))
+            return true;
+    }
+    return false;
+}
+
+TEST(TcpClient, DisconnectClosesTheSocketWhileBytesKeepArriving)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = ntohs(address.sin_port);
+
+    // A live stream arriving during the disconnect leaves read callbacks
+    // pending in the client's loop; the socket must close all the same.
+    for (int round = 0; round < 60; ++round) {
+        auto client = TcpClient_Create();
+        ASSERT_EQ(client->Connect("127.0.0.1", port), 0);
+        int peer = accept(listener, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        std::atomic<bool> streaming{true};
+        std::thread sender([&] {
+            std::vector<char> frame(1200, 'f');
+            while (streaming.load())
+                if (send(peer, frame.data(), frame.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 && errno != EAGAIN)
+                    return;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(round % 5));
+        client->Send("bye", 3);
+        client->Disconnect();
+        EXPECT_FALSE(client->IsConnected());
+        streaming.store(false);
+        sender.join();
+        ASSERT_TRUE(PeerClosedWithin(peer, 2000)) << "round " << round;
+        close(peer);
+    }
+    close(listener);
 }
 
 } // namespace

@@ -179,8 +179,9 @@ TEST_F(TcpServerTest, PeerThatStopsReadingIsDroppedWhileOthersKeepReceiving)
             break;
         ++accepted;
     }
-    EXPECT_EQ(result, -1);
+    EXPECT_EQ(result, -2);
     EXPECT_GE(accepted, 16);
+    EXPECT_EQ(server->Send(stalledId, chunk.data(), 1), -1);
 
     bool stalledClosed = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -200,6 +201,57 @@ TEST_F(TcpServerTest, PeerThatStopsReadingIsDroppedWhileOthersKeepReceiving)
     EXPECT_TRUE(stalledClosed);
     EXPECT_GE(received.load(), 64u * 1024 * 1024);
     EXPECT_EQ(readerFailures.load(), 0);
+}
+
+// A stalled peer fed at a live stream's pace is dropped by the set bound,
+// bytes or time, whichever it passes; a peer that reads stays.
+TEST_F(TcpServerTest, SlowReaderLimitsDropAStalledPeerByBytesOrByTime)
+{
+    struct Case {
+        int maxBytes;
+        int maxBehindMs;
+        int minMs; // the drop comes no sooner
+        int maxMs; // and no later
+    };
+    const Case cases[] = {{512 * 1024, 0, 0, 3000}, {64 * 1024 * 1024, 400, 400, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxBehindMs);
+        server = TcpServer_Create();
+        port = wardex_testing::FreeLoopbackPort();
+        ASSERT_EQ(server->Listen("127.0.0.1", port), 0);
+        server->SetSlowReaderLimits(c.maxBytes, c.maxBehindMs);
+        auto reader = Connect();
+        int readerId = AcceptedId();
+        int stalled = nettest::RawConnect(port);
+        ASSERT_GE(stalled, 0);
+        int stalledId = AcceptedId();
+        // A burst well past what the sockets hold, then a live pace.
+        std::vector<char> chunk(64 * 1024, 'x');
+        auto start = std::chrono::steady_clock::now();
+        int result = 0;
+        for (int i = 0; result >= 0 && std::chrono::steady_clock::now() - start < std::chrono::milliseconds(c.maxMs);
+             ++i) {
+            result = server->Send(stalledId, chunk.data(), static_cast<int>(chunk.size()));
+            if (i < 128)
+                continue;
+            ASSERT_EQ(server->Send(readerId, chunk.data(), static_cast<int>(chunk.size())), 64 * 1024);
+            ReadBytes(*reader, 1, 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result, -2);
+        EXPECT_GE(elapsed, std::chrono::milliseconds(c.minMs));
+        bool closed = false;
+        while (!closed) {
+            auto event = NextEvent(*server);
+            if (!event)
+                break;
+            closed = event->Type() == NET_EVENT_CLOSE && event->ConnectionId() == stalledId;
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_EQ(server->Send(readerId, "y", 1), 1);
+        close(stalled);
+    }
 }
 
 TEST_F(TcpServerTest, StopKeepsConnectionsAndTheNextListenReadsThemAgain)

@@ -19,6 +19,13 @@ constexpr int kRunningLineSeconds = 9;
 NetWorkAccess::NetWorkAccess(DataQueue* queue)
     : m_queue(queue), m_server(libnetwork::TcpServer_Create()), m_lastRunningLine(ServiceClock::NowSeconds())
 {
+    SetSlowReaderLimits(kSlowReaderBytes, kSlowReaderMs);
+}
+
+void NetWorkAccess::SetSlowReaderLimits(int maxBytes, int maxBehindMs)
+{
+    if (m_server)
+        m_server->SetSlowReaderLimits(maxBytes, maxBehindMs);
 }
 
 NetWorkAccess::~NetWorkAccess()
@@ -76,7 +83,10 @@ int NetWorkAccess::SendData(int connid, const char* data, int length)
 {
     if (!ExistConnid(connid) || !m_server)
         return 0;
-    return m_server->Send(connid, data, length);
+    int result = m_server->Send(connid, data, length);
+    if (result == -2)
+        Jw_Write_Log(300, "NetWorkAccess::SendData", "slow reader, dropped connid:%d", connid);
+    return result;
 }
 
 int NetWorkAccess::CloseConnection(int connid)

@@ -19,6 +19,11 @@ namespace netservice_tarvel {
 
 class NetWorkAccess : public ThreadLib::Thread {
 public:
+    // A reader this far behind (unsent bytes, or time its output has not
+    // drained) is dropped as a slow reader.
+    static constexpr int kSlowReaderBytes = 4 * 1024 * 1024;
+    static constexpr int kSlowReaderMs = 5000;
+
     explicit NetWorkAccess(DataQueue* queue);
     ~NetWorkAccess() override;
 
@@ -28,6 +33,7 @@ public:
     // Sends when the connection is open (the TCP server's result), else 0.
     // Called from any thread; each call's bytes go out as one unit.
     int SendData(int connid, const char* data, int length);
+    void SetSlowReaderLimits(int maxBytes, int maxBehindMs);
     // Closes a connection whose byte stream cannot be read on; its close
     // event follows as for any other.
     int CloseConnection(int connid);

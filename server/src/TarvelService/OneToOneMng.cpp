@@ -128,6 +128,30 @@ int OneToOneMng::CloseConnection(int connid)
     return 0;
 }
 
+int OneToOneMng::CloseSession(const std::string& token)
+{
+    if (token.empty())
+        return 0;
+    std::vector<TaskInterface*> ended;
+    {
+        ThreadLib::WriteGuard guard(m_tasklock);
+        std::lock_guard<std::mutex> answers(m_answerlock);
+        for (auto entry = m_tasks.begin(); entry != m_tasks.end();) {
+            if (entry->second->GetToken() != token) {
+                ++entry;
+                continue;
+            }
+            ended.push_back(entry->second);
+            m_answers.erase(entry->first);
+            entry = m_tasks.erase(entry);
+        }
+    }
+    // Stopped after the lock is released, as at a close.
+    for (TaskInterface* task : ended)
+        StopAndDestroy(task);
+    return 0;
+}
+
 void OneToOneMng::WaitTaskAnswered(int connid)
 {
     std::shared_ptr<ThreadLib::Event> gate;

@@ -43,6 +43,9 @@ public:
     virtual int SetServer(NetWorkAccess* network, TokenMng* tokens, UserList* users = nullptr);
     // Stops and destroys the closed connection's media task. 0.
     virtual int CloseConnection(int connid);
+    // Stops and destroys the media tasks of the token's session, on any
+    // connection: its Logout ends its streams. 0.
+    virtual int CloseSession(const std::string& token);
     int SendData(int connid, const char* data, int length);
 
     virtual int DoneRealplay(const ClientKey& key, TiXmlDocument* document);

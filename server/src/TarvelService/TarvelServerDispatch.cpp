@@ -192,6 +192,8 @@ void TarvelServer::DealWithAll(const ClientKey& key, TiXmlDocument* document, co
     if (name == "Logout") {
         if (management != nullptr)
             management->DoneLogout(key, document);
+        if (media != nullptr)
+            media->CloseSession(tarvelprotocol::GetLogoutReqTokenDecode(document));
         Answer(key, "Logout", 0, "GetLogoutRespEncode", tarvelprotocol::GetLogoutRespEncode);
         return;
     }

@@ -72,6 +72,7 @@ private:
     bool ensureConnected();
     bool selectDatabase(const std::string& database);
     bool run(const std::string& database, const std::string& statement, Kind kind);
+    bool runOnce(const std::string& database, const std::string& statement, Kind kind);
     bool awaitAnswer(Kind kind);
     bool serverHolds(unsigned long connectionId) const;
     int64_t affectedRows(const std::string& database, const std::string& statement);
@@ -86,6 +87,7 @@ private:
     bool m_reconnect = false;
     bool m_strictMode = true;
     bool m_initialized = false;
+    bool m_lost = false; // the last failure was the connection's end
 
     std::recursive_mutex m_lock;
     st_mysql* m_mysql = nullptr;

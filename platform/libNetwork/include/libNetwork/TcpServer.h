@@ -6,7 +6,8 @@
 // event of their earlier connection has not been taken. Every connection
 // gets exactly one close event. Each Send call's bytes go out as one unit,
 // never interleaved with another call's; a connection whose unsent output
-// would pass 16 MiB is dropped (closed) instead of blocking the sender.
+// would pass its bound (16 MiB unless set), or has not drained for the set
+// time, is dropped (closed) instead of blocking the sender.
 #pragma once
 
 #include <libNetwork/NetEvent.h>
@@ -36,8 +37,12 @@ public:
     virtual std::unique_ptr<NetEvent> TakeEvent() = 0;
 
     // Queues the bytes for the connection: the length queued, 0 for an empty
-    // send, -1 when the connection is not open or was dropped for overflow.
+    // send, -1 when the connection is not open or was dropped before, -2
+    // when this send found its reader too far behind and dropped it.
     virtual int Send(int connectionId, const char* data, int length) = 0;
+    // Bounds for a reader that falls behind: the most unsent bytes, and
+    // how long its output may stay undrained (0: no time bound).
+    virtual void SetSlowReaderLimits(int maxPendingBytes, int maxBehindMs) = 0;
     // Closes the connection; its close event follows. 0, also when it is
     // already closed.
     virtual int Close(int connectionId) = 0;

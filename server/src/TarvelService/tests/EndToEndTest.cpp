@@ -21,6 +21,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,7 +65,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(database.ready());
-        device.Settings().syntheticFrameSize = 3000;
+        device.Settings().syntheticFrameSize = FrameSize();
         ASSERT_TRUE(device.Start());
         hostkit::Settings settings;
         settings.useDatabase = true;
@@ -80,6 +82,8 @@ protected:
         port = wardex_testing::FreeLoopbackPort();
         ASSERT_EQ(JwStartService(0, "127.0.0.1", port, 2), 0);
     }
+
+    virtual int FrameSize() const { return 3000; }
 
     void TearDown() override
     {
@@ -345,6 +349,136 @@ TEST_P(EndToEnd, LiveVideoFromTheDevice)
     media->Disconnect();
     EXPECT_TRUE(Eventually([] { return hostkit::OpenRegistrations() <= 2; }))
         << hostkit::OpenRegistrations() << " registrations left";
+}
+
+// Video packets that come within ms.
+int VideoWithin(TarvelTestClient& client, int ms)
+{
+    int frames = 0;
+    ReceivedPacket packet;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < deadline && client.NextPacket(&packet, 50))
+        frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
+    return frames;
+}
+
+TEST_P(EndToEnd, LogoutEndsTheSessionsStreamsOnItsOtherConnections)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    size_t idle = hostkit::OpenRegistrations();
+    auto startLive = [&](unsigned int seq, char* buffer, int size) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", seq, buffer, size);
+    };
+
+    // The session's logout ends its stream on the other connection at once.
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* b, int n) { return startLive(7, b, n); }));
+    ASSERT_GT(VideoWithin(*media, 2000), 0);
+    ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetLogoutReqEncode("127.0.0.1", token, 2, b, n);
+    }));
+    ReceivedPacket answer;
+    ASSERT_TRUE(Answer(*client, "Logout", &answer));
+    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }, 1000))
+        << hostkit::OpenRegistrations() << " registrations left";
+    VideoWithin(*media, 200);
+    EXPECT_EQ(VideoWithin(*media, 500), 0) << "video after the logout";
+
+}
+
+// The stream header of a media packet.
+__tagQdStreamHeader HeaderOf(const ReceivedPacket& packet)
+{
+    __tagQdStreamHeader header;
+    qd::zeroFill(header);
+    if (packet.body.size() >= sizeof(header))
+        std::memcpy(&header, packet.body.data(), sizeof(header));
+    return header;
+}
+
+TEST_P(EndToEnd, LateJoinersGetTheDescriptionThenAKeyFrameFirst)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    auto startLive = [&](TarvelTestClient& media, unsigned int seq) {
+        return media.SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", seq, b, n);
+        });
+    };
+    // The first viewer runs the stream well into a group of pictures.
+    auto first = Connect();
+    ASSERT_TRUE(startLive(*first, 1));
+    ASSERT_GT(VideoWithin(*first, 1400), 25);
+
+    std::vector<std::unique_ptr<TarvelTestClient>> joiners;
+    for (unsigned int i = 0; i < 8; ++i) {
+        joiners.push_back(Connect());
+        ASSERT_TRUE(startLive(*joiners.back(), 10 + i));
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    for (auto& joiner : joiners) {
+        std::vector<__tagQdStreamHeader> media;
+        ReceivedPacket packet;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (media.size() < 3 && std::chrono::steady_clock::now() < deadline && joiner->NextPacket(&packet, 1000)) {
+            if (packet.contentType.find("video/h264") != std::string::npos)
+                media.push_back(HeaderOf(packet));
+        }
+        ASSERT_EQ(media.size(), 3u);
+        EXPECT_EQ(qd::mediaKindOf(media[0]), 2) << "the description comes first";
+        auto picture = std::find_if(media.begin(), media.end(),
+                                    [](const __tagQdStreamHeader& h) { return qd::mediaKindOf(h) == 0; });
+        ASSERT_NE(picture, media.end());
+        EXPECT_EQ(qd::frameTypeOf(*picture), 0) << "the first picture is a key frame";
+    }
+}
+
+// Frames of a high bit rate stream: a reader that stops fills its socket in
+// a second or two.
+class EndToEndLargeFrames : public EndToEnd {
+protected:
+    int FrameSize() const override { return 120000; }
+};
+
+TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndItsStreamEnds)
+{
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    size_t idle = hostkit::OpenRegistrations();
+    int stalled = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(connect(stalled, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    std::vector<char> request(1 << 16);
+    int length = tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 9, request.data(),
+                                                           static_cast<int>(request.size()));
+    ASSERT_EQ(send(stalled, request.data(), static_cast<size_t>(length), MSG_NOSIGNAL), length);
+    ASSERT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() > idle; }));
+    auto stalledAt = std::chrono::steady_clock::now();
+
+    // A reader beside it keeps its stream meanwhile.
+    auto media = Connect();
+    ASSERT_TRUE(media->SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 7, b, n);
+    }));
+    ASSERT_GT(VideoWithin(*media, 2000), 0);
+    idle = hostkit::OpenRegistrations() - 1;
+    // 4 MiB behind comes about 3 s in at this rate, well before 16 MiB.
+    ASSERT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }, 15000))
+        << hostkit::OpenRegistrations() << " registrations left";
+    auto dropped = std::chrono::steady_clock::now() - stalledAt;
+    EXPECT_LT(dropped, std::chrono::milliseconds(5000))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(dropped).count() << " ms";
+    EXPECT_GT(VideoWithin(*media, 500), 5);
+    close(stalled);
 }
 
 TEST_P(EndToEnd, UnknownChannelIsAnsweredAsDisabled)
@@ -746,6 +880,44 @@ TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
     EXPECT_EQ(Login(*next, "admin", "s3cret:pass", nullptr), 0);
 }
 
+TEST_P(EndToEnd, StoppingTheAlarmServiceLeavesTheLiveStreamsRunning)
+{
+    hostkit::Settings settings;
+    settings.host = database.settings().host;
+    settings.port = static_cast<int>(database.settings().port);
+    settings.user = database.settings().user;
+    settings.password = database.settings().password;
+    settings.database = database.name();
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    auto startLive = [&](TarvelTestClient& media, unsigned int seq) {
+        return media.SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", seq, b, n);
+        });
+    };
+    // Started before and after the alarm service: the client SDK is held by
+    // both, whichever came first.
+    auto before = Connect();
+    ASSERT_TRUE(startLive(*before, 1));
+    ASSERT_GT(VideoWithin(*before, 2000), 0);
+    {
+        serverhost::AlarmLink alarms;
+        ASSERT_EQ(alarms.Start(settings), 0);
+        auto during = Connect();
+        ASSERT_TRUE(startLive(*during, 2));
+        ASSERT_GT(VideoWithin(*during, 2000), 0);
+        alarms.Stop();
+        VideoWithin(*during, 200);
+        EXPECT_GT(VideoWithin(*during, 1000), 10) << "the stream started beside the alarm service ended with it";
+    }
+    VideoWithin(*before, 200);
+    EXPECT_GT(VideoWithin(*before, 1000), 10) << "the stream ended with the alarm service";
+    auto after = Connect();
+    ASSERT_TRUE(startLive(*after, 3));
+    EXPECT_GT(VideoWithin(*after, 2000), 0);
+}
+
 TEST_P(EndToEnd, EMapPictureRoundTrip)
 {
     auto client = Connect();
@@ -966,6 +1138,8 @@ TEST_P(EndToEnd, ManagementRequestsAgainstTheDatabase)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Reports, EndToEndLargeFrames, ::testing::Values(false),
+                         [](const ::testing::TestParamInfo<bool>&) { return std::string("Threaded"); });
 INSTANTIATE_TEST_SUITE_P(Reports, EndToEnd, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Inline" : "Threaded";
