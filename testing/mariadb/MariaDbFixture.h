@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -132,6 +134,46 @@ private:
     stowaccess::DataAccess m_admin;
     std::string m_name;
     bool m_ready = false;
+};
+
+// A MariaDB server of one test's own, for tests that stop and restart it:
+// started with the schema when made, stopped and its folder removed when
+// gone. ready() is false when the start failed.
+class PrivateMariaDb {
+public:
+    explicit PrivateMariaDb(const std::string& name)
+        : m_script(sourceDir() + "/testing/mariadb/mariadb-fixture.sh"),
+          m_state(workDir() + "/" + name + "-" + std::to_string(getpid()))
+    {
+        const std::string schema = sourceDir() + "/schema/schema.sql";
+        if (run("start " + m_state + " " + schema) != 0)
+            return;
+        m_settings = mariaDbSettings(m_state + "/mariadb-fixture.ini");
+    }
+    ~PrivateMariaDb()
+    {
+        run("stop " + m_state);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_state, ignored);
+    }
+    PrivateMariaDb(const PrivateMariaDb&) = delete;
+    PrivateMariaDb& operator=(const PrivateMariaDb&) = delete;
+
+    bool ready() const { return m_settings.valid; }
+    const MariaDbSettings& settings() const { return m_settings; }
+    // Ends the server, waits downSeconds and starts it again on its folder
+    // and port; the script's exit status.
+    int restart(int downSeconds) { return run("restart " + m_state + " " + std::to_string(downSeconds)); }
+
+private:
+    int run(const std::string& arguments) const
+    {
+        return std::system(("bash " + m_script + " " + arguments + " >/dev/null").c_str());
+    }
+
+    std::string m_script;
+    std::string m_state;
+    MariaDbSettings m_settings;
 };
 
 }  // namespace testing_support

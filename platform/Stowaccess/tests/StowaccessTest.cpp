@@ -160,28 +160,16 @@ TEST(StowaccessConnectTest, ClosedPortAndUnreachableServerFailCleanly)
 // connection reconnects and is answered.
 TEST(StowaccessRestartTest, TheFirstReadAfterTheServerReturnsIsAnswered)
 {
-    const std::string script = testing_support::sourceDir() + "/testing/mariadb/mariadb-fixture.sh";
-    const std::string state = testing_support::workDir() + "/stowaccess-restart-" + std::to_string(getpid());
-    const std::string schema = testing_support::sourceDir() + "/schema/schema.sql";
-    ASSERT_EQ(std::system(("bash " + script + " start " + state + " " + schema + " >/dev/null").c_str()), 0);
-    struct ServerStop {
-        std::string command;
-        std::string state;
-        ~ServerStop()
-        {
-            std::system(command.c_str());
-            std::filesystem::remove_all(state);
-        }
-    } stop{"bash " + script + " stop " + state + " >/dev/null", state};
-    testing_support::MariaDbSettings s = testing_support::mariaDbSettings(state + "/mariadb-fixture.ini");
-    ASSERT_TRUE(s.valid);
+    testing_support::PrivateMariaDb server("stowaccess-restart");
+    ASSERT_TRUE(server.ready());
+    const testing_support::MariaDbSettings& s = server.settings();
     DataAccess access(s.host, s.port, s.user, s.password);
     ASSERT_TRUE(access.Initialize(5, 30, true, true));
     ResultSet* before = access.Query(s.database, "select 1 as one");
     ASSERT_NE(nullptr, before);
     DataAccess::ReleaseResulitSet(before);
 
-    ASSERT_EQ(std::system(("bash " + script + " restart " + state + " 1 >/dev/null").c_str()), 0);
+    ASSERT_EQ(server.restart(1), 0);
     ResultSet* after = access.Query(s.database, "select 1 as one");
     EXPECT_NE(nullptr, after);
     DataAccess::ReleaseResulitSet(after);

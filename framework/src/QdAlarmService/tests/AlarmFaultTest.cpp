@@ -67,22 +67,9 @@ TEST(AlarmFaults, DeviceComesBackWithItsChannelsSubscribedAgain)
 
 TEST(AlarmFaults, AlarmsRaisedWhileTheDatabaseRestartsAreStoredOnceInOrder)
 {
-    const std::string script = testing_support::sourceDir() + "/testing/mariadb/mariadb-fixture.sh";
-    const std::string state = testing_support::workDir() + "/alarm-restart-db-" + std::to_string(getpid());
-    const std::string schema = testing_support::sourceDir() + "/schema/schema.sql";
-    ASSERT_EQ(std::system(("bash " + script + " start " + state + " " + schema + " >/dev/null").c_str()), 0);
-    struct ServerStop {
-        std::string command;
-        std::string state;
-        ~ServerStop()
-        {
-            std::system(command.c_str());
-            std::filesystem::remove_all(state);
-        }
-    } stop{"bash " + script + " stop " + state + " >/dev/null", state};
-
-    testing_support::MariaDbSettings server = testing_support::mariaDbSettings(state + "/mariadb-fixture.ini");
-    ASSERT_TRUE(server.valid);
+    testing_support::PrivateMariaDb database("alarm-restart-db");
+    ASSERT_TRUE(database.ready());
+    const testing_support::MariaDbSettings& server = database.settings();
     LiveWorld world(4.0, server);
     ASSERT_TRUE(world.DatabaseReady());
     devicesim::DeviceSim& sim = world.AddDevice("dev-1");
@@ -93,7 +80,7 @@ TEST(AlarmFaults, AlarmsRaisedWhileTheDatabaseRestartsAreStoredOnceInOrder)
     LiveWorld::Raise(sim, 2);
     ASSERT_TRUE(eventually([&] { return world.Rows().size() == 1; }, kLong));
     int restarted = -1;
-    std::thread restart([&] { restarted = std::system(("bash " + script + " restart " + state + " 4 >/dev/null").c_str()); });
+    std::thread restart([&] { restarted = database.restart(4); });
     std::this_thread::sleep_for(std::chrono::seconds(2));
     LiveWorld::Raise(sim, 0);
     LiveWorld::Raise(sim, 1);
