@@ -94,9 +94,6 @@ MainWindow::~MainWindow()
     _independentPannels.clear();
     for (PagePannel* pannel : detached)
         delete pannel;
-    // The left bar may be parentless until the splitter takes it.
-    if (_leftBar != nullptr && _leftBar->parent() == nullptr)
-        delete _leftBar;
     if (g_mainwindow == this)
         g_mainwindow = nullptr;
 }
@@ -441,9 +438,8 @@ void MainWindow::setMode(YQ::ModeType mode)
 {
     _mode = mode;
     if (mode == YQ::FullScreenMode) {
-        for (QWidget* widget : {static_cast<QWidget*>(_toolBar), static_cast<QWidget*>(_unloginBtn),
-                                static_cast<QWidget*>(_leftBar), static_cast<QWidget*>(_hideToolBarBtn),
-                                static_cast<QWidget*>(_showToolBarBtn)})
+        const QList<QWidget*> bars{_toolBar, _unloginBtn, _leftBar, _hideToolBarBtn, _showToolBarBtn};
+        for (QWidget* widget : bars)
             widget->hide();
         _tabWidget->setTabBarVisible(false);
         return;

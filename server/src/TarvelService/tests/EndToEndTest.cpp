@@ -352,6 +352,14 @@ TEST_P(EndToEnd, LiveVideoFromTheDevice)
 }
 
 // Video packets that come within ms.
+// Asks for the test channel's live stream on that connection.
+bool StartLive(TarvelTestClient& media, const std::string& token, unsigned int seq)
+{
+    return media.SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", seq, b, n);
+    });
+}
+
 int VideoWithin(TarvelTestClient& client, int ms)
 {
     int frames = 0;
@@ -403,11 +411,7 @@ TEST_P(EndToEnd, LateJoinersGetTheDescriptionThenAKeyFrameFirst)
     auto client = Connect();
     std::string token;
     ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
-    auto startLive = [&](TarvelTestClient& media, unsigned int seq) {
-        return media.SendEncoded([&](char* b, int n) {
-            return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", seq, b, n);
-        });
-    };
+    auto startLive = [&](TarvelTestClient& media, unsigned int seq) { return StartLive(media, token, seq); };
     // The first viewer runs the stream well into a group of pictures.
     auto first = Connect();
     ASSERT_TRUE(startLive(*first, 1));
@@ -466,9 +470,7 @@ TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndItsStreamEnds)
 
     // A reader beside it keeps its stream meanwhile.
     auto media = Connect();
-    ASSERT_TRUE(media->SendEncoded([&](char* b, int n) {
-        return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 7, b, n);
-    }));
+    ASSERT_TRUE(StartLive(*media, token, 7));
     ASSERT_GT(VideoWithin(*media, 2000), 0);
     idle = hostkit::OpenRegistrations() - 1;
     // 4 MiB behind comes about 3 s in at this rate, well before 16 MiB.
@@ -891,11 +893,7 @@ TEST_P(EndToEnd, StoppingTheAlarmServiceLeavesTheLiveStreamsRunning)
     auto client = Connect();
     std::string token;
     ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
-    auto startLive = [&](TarvelTestClient& media, unsigned int seq) {
-        return media.SendEncoded([&](char* b, int n) {
-            return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", seq, b, n);
-        });
-    };
+    auto startLive = [&](TarvelTestClient& media, unsigned int seq) { return StartLive(media, token, seq); };
     // Started before and after the alarm service: the client SDK is held by
     // both, whichever came first.
     auto before = Connect();
