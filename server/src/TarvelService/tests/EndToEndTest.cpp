@@ -360,13 +360,17 @@ bool StartLive(TarvelTestClient& media, const std::string& token, unsigned int s
     });
 }
 
-int VideoWithin(TarvelTestClient& client, int ms)
+// The video packets read within ms, or as soon as there are enough.
+int VideoWithin(TarvelTestClient& client, int ms, int enough = 1 << 30)
 {
     int frames = 0;
     ReceivedPacket packet;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < deadline && client.NextPacket(&packet, 50))
-        frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
+    // A gap between frames on a loaded machine does not end the count.
+    while (frames < enough && std::chrono::steady_clock::now() < deadline) {
+        if (client.NextPacket(&packet, 50))
+            frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
+    }
     return frames;
 }
 
@@ -383,7 +387,7 @@ TEST_P(EndToEnd, LogoutEndsTheSessionsStreamsOnItsOtherConnections)
     // The session's logout ends its stream on the other connection at once.
     auto media = Connect();
     ASSERT_TRUE(media->SendEncoded([&](char* b, int n) { return startLive(7, b, n); }));
-    ASSERT_GT(VideoWithin(*media, 2000), 0);
+    ASSERT_GT(VideoWithin(*media, 2000, 1), 0);
     ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
         return tarvelprotocol::GetLogoutReqEncode("127.0.0.1", token, 2, b, n);
     }));
@@ -415,7 +419,7 @@ TEST_P(EndToEnd, LateJoinersGetTheDescriptionThenAKeyFrameFirst)
     // The first viewer runs the stream well into a group of pictures.
     auto first = Connect();
     ASSERT_TRUE(startLive(*first, 1));
-    ASSERT_GT(VideoWithin(*first, 1400), 25);
+    ASSERT_GT(VideoWithin(*first, 2000, 26), 25);
 
     std::vector<std::unique_ptr<TarvelTestClient>> joiners;
     for (unsigned int i = 0; i < 8; ++i) {
@@ -471,7 +475,7 @@ TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndItsStreamEnds)
     // A reader beside it keeps its stream meanwhile.
     auto media = Connect();
     ASSERT_TRUE(StartLive(*media, token, 7));
-    ASSERT_GT(VideoWithin(*media, 2000), 0);
+    ASSERT_GT(VideoWithin(*media, 2000, 1), 0);
     idle = hostkit::OpenRegistrations() - 1;
     // 4 MiB behind comes about 3 s in at this rate, well before 16 MiB.
     ASSERT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }, 15000))
@@ -479,7 +483,7 @@ TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndItsStreamEnds)
     auto dropped = std::chrono::steady_clock::now() - stalledAt;
     EXPECT_LT(dropped, std::chrono::milliseconds(5000))
         << std::chrono::duration_cast<std::chrono::milliseconds>(dropped).count() << " ms";
-    EXPECT_GT(VideoWithin(*media, 500), 5);
+    EXPECT_GT(VideoWithin(*media, 500, 6), 5);
     close(stalled);
 }
 
@@ -898,22 +902,22 @@ TEST_P(EndToEnd, StoppingTheAlarmServiceLeavesTheLiveStreamsRunning)
     // both, whichever came first.
     auto before = Connect();
     ASSERT_TRUE(startLive(*before, 1));
-    ASSERT_GT(VideoWithin(*before, 2000), 0);
+    ASSERT_GT(VideoWithin(*before, 2000, 1), 0);
     {
         serverhost::AlarmLink alarms;
         ASSERT_EQ(alarms.Start(settings), 0);
         auto during = Connect();
         ASSERT_TRUE(startLive(*during, 2));
-        ASSERT_GT(VideoWithin(*during, 2000), 0);
+        ASSERT_GT(VideoWithin(*during, 2000, 1), 0);
         alarms.Stop();
         VideoWithin(*during, 200);
-        EXPECT_GT(VideoWithin(*during, 1000), 10) << "the stream started beside the alarm service ended with it";
+        EXPECT_GT(VideoWithin(*during, 1000, 11), 10) << "the stream started beside the alarm service ended with it";
     }
     VideoWithin(*before, 200);
-    EXPECT_GT(VideoWithin(*before, 1000), 10) << "the stream ended with the alarm service";
+    EXPECT_GT(VideoWithin(*before, 1000, 11), 10) << "the stream ended with the alarm service";
     auto after = Connect();
     ASSERT_TRUE(startLive(*after, 3));
-    EXPECT_GT(VideoWithin(*after, 2000), 0);
+    EXPECT_GT(VideoWithin(*after, 2000, 1), 0);
 }
 
 TEST_P(EndToEnd, EMapPictureRoundTrip)
