@@ -164,6 +164,9 @@ public:
     // Ends the server, waits downSeconds and starts it again on its folder
     // and port; the script's exit status.
     int restart(int downSeconds) { return run("restart " + m_state + " " + std::to_string(downSeconds)); }
+    // The two halves of a restart, for tests that act while it is down.
+    int halt() { return run("halt " + m_state); }
+    int resume() { return run("resume " + m_state); }
 
 private:
     int run(const std::string& arguments) const

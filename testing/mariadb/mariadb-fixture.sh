@@ -3,6 +3,7 @@
 #   mariadb-fixture.sh start STATE_DIR SCHEMA_FILE
 #   mariadb-fixture.sh stop STATE_DIR
 #   mariadb-fixture.sh restart STATE_DIR [DOWN_SECONDS]
+#   mariadb-fixture.sh halt STATE_DIR | resume STATE_DIR
 # start: stops a server left behind by an earlier run of this STATE_DIR, makes a
 # fresh data folder under /tmp, starts mariadbd on a free 127.0.0.1 port,
 # creates the user "tarvel" with a new password and the database
@@ -10,7 +11,8 @@
 # (mode 0600) for the tests to read.
 # stop: ends that server (by its pid) and removes its data folder.
 # restart: ends that server (by its pid), waits DOWN_SECONDS (default 0) and
-# starts it again on the same data folder and port.
+# starts it again on the same data folder and port; halt and resume are its
+# two halves.
 set -euo pipefail
 
 action=${1:?start or stop}
@@ -159,12 +161,23 @@ INI
     start_server "$port" || { echo "mariadb fixture: the server did not start again" >&2; exit 1; }
     echo "mariadb fixture: server restarted on 127.0.0.1:$port"
     ;;
+  halt)
+    halt_server
+    echo "mariadb fixture: halted"
+    ;;
+  resume)
+    [ -f "$state/datadir" ] && [ -f "$ini" ] || { echo "mariadb fixture: no server in $state" >&2; exit 1; }
+    datadir=$(cat "$state/datadir")
+    port=$(sed -n 's/^port=//p' "$ini")
+    start_server "$port" || { echo "mariadb fixture: the server did not start again" >&2; exit 1; }
+    echo "mariadb fixture: server resumed on 127.0.0.1:$port"
+    ;;
   stop)
     stop_server
     echo "mariadb fixture: stopped"
     ;;
   *)
-    echo "usage: $0 start STATE_DIR SCHEMA_FILE | stop STATE_DIR | restart STATE_DIR [DOWN_SECONDS]" >&2
+    echo "usage: $0 start STATE_DIR SCHEMA_FILE | stop STATE_DIR | restart STATE_DIR [DOWN_SECONDS] | halt STATE_DIR | resume STATE_DIR" >&2
     exit 2
     ;;
 esac

@@ -109,6 +109,9 @@ public:
     int DeleteArchiveInfo(std::string guid);
     T_ArchiveInfoList* QueryArchiveInfo(std::string guid);
     void ReleaseArchiveInfoList(T_ArchiveInfoList* list);
+    // 0 logged in, -1 refused, kLoginUnverified when the database did not
+    // answer.
+    static constexpr int kLoginUnverified = -2;
     int Login(const std::string& userName, const std::string& password);
     int InsertUser(const T_UserInfo& user);
     int UpdateUser(const T_UserInfo& user);

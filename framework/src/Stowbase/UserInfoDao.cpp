@@ -20,8 +20,9 @@ int UserInfoDao::LoginImp(const std::string& userName, const std::string& passwo
     std::string sql =
         "select Guid, Password from userinfo where UserName = " + SqlText::literal(userName) + " order by Id limit 1";
     stowaccess::ResultSet* rs = m_access->Query(m_dbName, sql);
+    // Not a refusal: the database did not answer.
     if (rs == nullptr)
-        return -1;
+        return kLoginUnverified;
     std::string stored;
     bool found = rs->rowsCount() != 0 && rs->next() && rs->getString("Password", stored) && PasswordHash::isHash(stored);
     stowaccess::DataAccess::ReleaseResulitSet(rs);

@@ -3,6 +3,7 @@
 // is), and login and the query by password verify against the hash.
 #pragma once
 
+#include "Stowbase.h"
 #include "db_object.h"
 
 #include <Stowaccess/DataAccess.h>
@@ -16,7 +17,9 @@ class UserInfoDao {
 public:
     UserInfoDao(stowaccess::DataAccess* access, std::string dbName);
 
-    // 0 when a row has that user name and its hash verifies the password, else -1.
+    // 0 when a row has that user name and its hash verifies the password,
+    // kLoginUnverified when the query could not be run, else -1.
+    static constexpr int kLoginUnverified = Stowbase::kLoginUnverified;
     int LoginImp(const std::string& userName, const std::string& password);
     int InsertUserInfoImp(const T_UserInfo& user);
     int UpdateUserInfoImp(const T_UserInfo& user);

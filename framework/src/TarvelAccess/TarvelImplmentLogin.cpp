@@ -18,6 +18,8 @@ namespace {
 
 constexpr int kSessionBuffer = 262144;
 constexpr int kHeartbeatBuffer = 1024;
+// The wait slot's value for a Login answered as a server failure.
+constexpr int kLoginServerFailure = -3;
 
 // The field takes the whole text; a 64-byte text fills it without its
 // terminator, which readers of the record allow.
@@ -76,6 +78,8 @@ int TarvelImplment::Login(const std::string& userName, const std::string& passwo
         return qd::login_result::LoggedIn;
     if (result == -2)
         return qd::login_result::TooManyConnections;
+    if (result == kLoginServerFailure)
+        return qd::login_result::ServerFailure;
     return qd::login_result::AuthenticationFailed;
 }
 
@@ -121,6 +125,8 @@ int TarvelImplment::DealWithLogin(TiXmlDocument* answer, const char*, int)
             result = -1;
         else if (code == 2)
             result = -2;
+        else if (code == tarvelprotocol::kLoginServerFailure)
+            result = kLoginServerFailure;
         Jw_Write_Log(600, "DealWithLogin", "GetLoginRespTokenDecode failed, code:%d status:%d", code, status);
     }
     ReleaseWait(OPERATOR_LOGIN, 0, result);

@@ -142,12 +142,19 @@ int QdSvrCleanup()
 
 int QdRegisterSvrLogin(const __tagQdDeviceParam* credentials, int count)
 {
-    if (credentials == nullptr || count < 1 || !HostkitState::DatabaseReady())
+    if (credentials == nullptr || count < 1)
         return -1;
     std::string user = qd::readText(credentials->userName);
     std::string password = qd::readText(credentials->password);
+    if (user.empty())
+        return -1;
     stowbase::Stowbase* db = stowbase::Stowbase::GetStowbaseObject();
-    if (user.empty() || db == nullptr || db->Login(user, password) != 0)
+    if (!HostkitState::DatabaseReady() || db == nullptr)
+        return QD_SVR_LOGIN_UNVERIFIED;
+    int verdict = db->Login(user, password);
+    if (verdict == stowbase::Stowbase::kLoginUnverified)
+        return QD_SVR_LOGIN_UNVERIFIED;
+    if (verdict != 0)
         return -1;
     std::lock_guard<std::mutex> lock(g_loginMutex);
     int id = g_nextLogin;

@@ -140,6 +140,8 @@ constexpr int LoggedIn = 7;
 constexpr int Unreachable = 2;
 constexpr int AuthenticationFailed = 8; // also: no answer
 constexpr int TooManyConnections = 22;
+// The server could not verify the credentials (its user database is down).
+constexpr int ServerFailure = 10;
 constexpr int BadArguments = -1;
 } // namespace login_result
 

@@ -19,11 +19,13 @@ int QdSvrInitialize();
 int QdSvrCleanup();
 
 // ---------------------------------------------------------------------------
-// Login. QdRegisterSvrLogin answers at once with a login id (negative when
-// the credentials are refused); user name at 1232 and password at 1296 of
+// Login. QdRegisterSvrLogin answers at once with a login id: -1 when the
+// credentials are refused, QD_SVR_LOGIN_UNVERIFIED when they could not be
+// checked (the configuration database is unreachable); user name at 1232 and password at 1296 of
 // the record. A session ends with QdSvrLogout then QdSvrUnRegisterLogin; an
 // UnRegisterLogin before the logout leaves the login usable, and a second
 // one changes nothing.
+#define QD_SVR_LOGIN_UNVERIFIED (-2)
 int QdRegisterSvrLogin(const __tagQdDeviceParam* credentials, int count);
 int QdSvrLogout(int loginId);
 int QdSvrUnRegisterLogin(int loginId);

@@ -462,7 +462,8 @@ void CoreSome::CallBackFailed()
         else if (kind == coremsg_playback_control_callback && m_playbackcb != nullptr)
             m_playbackcb(m_playbackctrl.get(), -1, m_userdata);
         else if (kind == coremsg_query_login && m_logincb != nullptr)
-            m_logincb(-1, m_deviceparam.empty() ? nullptr : m_deviceparam.data(), -1, m_userdata);
+            m_logincb(-1, m_deviceparam.empty() ? nullptr : m_deviceparam.data(),
+                      m_objid == QD_SVR_LOGIN_UNVERIFIED ? m_objid : -1, m_userdata);
         return;
     }
     if (kind < coremsg_get_emap_info)

@@ -421,7 +421,12 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
     std::string address = self->m_network != nullptr ? self->m_network->PeerAddress(key.ConnectionId()) : "";
     std::string token;
     int answerCode = 0;
-    if (result < 0 || loginId < 0) {
+    if (loginId == QD_SVR_LOGIN_UNVERIFIED) {
+        // Not the user's fault: no throttling, and the client is told apart.
+        answerCode = tarvelprotocol::kLoginServerFailure;
+        Jw_Write_Log(300, "funLoginCallback", "resp: Login not verified, the user database is unreachable! seq:%u",
+                     key.SeqNumber());
+    } else if (result < 0 || loginId < 0) {
         answerCode = 1;
         self->m_throttle.Failed(address, name, ServiceClock::NowMs());
         if (device != nullptr)

@@ -20,6 +20,7 @@ TEST_F(EngineTest, LoginResultsByAnswer)
         {"token", "", 0, 7},
         {"refused", "", 1, 8},
         {"too many users", "", 2, 22},
+        {"not verified by the server", "", 10, 10},
         {"success without token", "", 0, 8},
         {"status 500", Packet(tarvelprotocol::kContentTypeXml, "<x/>", 500), 0, 8},
     };

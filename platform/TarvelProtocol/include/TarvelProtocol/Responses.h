@@ -10,6 +10,9 @@
 
 namespace tarvelprotocol {
 
+// The Login answer's result when the server could not verify the
+// credentials, told apart from a refusal (1).
+constexpr int kLoginServerFailure = 10;
 int GetLoginRespEncode(int result, const std::string& token, unsigned int seq, char* buffer, int size);
 int GetLogoutRespEncode(int result, unsigned int seq, char* buffer, int size);
 // Carries no result code.
