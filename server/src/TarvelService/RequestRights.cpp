@@ -32,6 +32,8 @@ const ChannelRequest kChannelRequests[] = {
     {"SearchRecord", &__tagQdUserChannelRights::VideoBrowse},
     {"DownloadRecord", &__tagQdUserChannelRights::AviExport},
     {"DownloadPicture", &__tagQdUserChannelRights::JpegExport},
+    {"PtzControl", &__tagQdUserChannelRights::Ptz},
+    {"ManualRecord", &__tagQdUserChannelRights::StartRecording},
 };
 
 bool IsAdministrator(int loginid)

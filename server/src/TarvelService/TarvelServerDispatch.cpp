@@ -292,6 +292,8 @@ void TarvelServer::AnswerRefusal(const ClientKey& key, const std::string& name)
         Answer(key, "PlaybackRecord", 1, "GetPlaybackRecordRespEncode", tarvelprotocol::GetPlaybackRecordRespEncode);
     else if (name == "DownloadRecord")
         Answer(key, "DownloadRecord", 1, "GetDownloadRecordRespEncode", tarvelprotocol::GetDownloadRecordRespEncode);
+    else if (name == "PtzControl")
+        Answer(key, "PtzControl", 1, "GetPtzRespEncode", tarvelprotocol::GetPtzRespEncode);
 }
 
 void TarvelServer::AnswerHeartbeat(const ClientKey& key)

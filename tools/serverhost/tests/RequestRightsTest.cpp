@@ -63,6 +63,8 @@ TEST_F(RequestRightsTest, OperatorIsRefusedWritesAndForeignChannels)
     qd::writeText(picture.ChannelGuid, m_otherChannel);
     qd::writeText(picture.Guid2, m_otherChannel);
 
+    __tagQdPtzParam ptz;
+    qd::zeroFill(ptz);
     const std::string a = "127.0.0.1";
     const std::string own = m_ownChannel;
     const std::string other = m_otherChannel;
@@ -86,6 +88,9 @@ TEST_F(RequestRightsTest, OperatorIsRefusedWritesAndForeignChannels)
         {"DownloadRecord", [&](char* b, int n) { return tarvelprotocol::GetDownloadRecordReqEncode(a, token, seq, own, &playback, b, n); }},
         {"SearchRecord", [&](char* b, int n) { return tarvelprotocol::GetSearchRecordReqEncode(a, token, seq, other, &search, b, n); }},
         {"DownloadPicture", [&](char* b, int n) { return tarvelprotocol::GetDownloadPictureReqEncode(a, token, seq, &picture, 1, b, n); }},
+        // Watching its own channel does not let it steer or record it.
+        {"PtzControl", [&](char* b, int n) { return tarvelprotocol::GetPtzReqEncode(token, own, &ptz, a, seq, b, n); }},
+        {"ManualRecord", [&](char* b, int n) { return tarvelprotocol::GetManualRecordReqEncode(a, token, seq, own, b, n); }},
     };
     std::string before = Checksums(m_database);
     ASSERT_FALSE(before.empty());
