@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -98,6 +100,7 @@ public:
             return false;
         if (m_program.wait(std::chrono::seconds(10)) != ProgramRun::kNotExited)
             return true;
+        AppendStacks();
         Kill();
         return false;
     }
@@ -119,6 +122,15 @@ public:
     int ExitCode() const { return m_program.exitCode(); }
 
 private:
+    // Where a child that did not end hangs, in its output, when gdb is there.
+    void AppendStacks()
+    {
+        std::string command = "command -v gdb >/dev/null && gdb -p " + std::to_string(m_program.pid()) +
+                              " -batch -ex 'thread apply all bt' >>" + m_output + " 2>&1";
+        if (std::system(command.c_str()) != 0)
+            std::fprintf(stderr, "no stacks of the server host that did not end\n");
+    }
+
     bool MakeFolder()
     {
         std::string pattern = testing_support::workDir() + "/serverprocess_XXXXXX";
