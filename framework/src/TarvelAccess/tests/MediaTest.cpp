@@ -436,3 +436,28 @@ TEST_F(MediaTest, FramesQueuedBehindASlowCallbackArriveWholeAndInOrder)
     }
     EXPECT_EQ(log.damaged, 0);
 }
+
+TEST_F(MediaTest, StoppingWithFramesQueuedDeliversNoneOfThem)
+{
+    std::string stream;
+    for (int i = 0; i < 200; ++i)
+        stream += Frame(12 * 1024, static_cast<uint32_t>(i));
+    TarvelImplment* engine = LoggedIn();
+    m_server.SetScript([&](ScriptedServer& server, const Request& request) {
+        if (request.name == "StartRealplay")
+            server.Send(MediaAnswer("StartRealplay", 9) + stream, request.connection);
+    });
+    HeldLog log;
+    ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The stop waits for the delivery in progress; the queued frames go
+    // with the stream.
+    std::thread stop([&] { engine->RealPlayStop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    log.Release();
+    stop.join();
+    EXPECT_FALSE(engine->HasPusher());
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.stamps, std::vector<uint32_t>{0});
+    EXPECT_EQ(log.damaged, 0);
+}
