@@ -4,7 +4,9 @@
 // plain recv loop as the reference. The "AfterPicture" variants send one
 // picture just under 4 MiB first, so the engine's cache has grown to its
 // largest. The latency benchmark paces the peer at 25 fps and reports the
-// 50th and 99th percentile of frame-out to callback.
+// 50th and 99th percentile of frame-out to callback. The argument of the
+// session benchmarks is the number of frames: the ten-second session sent
+// over and over.
 #include "TarvelImplment.h"
 
 #include <TarvelProtocol/TarvelProtocol.h>
@@ -33,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kFrames = 250; // ten seconds of video
+constexpr int kFrames = 250; // ten seconds of video, one session
 
 std::string Encode(const std::function<int(char*, int)>& encode, int size)
 {
@@ -152,10 +154,18 @@ void Start()
     (void)started;
 }
 
+// The session's bytes go out as often as the benchmark's frame count asks.
+int Repeats(const benchmark::State& state)
+{
+    return std::max(1, static_cast<int>(state.range(0)) / kFrames);
+}
+
 void RunEngine(benchmark::State& state, bool afterPicture)
 {
     Start();
     const std::string session = Session();
+    const int repeats = Repeats(state);
+    const int frames = repeats * kFrames;
     const std::string picture = afterPicture ? BigPicture() : std::string();
     __tagQdChannelParam channel{};
     qd::writeText(channel.guid, "CH-BENCH");
@@ -167,22 +177,23 @@ void RunEngine(benchmark::State& state, bool afterPicture)
         engine.Connect("127.0.0.1", peer.Port(), "BENCH-KEY", 1);
         accept.join();
         Counter counter;
-        counter.expected = kFrames;
+        counter.expected = frames;
         engine.RealPlayStart(context, Counter::Callback, &counter);
         peer.Drain();
         if (afterPicture)
             peer.Send(picture);
         auto begin = Clock::now();
-        peer.Send(session);
+        for (int i = 0; i < repeats; ++i)
+            peer.Send(session);
         std::unique_lock<std::mutex> lock(counter.mutex);
-        counter.done.wait_for(lock, std::chrono::seconds(30), [&] { return counter.frames >= kFrames; });
+        counter.done.wait_for(lock, std::chrono::seconds(60), [&] { return counter.frames >= frames; });
         auto end = Clock::now();
         lock.unlock();
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
         state.counters["frames"] = counter.frames;
         engine.RealPlayStop();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * session.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * repeats * session.size()));
     Free_CHANNEL_CONTEXT(context);
 }
 
@@ -190,6 +201,7 @@ void RunPlain(benchmark::State& state, bool afterPicture)
 {
     const std::string session = Session();
     const std::string picture = afterPicture ? BigPicture() : std::string();
+    const int repeats = Repeats(state);
     for (auto _ : state) {
         Peer peer;
         int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -200,7 +212,7 @@ void RunPlain(benchmark::State& state, bool afterPicture)
         address.sin_port = htons(static_cast<uint16_t>(peer.Port()));
         connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
         accept.join();
-        size_t expected = picture.size() + session.size();
+        size_t expected = picture.size() + static_cast<size_t>(repeats) * session.size();
         std::thread reader([&] {
             std::vector<char> buffer(65536);
             size_t received = 0;
@@ -214,12 +226,13 @@ void RunPlain(benchmark::State& state, bool afterPicture)
         if (afterPicture)
             peer.Send(picture);
         auto begin = Clock::now();
-        peer.Send(session);
+        for (int i = 0; i < repeats; ++i)
+            peer.Send(session);
         reader.join();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
         close(fd);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * session.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * repeats * session.size()));
 }
 
 void BM_EngineSession(benchmark::State& state)
@@ -279,8 +292,8 @@ void BM_EngineLatencyAt25Fps(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_EngineSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlainRecvSession)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EngineSessionAfterPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlainRecvSessionAfterPicture)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineSession)->Arg(250)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainRecvSession)->Arg(250)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EngineSessionAfterPicture)->Arg(250)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PlainRecvSessionAfterPicture)->Arg(250)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EngineLatencyAt25Fps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

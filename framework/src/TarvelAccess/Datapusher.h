@@ -7,17 +7,18 @@
 #include <ThreadLib/TaskObject.h>
 #include <ThreadLib/ThreadMutex.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 namespace netaccess_tarvel {
 
 class Datastatus;
 
 struct __tagRealData {
-    char* data;
-    int length;
+    std::vector<char> bytes;
     __tagQdStreamHeader header;
 };
 
@@ -27,19 +28,24 @@ public:
                Datastatus* status, int streamId);
     ~Datapusher() override;
 
-    // Queues a copy of the frame; nothing after SetFinish.
+    // Receive loop only: copies the frame into the batch of this read;
+    // nothing after SetFinish.
     int DataPush(const char* frame, int length, const __tagQdStreamHeader& header);
+    // Receive loop only: hands the batch to the task with one wake-up.
+    void Flush();
     // Ends delivery: a call in progress completes, none follows.
     void SetFinish();
     void ClearData();
     void OnTaskRuning() override;
 
+    // Frames handed over and not yet delivered.
     size_t Queued();
 
 private:
     bool TakeQueued(std::deque<__tagRealData>* frames);
-    bool Finished();
     void Deliver(const __tagRealData& frame);
+    // Receive loop: a buffer from those the task gave back, else a new one.
+    std::vector<char> TakeBuffer();
 
     __enumQdVenderType m_vendor;
     __tagQdChannelContext* m_channel;
@@ -48,10 +54,17 @@ private:
     Datastatus* m_status;
     int m_streamId;
     ThreadLib::ThreadMutex m_cbmutex;
-    bool m_finished = false;
+    std::atomic<bool> m_finished{false};
     std::mutex m_queuemutex;
     std::condition_variable m_queuewake;
     std::deque<__tagRealData> m_queue;
+    // Delivered frames' buffers, given back under m_queuemutex. Buffers are
+    // allocated and freed on the receive loop only: a free on the task's
+    // thread would contend with the loop's allocations.
+    std::vector<std::vector<char>> m_returned;
+    // Receive loop only.
+    std::deque<__tagRealData> m_batch;
+    std::vector<std::vector<char>> m_spare;
 };
 
 } // namespace netaccess_tarvel

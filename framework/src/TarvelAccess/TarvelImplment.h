@@ -206,9 +206,17 @@ private:
                        const std::function<int(const std::string&, unsigned int, char*, int)>& encode);
 
     // Receive side.
+    // Handles the whole packets at the front of buffer: the bytes used, or -1
+    // once a packet cannot be framed (nothing more is read then).
+    int ConsumePackets(const char* buffer, int available, long deadline);
+    // What the packet begun in the cache still lacks, as far as its header
+    // tells; 0 when it does not tell.
+    int MissingBytes();
     void HandlePacket(const char* packet, int headerLength, int packetLength);
-    void BreakFraming(int headerLength);
+    void BreakFraming(const char* packet, int available, int headerLength);
     void RemovePacket(int packetLength);
+    // Hands the frames of this read to the stream's delivery task.
+    void FlushFrames();
     void OnPeerClosed();
     void CheckSilence();
     void RaiseEvent(int type, void* data, int third);

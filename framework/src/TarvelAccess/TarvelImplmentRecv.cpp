@@ -2,6 +2,7 @@
 // dispatch of XML answers by name.
 #include "TarvelImplment.h"
 
+#include "Datapusher.h"
 #include "EngineClock.h"
 #include "KeyManage.h"
 #include "Users.h"
@@ -85,6 +86,7 @@ void TarvelImplment::OnTaskRuning()
                         m_lastreceive = EngineClock::Now();
                         m_silencereported = false;
                         DealWithData(event->Data(), event->DataLength());
+                        client->Recycle(std::move(event));
                     } else if (event->Type() == libnetwork::NET_EVENT_CLOSE) {
                         OnPeerClosed();
                     } else if (event->Type() != libnetwork::NET_EVENT_NONE) {
@@ -176,9 +178,9 @@ void TarvelImplment::RemovePacket(int packetLength)
     m_cachelen = std::max(rest, 0);
 }
 
-void TarvelImplment::BreakFraming(int headerLength)
+void TarvelImplment::BreakFraming(const char* packet, int available, int headerLength)
 {
-    long long announced = AnnouncedLength(m_cache.data(), std::min(headerLength, m_cachelen));
+    long long announced = AnnouncedLength(packet, std::min(headerLength, available));
     Jw_Write_Log(300, "DealWithData", "Packet cannot be framed, header length %d, announced length %lld; "
                  "the connection is no longer read", headerLength, announced);
     m_readbroken = true;
@@ -187,34 +189,83 @@ void TarvelImplment::BreakFraming(int headerLength)
     RaiseEvent(qd::plugin_event::DeviceOffline, nullptr, qd::plugin_event::ThirdPlain);
 }
 
-int TarvelImplment::DealWithData(const char* data, int length)
+int TarvelImplment::ConsumePackets(const char* buffer, int available, long deadline)
 {
-    // Once a packet could not be framed, every later byte may be the middle
-    // of it: nothing more is read until the host connects again.
-    if (m_readbroken)
-        return 0;
-    long deadline = EngineClock::Now() + kReassemblyBudgetSeconds;
-    SetCacheData(data, length);
-    // Packets are consumed from an offset; the rest moves to the front once.
     int consumed = 0;
-    while (consumed < m_cachelen && EngineClock::Now() < deadline) {
-        const char* packet = m_cache.data() + consumed;
-        int available = m_cachelen - consumed;
-        int headerLength = tarvelprotocol::GetHttpLength(packet, available);
+    while (consumed < available && EngineClock::Now() < deadline) {
+        const char* packet = buffer + consumed;
+        int rest = available - consumed;
+        int headerLength = tarvelprotocol::GetHttpLength(packet, rest);
         if (headerLength == 0)
             break;
-        int packetLength = headerLength < 0 ? -1 : tarvelprotocol::GetHttpPacketLength(packet, available);
+        int packetLength = headerLength < 0 ? -1 : tarvelprotocol::GetHttpPacketLength(packet, rest);
         if (packetLength == 0)
             break;
         if (packetLength < 0) {
-            RemovePacket(consumed);
-            BreakFraming(headerLength);
-            return 0;
+            BreakFraming(packet, rest, headerLength);
+            return -1;
         }
         HandlePacket(packet, headerLength, packetLength);
         consumed += packetLength;
     }
-    RemovePacket(consumed);
+    return consumed;
+}
+
+int TarvelImplment::MissingBytes()
+{
+    int headerLength = tarvelprotocol::GetHttpLength(m_cache.data(), m_cachelen);
+    if (headerLength <= 0)
+        return 0;
+    long long announced = AnnouncedLength(m_cache.data(), headerLength);
+    if (announced < 0 || announced > tarvelprotocol::kMaxPacketLength)
+        return 0;
+    long long missing = headerLength + announced - m_cachelen;
+    return missing > 0 ? static_cast<int>(missing) : 0;
+}
+
+void TarvelImplment::FlushFrames()
+{
+    Datapusher* pusher = m_datapusher.load();
+    if (pusher != nullptr)
+        pusher->Flush();
+}
+
+int TarvelImplment::DealWithData(const char* data, int length)
+{
+    // Once a packet could not be framed, every later byte may be the middle
+    // of it: nothing more is read until the host connects again.
+    if (m_readbroken || data == nullptr || length <= 0)
+        return 0;
+    long deadline = EngineClock::Now() + kReassemblyBudgetSeconds;
+    int used = 0;
+    if (m_cachelen > 0) {
+        // A packet begun in an earlier read is completed in the cache with
+        // only the bytes it lacks; when its header does not tell how many,
+        // the whole read goes behind it.
+        int missing = MissingBytes();
+        used = missing > 0 ? std::min(missing, length) : length;
+        SetCacheData(data, used);
+        int consumed = ConsumePackets(m_cache.data(), m_cachelen, deadline);
+        if (consumed >= 0)
+            RemovePacket(consumed);
+        if (consumed >= 0 && m_cachelen > 0 && used < length) {
+            SetCacheData(data + used, length - used);
+            used = length;
+            consumed = ConsumePackets(m_cache.data(), m_cachelen, deadline);
+            if (consumed >= 0)
+                RemovePacket(consumed);
+        }
+        if (consumed < 0 || m_cachelen > 0) {
+            FlushFrames();
+            return 0;
+        }
+    }
+    // Whole packets are handled where they lie in the read; only a partial
+    // one at its end is copied to the cache.
+    int consumed = ConsumePackets(data + used, length - used, deadline);
+    if (consumed >= 0)
+        SetCacheData(data + used + consumed, length - used - consumed);
+    FlushFrames();
     return 0;
 }
 

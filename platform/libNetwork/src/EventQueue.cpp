@@ -6,11 +6,16 @@ namespace libnetwork {
 
 void EventQueue::Push(std::unique_ptr<NetEvent> event)
 {
+    bool wasEmpty = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        wasEmpty = m_events.empty();
         m_events.push_back(std::move(event));
     }
-    m_cond.notify_one();
+    // A waiter sleeps only on an empty queue: later events of a batch need
+    // no wake-up of their own.
+    if (wasEmpty)
+        m_cond.notify_one();
 }
 
 int EventQueue::Wait(int ms)

@@ -26,6 +26,10 @@ namespace {
 constexpr int kBufferEventOptions = BEV_OPT_THREADSAFE | BEV_OPT_DEFER_CALLBACKS | BEV_OPT_UNLOCK_CALLBACKS;
 // How long Disconnect waits for queued bytes to be written.
 constexpr int kFlushLimitMs = 2000;
+// Reads of one wake-up before the loop serves its other work.
+constexpr int kReadsPerWake = 16;
+// Blocks kept for reuse; the rest of what comes back is freed.
+constexpr size_t kSpareBlocks = 16;
 
 // Waits for a non-blocking connect to finish; true when it succeeded.
 bool FinishConnect(int fd, int timeoutMs)
@@ -108,8 +112,15 @@ int LibeventTcpClient::Connect(const std::string& address, int port, int timeout
             return;
         }
         auto connection = std::make_shared<Connection>(0, bev, this);
-        bufferevent_setcb(bev, &LibeventTcpClient::OnRead, nullptr, &LibeventTcpClient::OnEvent, this);
-        bufferevent_enable(bev, EV_READ);
+        bufferevent_setcb(bev, nullptr, nullptr, &LibeventTcpClient::OnEvent, this);
+        m_readEvent = event_new(m_loop.Base(), fd, EV_READ | EV_PERSIST, &LibeventTcpClient::OnReadable, this);
+        if (m_readEvent == nullptr || event_add(m_readEvent, nullptr) != 0) {
+            if (m_readEvent != nullptr)
+                event_free(m_readEvent);
+            m_readEvent = nullptr;
+            connection->Shutdown();
+            return;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connection = connection;
         made = true;
@@ -185,9 +196,42 @@ std::unique_ptr<NetEvent> LibeventTcpClient::TakeEvent()
     return m_events.Take();
 }
 
-void LibeventTcpClient::OnRead(bufferevent*, void* self)
+void LibeventTcpClient::Recycle(std::unique_ptr<NetEvent> event)
 {
-    static_cast<LibeventTcpClient*>(self)->ReadAll();
+    if (!event || event->Type() != NET_EVENT_DATA)
+        return;
+    std::unique_ptr<char[]> block = event->TakeData();
+    if (!block)
+        return;
+    std::lock_guard<std::mutex> lock(m_spareMutex);
+    m_spare.push_back(std::move(block));
+}
+
+std::unique_ptr<char[]> LibeventTcpClient::TakeBlock()
+{
+    std::unique_ptr<char[]> block;
+    std::vector<std::unique_ptr<char[]>> surplus;
+    {
+        std::lock_guard<std::mutex> lock(m_spareMutex);
+        if (!m_spare.empty()) {
+            block = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+        while (m_spare.size() > kSpareBlocks) {
+            surplus.push_back(std::move(m_spare.back()));
+            m_spare.pop_back();
+        }
+    }
+    if (!block)
+        block.reset(new char[kReadBlock]);
+    return block;
+}
+
+void LibeventTcpClient::OnReadable(int, short, void* self)
+{
+    auto* client = static_cast<LibeventTcpClient*>(self);
+    if (!client->ReadAll())
+        client->CloseInLoop(true);
 }
 
 void LibeventTcpClient::OnEvent(bufferevent*, short what, void* self)
@@ -199,26 +243,38 @@ void LibeventTcpClient::OnEvent(bufferevent*, short what, void* self)
     client->CloseInLoop(true);
 }
 
-void LibeventTcpClient::ReadAll()
+bool LibeventTcpClient::ReadAll()
 {
-    std::shared_ptr<Connection> connection;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        connection = m_connection;
+    if (m_readEvent == nullptr)
+        return false;
+    evutil_socket_t fd = event_get_fd(m_readEvent);
+    for (int i = 0; i < kReadsPerWake; ++i) {
+        std::unique_ptr<char[]> block = TakeBlock();
+        ssize_t got = recv(fd, block.get(), kReadBlock, MSG_DONTWAIT);
+        if (got > 0) {
+            m_events.Push(std::make_unique<NetEvent>(NET_EVENT_DATA, 0, std::move(block), static_cast<int>(got)));
+            // A short read emptied the socket.
+            if (got < kReadBlock)
+                return true;
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_spareMutex);
+            m_spare.push_back(std::move(block));
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true;
+        return false;
     }
-    if (!connection)
-        return;
-    for (;;) {
-        int length = 0;
-        auto bytes = connection->Read(kReadPiece, &length);
-        if (!bytes)
-            return;
-        m_events.Push(std::make_unique<NetEvent>(NET_EVENT_DATA, 0, std::move(bytes), length));
-    }
+    return true;
 }
 
 void LibeventTcpClient::CloseInLoop(bool report)
 {
+    if (m_readEvent != nullptr) {
+        event_free(m_readEvent);
+        m_readEvent = nullptr;
+    }
     std::shared_ptr<Connection> connection;
     {
         std::lock_guard<std::mutex> lock(m_mutex);

@@ -10,8 +10,10 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct bufferevent;
+struct event;
 
 namespace libnetwork {
 
@@ -28,12 +30,19 @@ public:
     int Send(const char* data, int length) override;
     int Wait(int ms) override;
     std::unique_ptr<NetEvent> TakeEvent() override;
+    void Recycle(std::unique_ptr<NetEvent> event) override;
+
+    // Received bytes are handed on in blocks of this size.
+    static constexpr int kReadBlock = 64 * 1024;
 
 private:
     static int ConnectSocket(const std::string& address, int port, int timeoutMs);
-    static void OnRead(bufferevent* bev, void* self);
+    static void OnReadable(int fd, short what, void* self);
     static void OnEvent(bufferevent* bev, short what, void* self);
-    void ReadAll();
+    // Loop thread: reads what the socket holds; false once the connection
+    // ended (the close is reported).
+    bool ReadAll();
+    std::unique_ptr<char[]> TakeBlock();
     void FlushBeforeClose();
     void CloseInLoop(bool report);
 
@@ -42,6 +51,13 @@ private:
     std::mutex m_mutex; // guards m_connection
     std::shared_ptr<Connection> m_connection;
     std::atomic<bool> m_connected{false};
+    // The socket is read here, not through the bufferevent (whose reads
+    // stop at 4 KiB): one read and one event per block. Loop thread only.
+    event* m_readEvent = nullptr;
+    // Blocks handed back by the owner; the loop thread reuses them and frees
+    // any beyond what it keeps, so they are not freed across threads.
+    std::mutex m_spareMutex;
+    std::vector<std::unique_ptr<char[]>> m_spare;
 };
 
 } // namespace libnetwork

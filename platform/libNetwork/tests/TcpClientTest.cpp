@@ -6,8 +6,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -126,6 +128,64 @@ TEST(TcpClient, DisconnectClosesTheSocketWhileBytesKeepArriving)
         ASSERT_TRUE(PeerClosedWithin(peer, 2000)) << "round " << round;
         close(peer);
     }
+    close(listener);
+}
+
+TEST(TcpClient, LongStreamArrivesWholeAndInOrderWithEventsHandedBackOrNot)
+{
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    socklen_t length = sizeof(address);
+    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    int port = ntohs(address.sin_port);
+
+    // Many read blocks' worth, not a multiple of any block size.
+    std::string sent(6 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>(i % 251);
+    auto client = TcpClient_Create();
+    ASSERT_EQ(client->Connect("127.0.0.1", port), 0);
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    std::thread sender([&] {
+        size_t at = 0;
+        while (at < sent.size()) {
+            ssize_t n = send(peer, sent.data() + at, std::min<size_t>(100000, sent.size() - at), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            at += static_cast<size_t>(n);
+        }
+        close(peer);
+    });
+
+    std::string received;
+    int closes = 0;
+    int events = 0;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (closes == 0 && std::chrono::steady_clock::now() < deadline) {
+        if (client->Wait(20) <= 0)
+            continue;
+        auto event = client->TakeEvent();
+        if (!event)
+            continue;
+        if (event->Type() == NET_EVENT_CLOSE)
+            ++closes;
+        if (event->Type() == NET_EVENT_DATA)
+            received.append(event->Data(), static_cast<size_t>(event->DataLength()));
+        // Every other event goes back for reuse, the close event too.
+        if (++events % 2 == 0)
+            client->Recycle(std::move(event));
+    }
+    sender.join();
+    client->Recycle(nullptr);
+    EXPECT_EQ(closes, 1);
+    ASSERT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+    EXPECT_FALSE(NextEvent(*client, 100));
     close(listener);
 }
 

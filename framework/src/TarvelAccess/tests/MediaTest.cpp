@@ -297,6 +297,45 @@ TEST_F(MediaTest, SearchResultsStampedOrNull)
 }
 
 namespace {
+// Checks every byte of each frame as it is delivered; the first call waits
+// until released, so the frames behind it queue up.
+struct HeldLog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::vector<uint32_t> stamps;
+    std::vector<int> lengths;
+    int damaged = 0;
+    static int Callback(__tagQdChannelContext*, __tagQdDataParam* data, void* user)
+    {
+        auto* self = static_cast<HeldLog*>(user);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->changed.wait_for(lock, std::chrono::seconds(10), [&] { return self->released; });
+        const char fill = static_cast<char>('a' + data->header.timeStamp % 26);
+        for (int i = 0; i < data->length; ++i) {
+            if (static_cast<char>(data->data[i]) != fill) {
+                ++self->damaged;
+                break;
+            }
+        }
+        self->stamps.push_back(data->header.timeStamp);
+        self->lengths.push_back(data->length);
+        self->changed.notify_all();
+        return 0;
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    bool WaitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return stamps.size() >= count; });
+    }
+};
+
 struct CountingLog {
     std::atomic<int> frames{0};
     std::atomic<int> events{0};
@@ -367,4 +406,58 @@ TEST_F(MediaTest, StoppingRacesFramesAnswersAndExpiry)
         peer.join();
         KeyManage::GetObject()->RemoveToken(m_key);
     }
+}
+
+TEST_F(MediaTest, FramesQueuedBehindASlowCallbackArriveWholeAndInOrder)
+{
+    // Key-frame and small sizes, and bodies too short for any frame bytes:
+    // packet ends fall everywhere in the reads, headers split among them.
+    const int sizes[] = {80 * 1024 + 32, 12 * 1024 + 32, 32, 1000, 12 * 1024 + 32, 70001, 333};
+    constexpr int kFrames = 700;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i)
+        stream += Frame(sizes[i % 7], static_cast<uint32_t>(i));
+    TarvelImplment* engine = LoggedIn();
+    m_server.SetScript([&](ScriptedServer& server, const Request& request) {
+        if (request.name == "StartRealplay")
+            server.Send(MediaAnswer("StartRealplay", 9) + stream, request.connection);
+    });
+    HeldLog log;
+    ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
+    // All of it is received while the first delivery is held.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    log.Release();
+    ASSERT_TRUE(log.WaitFor(kFrames));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    ASSERT_EQ(log.stamps.size(), static_cast<size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(log.stamps[static_cast<size_t>(i)], static_cast<uint32_t>(i));
+        ASSERT_EQ(log.lengths[static_cast<size_t>(i)], sizes[i % 7] - 32);
+    }
+    EXPECT_EQ(log.damaged, 0);
+}
+
+TEST_F(MediaTest, StoppingWithFramesQueuedDeliversNoneOfThem)
+{
+    std::string stream;
+    for (int i = 0; i < 200; ++i)
+        stream += Frame(12 * 1024, static_cast<uint32_t>(i));
+    TarvelImplment* engine = LoggedIn();
+    m_server.SetScript([&](ScriptedServer& server, const Request& request) {
+        if (request.name == "StartRealplay")
+            server.Send(MediaAnswer("StartRealplay", 9) + stream, request.connection);
+    });
+    HeldLog log;
+    ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The stop waits for the delivery in progress; the queued frames go
+    // with the stream.
+    std::thread stop([&] { engine->RealPlayStop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    log.Release();
+    stop.join();
+    EXPECT_FALSE(engine->HasPusher());
+    std::lock_guard<std::mutex> lock(log.mutex);
+    EXPECT_EQ(log.stamps, std::vector<uint32_t>{0});
+    EXPECT_EQ(log.damaged, 0);
 }

@@ -115,3 +115,25 @@ TEST_F(EngineTest, LargePacketThenSmallOnesLeaveTheCacheClean)
     Feed(&engine, beat.substr(15));
     EXPECT_EQ(events.Count(qd::plugin_event::Heartbeat), 2);
 }
+
+TEST_F(EngineTest, PacketsCutAtAnyReadSizeAreAllHandled)
+{
+    // Answers around packets larger than a read, so that reads end inside
+    // headers, inside bodies and on packet boundaries.
+    const std::string beat = Heartbeat(5);
+    std::string stream;
+    for (int i = 0; i < 6; ++i)
+        stream += beat + Packet("image/jpg", std::string(static_cast<size_t>(70000 + i * 4099), 'p')) + beat;
+    const size_t readSizes[] = {1, 13, 4096, 65536, 200000};
+    for (size_t readSize : readSizes) {
+        SCOPED_TRACE(readSize);
+        auto engine = std::make_unique<TarvelImplment>();
+        zul_host::EventLog events;
+        engine->SetEventCallback(zul_host::EventLog::Callback, &events);
+        for (size_t at = 0; at < stream.size(); at += readSize)
+            Feed(engine.get(), stream.substr(at, readSize));
+        EXPECT_EQ(events.Count(qd::plugin_event::Heartbeat), 12);
+        EXPECT_EQ(events.Count(qd::plugin_event::DeviceOffline), 0);
+        EXPECT_EQ(engine->CacheLength(), 0);
+    }
+}

@@ -30,6 +30,9 @@ public:
     // NET_EVENT_DATA or NET_EVENT_CLOSE (once, when the peer closed or the
     // connection failed), or null.
     virtual std::unique_ptr<NetEvent> TakeEvent() = 0;
+    // Hands a taken event back once its bytes are used: its buffer serves a
+    // later read instead of being freed on the caller's thread. Optional.
+    virtual void Recycle(std::unique_ptr<NetEvent> event) = 0;
 
     static constexpr int kDefaultConnectTimeoutMs = 5000;
 };
