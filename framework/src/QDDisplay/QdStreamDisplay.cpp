@@ -192,7 +192,7 @@ int QdStreamDisplay::ResetPlayer(_AV_STREAM_INFO* info)
         QD_SetDrawCallBack(m_handle, DrawDispatcher, this);
     if (m_speedStep != 0)
         QD_SetSpeed(m_handle, m_speedStep);
-    // No sound server any more: the sound is off.
+    // The sound opens again; with no sound server any more it is off.
     if (m_soundOpen)
         m_soundOpen = QD_OpenSound(m_handle) >= 0;
     if (HasPositionCallback())
