@@ -96,10 +96,10 @@ bool SoundOutput::open(const std::string& streamName, std::string& error)
         return true;
     if (!serverRunning(error))
         return false;
-    pa_sample_spec spec{};
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = kRate;
-    spec.channels = 1;
+    pa_sample_spec format{};
+    format.format = PA_SAMPLE_S16LE;
+    format.rate = kRate;
+    format.channels = 1;
     auto bytes = static_cast<uint32_t>(samplesIn(kServerBuffer) * sizeof(int16_t));
     pa_buffer_attr buffer{};
     buffer.maxlength = bytes * 2;
@@ -108,7 +108,7 @@ bool SoundOutput::open(const std::string& streamName, std::string& error)
     buffer.minreq = static_cast<uint32_t>(-1);
     buffer.fragsize = static_cast<uint32_t>(-1);
     int code = 0;
-    pa_simple* server = pa_simple_new(nullptr, "Wardex", PA_STREAM_PLAYBACK, nullptr, streamName.c_str(), &spec,
+    pa_simple* server = pa_simple_new(nullptr, "Wardex", PA_STREAM_PLAYBACK, nullptr, streamName.c_str(), &format,
                                       nullptr, &buffer, &code);
     if (server == nullptr) {
         error = pa_strerror(code);
