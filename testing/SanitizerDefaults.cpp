@@ -5,7 +5,9 @@
 // libraries are silenced. Nor is FFmpeg: its frame threads hand picture
 // buffers to the caller's thread through synchronisation the race detector
 // does not see, so memory calls made from inside its libraries are not
-// reported.
+// reported. Nor is PulseAudio's client library, whose main loop thread
+// shares its objects with the caller through its own locks: races inside
+// it are not reported.
 
 // GCC names the sanitizer in a macro; clang 14 only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -45,6 +47,8 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libQt5DBus\n"
            "race:libQt5XcbQpa\n"
            "race:libglib-2.0\n"
+           "race:libpulsecommon\n"
+           "race:libpulse.so\n"
            "called_from_lib:libQt5DBus\n"
            "called_from_lib:libavcodec.so\n"
            "called_from_lib:libavutil.so\n";

@@ -521,10 +521,8 @@ int Player::paintClean()
     return 0;
 }
 
-int Player::setSound(bool on)
+int Player::setSound(bool)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_sound = on;
     return 0;
 }
 

@@ -49,15 +49,15 @@ public:
     int showRect(const __tagQdRect* rect);
     int snapshot(const std::string& path);
     int refresh();
-    int pause(bool paused);
+    virtual int pause(bool paused);
     int oneByOne();
     int setWindowMode(int mode);
     int setLookAt(int window, const _AV_LOOKAT_PARAM& lookAt);
     int paintShapes(const __tagQdPaintParam* shapes, int count);
     int paintClean();
-    // Sound output: audio frames are accepted and not decoded, so this only
-    // records the switch.
-    int setSound(bool on);
+    // Opens or closes the sound. A file player has none to play: it only
+    // says yes.
+    virtual int setSound(bool on);
     // Called by close before shutdown, off the worker, once no more frames
     // can arrive.
     virtual void beforeClose() {}
@@ -144,7 +144,6 @@ private:
     _AV_LOOKAT_PARAM m_lookAt{};
     std::optional<__tagQdRect> m_showRect;
     std::vector<__tagQdPaintParam> m_shapes;
-    bool m_sound = false;
     QdAvMessageCallback m_messageCallback = nullptr;
     void* m_messageUser = nullptr;
     QdAvDrawCallback m_drawCallback = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CodecIds.h"
 
+#include <Logsmith/Logsmith.h>
 #include <qd/QdBase.h>
 
 #include <algorithm>
@@ -38,9 +39,11 @@ bool StreamPlayer::open(const _AV_STREAM_INFO& info)
 
 int StreamPlayer::inputData(const uint8_t* data, int length, const _AV_FRAME_INFO* frame)
 {
-    // Audio is accepted and not played.
-    if (frame != nullptr && frame->mediaKind != 0)
+    if (frame != nullptr && frame->mediaKind != 0) {
+        if (frame->mediaKind == 1)
+            playSound(data, length, *frame);
         return 0;
+    }
     if (data == nullptr || length <= 0) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_prefix.clear();
@@ -99,8 +102,72 @@ int StreamPlayer::queueFrame(std::unique_lock<std::mutex>& lock, Packet packet)
     return 0;
 }
 
+void StreamPlayer::playSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame)
+{
+    if (data == nullptr || length <= 0)
+        return;
+    std::shared_ptr<StreamSound> sound;
+    {
+        std::lock_guard<std::mutex> lock(m_soundMutex);
+        sound = m_sound;
+    }
+    if (!sound)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_paused || m_speed != 1.0)
+            return;
+    }
+    sound->feed(frame.audioCodec, frame.sampleRate, data, length);
+}
+
+void StreamPlayer::clearSound()
+{
+    std::lock_guard<std::mutex> lock(m_soundMutex);
+    if (m_sound)
+        m_sound->clear();
+}
+
+int StreamPlayer::setSound(bool on)
+{
+    if (!on) {
+        std::shared_ptr<StreamSound> closing;
+        std::lock_guard<std::mutex> lock(m_soundMutex);
+        closing.swap(m_sound);
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(m_soundMutex);
+    if (m_sound)
+        return 0;
+    auto sound = std::make_shared<StreamSound>();
+    std::string error;
+    if (!sound->open(m_playback ? "playback sound" : "live sound", error)) {
+        Jw_Write_Log(300, __FUNCTION__, "the sound cannot be opened: %s", error.c_str());
+        return -1;
+    }
+    m_sound = std::move(sound);
+    return 0;
+}
+
+int StreamPlayer::setSpeed(long step)
+{
+    int result = Player::setSpeed(step);
+    if (result == 0 && step != 0)
+        clearSound();
+    return result;
+}
+
+int StreamPlayer::pause(bool paused)
+{
+    int result = Player::pause(paused);
+    if (paused)
+        clearSound();
+    return result;
+}
+
 int StreamPlayer::resetBuffer()
 {
+    clearSound();
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.clear();

@@ -13,11 +13,15 @@
 // A playback stream (one with a start time) is shown at the pace of its
 // time stamps times the speed and may decode with frame threads; a live
 // stream is shown as fast as it arrives.
+//
+// Audio frames are played while the sound is open, as they arrive, and only
+// at normal speed and not paused: other speeds have no sound.
 #pragma once
 
 #include "ParameterSetStore.h"
 #include "Player.h"
 #include "StreamRecorder.h"
+#include "StreamSound.h"
 #include "VideoDecoder.h"
 
 #include <NalUnits.h>
@@ -47,6 +51,10 @@ public:
     int startRecord(const __tagQdExportRecordParam* record, int partSeconds) override;
     int stopRecord() override;
     int resetBuffer() override;
+    int setSpeed(long step) override;
+    int pause(bool paused) override;
+    // Fails, with a log line, when there is no sound server to play to.
+    int setSound(bool on) override;
     // While playing, an end of stream still queued is shown first (a codec
     // change closes the player right after it).
     void beforeClose() override;
@@ -65,6 +73,8 @@ private:
     };
 
     int queueFrame(std::unique_lock<std::mutex>& lock, Packet packet);
+    void playSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame);
+    void clearSound();
     void record(const Packet& packet);
     void decodePacket(const Packet& packet, std::vector<FramePtr>& frames);
     // drained: the pictures a drain gave out.
@@ -110,6 +120,8 @@ private:
     bool m_recordSeeded = false;
     std::unique_ptr<ParameterSetStore> m_parameterSets;
     int m_partSeconds = 0;
+    std::mutex m_soundMutex;           // the sound, while open
+    std::shared_ptr<StreamSound> m_sound;
 };
 
 } // namespace avplayer

@@ -59,6 +59,21 @@ double SoundMeasure::dominantFrequency(const std::vector<int16_t>& samples, int 
     return best;
 }
 
+double SoundMeasure::toneLevelDbfs(const std::vector<int16_t>& samples, int rate, double frequency)
+{
+    if (samples.size() < 2 || rate <= 0)
+        return kSilenceDb;
+    const size_t n = samples.size();
+    std::vector<double> windowed(n);
+    for (size_t i = 0; i < n; ++i)
+        windowed[i] = samples[i] / 32768.0 * (0.5 - 0.5 * std::cos(2.0 * kPi * i / (n - 1)));
+    // A sine of peak a gives a Goertzel magnitude of a * n / 4 through the
+    // window (its coherent gain is a half).
+    double peak = 4.0 * std::sqrt(std::max(goertzelPower(windowed, frequency, rate), 0.0)) / n;
+    double rms = peak / std::sqrt(2.0);
+    return rms > 0.0 ? std::max(20.0 * std::log10(rms), kSilenceDb) : kSilenceDb;
+}
+
 std::vector<int16_t> SoundMeasure::loudestSpan(const std::vector<int16_t>& samples, int rate, int spanMs)
 {
     const size_t span = static_cast<size_t>(rate) * static_cast<size_t>(std::max(spanMs, 1)) / 1000;

@@ -105,10 +105,11 @@ int QdStreamDisplay::InputData(__tagQdDataParam* data)
         }
         TrackStream(header);
     }
-    bool key = FindNextKeyFrame(data);
+    bool video = qd::mediaKindOf(header) == 0;
+    bool key = video && FindNextKeyFrame(data);
     // The end of the stream reaches the player whatever it waits for: it
     // shows the pictures it still holds.
-    if (m_waitKeyFrame && !end) {
+    if (m_waitKeyFrame && video && !end) {
         if (!key)
             return -1;
         m_waitKeyFrame = false;
@@ -119,6 +120,7 @@ int QdStreamDisplay::InputData(__tagQdDataParam* data)
     std::memset(&frame, 0, sizeof(frame));
     frame.videoCodec = header.videoCodec;
     frame.audioCodec = m_streamInfo.audioCodec;
+    frame.sampleRate = video ? 0 : header.sampleRate;
     frame.frameType = qd::frameTypeOf(header);
     frame.keyFrame = key ? 1 : 0;
     frame.mediaKind = qd::mediaKindOf(header);
@@ -153,6 +155,19 @@ int QdStreamDisplay::PlayerCtrl(__tagQdPlayBackCtrl* control)
     return QDDisplay::PlayerCtrl(control);
 }
 
+int QdStreamDisplay::OpenSound()
+{
+    int result = QDDisplay::OpenSound();
+    m_soundOpen = result >= 0;
+    return result;
+}
+
+int QdStreamDisplay::CloseSound()
+{
+    m_soundOpen = false;
+    return QDDisplay::CloseSound();
+}
+
 int QdStreamDisplay::ResetPlayer(_AV_STREAM_INFO* info)
 {
     // The old player shows what it was given before it goes: an end of
@@ -177,6 +192,9 @@ int QdStreamDisplay::ResetPlayer(_AV_STREAM_INFO* info)
         QD_SetDrawCallBack(m_handle, DrawDispatcher, this);
     if (m_speedStep != 0)
         QD_SetSpeed(m_handle, m_speedStep);
+    // The sound opens again; with no sound server any more it is off.
+    if (m_soundOpen)
+        m_soundOpen = QD_OpenSound(m_handle) >= 0;
     if (HasPositionCallback())
         return QD_SetDecodeCallBack(m_handle, DecodeDispatcher, this);
     return played;

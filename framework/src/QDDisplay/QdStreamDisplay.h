@@ -1,6 +1,7 @@
 // A display fed frame by frame: opened from the stream header, reopened
-// when the video codec changes, and holding frames back after the player
-// asks for a key frame until one arrives.
+// when the video codec changes (the sound stays as it was), and holding
+// pictures back after the player asks for a key frame until one arrives.
+// Audio frames go on to the player meanwhile: they need no key frame.
 #pragma once
 
 #include "QDDisplay.h"
@@ -13,6 +14,8 @@ public:
     int StopPlay(__tagQdCodecContext* codec, __tagQdWindowContext* window) override;
     int CloseCodec() override;
     int PlayerCtrl(__tagQdPlayBackCtrl* control) override;
+    int OpenSound() override;
+    int CloseSound() override;
 
     int ResetPlayer(_AV_STREAM_INFO* info);
     // True for a frame decoding can start at again: one that carries a
@@ -34,4 +37,5 @@ private:
     uint32_t m_firstStamp = 0;
     uint32_t m_startTime = 0;
     long m_speedStep = 0;
+    bool m_soundOpen = false;
 };

@@ -107,8 +107,10 @@ int CZULCallbackRecord::CallbackDataFrame(char* data, long length, _QD_STREAM_IN
     header.height = m_streamInfo.height;
     if (kind == 0)
         header.videoCodec = static_cast<uint8_t>(info->videoCodec);
-    else if (kind == 1)
+    else if (kind == 1) {
         header.audioCodec = static_cast<uint8_t>(m_streamInfo.audioCodec);
+        header.sampleRate = info->sampleRate;
+    }
     return Append(std::move(record));
 }
 
@@ -186,9 +188,13 @@ bool CZULCallbackRecord::GetTimeOut(__tagQdDataParam* record)
     uint64_t now = GetNowTime();
     uint64_t last = m_lastVideoTime.load();
     uint64_t elapsed = now >= last ? now - last : last - now;
-    if (elapsed < static_cast<uint64_t>(m_interval.load()))
+    auto interval = static_cast<uint64_t>(m_interval.load());
+    if (elapsed < interval)
         return false;
-    m_lastVideoTime.store(now);
+    // On schedule, the next frame is due an interval after this one was:
+    // the time the thread takes to wake adds up no lag (the sound would run
+    // dry). Far behind (a pause, a stall), the schedule starts anew.
+    m_lastVideoTime.store(now >= last && elapsed < 2 * interval ? last + interval : now);
     return true;
 }
 
@@ -222,7 +228,8 @@ void CZULCallbackRecord::Repetition()
             }
         }
         if (m_held && GetTimeOut(&m_held->param)) {
-            if (m_callback != nullptr)
+            bool silenced = qd::mediaKindOf(m_held->param.header) == 1 && m_speed.load() != 0;
+            if (m_callback != nullptr && !silenced)
                 m_callback(m_channel, &m_held->param, m_user);
             std::printf("------------------Send Time:%d  Cur Frame ulTimeStamp:%d    Delay Time:%d---------------\n",
                         static_cast<int>(static_cast<uint32_t>(GetNowTime())),

@@ -3,7 +3,8 @@
 // them, and the object's thread hands them one by one to the host's data
 // callback, spacing video frames by an interval that follows the frame
 // rate and the playback speed (a power of two, -4 to 4). Pause, single
-// step and seek act on the queue.
+// step and seek act on the queue. Sound goes out at normal speed only: at
+// any other speed audio frames are dropped.
 #pragma once
 
 #include <qd/QdAccessPlugin.h>

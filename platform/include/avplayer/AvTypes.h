@@ -59,7 +59,8 @@ static_assert(std::is_standard_layout_v<_AV_STREAM_INFO> && std::is_trivially_co
 struct _AV_FRAME_INFO {
     uint16_t videoCodec;
     uint16_t audioCodec;
-    uint8_t reserved4[4];
+    uint16_t sampleRate;   // of an audio frame, from the frame header (0: the codec's usual rate)
+    uint8_t reserved6[2];
     uint32_t frameTime;    // filled by the player in decode callbacks
     uint16_t frameType;    // bits 2-6 of the frame header's kind word
     uint16_t keyFrame;     // 1 for a key frame (display only)
@@ -71,7 +72,8 @@ struct _AV_FRAME_INFO {
 static_assert(sizeof(_AV_FRAME_INFO) == 32);
 static_assert(offsetof(_AV_FRAME_INFO, videoCodec) == 0);
 static_assert(offsetof(_AV_FRAME_INFO, audioCodec) == 2);
-static_assert(offsetof(_AV_FRAME_INFO, reserved4) == 4);
+static_assert(offsetof(_AV_FRAME_INFO, sampleRate) == 4);
+static_assert(offsetof(_AV_FRAME_INFO, reserved6) == 6);
 static_assert(offsetof(_AV_FRAME_INFO, frameTime) == 8);
 static_assert(offsetof(_AV_FRAME_INFO, frameType) == 12);
 static_assert(offsetof(_AV_FRAME_INFO, keyFrame) == 14);

@@ -47,7 +47,19 @@ TEST(SoundMeasure, LevelPitchAndWhereTheSoundIs)
         std::vector<int16_t> samples = tone(c.frequency, c.amplitude, c.rate, 500);
         EXPECT_NEAR(sineLevel(c.amplitude), SoundMeasure::levelDbfs(samples), 0.1) << c.frequency;
         EXPECT_NEAR(c.frequency, SoundMeasure::dominantFrequency(samples, c.rate), 2.0) << c.frequency;
+        EXPECT_NEAR(sineLevel(c.amplitude), SoundMeasure::toneLevelDbfs(samples, c.rate, c.frequency), 0.5)
+            << c.frequency;
+        EXPECT_LT(SoundMeasure::toneLevelDbfs(samples, c.rate, c.frequency * 1.5), sineLevel(c.amplitude) - 40.0)
+            << c.frequency;
     }
+    // Two tones at once: each keeps its own level.
+    std::vector<int16_t> low = tone(400.0, 0.2, 16000, 500);
+    std::vector<int16_t> high = tone(600.0, 0.05, 16000, 500);
+    for (size_t i = 0; i < low.size(); ++i)
+        low[i] = static_cast<int16_t>(low[i] + high[i]);
+    EXPECT_NEAR(sineLevel(0.2), SoundMeasure::toneLevelDbfs(low, 16000, 400.0), 0.5);
+    EXPECT_NEAR(sineLevel(0.05), SoundMeasure::toneLevelDbfs(low, 16000, 600.0), 0.5);
+    EXPECT_EQ(-120.0, SoundMeasure::toneLevelDbfs(std::vector<int16_t>(1600, 0), 16000, 400.0));
     EXPECT_EQ(-120.0, SoundMeasure::levelDbfs(std::vector<int16_t>(1600, 0)));
     EXPECT_EQ(-120.0, SoundMeasure::levelDbfs({}));
     EXPECT_EQ(0.0, SoundMeasure::dominantFrequency({}, 16000));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -189,7 +190,10 @@ TEST_F(DisplayEntries, OpenedStreamDisplayLifeCycle)
     EXPECT_EQ(plugin().QdSetFisheyeLookAt(codec.get(), 0, &lookAt), 0);
     __tagQdPaintParam shape{};
     EXPECT_EQ(plugin().QdPaintShape(codec.get(), &shape, 1), 0);
-    EXPECT_EQ(plugin().QdOpenSound(codec.get()), 0);
+    // No sound server to play to: the sound stays off.
+    setenv("PULSE_SERVER", "unix:/nonexistent/wardex-no-sound", 1);
+    EXPECT_EQ(plugin().QdOpenSound(codec.get()), -1);
+    unsetenv("PULSE_SERVER");
     EXPECT_EQ(plugin().QdCloseSound(codec.get()), 0);
     EXPECT_EQ(plugin().QdSetPlayerMessageCallback(codec.get(), nullptr, nullptr), 0);
     EXPECT_EQ(plugin().QdStopRecord(codec.get()), 0);

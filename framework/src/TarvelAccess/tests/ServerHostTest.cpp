@@ -6,6 +6,8 @@
 #include "ServiceExports.h"
 
 #include <DeviceSim.h>
+#include <H264Clip.h>
+#include <TestPaths.h>
 #include <Hostkit/HostkitSetup.h>
 #include <AlarmLink.h>
 #include <ConfigStore.h>
@@ -157,7 +159,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_database.ready());
-        m_device.Settings().syntheticFrameSize = 3000;
+        ConfigureDevice();
         ASSERT_TRUE(m_device.Start());
         m_port = wardex_testing::FreeLoopbackPort();
         m_host = std::make_unique<ServerHost>(m_database, m_port, m_device.Port(), MaxUsers());
@@ -171,6 +173,7 @@ protected:
         EngineClock::SetOffset(0);
     }
     virtual int MaxUsers() { return 100; }
+    virtual void ConfigureDevice() { m_device.Settings().syntheticFrameSize = 3000; }
 
     TarvelImplment* Engine(const std::string& key)
     {
@@ -192,6 +195,18 @@ protected:
 class LimitedServerHostTest : public ServerHostTest {
 protected:
     int MaxUsers() override { return 1; }
+};
+
+// The device sends its clip with a tone beside the pictures.
+class SoundServerHostTest : public ServerHostTest {
+protected:
+    void ConfigureDevice() override
+    {
+        ASSERT_TRUE(m_clip.Load(testing_support::workDir() + "/media/clip_480p.h264"));
+        m_device.SetClip(m_clip);
+        m_device.Settings().sendAudio = true;
+    }
+    devicesim::H264Clip m_clip;
 };
 
 } // namespace
@@ -284,6 +299,40 @@ TEST_F(ServerHostTest, LiveStreamSurvivesARestartedServer)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(resumed.Entries().size(), stopped);
     again->Logout();
+}
+
+TEST_F(SoundServerHostTest, LiveSoundIsForwardedWithItsFormat)
+{
+    const std::string key = "E2E-SOUND";
+    Results results;
+    TarvelImplment* engine = Engine(key);
+    ASSERT_EQ(engine->Login("admin", kAdminPassword), 7);
+    ASSERT_EQ(engine->GetDevice(6, key, Results::Callback, &results), 0);
+    ASSERT_TRUE(results.Wait(1));
+    ASSERT_EQ(results.channels.size(), 1u);
+    zul_host::ChannelContext channel = zul_host::channelContext(results.channels[0]);
+    zul_host::DataLog data;
+    ASSERT_EQ(engine->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
+    ASSERT_TRUE(data.WaitForSize(60, 10000));
+    engine->RealPlayStop();
+    int video = 0;
+    int audio = 0;
+    for (const auto& entry : data.Entries()) {
+        const __tagQdStreamHeader& header = entry.record.header;
+        if (qd::mediaKindOf(header) == 0)
+            ++video;
+        if (qd::mediaKindOf(header) != 1)
+            continue;
+        ++audio;
+        // A-law at 8 kHz, a picture period of it.
+        EXPECT_EQ(header.audioCodec, 2);
+        EXPECT_EQ(header.sampleRate, 8000);
+        EXPECT_EQ(entry.record.length, 320);
+    }
+    // One sound frame after every picture.
+    EXPECT_GE(audio, video - 1);
+    EXPECT_GT(audio, 20);
+    engine->Logout();
 }
 
 TEST_F(ServerHostTest, WritesChangeTheRowsAndStoresRaiseTheirEvents)

@@ -189,6 +189,27 @@ TEST(Pacer, VideoFramesAreSpacedByTheIntervalAudioAndHeadersAreNot)
     EXPECT_GE(msBetween(held[0], held[3]), 900);
 }
 
+TEST(Pacer, SoundOnlyAtNormalSpeed)
+{
+    RunningPacer run;
+    run.pacer.SetFrameRate(100);
+    for (int speed : {1, -1, 4, 0}) {
+        run.log.Clear();
+        run.pacer.SetSpeed(speed);
+        push(run.pacer, kVideo);
+        push(run.pacer, kAudio);
+        push(run.pacer, kVideo);
+        ASSERT_TRUE(run.log.WaitForSize(2, 3000)) << speed;
+        std::this_thread::sleep_for(milliseconds(50));
+        std::vector<DataLog::Entry> sent = run.log.Entries();
+        size_t sounds = 0;
+        for (const DataLog::Entry& entry : sent)
+            sounds += kindOf(entry) == kAudio ? 1 : 0;
+        EXPECT_EQ(sounds, speed == 0 ? 1u : 0u) << "speed " << speed;
+        EXPECT_EQ(sent.size(), speed == 0 ? 3u : 2u) << "speed " << speed;
+    }
+}
+
 TEST(Pacer, PauseFillsTheQueueAndOneStepPassesOneVideoFrame)
 {
     RunningPacer run;

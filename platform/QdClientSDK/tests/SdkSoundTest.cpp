@@ -1,0 +1,223 @@
+// Sound through the client SDK's sound calls, with the device plug-in, the
+// display bridge and the player against the simulated device, heard on a
+// private PulseAudio null sink: an open stream sounds its channel's tone,
+// two open streams both tones, a closed one nothing; a playback sounds the
+// recording's tone at 1/1 and nothing at 2/1.
+#include "SdkTestSupport.h"
+
+#include <DeviceSimProcess.h>
+#include <PulseServer.h>
+#include <SinkRecorder.h>
+#include <SoundMeasure.h>
+
+#include <qd/QdRecords.h>
+
+#include <ctime>
+
+using namespace sdk_test;
+using namespace wardex_testing;
+
+namespace {
+
+// The simulated channels' tones (channel 0 and 1).
+constexpr double kTones[] = {400.0, 600.0};
+// A tone is there above the first level (the device sends it at -12 dB)
+// and absent below the second; silence is below the third.
+constexpr double kHeardDb = -30.0;
+constexpr double kAbsentDb = -50.0;
+constexpr double kSilenceDb = -60.0;
+constexpr const char* kDay = "2026-03-14";
+constexpr int kListenMs = 800;
+
+// The process's own sound goes to the test's server while one lives.
+class UseServer {
+public:
+    explicit UseServer(const std::vector<std::string>& environment)
+    {
+        for (const std::string& entry : environment) {
+            size_t equals = entry.find('=');
+            m_names.push_back(entry.substr(0, equals));
+            setenv(m_names.back().c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+    }
+    ~UseServer()
+    {
+        for (const std::string& name : m_names)
+            unsetenv(name.c_str());
+    }
+
+private:
+    std::vector<std::string> m_names;
+};
+
+// Client time of a moment of the device's day: the device counts its local
+// wall clock, the plug-in shifts by the client's zone.
+uint32_t clientTimeOf(const char* day, int secondsIntoDay)
+{
+    tm parts{};
+    strptime(day, "%Y-%m-%d", &parts);
+    time_t deviceMidnight = timegm(&parts);
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return static_cast<uint32_t>(deviceMidnight + secondsIntoDay - local.tm_gmtoff);
+}
+
+class SdkSound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!PulseServer::installed())
+            GTEST_SKIP() << "PulseAudio is not installed";
+        m_server = std::make_unique<PulseServer>();
+        ASSERT_TRUE(m_server->started());
+        m_use = std::make_unique<UseServer>(m_server->clientEnvironment());
+        m_ear = std::make_unique<SinkRecorder>(*m_server);
+        ASSERT_TRUE(m_ear->start());
+        ASSERT_TRUE(m_device.Start({"--clips", testing_support::workDir() + "/media/channels", "--channels", "2",
+                                    "--recordings", kDay}))
+            << m_device.Output();
+        SdkOptions options;
+        options.display = realDisplayPath();
+        options.device = testing_support::binDir() + "/libZULAccess.so";
+        m_sdk = std::make_unique<SdkRun>(options);
+        ASSERT_EQ(0, m_sdk->initResult());
+        __tagQdDeviceParam device = deviceRecord(QD_VENDER_QUENDRA, QD_DEVICE_TYPE_IPC, "127.0.0.1");
+        device.port = m_device.Port();
+        device.port2 = m_device.Port();
+        qd::writeText(device.password, "123456");
+        m_connection = QdSdkConnectDevice(&device, 1);
+        ASSERT_GT(m_connection, 0);
+        QdSdkSetEventCallback(m_connection, &EventLog::callback, &m_events);
+        ASSERT_EQ(0, QdSdkLoginDevice(m_connection));
+    }
+    void TearDown() override
+    {
+        for (int stream : m_live)
+            QdSdkStopRealplay(stream);
+        if (m_playback > 0)
+            QdSdkStopPlayback(m_playback);
+        if (m_connection > 0)
+            QdSdkDisConnectDevice(m_connection);
+        m_sdk.reset();
+        EXPECT_TRUE(m_device.Stop());
+        m_ear.reset();
+        m_use.reset();
+        if (m_server) {
+            EXPECT_TRUE(m_server->stop());
+        }
+    }
+
+    int startLive(int channel)
+    {
+        __tagQdChannelParam record = channelRecord("ch-" + std::to_string(channel), channel);
+        int stream = QdSdkRealplay(m_connection, &record);
+        EXPECT_GT(stream, 0);
+        EXPECT_EQ(0, QdSdkStartRealplay(stream));
+        m_live.push_back(stream);
+        return stream;
+    }
+
+    // The sound opens once the stream's first frame has opened its display.
+    static bool openSound(int stream)
+    {
+        return eventually([&] { return QdSdkOpenSound(stream) == 0; }, std::chrono::seconds(15));
+    }
+
+    // What the sink plays over the next kListenMs, once what was playing
+    // before has gone by.
+    std::vector<int16_t> listen()
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        size_t from = m_ear->samples().size();
+        size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * kListenMs / 1000;
+        eventually([&] { return m_ear->samples().size() >= want; });
+        std::vector<int16_t> all = m_ear->samples();
+        return std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+    }
+
+    static double level(const std::vector<int16_t>& heard, int channel)
+    {
+        return SoundMeasure::toneLevelDbfs(heard, SinkRecorder::kRate, kTones[channel]);
+    }
+
+    std::unique_ptr<PulseServer> m_server;
+    std::unique_ptr<UseServer> m_use;
+    std::unique_ptr<SinkRecorder> m_ear;
+    DeviceSimProcess m_device;
+    std::unique_ptr<SdkRun> m_sdk;
+    EventLog m_events;
+    int m_connection = -1;
+    std::vector<int> m_live;
+    int m_playback = -1;
+};
+
+} // namespace
+
+TEST_F(SdkSound, LiveStreamsSoundTheirChannelsWhileOpen)
+{
+    int streams[] = {startLive(0), startLive(1)};
+    ASSERT_TRUE(m_events.waitFor(qd::stream_event::Started, 2, std::chrono::seconds(15)));
+    ASSERT_TRUE(openSound(streams[0]));
+    ASSERT_TRUE(openSound(streams[1]));
+    QdSdkCloseSound(streams[1]);
+    struct Step {
+        const char* what;
+        bool open[2];
+    } steps[] = {
+        {"channel 0 open", {true, false}},
+        {"both open", {true, true}},
+        {"channel 1 open", {false, true}},
+        {"both closed", {false, false}},
+    };
+    for (const Step& step : steps) {
+        for (int channel = 0; channel < 2; ++channel) {
+            if (step.open[channel])
+                EXPECT_EQ(0, QdSdkOpenSound(streams[channel])) << step.what;
+            else
+                QdSdkCloseSound(streams[channel]);
+        }
+        std::vector<int16_t> heard = listen();
+        for (int channel = 0; channel < 2; ++channel) {
+            if (step.open[channel]) {
+                EXPECT_GT(level(heard, channel), kHeardDb) << step.what << ", channel " << channel;
+            } else {
+                EXPECT_LT(level(heard, channel), kAbsentDb) << step.what << ", channel " << channel;
+            }
+        }
+        if (!step.open[0] && !step.open[1]) {
+            EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.what;
+        }
+    }
+}
+
+TEST_F(SdkSound, PlaybackSoundsAtNormalSpeedOnly)
+{
+    // A minute into the day's first recording (50 minutes long).
+    uint32_t start = clientTimeOf(kDay, 60);
+    __tagQdChannelParam channel = channelRecord("ch-0", 0);
+    __tagQdPlayBackParam playback = playbackRecord(start, start + 86400);
+    m_playback = QdSdkPlayback(m_connection, &channel, &playback);
+    ASSERT_GT(m_playback, 0);
+    ASSERT_EQ(0, QdSdkStartPlayback(m_playback));
+    ASSERT_TRUE(m_events.waitFor(qd::stream_event::Started, 1, std::chrono::seconds(15)));
+    ASSERT_TRUE(openSound(m_playback));
+    struct Step {
+        const char* speed;
+        bool heard;
+    } steps[] = {{"1/1", true}, {"2/1", false}, {"1/1", true}};
+    for (const Step& step : steps) {
+        __tagQdPlayBackCtrl control;
+        qd::zeroFill(control);
+        qd::writeText(control.playbackId, qd::readText(playback.playGuid));
+        control.code = qd::playback_ctrl::Speed;
+        qd::writeText(control.speed, step.speed);
+        EXPECT_GE(QdSdkPlaybackControl(m_connection, nullptr, 0, &channel, &control), 0) << step.speed;
+        std::vector<int16_t> heard = listen();
+        if (step.heard) {
+            EXPECT_GT(level(heard, 0), kHeardDb) << step.speed;
+        } else {
+            EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.speed;
+        }
+    }
+}
