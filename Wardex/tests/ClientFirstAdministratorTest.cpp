@@ -288,10 +288,11 @@ TEST_F(ClientFirstAdministratorTest, AnUnreadableUserTableOffersNoFirstLogin)
     EXPECT_FALSE(m_client->screenshot(m_dialog, "unreadable-dialog").empty());
     EXPECT_EQ("", iniValue(params(), "userData", "showGuide"));
 
-    // No repeat field to fill: Return is an ordinary login, which the
-    // server refuses, not an administrator's password check.
+    // No repeat field to fill: Return is an ordinary login, not an
+    // administrator's password check; the server cannot verify it and says
+    // so rather than call the password wrong.
     ASSERT_TRUE(m_driver->typeLogin(m_dialog, LoginInput(kChief, kChiefPassword), "unreadable-typed", kUserFieldY));
-    EXPECT_EQ("Information\tAuthenticate Failed,Please Check the User or Password",
+    EXPECT_EQ("Information\tUnexpected Error,Code:10",
               m_driver->answerBox(1, 30s, "unreadable-login-box"));
     EXPECT_EQ(m_client->window(LoginDialogDriver::kMainTitle, 0ms), 0u);
 }
