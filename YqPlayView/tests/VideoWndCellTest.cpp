@@ -2,6 +2,7 @@
 // and snapshots, sound and PTZ, status marks, notifications, user stop, the
 // view item it edits.
 #include "TileFixture.h"
+#include "VideoWndPlayWidget.h"
 #include "VideoWndProperty.h"
 #include "VideoWndTitleBar.h"
 
@@ -553,4 +554,44 @@ TEST_F(VideoWndCell, TitleBarNamesTheChannelAndACarouselsTile)
     // Names and addresses from the server are text, not markup.
     EXPECT_EQ(Qt::PlainText, tile->infoLabel()->textFormat());
     EXPECT_EQ(Qt::PlainText, tile->titleBar()->findChild<QLabel*>()->textFormat());
+}
+
+TEST_F(VideoWndCell, LayoutKeepsThePicturesAspectBelowTheTitleBar)
+{
+    struct Case {
+        double scale;
+        QSize tile;
+        QRect picture;
+    };
+    const Case cases[] = {
+        {1.0, {400, 215}, {0, 15, 400, 200}},
+        {0.56, {400, 215}, {144, 15, 112, 200}},
+        {0.56, {100, 415}, {0, 126, 100, 178}},
+        {1.78, {400, 415}, {0, 103, 400, 224}},
+        {1.78, {400, 115}, {111, 15, 178, 100}},
+    };
+    VideoWnd* tile = newTile(YQ::RealPlayTab);
+    for (const Case& c : cases) {
+        tile->setScale(c.scale);
+        tile->resize(c.tile);
+        tile->adjustPos();
+        EXPECT_EQ(c.picture, tile->playWidget()->geometry()) << c.scale << " " << c.tile.width() << "x" << c.tile.height();
+        EXPECT_EQ(c.picture, tile->infoLabel()->geometry());
+        EXPECT_EQ(QRect(0, 0, c.tile.width(), 15), tile->titleBar()->geometry());
+    }
+    // Stretching fills the area whatever the cell's aspect.
+    tile->setStreach(true);
+    EXPECT_EQ(QRect(0, 15, 400, 100), tile->playWidget()->geometry());
+    tile->setScale(0);
+    tile->setStreach(false);
+    EXPECT_EQ(QRect(111, 15, 178, 100), tile->playWidget()->geometry()) << "a scale of 0 is ignored";
+
+    // A preview has no title bar and no letterbox.
+    VideoWnd* preview = newTile(YQ::RealPlayTab, false);
+    preview->setVideoWndType(VideoWnd::PreviewTile);
+    preview->setScale(0.56);
+    preview->resize(400, 215);
+    preview->adjustPos();
+    EXPECT_TRUE(preview->titleBar()->isHidden());
+    EXPECT_EQ(QRect(0, 0, 400, 215), preview->playWidget()->geometry());
 }
