@@ -459,3 +459,31 @@ TEST_F(VideoWndStream, AStopDuringASlowConnectWaitsForTheWorker)
     waitForDeletes();
     EXPECT_FALSE(alive);
 }
+
+TEST_F(VideoWndStream, CloudCamerasBehindTheServerAreReachedDirectlyWhereThePlayAllows)
+{
+    struct Case {
+        const char* what;
+        YQ::TabType tab;
+        __enumQdSearchMode mode;
+        int records;
+    };
+    const Case cases[] = {
+        {"live", YQ::RealPlayTab, QD_SEARCH_MODE_BY_TIME, 1},
+        {"recorder playback", YQ::PlayBackTab, QD_SEARCH_MODE_BY_FILE, 1},
+        {"normal playback", YQ::PlayBackTab, QD_SEARCH_MODE_BY_TIME, 2},
+    };
+    for (const Case& c : cases) {
+        yqPlayController(nullptr)->setPlaybackMode(c.mode);
+        VideoWnd* tile = newTile(c.tab);
+        tile->setNode(channelNode("ch-p"), nullptr);
+        EXPECT_EQ(c.records, tile->deviceCount()) << c.what;
+        EXPECT_EQ("dev-p2p", std::string(tile->deviceParams()[c.records - 1].guid)) << c.what;
+        tile->safeDelete();
+        waitForDeletes();
+    }
+    // Other cameras behind the server keep both records.
+    VideoWnd* tile = newTile(YQ::RealPlayTab);
+    tile->setNode(channelNode("ch-1"), nullptr);
+    EXPECT_EQ(2, tile->deviceCount());
+}
