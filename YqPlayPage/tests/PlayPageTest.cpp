@@ -34,7 +34,7 @@ YQ::_NOTIFY_PARAM openView(const CTreeNodeInfo* node)
 
 } // namespace
 
-TEST(PlayPage, HasAViewFillingItThatRecordsItsLayouts)
+TEST(PlayPage, HasAViewFillingItThatTakesItsLayouts)
 {
     PlayPage page;
     EXPECT_EQ(1, page.pageData().pageType);
@@ -49,11 +49,12 @@ TEST(PlayPage, HasAViewFillingItThatRecordsItsLayouts)
 
     EXPECT_EQ(-1, view->layoutType());
     EXPECT_EQ(-1, view->layoutTypeProperty());
-    view->setLayoutType(1, 4);
-    view->setLayoutType(3, 0);
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 4}, {3, 0}}), view->layoutCalls());
+    view->setLayoutType(QD_LAYOUT_2X2, QD_ASPECT_1_1);
+    EXPECT_EQ(4, view->numToShow());
+    view->setLayoutType(QD_LAYOUT_2X3, QD_ASPECT_4_3);
     EXPECT_EQ(3, view->layoutType());
     EXPECT_EQ(0, view->layoutTypeProperty());
+    EXPECT_EQ(6, view->numToShow());
 }
 
 TEST(PlayPage, AnOpenedViewNodeNamesThePageOtherNodesDoNot)
