@@ -1,5 +1,7 @@
 #include "ExportModel.h"
 
+#include "SafeFileName.h"
+
 #include <qd/QdClientSDK.h>
 #include <qd/QdEvents.h>
 #include <sharedata/CClient.h>
@@ -21,21 +23,6 @@ constexpr int kColumns = 7;
 constexpr int kTimerMs = 1000;
 constexpr int kNextAfterErrorMs = 200;
 constexpr int kMaxNameSuffix = 9999;
-
-// A folder named after a channel (server data) stays one plain component
-// inside the save path: separators and control characters become "_", and
-// "." or ".." are no names.
-QString safeFileNameComponent(const QString& name)
-{
-    QString safe = name;
-    for (QChar& c : safe) {
-        if (c == '/' || c == '\\' || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = '_';
-    }
-    if (safe == "." || safe == "..")
-        safe = "_";
-    return safe;
-}
 
 bool isP2PDevice(const __tagQdDeviceParam& device)
 {
@@ -262,7 +249,7 @@ bool ExportModel::createFullFileName(YQ::_EXPORT_TASK* task)
     QString folder = task->SavePath;
     if (!folder.endsWith(separator))
         folder += separator;
-    folder += safeFileNameComponent(QString::fromStdString(qd::readText(task->ChannelParam.name)));
+    folder += SafeFileName::component(QString::fromStdString(qd::readText(task->ChannelParam.name)));
     if (!folder.endsWith(separator))
         folder += separator;
     if (!QDir(folder).exists() && !QDir().mkpath(folder))

@@ -1,0 +1,325 @@
+// The video tile: the window a layout cell, the carousel window, the hot-spot
+// window and the preview player host for one camera channel. It looks the
+// channel's devices up, connects them on a worker thread, logs in, opens a
+// live or recorded stream through the client SDK onto its own native play
+// surface and answers the stream's events. GUI thread only, except the three
+// SDK callbacks, which touch no widget.
+#pragma once
+
+#include "IChild.h"
+#include "VideoWndInfo.h"
+#include "YqPlayViewGlobal.h"
+
+#include <AutoHideSupportWidget.h>
+#include <YqMetaTypes.h>
+
+#include <qd/QdRecords.h>
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+
+class ConnectDeviceThread;
+class PlayController;
+class QDateTime;
+class QEventLoop;
+class QLabel;
+class QMenu;
+class QTimer;
+class VideoWndMacToolBar;
+class VideoWndMenu;
+class VideoWndPlayWidget;
+class VideoWndTitleBar;
+
+namespace YQ {
+enum PlayType : int32_t {
+    RealPlay = 0, // live stream
+    PlayBack = 1, // recorded stream
+};
+} // namespace YQ
+
+class YQPLAYVIEW_EXPORT VideoWnd : public AutoHideSupportWidget, public IChild
+{
+    Q_OBJECT
+    Q_INTERFACES(IClientUiElement)
+
+public:
+    enum VideoWndType {
+        CellTile = 0,     // a cell's tile, also the hot-spot window's
+        CarouselTile = 1, // only the title differs
+        PreviewTile = 3,  // no title bar, no reconnection, no heartbeat, playback at 2/1
+    };
+
+    // The overlay texts; the numbers are fixed.
+    enum InfoType {
+        InfoNotStart = 0,
+        InfoStop = 1,
+        InfoConnecting = 2,
+        InfoConnectionTerminated = 3,
+        InfoConnectionSuccess = 4,
+        InfoConnectionFailed = 5,
+        InfoReconnecting = 6,
+        InfoReconnectFailed = 7,
+        InfoLoginOk = 8,
+        InfoLoginFailed = 9,
+        InfoDeviceError = 10,
+        InfoStreamStarting = 11,
+        InfoStreamStartOk = 12,
+        InfoStreamStartFailed = 13,
+        InfoStreamClosed = 14,
+        InfoNoRealPlayRight = 15,
+        InfoNoPlayBackRight = 16,
+        InfoNoChannelRealPlayRight = 17,
+        InfoNoChannelPlayBackRight = 18,
+        InfoChannelDisabled = 19,
+        InfoNoVideoData = 20,
+        InfoNoVideo = 21,
+    };
+
+    // Delay of the automatic reconnection and period of the playback
+    // heartbeat, in milliseconds.
+    static constexpr int kReconnectMs = 20000;
+    static constexpr int kHeartbeatMs = 20000;
+
+    // withBars: the tile has its context menu, compact tool bar and own play
+    // controller (cells and the hot-spot window pass true).
+    explicit VideoWnd(bool withBars, QWidget* parent = nullptr);
+    // Destroy through safeDelete, never directly while a connect may run.
+    ~VideoWnd() override;
+
+    // Cell window interface.
+    void preSetTab() override;
+    void setTab(YQ::TabType tab) override;
+    void setState(YQ::StateType state) override;
+    void init(YQ::TabType tab, YQ::StateType state, void* view) override;
+    void unInit(void* view) override;
+    void setNotify(const YQ::_NOTIFY_PARAM* notification) override;
+    void setEvent(const QD_EVENT_INFO* event, int eventNum, int channelIndex) override;
+    QMenu* menu() override;
+    void setClicked(bool clicked) override;
+    void setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode) override;
+    bool canDrop(CTreeNodeInfo* node) override;
+    bool canDragMove() override;
+    bool createNewWhenStateChanged(YQ::StateType state) override;
+    bool createNewWhenTabChanged(YQ::TabType tab) override;
+    QWidget* createPropertyWidget() override;
+    YQ::_VIDEO_WND_INFO* info() override;
+    void setScale(double scale) override;
+    void setMax(bool max) override;
+    void setPos(int x, int y, int w, int h) override;
+    void setShow(bool show) override;
+    void safeDelete() override;
+    int type() override;
+    void updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason) override;
+
+    // Kind and stream of the tile.
+    void setVideoWndType(VideoWndType type);
+    VideoWndType videoWndType() const { return _videoWndType; }
+    void setDefaultBitStream(__enumQdStreamType type);
+    int defaultStreamType() const { return _defaultStreamType; }
+    // The property panel's choice: the next connection asks for it.
+    void setRequestedStreamType(int type);
+    YQ::PlayType playType() const { return _playType; }
+
+    // Starting and stopping.
+    void startRealPlay(char* channelGuid, __enumQdStreamType type);
+    void startPlayBack(char* channelGuid, unsigned int startTime);
+    void autoStart();
+    void autoStop();
+    void stopAll(bool showStopText);
+    bool canStopNow() const;
+    bool isAllStop() const;
+    bool isBreaking() const { return _isBreaking; }
+    bool isPlaying() const { return _isPlaying; }
+    void connectDevice();
+    void reconnect();
+    void showInfoText(InfoType type);
+    void autoUpdate();
+
+    // Playback control.
+    void playControl(YQ::PlayControlType type);
+    void pause();
+    void resume();
+    void nextFrame();
+    void speedTo(YQ::PlaySpeed speed);
+    void positionTo(unsigned int time);
+    void synchronizePlay();
+    void setPlayBackStartTime(unsigned int time);
+    void enterIndependentPlay();
+    void quitIndependentPlay();
+    int playBackPlayingTime() const { return _playBackPlayingTime.load(); }
+
+    // Local recording and snapshot.
+    void startLocalRecord();
+    void stopLocalRecord(int reason);
+    void snapshot();
+
+    // Sound, talk, PTZ, channel status.
+    void openSpeaker();
+    void closeSpeaker();
+    void openMicrophone();
+    void closeMicrophone();
+    void ptzControl(const QD_PTZ_PARAM* param);
+    void getAlarmInfo(char* channelGuid);
+    void getRecordStatus(char* channelGuid);
+    // Leaves text unchanged without a stream.
+    void calcBitRate(QString& text);
+    void refreshWindow();
+
+    // User stop and notifications.
+    void enterUserStop();
+    void quitUserStop();
+    bool canAcceptNotify(const YQ::_NOTIFY_PARAM* notification) const;
+    void updateTitleBar();
+
+    // Display: zoom, stretch, fisheye, layout.
+    void setDisplayRect(double zoomTimes, const QPoint& centre);
+    void setStreach(bool stretch);
+    void fisheyePtzControl(const QD_PTZ_PARAM* ptz);
+    bool isFisheye() const;
+    int playWidgetW() const;
+    int playWidgetH() const;
+    void adjustPos();
+
+    // What the bars, the pages and tests read.
+    const QD_CHANNEL_PARAM& channelParam() const { return _channelParam; }
+    QString channelName() const;
+    const QD_DEVICE_PARAM* deviceParams() const { return _deviceParams; }
+    int deviceCount() const { return _deviceCount; }
+    const QD_PLAYBACK_PARAM& playBackParam() const { return _playBackParam; }
+    YQ::PlaySpeed playSpeed() const { return _playSpeed; }
+    int streamHandle() const { return _streamHandle; }
+    int connectHandle() const { return _connectHandle; }
+    int windowHandle() const { return _windowHandle; }
+    bool isUserStop() const { return _isUserStop; }
+    bool isIndependentPlay() const { return _isIndependentPlay; }
+    bool isLocalRecording() const { return _isLocalRecording; }
+    QString localRecordFile() const { return _localRecordFile; }
+    bool isServerRecording() const { return _isServerRecording; }
+    bool isAlarm() const { return _isAlarm; }
+    bool isSpeakerOpen() const { return _isSpeakerOpen; }
+    bool isMicrophoneOpen() const { return _isMicrophoneOpen; }
+    bool isNoData() const { return _isNoData.load(); }
+    bool isConnectDirectly() const { return _isConnectDirectly; }
+    bool isZoomMode() const { return _isZoomMode; }
+    int fisheyeMode() const { return _fisheyeMode; }
+    QLabel* infoLabel() const { return _infoLabel; }
+    VideoWndPlayWidget* playWidget() const { return _playWidget; }
+    VideoWndTitleBar* titleBar() const { return _titleBar; }
+    PlayController* ownPlayController() const { return _playController; }
+    QTimer* reconnectTimer() const { return _reconnectTimer; }
+    QTimer* heartbeatTimer() const { return _heartbeatTimer; }
+
+    // Tests: replaces the blocking 800 ms pause of a main or sub stream
+    // switch; an empty function restores it.
+    static void setStreamSwitchPause(std::function<void()> pause);
+
+signals:
+    void streamEventReceived(int eventType);
+
+public slots:
+    void onControlButtonClicked(int btn, int operation);
+    void onZoomButtonClicked(int, int);
+    void onPlayRectChanged(double xRatio, double yRatio, double zoomTimes);
+    void onToolBarIsHided(bool hide);
+    void onToolBarBtnClicked(int actionType, void* param = nullptr);
+    void onTimeLineDateTimeChanged(const QDateTime& dt, bool bReset);
+    void onTimeLineDragMoved();
+    void onTimeLineDragMovingStop();
+    void onTimeLineCalendarAboutToShow();
+    void onTimeLineCalendarHaveBeenHidden();
+    void onMenuAboutToShow();
+    void onMenuAboutToHide();
+    void onHeartbeatTimeout();
+    void onReconnectTimeout();
+    void onPlayControlTypeChanged(YQ::PlayControlType type);
+    void onConnectDeviceFinished();
+    void onStreamEventReceived(int eventType);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static int callbackStreamEvent(QD_EVENT_INFO* event, int eventNum, int channelIndex, void* user);
+    static void callbackVideoDraw(void* drawingContext, void* user);
+    static int callbackPlaybackPosition(QD_POSITION_PARAM* position, void* user);
+
+    bool getDeviceInfo(char* channelGuid, bool connectDirectly);
+    bool getDeviceInfo(CTreeNodeInfo* node);
+    bool isConnectDirectly();
+    bool isGetDeviceInfoOk() const;
+    void openRealPlayStream();
+    void openPlayBackStream();
+    void setPlaying(bool playing);
+    void switchStream(int streamType, bool pause);
+    void setFisheyeMode(int mode, int viewCount);
+    void setDisplayScale(int value);
+    bool sendPlayBackControl(QD_PLAYBACK_CTRL& control, int code);
+    QString channelFolder(bool snapshotRoot);
+    QString deviceAddress() const;
+    QPoint tipPoint() const;
+    double getScale_helper() const;
+    void updateDisplayRect();
+    void adjustDisplayRect();
+    PlayController* viewController() const;
+
+    VideoWndTitleBar* _titleBar = nullptr;
+    VideoWndPlayWidget* _playWidget = nullptr;
+    QLabel* _infoLabel = nullptr;
+    VideoWndMenu* _menu = nullptr;
+    VideoWndMacToolBar* _macToolBar = nullptr;
+    ConnectDeviceThread* _connectThread = nullptr;
+
+    QD_DEVICE_PARAM _deviceParams[2];
+    int _deviceCount = 2;
+    QD_CHANNEL_PARAM _channelParam;
+    QD_PLAYBACK_PARAM _playBackParam;
+    std::atomic<int> _playBackPlayingTime{0};
+    int _defaultStreamType = 1;
+    int _fisheyeMode = 0;
+    int _fisheyeViewCount = 1;
+    int _fisheyeSelectedView = -1;
+    YQ::_VIDEO_WND_INFO _videoWndInfo;
+    YQ::PlaySpeed _playSpeed = YQ::PlaySpeed1_1;
+    YQ::PlayType _playType = YQ::RealPlay;
+    bool _isPlaying = false;
+    int _windowHandle = -1;
+    int _streamHandle = -1;
+    int _connectHandle = -1;
+
+    bool _isZoomMode = false;
+    double _zoomTimes = 1.0;
+    double xRatio = 0.0;
+    double yRatio = 0.0;
+    QRect _playRect;
+    QPoint _lastPoint;
+
+    bool _isBreaking = false;
+    bool _isUserStop = false;
+    bool _isIndependentPlay = false;
+    bool _isServerRecording = false;
+    bool _isLocalRecording = false;
+    QString _localRecordFile;
+    bool _isAlarm = false;
+    bool _isSpeakerOpen = false;
+    bool _isMicrophoneOpen = false;
+    bool _resumeLocalRecord = false;
+    bool _isConnectFinished = true;
+    bool _isConnectDirectly = false;
+    VideoWndType _videoWndType = CellTile;
+    QTimer* _heartbeatTimer = nullptr;
+    QTimer* _reconnectTimer = nullptr;
+    std::atomic<bool> _isNoData{false};
+    PlayController* _playController = nullptr;
+    QObject* _view = nullptr;
+    double _streachScale = -1.0;
+    // The nested loop of a stop that waits for the connect worker.
+    QEventLoop* _stopWait = nullptr;
+};
