@@ -6,6 +6,7 @@
 #include "ImageWnd.h"
 #include "LoopPlayWnd.h"
 #include "PlayView.h"
+#include "VideoWnd.h"
 #include "VideoWndInfo.h"
 #include "WebWnd.h"
 
@@ -56,6 +57,8 @@ void LayoutItem::setWindowMaker(WindowMaker maker)
 IChild* LayoutItem::makeDefaultWindow(int kind, LayoutItem* cell)
 {
     switch (kind) {
+    case QD_CAMERA_VIEW_ITEM:
+        return new VideoWnd(true, cell);
     case QD_WEB_VIEW_ITEM:
         return new WebWnd(cell);
     case QD_PICTURE_VIEW_ITEM:
@@ -536,6 +539,8 @@ void LayoutItem::createNewChildByDrop(CTreeNodeInfo* node)
         notifyPropertyWidgetChanged();
         return;
     }
+    if (auto* tile = dynamic_cast<VideoWnd*>(_child))
+        tile->setDefaultBitStream(static_cast<__enumQdStreamType>(getDefaultBitStream()));
     initNewChild(node);
     if (_state == YQ::SettingState)
         updateChildViewItemNode(YQ::NotifyItemUpdate24, node);

@@ -89,7 +89,7 @@ public:
     {
         ClientParams::setDefaultFolder(m_params.path());
         LayoutItem::setWindowMaker([this](int kind, LayoutItem* cell) -> IChild* {
-            if (kind != QD_CAMERA_VIEW_ITEM)
+            if (kind != QD_CAMERA_VIEW_ITEM || !fakeTiles)
                 return LayoutItem::makeDefaultWindow(kind, cell);
             auto* tile = new FakeWnd(kind, cell);
             tiles.push_back(tile);
@@ -152,6 +152,8 @@ public:
     }
 
     PlayView* view = nullptr;
+    // False: camera cells get the real tile.
+    bool fakeTiles = true;
     std::vector<FakeWnd*> tiles;
     std::function<void(FakeWnd*)> onTile;
     std::vector<Sent> sent;

@@ -8,6 +8,7 @@
 #include <LayoutItem.h>
 #include <PlayView.h>
 #include <TreeNodeDrag.h>
+#include <VideoWnd.h>
 #include <VideoWndInfo.h>
 
 #include <QCheckBox>
@@ -114,6 +115,27 @@ TEST(LayoutItemWindows, BigCellsAskForTheMainStream)
     for (const Case& c : cases) {
         view.setLayoutType(static_cast<__enumQdViewLayoutType>(c.layout), QD_ASPECT_1_1);
         EXPECT_EQ(c.stream, view.item(c.index)->getDefaultBitStream()) << c.layout << "/" << c.index;
+    }
+}
+
+TEST(LayoutItemWindows, ADroppedCameraGetsATileAskingForItsCellsStream)
+{
+    std::vector<ItemSpec> items;
+    for (int i = 0; i < 20; ++i)
+        items.push_back({i, QD_EMPTY_VIEW_ITEM, ""});
+    GridWorld world({{"v", QD_LAYOUT_2P18, QD_ASPECT_1_1, 0, items}});
+    world.fakeTiles = false;
+    world.open("v");
+    struct Case {
+        int cell;
+        int stream;
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 0}, Case{2, 1}, Case{19, 1}}) {
+        world.view->item(c.cell)->setDropNode(world.channelNode("ch-1"));
+        auto* tile = dynamic_cast<VideoWnd*>(world.view->item(c.cell)->child());
+        ASSERT_NE(nullptr, tile) << "cell " << c.cell;
+        EXPECT_EQ(c.stream, tile->defaultStreamType()) << "cell " << c.cell;
+        EXPECT_EQ(tile->info(), world.view->getVideoWndInfo(c.cell));
     }
 }
 
