@@ -97,7 +97,8 @@ LayoutItem::LayoutItem(QWidget* parent) : QFrame(parent)
 
     _closeBtn = new QPushButton(this);
     _closeBtn->setProperty("buttonType", QStringLiteral("typeToolBtn"));
-    _closeBtn->setIcon(yqSkinMgr()->getPixmap(QStringLiteral("PlayView"), QStringLiteral("delete.png"), QSize(), -1, -1));
+    _closeBtn->setIcon(
+        yqSkinMgr()->getPixmap(QStringLiteral("PlayView"), QStringLiteral("delete.png"), QSize(), -1, -1));
     _closeBtn->setFixedSize(22, 22);
     _closeBtn->hide();
     connect(_closeBtn, &QPushButton::clicked, this, &LayoutItem::onCloseBtnClicked);

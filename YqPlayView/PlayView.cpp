@@ -226,8 +226,12 @@ void PlayView::unInit(void* pParam)
 {
     if (isViewCarouseling())
         stopViewCarousel();
+    // The windows' stops may turn the event loop: no view opens meanwhile.
+    const bool wasOpening = _openingView;
+    _openingView = true;
     for (LayoutItem* cell : _items)
         cell->unInit(pParam);
+    _openingView = wasOpening;
     setLayoutType(static_cast<__enumQdViewLayoutType>(-1), static_cast<__enumQdViewLayoutTypeProperty>(-1));
     _viewNode = nullptr;
     // The cells have dropped their selection marks; a later press on the

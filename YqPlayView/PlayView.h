@@ -57,7 +57,8 @@ public:
     int numToShow() const { return _numToShow; }
     double scale() const { return _scale; }
     LayoutItem* maxItem() const { return _maxItem; }
-    // True while a view is being opened (its cells cleared and filled).
+    // True while a view is being opened (its cells cleared and filled) or
+    // the grid's windows are stopped by unInit.
     bool isOpeningView() const { return _openingView; }
 
     void preSetTab() override;

@@ -110,7 +110,8 @@ public:
             item->itemKind = QD_EMPTY_VIEW_ITEM;
         } else if (reason->type == YQ::NotifyItemUpdate24) {
             item->itemKind = _kind;
-            if (const __tagQdChannelParam* channel = channelOf(static_cast<CTreeNodeInfo*>(const_cast<void*>(reason->data))))
+            auto* dropped = static_cast<CTreeNodeInfo*>(const_cast<void*>(reason->data));
+            if (const __tagQdChannelParam* channel = channelOf(dropped))
                 qd::writeText(item->channelGuid, qd::readText(channel->guid));
         }
         yqViewGroupListModel()->setDataChanged();

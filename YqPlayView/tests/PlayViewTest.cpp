@@ -187,7 +187,8 @@ TEST(PlayViewOpen, AViewFillsItsCellsByPositionAndReportsItsChannels)
 
 TEST(PlayViewOpen, DeletingTheShownViewClosesIt)
 {
-    GridWorld world({{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, cameras(1)}, {"w", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, cameras(1)}});
+    GridWorld world(
+        {{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, cameras(1)}, {"w", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, cameras(1)}});
     world.open("v");
     world.send(YQ::NotifyViewDeleting, world.viewNode("w"));
     EXPECT_EQ(world.viewNode("v"), world.view->viewNode());
@@ -398,6 +399,21 @@ TEST(PlayViewCarousel, TicksAndViewRequestsWaitWhileAStopWaitsForASlowConnect)
     EXPECT_EQ(world.viewNode("b"), world.view->viewNode());
     world.view->onCarouselTimerTimeout();
     EXPECT_EQ(world.viewNode("a"), world.view->viewNode());
+}
+
+TEST(PlayViewCarousel, AViewAskedForWhileTheGridStopsItsTilesIsNotOpened)
+{
+    GridWorld world(
+        {{"a", QD_LAYOUT_2X2, QD_ASPECT_1_1, 0, cameras(4)}, {"b", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, cameras(1)}});
+    world.open("a");
+    world.tileIn(1)->onStop = [&] { world.open("b"); };
+    world.view->unInit(world.view);
+    EXPECT_EQ(nullptr, world.view->viewNode());
+    EXPECT_EQ(0, world.view->numToShow());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(nullptr, world.view->item(i)->child());
+    world.open("b");
+    EXPECT_EQ(world.viewNode("b"), world.view->viewNode()) << "afterwards views open again";
 }
 
 TEST(PlayViewRouting, NotificationsReachAllCellsOrTheSelectedOneAsTheirCodeSays)
