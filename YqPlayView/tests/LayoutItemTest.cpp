@@ -42,8 +42,14 @@ struct NodeRelease {
 };
 using Node = std::unique_ptr<CTreeNodeInfo, NodeRelease>;
 
+// Web pages, pictures, carousels and hot spots carry a view item record;
+// other nodes are made without their record.
 Node itemNode(int type, const char* text = "")
 {
+    const bool itemRecord = type == TreeNodeType_HtmlPage || type == TreeNodeType_Image ||
+                            type == TreeNodeType_Carousel || type == TreeNodeType_Hotspot;
+    if (!itemRecord)
+        return Node(CTreeNodeInfo::CreateNode(type, nullptr, 0));
     QD_VIEW_ITEM_RECORD item;
     qd::zeroFill(item);
     qd::writeText(item.itemText, text);
