@@ -1,128 +1,1692 @@
 #include "VideoWnd.h"
 
+#include "BitRateText.h"
+#include "ChannelFolder.h"
+#include "LocalMediaNames.h"
+#include "VideoWndActionType.h"
+#include "VideoWndPlayWidget.h"
+#include "VideoWndProperty.h"
+#include "VideoWndTitleBar.h"
+
+#include <ClientParams.h>
+#include <ConnectDeviceThread.h>
+#include <PlayController.h>
+#include <QdRightHelper.h>
+#include <ViewGroupListModel.h>
+#include <YqLogic.h>
+#include <qd/QdClientSDK.h>
+#include <qd/QdEvents.h>
+#include <sharedata/CClient.h>
+#include <sharedata/CSystemInfo.h>
+#include <sharedata/CTreeNodeInfo.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QThread>
+#include <QTimer>
+#include <QWhatsThis>
+
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
-VideoWnd::VideoWnd(bool, QWidget* parent)
-    : AutoHideSupportWidget(parent)
+namespace {
+
+constexpr int kTitleHeight = 15;
+constexpr int kToolBarHeight = 40;
+constexpr int kSwitchPauseMs = 800;
+constexpr uint32_t kPlayBackSpanSeconds = 86400000;
+const char* const kSpeedTexts[] = {"1/8", "1/4", "1/2", "1/1", "2/1", "4/1", "8/1", "16/1"};
+const char* const kDirectStyle =
+    ".QLabel{background-color:transparent;color:yellow;font-size:18px;text-align:center;}";
+
+std::function<void()>& streamSwitchPause()
 {
-    std::memset(_deviceParams, 0, sizeof(_deviceParams));
-    std::memset(&_channelParam, 0, sizeof(_channelParam));
-    std::memset(&_playBackParam, 0, sizeof(_playBackParam));
-    _videoWndInfo.channelGuid = _channelParam.guid;
+    static std::function<void()> pause;
+    return pause;
 }
 
-VideoWnd::~VideoWnd() = default;
+// A GUID text of a record, always terminated, for calls that take char*.
+struct GuidText {
+    explicit GuidText(const char* field, size_t width = 48)
+    {
+        const std::string text = field != nullptr ? qd::readText(field, width) : std::string();
+        std::memcpy(value, text.data(), std::min(text.size(), sizeof(value) - 1));
+    }
+    char value[49] = {};
+    bool empty() const { return value[0] == '\0'; }
+};
 
-void VideoWnd::preSetTab() {}
-void VideoWnd::setTab(YQ::TabType tab) { IChild::setTab(tab); }
-void VideoWnd::setState(YQ::StateType state) { IChild::setState(state); }
+bool isRelayedCloudDevice(int type)
+{
+    return type == QD_DEVICE_TYPE_P2P_IPC || type == QD_DEVICE_TYPE_P2P_NVR || type == QD_DEVICE_TYPE_P2P_FISHEYE;
+}
+
+// Seconds since 1970 of a time from a page or a controller; false for an
+// invalid time or one out of the protocol's range.
+bool secondsOf(const QDateTime& time, unsigned int* seconds)
+{
+    if (!time.isValid())
+        return false;
+    const qint64 value = time.toSecsSinceEpoch();
+    if (value < 0 || value > static_cast<qint64>(UINT_MAX))
+        return false;
+    *seconds = static_cast<unsigned int>(value);
+    return true;
+}
+
+QString timeText(unsigned int seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString("yyyy-MM-dd HH:mm:ss");
+}
+
+} // namespace
+
+VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(parent)
+{
+    qd::zeroFill(_deviceParams[0]);
+    qd::zeroFill(_deviceParams[1]);
+    qd::zeroFill(_channelParam);
+    qd::zeroFill(_playBackParam);
+    _videoWndInfo.channelGuid = _channelParam.guid;
+
+    _titleBar = new VideoWndTitleBar(kTitleHeight, this);
+    _playWidget = new VideoWndPlayWidget(this);
+    _playWidget->setMouseTracking(true);
+    __tagQdWindowDesc window;
+    qd::zeroFill(window);
+    window.nativeWindow = reinterpret_cast<void*>(_playWidget->winId());
+    _windowHandle = QdSdkCreateWindow(&window);
+    _infoLabel = new QLabel(this);
+    _infoLabel->setObjectName("videoInfoLabel");
+    _infoLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    _infoLabel->setWordWrap(true);
+    // Addresses and names come from outside: never read as markup.
+    _infoLabel->setTextFormat(Qt::PlainText);
+    _infoLabel->hide();
+
+    if (withBars) {
+        _playController = new PlayController(this);
+        connect(_playController, &PlayController::playControlTypeChanged, this, &VideoWnd::onPlayControlTypeChanged);
+    }
+
+    _connectThread = new ConnectDeviceThread(this);
+    connect(_connectThread, &QThread::finished, this, &VideoWnd::onConnectDeviceFinished);
+    connect(this, &VideoWnd::streamEventReceived, this, &VideoWnd::onStreamEventReceived, Qt::QueuedConnection);
+
+    _playBackParam.playMode = QD_SEARCH_MODE_BY_TIME;
+
+    _heartbeatTimer = new QTimer(this);
+    connect(_heartbeatTimer, &QTimer::timeout, this, &VideoWnd::onHeartbeatTimeout);
+    _reconnectTimer = new QTimer(this);
+    connect(_reconnectTimer, &QTimer::timeout, this, &VideoWnd::onReconnectTimeout);
+
+    QPalette black = palette();
+    black.setColor(QPalette::Window, QColor(0, 0, 0, 255));
+    setPalette(black);
+    setAutoFillBackground(true);
+}
+
+VideoWnd::~VideoWnd()
+{
+    qDebug("###################~VideoWnd()");
+    // Only a tile deleted without safeDelete gets here with work running:
+    // nothing of the SDK may call back into a deleted tile.
+    if (_connectThread->isRunning())
+        _connectThread->wait();
+    if (!_isConnectFinished && _connectHandle < 0)
+        _connectHandle = _connectThread->getConnectHandle();
+    closeStreamAndConnection();
+    releaseWindow();
+}
+
+// ---------------------------------------------------------------------------
+// Cell window interface
+
+void VideoWnd::preSetTab()
+{
+    autoStop();
+}
+
+void VideoWnd::setTab(YQ::TabType tab)
+{
+    IChild::setTab(tab);
+    if (tab == YQ::RealPlayTab)
+        _playType = YQ::RealPlay;
+    else if (tab == YQ::PlayBackTab)
+        _playType = YQ::PlayBack;
+    autoUpdate();
+    autoStart();
+}
+
+void VideoWnd::setState(YQ::StateType state)
+{
+    IChild::setState(state);
+    autoUpdate();
+    autoStart();
+}
+
 void VideoWnd::init(YQ::TabType tab, YQ::StateType state, void* view)
 {
     IChild::setTab(tab);
     IChild::setState(state);
     _view = static_cast<QObject*>(view);
 }
-void VideoWnd::unInit(void*) { _view = nullptr; }
-void VideoWnd::setNotify(const YQ::_NOTIFY_PARAM*) {}
-void VideoWnd::setEvent(const QD_EVENT_INFO*, int, int) {}
-QMenu* VideoWnd::menu() { return nullptr; }
-void VideoWnd::setClicked(bool clicked) { IChild::setClicked(clicked); }
-void VideoWnd::setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode) { IChild::setNode(initNode, viewItemNode); }
-bool VideoWnd::canDrop(CTreeNodeInfo* node) { return IChild::canDrop(node); }
-bool VideoWnd::canDragMove() { return true; }
-bool VideoWnd::createNewWhenStateChanged(YQ::StateType) { return false; }
-bool VideoWnd::createNewWhenTabChanged(YQ::TabType) { return false; }
-QWidget* VideoWnd::createPropertyWidget() { return IChild::createPropertyWidget(); }
-YQ::_VIDEO_WND_INFO* VideoWnd::info() { return &_videoWndInfo; }
-void VideoWnd::setScale(double scale) { IChild::setScale(scale); }
-void VideoWnd::setMax(bool max) { IChild::setMax(max); }
-void VideoWnd::setPos(int x, int y, int w, int h) { setGeometry(x, y, w, h); }
-void VideoWnd::setShow(bool show) { setVisible(show); }
+
+void VideoWnd::unInit(void*)
+{
+    autoStop();
+    _view = nullptr;
+}
+
+void VideoWnd::setNotify(const YQ::_NOTIFY_PARAM* notification)
+{
+    if (!canAcceptNotify(notification))
+        return;
+    const void* data = notification->data;
+    switch (notification->type) {
+    case YQ::NotifyPtz: {
+        const auto* ptz = static_cast<const QD_PTZ_PARAM*>(data);
+        if (ptz == nullptr)
+            return;
+        if (isFisheye())
+            fisheyePtzControl(ptz);
+        else
+            ptzControl(ptz);
+        return;
+    }
+    case YQ::NotifyToolBarCommand: {
+        const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(data);
+        if (command == nullptr)
+            return;
+        if (command->command == 4)
+            snapshot();
+        else if (command->command == 5)
+            enterUserStop();
+        else if (command->command == 6)
+            quitUserStop();
+        else if (command->command == 1)
+            setDisplayScale(command->value);
+        return;
+    }
+    case YQ::NotifyPlayControl: {
+        const auto* type = static_cast<const int*>(data);
+        if (type != nullptr && *type >= YQ::PlayControlNone && *type <= YQ::PlayControlNextFrame)
+            playControl(static_cast<YQ::PlayControlType>(*type));
+        return;
+    }
+    case YQ::NotifyPlaySpeed: {
+        const auto* speed = static_cast<const int*>(data);
+        if (speed != nullptr && *speed >= YQ::PlaySpeed1_8 && *speed <= YQ::PlaySpeed16_1)
+            speedTo(static_cast<YQ::PlaySpeed>(*speed));
+        return;
+    }
+    case YQ::NotifyPlayTime:
+    case YQ::NotifySeekTime: {
+        const auto* time = static_cast<const QDateTime*>(data);
+        unsigned int seconds = 0;
+        if (time == nullptr || !secondsOf(*time, &seconds))
+            return;
+        qDebug("video wnd ,setPosition() %s", qPrintable(timeText(seconds)));
+        if (notification->type == YQ::NotifyPlayTime || _isPlaying) {
+            _videoWndInfo.playControlType = YQ::PlayControlPause;
+            resume();
+            positionTo(seconds);
+        } else if (isAllStop()) {
+            setPlayBackStartTime(seconds);
+            connectDevice();
+        }
+        return;
+    }
+    case YQ::NotifyRecordDataChanged:
+        if (!isAllStop())
+            autoStop();
+        return;
+    default:
+        return;
+    }
+}
+
+void VideoWnd::setEvent(const QD_EVENT_INFO* event, int, int)
+{
+    if (event == nullptr || event->data == nullptr)
+        return;
+    const GuidText own(_channelParam.guid);
+    if (own.empty())
+        return;
+    if (event->type == qd::data_event::RecordingStatus) {
+        const auto* status = static_cast<const QD_RECORDING_STATUS*>(event->data);
+        if (GuidText(status->channelGuid).value != std::string(own.value))
+            return;
+        _isServerRecording = status->recordingState == 1;
+        updateTitleBar();
+    } else if (event->type == qd::data_event::Alarm) {
+        const auto* alarm = static_cast<const QD_ALARM_DATA*>(event->data);
+        if (GuidText(alarm->channelGuid).value != std::string(own.value))
+            return;
+        GuidText guid(_channelParam.guid);
+        if (!QdRightHelper::haveRight(guid.value, YQ::SubscriptionAlarm))
+            return;
+        _isAlarm = alarm->state == 1;
+        updateTitleBar();
+    }
+}
+
+QMenu* VideoWnd::menu()
+{
+    return state() == YQ::SettingState ? nullptr : _menu;
+}
+
+void VideoWnd::setClicked(bool clicked)
+{
+    IChild::setClicked(clicked);
+    updateTitleBar();
+    if (clicked) {
+        qDebug("clicked guid: %s", GuidText(_channelParam.guid).value);
+        const bool scaleIsOne = getScale_helper() == 1.0;
+        notify(YQ::NotifyTileScale, &scaleIsOne);
+    } else if (_streamHandle >= 0) {
+        QdSdkPaintClean(_streamHandle);
+    }
+}
+
+void VideoWnd::setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode)
+{
+    IChild::setNode(initNode, viewItemNode);
+    if (!getDeviceInfo(initNode)) {
+        showInfoText(InfoDeviceError);
+        return;
+    }
+    showInfoText(InfoNotStart);
+    GuidText guid(_channelParam.guid);
+    getAlarmInfo(guid.value);
+    getRecordStatus(guid.value);
+    autoUpdate();
+    autoStart();
+}
+
+bool VideoWnd::canDrop(CTreeNodeInfo* node)
+{
+    if (state() != YQ::SettingState)
+        return node != nullptr && node->GetTreeNodeType() == TreeNodeType_Channel;
+    return IChild::canDrop(node);
+}
+
+bool VideoWnd::canDragMove()
+{
+    if (_isZoomMode)
+        return false;
+    return !(isFisheye() && _fisheyeMode != 0);
+}
+
+bool VideoWnd::createNewWhenStateChanged(YQ::StateType)
+{
+    return false;
+}
+
+bool VideoWnd::createNewWhenTabChanged(YQ::TabType)
+{
+    return false;
+}
+
+QWidget* VideoWnd::createPropertyWidget()
+{
+    auto* panel = new VideoWndProperty(nullptr);
+    panel->init(this);
+    return panel;
+}
+
+YQ::_VIDEO_WND_INFO* VideoWnd::info()
+{
+    _videoWndInfo.channelGuid = _channelParam.guid;
+    _videoWndInfo.playing = _isPlaying;
+    _videoWndInfo.playTime = _playBackPlayingTime.load();
+    _videoWndInfo.playSpeed = _playSpeed;
+    return &_videoWndInfo;
+}
+
+void VideoWnd::setScale(double scale)
+{
+    IChild::setScale(scale);
+    if (scale > 0)
+        adjustPos();
+}
+
+void VideoWnd::setMax(bool max)
+{
+    IChild::setMax(max);
+    if (tab() != YQ::RealPlayTab || _streamHandle < 0)
+        return;
+    if (!ClientParams().autoSwitchBitStream())
+        return;
+    autoStop();
+    _channelParam.streamType = max ? QD_STREAM_MAIN : QD_STREAM_SUB;
+    connectDevice();
+}
+
+void VideoWnd::setPos(int x, int y, int w, int h)
+{
+    setGeometry(x, y, w, h);
+}
+
+void VideoWnd::setShow(bool show)
+{
+    setVisible(show);
+}
+
 void VideoWnd::safeDelete()
 {
+    if (_deletePending)
+        return;
+    _deletePending = true;
     hide();
+    setGeometry(0, 0, 0, 0);
+    // An outer stop that still waits for the connect worker has this tile
+    // on its stack: that stop finishes the deletion.
+    if (_isBreaking)
+        return;
+    autoStop();
+    finishDelete();
+}
+
+void VideoWnd::finishDelete()
+{
+    releaseWindow();
+    qDebug("################### delete now");
     deleteLater();
 }
-int VideoWnd::type() { return 1; }
-void VideoWnd::updateViewItemNode(CTreeNodeInfo*, const YQ::_NOTIFY_PARAM*) {}
 
-void VideoWnd::setVideoWndType(VideoWndType type) { _videoWndType = type; }
-void VideoWnd::setDefaultBitStream(__enumQdStreamType type) { _defaultStreamType = type; }
-void VideoWnd::setRequestedStreamType(int) {}
+int VideoWnd::type()
+{
+    return 1;
+}
 
-void VideoWnd::startRealPlay(char*, __enumQdStreamType) {}
-void VideoWnd::startPlayBack(char*, unsigned int) {}
-void VideoWnd::autoStart() {}
-void VideoWnd::autoStop() {}
-void VideoWnd::stopAll(bool) {}
-bool VideoWnd::canStopNow() const { return true; }
-bool VideoWnd::isAllStop() const { return true; }
-void VideoWnd::connectDevice() {}
-void VideoWnd::reconnect() {}
-void VideoWnd::showInfoText(InfoType) {}
-void VideoWnd::autoUpdate() {}
+void VideoWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason)
+{
+    if (viewItemNode == nullptr || reason == nullptr || state() != YQ::SettingState)
+        return;
+    if (viewItemNode->GetTreeNodeType() != TreeNodeType_ViewItem || viewItemNode->GetViewItem() == nullptr)
+        return;
+    QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
+    if (reason->type == YQ::NotifyItemUpdate23) {
+        item->itemKind = 0;
+    } else if (reason->type == YQ::NotifyItemUpdate24) {
+        auto* dropped = static_cast<CTreeNodeInfo*>(const_cast<void*>(reason->data));
+        if (dropped != nullptr && dropped->GetTreeNodeType() == TreeNodeType_Channel &&
+            dropped->GetChannelParam() != nullptr) {
+            item->itemKind = 1;
+            qd::writeText(item->channelGuid, qd::readText(dropped->GetChannelParam()->guid));
+            item->streamType = static_cast<__enumQdStreamType>(_defaultStreamType);
+        }
+    }
+    yqViewGroupListModel()->setDataChanged();
+}
 
-void VideoWnd::playControl(YQ::PlayControlType) {}
-void VideoWnd::pause() {}
-void VideoWnd::resume() {}
-void VideoWnd::nextFrame() {}
-void VideoWnd::speedTo(YQ::PlaySpeed) {}
-void VideoWnd::positionTo(unsigned int) {}
-void VideoWnd::synchronizePlay() {}
-void VideoWnd::setPlayBackStartTime(unsigned int) {}
-void VideoWnd::enterIndependentPlay() {}
-void VideoWnd::quitIndependentPlay() {}
+// ---------------------------------------------------------------------------
+// Kind and stream
 
-void VideoWnd::startLocalRecord() {}
-void VideoWnd::stopLocalRecord(int) {}
-void VideoWnd::snapshot() {}
+void VideoWnd::setVideoWndType(VideoWndType type)
+{
+    _videoWndType = type;
+}
 
-void VideoWnd::openSpeaker() {}
-void VideoWnd::closeSpeaker() {}
-void VideoWnd::openMicrophone() {}
-void VideoWnd::closeMicrophone() {}
-void VideoWnd::ptzControl(const QD_PTZ_PARAM*) {}
-void VideoWnd::getAlarmInfo(char*) {}
-void VideoWnd::getRecordStatus(char*) {}
-void VideoWnd::calcBitRate(QString&) {}
-void VideoWnd::refreshWindow() {}
+void VideoWnd::setDefaultBitStream(__enumQdStreamType type)
+{
+    _defaultStreamType = type;
+}
 
-void VideoWnd::enterUserStop() {}
-void VideoWnd::quitUserStop() {}
-bool VideoWnd::canAcceptNotify(const YQ::_NOTIFY_PARAM*) const { return false; }
-void VideoWnd::updateTitleBar() {}
+void VideoWnd::setRequestedStreamType(int type)
+{
+    _channelParam.streamType = static_cast<__enumQdStreamType>(type);
+    _defaultStreamType = type;
+}
+
+QString VideoWnd::channelName() const
+{
+    return QString::fromStdString(qd::readText(_channelParam.name));
+}
+
+// ---------------------------------------------------------------------------
+// Device lookup and connection
+
+bool VideoWnd::getDeviceInfo(char* channelGuid, bool connectDirectly)
+{
+    qd::zeroFill(_deviceParams[0]);
+    qd::zeroFill(_deviceParams[1]);
+    qd::zeroFill(_channelParam);
+    CClient* client = CClient::GetInstence();
+    if (channelGuid == nullptr || client == nullptr)
+        return false;
+    const GuidText guid(channelGuid);
+    const int requested = _playType == YQ::RealPlay && connectDirectly ? 1 : 2;
+    QD_DEVICE_PARAM found[2];
+    QD_CHANNEL_PARAM channel;
+    qd::zeroFill(found[0]);
+    qd::zeroFill(found[1]);
+    qd::zeroFill(channel);
+    int n = client->GetDeviceParam(guid.value, found, requested, &channel);
+    if (n > 1 && isRelayedCloudDevice(found[requested - 1].deviceType)) {
+        const bool once = _playType == YQ::RealPlay ||
+                          (_playType == YQ::PlayBack && viewController()->playbackMode() == QD_SEARCH_MODE_BY_FILE);
+        if (once) {
+            qd::zeroFill(found[0]);
+            qd::zeroFill(found[1]);
+            qd::zeroFill(channel);
+            n = client->GetDeviceParam(guid.value, found, 1, &channel);
+        }
+    }
+    if (n <= 0)
+        return false;
+    // The tile holds two records, the last the device finally reached.
+    n = std::min(n, requested);
+    for (int i = 0; i < n; ++i)
+        _deviceParams[i] = found[i];
+    _deviceCount = n;
+    _channelParam = channel;
+    return true;
+}
+
+bool VideoWnd::getDeviceInfo(CTreeNodeInfo* node)
+{
+    if (node == nullptr)
+        return false;
+    std::string guid;
+    if (node->GetTreeNodeType() == TreeNodeType_Channel && node->GetChannelParam() != nullptr) {
+        guid = qd::readText(node->GetChannelParam()->guid);
+    } else if (node->GetTreeNodeType() == TreeNodeType_ViewItem && node->GetViewItem() != nullptr) {
+        const QD_VIEW_ITEM_RECORD* item = node->GetViewItem();
+        guid = qd::readText(item->channelGuid);
+        if (item->streamType >= QD_STREAM_MAIN && item->streamType <= QD_STREAM_THIRD)
+            _defaultStreamType = item->streamType;
+    } else {
+        return false;
+    }
+    GuidText text(guid.c_str(), guid.size());
+    return getDeviceInfo(text.value, readConnectDirectly());
+}
+
+bool VideoWnd::readConnectDirectly()
+{
+    _isConnectDirectly = ClientParams().connectDeviceDirectly();
+    return _isConnectDirectly;
+}
+
+bool VideoWnd::isGetDeviceInfoOk() const
+{
+    return _deviceParams[0].guid[0] != '\0' || _deviceParams[1].guid[0] != '\0';
+}
+
+void VideoWnd::connectDevice()
+{
+    if (_isBreaking) {
+        qDebug("connectDevice()--------- wait to stop");
+        return;
+    }
+    if (_deletePending || !isGetDeviceInfoOk())
+        return;
+    if (!isAllStop()) {
+        qWarning("connectDevice(): the tile is not stopped");
+        return;
+    }
+    GuidText guid(_channelParam.guid);
+    if (_playType == YQ::RealPlay) {
+        if (!QdRightHelper::haveRight(YQ::ViewLive)) {
+            showInfoText(InfoNoRealPlayRight);
+            return;
+        }
+        if (!QdRightHelper::haveRight(guid.value, YQ::VideoLive)) {
+            showInfoText(InfoNoChannelRealPlayRight);
+            return;
+        }
+    } else {
+        if (!QdRightHelper::haveRight(YQ::ViewBrowse)) {
+            showInfoText(InfoNoPlayBackRight);
+            return;
+        }
+        if (!QdRightHelper::haveRight(guid.value, YQ::VideoBrowse)) {
+            showInfoText(InfoNoChannelPlayBackRight);
+            return;
+        }
+    }
+    showInfoText(InfoConnecting);
+    _isConnectFinished = false;
+    if (_connectThread->connectDevice(_deviceParams, _deviceCount) != 0) {
+        _isConnectFinished = true;
+        showInfoText(InfoConnectionFailed);
+    }
+}
+
+void VideoWnd::onConnectDeviceFinished()
+{
+    const int handle = _connectThread->getConnectHandle();
+    _isConnectFinished = true;
+    if (_stopWait != nullptr)
+        _stopWait->quit();
+    _connectHandle = handle >= 0 ? handle : -1;
+    if (_isBreaking)
+        return;
+    if (_connectHandle < 0) {
+        showInfoText(InfoConnectionFailed);
+        return;
+    }
+    showInfoText(InfoConnectionSuccess);
+    if (QdSdkLoginDevice(_connectHandle) < 0) {
+        if (_playType == YQ::PlayBack)
+            showInfoText(InfoLoginFailed);
+        else
+            emit streamEventReceived(qd::stream_event::StartFailed);
+        return;
+    }
+    showInfoText(InfoLoginOk);
+    if (_playType == YQ::PlayBack)
+        openPlayBackStream();
+    else
+        openRealPlayStream();
+}
+
+void VideoWnd::openRealPlayStream()
+{
+    if (_streamHandle != -1 || _connectHandle < 0)
+        return;
+    QdSdkSetEventCallback(_connectHandle, &VideoWnd::callbackStreamEvent, this);
+    const int stream = QdSdkRealplay(_connectHandle, &_channelParam);
+    if (stream < 0)
+        return;
+    _streamHandle = stream;
+    _streamIsPlayBack = false;
+    QdSdkSetPlayWindow(stream, _windowHandle);
+    if (isFisheye())
+        QdSdkSetDisplayMode(stream, 1);
+    QdSdkSetVideoDrawCallback(stream, &VideoWnd::callbackVideoDraw, this);
+    showInfoText(InfoStreamStarting);
+    const int ret = QdSdkStartRealplay(stream);
+    qDebug("QdSdkStartRealplay(),ret:%d", ret);
+}
+
+void VideoWnd::openPlayBackStream()
+{
+    if (_streamHandle != -1 || _connectHandle < 0)
+        return;
+    QdSdkSetEventCallback(_connectHandle, &VideoWnd::callbackStreamEvent, this);
+    CSystemInfo::GetGuid(_playBackParam.playGuid, sizeof(_playBackParam.playGuid));
+    const int stream = QdSdkPlayback(_connectHandle, &_channelParam, &_playBackParam);
+    if (stream < 0)
+        return;
+    _streamHandle = stream;
+    _streamIsPlayBack = true;
+    QdSdkSetPlayWindow(stream, _windowHandle);
+    if (isFisheye())
+        QdSdkSetDisplayMode(stream, 1);
+    QdSdkSetVideoDrawCallback(stream, &VideoWnd::callbackVideoDraw, this);
+    QdSdkSetPlayerPositionCallback(stream, &VideoWnd::callbackPlaybackPosition, this);
+    showInfoText(InfoStreamStarting);
+    const int ret = QdSdkStartPlayback(stream);
+    qDebug("QdSdkStartPlayback(),ret:%d,channel:%s,startTime:%s", ret, qPrintable(channelName()),
+           qPrintable(timeText(_playBackParam.startTime)));
+}
+
+// ---------------------------------------------------------------------------
+// Starting and stopping
+
+void VideoWnd::startRealPlay(char* channelGuid, __enumQdStreamType type)
+{
+    if (tab() != YQ::RealPlayTab || state() != YQ::NormalState)
+        return;
+    if (!isAllStop()) {
+        if (!canStopNow() || _isBreaking)
+            return;
+        stopAll(true);
+    }
+    if (!getDeviceInfo(channelGuid, readConnectDirectly())) {
+        showInfoText(InfoDeviceError);
+        updateTitleBar();
+        return;
+    }
+    updateTitleBar();
+    _channelParam.streamType = type;
+    connectDevice();
+}
+
+void VideoWnd::startPlayBack(char* channelGuid, unsigned int startTime)
+{
+    if (tab() != YQ::PlayBackTab || state() != YQ::NormalState || !isAllStop())
+        return;
+    if (!getDeviceInfo(channelGuid, readConnectDirectly())) {
+        showInfoText(InfoDeviceError);
+        return;
+    }
+    setPlayBackStartTime(startTime);
+    connectDevice();
+}
+
+void VideoWnd::autoStart()
+{
+    if (_isBreaking || _deletePending || initNode() == nullptr || !isGetDeviceInfoOk())
+        return;
+    if (_isUserStop)
+        return;
+    if (!isAllStop()) {
+        autoStop();
+        if (_deletePending)
+            return;
+    }
+    if (!getDeviceInfo(initNode())) {
+        showInfoText(InfoDeviceError);
+        return;
+    }
+    if (state() == YQ::NormalState && tab() == YQ::RealPlayTab) {
+        _channelParam.streamType = static_cast<__enumQdStreamType>(_defaultStreamType);
+        connectDevice();
+    }
+}
+
+void VideoWnd::autoStop()
+{
+    if (_isBreaking) {
+        qDebug("autoStop()--------- wait to stop");
+        return;
+    }
+    _isBreaking = true;
+    const bool deletingAlready = _deletePending;
+    if (!canStopNow()) {
+        qDebug("################### stop later");
+        // Turns the event loop, user input left out, until the worker's
+        // result has been taken; onConnectDeviceFinished ends each pass.
+        QEventLoop wait;
+        _stopWait = &wait;
+        connect(_connectThread, &QThread::finished, &wait, &QEventLoop::quit);
+        while (!canStopNow())
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
+        _stopWait = nullptr;
+    }
+    qDebug("################### stop now");
+    stopAll(true);
+    _isBreaking = false;
+    if (_deletePending && !deletingAlready)
+        finishDelete();
+}
+
+void VideoWnd::stopAll(bool showStopText)
+{
+    if (_isLocalRecording)
+        stopLocalRecord(-1);
+    if (_isSpeakerOpen)
+        closeSpeaker();
+    if (_isMicrophoneOpen)
+        closeMicrophone();
+    _reconnectTimer->stop();
+    _heartbeatTimer->stop();
+    closeStreamAndConnection();
+    // With the stream gone nothing records or sounds any more, whatever the
+    // SDK answered to the stop calls; a flag left set would keep the tile
+    // from ever counting as stopped.
+    if (_isLocalRecording) {
+        qWarning("stopAll(): the recording ended with its stream; its file keeps the start-time name");
+        _isLocalRecording = false;
+        updateTitleBar();
+    }
+    if (_isSpeakerOpen) {
+        qWarning("stopAll(): the sound ended with its stream");
+        _isSpeakerOpen = false;
+        updateTitleBar();
+    }
+    if (showStopText)
+        _resumeLocalRecord = false;
+    _playBackPlayingTime = 0;
+    setPlaying(false);
+    _fisheyeMode = 0;
+    if (showStopText)
+        showInfoText(InfoStop);
+    qDebug("stopAll()");
+}
+
+void VideoWnd::closeStreamAndConnection()
+{
+    if (_streamHandle >= 0) {
+        if (_streamIsPlayBack)
+            QdSdkStopPlayback(_streamHandle);
+        else
+            QdSdkStopRealplay(_streamHandle);
+    }
+    if (_connectHandle >= 0) {
+        QdSdkLogoutDevice(_connectHandle);
+        QdSdkDisConnectDevice(_connectHandle);
+    }
+    _streamHandle = -1;
+    _connectHandle = -1;
+}
+
+void VideoWnd::releaseWindow()
+{
+    if (_windowHandle < 0)
+        return;
+    QdSdkReleaseWindow(_windowHandle);
+    _windowHandle = -1;
+}
+
+bool VideoWnd::canStopNow() const
+{
+    return !_connectThread->isRunning() && _isConnectFinished;
+}
+
+bool VideoWnd::isAllStop() const
+{
+    return !_connectThread->isRunning() && _isConnectFinished && !_isPlaying && _streamHandle == -1 &&
+           _connectHandle == -1 && !_isLocalRecording && !_isSpeakerOpen && !_isMicrophoneOpen &&
+           !_heartbeatTimer->isActive() && !_reconnectTimer->isActive();
+}
+
+void VideoWnd::setPlaying(bool playing)
+{
+    _isPlaying = playing;
+    _videoWndInfo.playControlType = playing ? YQ::PlayControlForward : YQ::PlayControlStop;
+    updateTitleBar();
+}
+
+void VideoWnd::autoUpdate()
+{
+    _isUserStop = false;
+    _isIndependentPlay = false;
+    updateTitleBar();
+    adjustPos();
+}
+
+// ---------------------------------------------------------------------------
+// Stream events, reconnection, overlay texts
+
+void VideoWnd::onStreamEventReceived(int eventType)
+{
+    if (isAllStop())
+        return;
+    switch (eventType) {
+    case qd::stream_event::Closed:
+    case qd::stream_event::StartFailed: {
+        const bool closed = eventType == qd::stream_event::Closed;
+        if (_playType == YQ::RealPlay && _videoWndType != PreviewTile && _isLocalRecording)
+            _resumeLocalRecord = true;
+        stopAll(false);
+        showInfoText(closed ? InfoStreamClosed : InfoStreamStartFailed);
+        if (_playType == YQ::RealPlay)
+            reconnect();
+        return;
+    }
+    case qd::stream_event::Reconnecting:
+        showInfoText(InfoReconnecting);
+        return;
+    case qd::stream_event::ReconnectFailed:
+        showInfoText(InfoReconnectFailed);
+        return;
+    case qd::stream_event::Started:
+        if (_playType == YQ::PlayBack) {
+            if (_videoWndType != PreviewTile)
+                _heartbeatTimer->start(kHeartbeatMs);
+            synchronizePlay();
+        } else {
+            if (_reconnectTimer->isActive())
+                _reconnectTimer->stop();
+            if (_resumeLocalRecord) {
+                startLocalRecord();
+                _resumeLocalRecord = false;
+            }
+        }
+        setPlaying(true);
+        showInfoText(InfoStreamStartOk);
+        return;
+    case qd::stream_event::NoData:
+        _isNoData = true;
+        showInfoText(InfoNoVideoData);
+        return;
+    case qd::stream_event::NoVideo:
+        stopAll(false);
+        showInfoText(InfoNoVideo);
+        return;
+    case qd::stream_event::ChannelDisabled:
+        stopAll(false);
+        showInfoText(InfoChannelDisabled);
+        return;
+    case qd::stream_event::RecordWriteError:
+        stopLocalRecord(qd::stream_event::RecordWriteError);
+        return;
+    case qd::stream_event::RecordLengthReached:
+        stopLocalRecord(qd::stream_event::RecordLengthReached);
+        startLocalRecord();
+        return;
+    default:
+        return;
+    }
+}
+
+void VideoWnd::reconnect()
+{
+    if (_videoWndType == PreviewTile)
+        return;
+    if (_isLocalRecording)
+        _resumeLocalRecord = true;
+    stopAll(false);
+    _reconnectTimer->start(kReconnectMs);
+}
+
+void VideoWnd::onReconnectTimeout()
+{
+    _reconnectTimer->stop();
+    connectDevice();
+    qDebug("---autoReconnect()---");
+}
+
+void VideoWnd::onHeartbeatTimeout()
+{
+    if (_connectHandle > 0)
+        QdSdkSendHeartbeat(_connectHandle);
+    qDebug("---send hearbeat---");
+}
+
+QString VideoWnd::deviceAddress() const
+{
+    if (_deviceCount <= 0)
+        return QString();
+    return QString::fromStdString(qd::readText(_deviceParams[_deviceCount - 1].address));
+}
+
+QString VideoWnd::infoText(InfoType type) const
+{
+    const bool real = _playType == YQ::RealPlay;
+    switch (type) {
+    case InfoNotStart:
+        return tr("Not Start");
+    case InfoStop:
+        return tr("Stop");
+    case InfoConnecting:
+        return tr("Connecting ") + QString("(%1)...").arg(deviceAddress());
+    case InfoConnectionTerminated:
+        return tr("Connection terminated");
+    case InfoConnectionSuccess:
+        return tr("Connection success");
+    case InfoConnectionFailed:
+        return tr("Connection failed") + QString("(%1)").arg(deviceAddress());
+    case InfoReconnecting:
+        return tr("Trying to Reconnect ") + QString("(%1)...").arg(deviceAddress());
+    case InfoReconnectFailed:
+        return tr("Reconnect failed") + QString("(%1)...").arg(deviceAddress());
+    case InfoLoginOk:
+        return tr("Login device OK");
+    case InfoLoginFailed:
+        return tr("Login device failed");
+    case InfoDeviceError:
+        return tr("Device error");
+    case InfoStreamStarting:
+        return real ? tr("Real-Play stream starting...") : tr("Play-Back stream starting...");
+    case InfoStreamStartOk:
+        return QStringLiteral("StreamStartOK");
+    case InfoStreamStartFailed:
+        return real ? tr("Real-Play stream start failed") : tr("Play-Back stream start failed");
+    case InfoStreamClosed:
+        return real ? tr("Real-Play stream closed") : tr("Play-Back stream closed");
+    case InfoNoRealPlayRight:
+        return tr("Can not start real-play,no right");
+    case InfoNoPlayBackRight:
+        return tr("Can not start play-back,no right");
+    case InfoNoChannelRealPlayRight:
+        return tr("Can not start real-play on this channel,no right");
+    case InfoNoChannelPlayBackRight:
+        return tr("Can not start play-back on this channel,no right");
+    case InfoChannelDisabled:
+        return tr("Channel disable");
+    case InfoNoVideoData:
+        return tr("No video data");
+    case InfoNoVideo:
+        return tr("No video");
+    }
+    return QString();
+}
+
+void VideoWnd::showInfoText(InfoType type)
+{
+    _infoLabel->show();
+    _playWidget->hide();
+    if (_isConnectDirectly)
+        _infoLabel->setStyleSheet(kDirectStyle);
+    _infoLabel->setText(infoText(type));
+    if (type == InfoStreamStartOk) {
+        _infoLabel->hide();
+        _playWidget->show();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// SDK callbacks (SDK threads)
+
+int VideoWnd::callbackStreamEvent(QD_EVENT_INFO* event, int, int, void* user)
+{
+    if (event != nullptr && user != nullptr)
+        emit static_cast<VideoWnd*>(user)->streamEventReceived(event->type);
+    return 0;
+}
+
+void VideoWnd::callbackVideoDraw(void*, void*) {}
+
+int VideoWnd::callbackPlaybackPosition(QD_POSITION_PARAM* position, void* user)
+{
+    if (user == nullptr || position == nullptr)
+        return 0;
+    auto* wnd = static_cast<VideoWnd*>(user);
+    wnd->_playBackPlayingTime = static_cast<int>(position->time);
+    wnd->_isNoData = false;
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Playback control
+
+PlayController* VideoWnd::viewController() const
+{
+    return yqPlayController(_view);
+}
+
+bool VideoWnd::sendPlayBackControl(QD_PLAYBACK_CTRL& control, int code)
+{
+    std::memcpy(control.playbackId, _playBackParam.playGuid, sizeof(control.playbackId));
+    control.code = code;
+    return QdSdkPlaybackControl(_connectHandle, _deviceParams, _deviceCount, &_channelParam, &control) >= 0;
+}
+
+void VideoWnd::pause()
+{
+    if (_connectHandle < 0)
+        return;
+    QD_PLAYBACK_CTRL control;
+    qd::zeroFill(control);
+    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::Pause);
+    if (ok)
+        _videoWndInfo.playControlType = YQ::PlayControlPause;
+    qDebug("channel:%s,pause ret:%d", qPrintable(channelName()), ok ? 0 : -1);
+}
+
+void VideoWnd::resume()
+{
+    if (_connectHandle < 0)
+        return;
+    QD_PLAYBACK_CTRL control;
+    qd::zeroFill(control);
+    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::Resume);
+    if (ok)
+        _videoWndInfo.playControlType = YQ::PlayControlForward;
+    qDebug("channel:%s,resume ret:%d", qPrintable(channelName()), ok ? 0 : -1);
+}
+
+void VideoWnd::nextFrame()
+{
+    if (_connectHandle < 0)
+        return;
+    QD_PLAYBACK_CTRL control;
+    qd::zeroFill(control);
+    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::SingleFrame);
+    qDebug("channel:%s,next frame. ret:%d", qPrintable(channelName()), ok ? 0 : -1);
+}
+
+void VideoWnd::speedTo(YQ::PlaySpeed speed)
+{
+    if (_connectHandle < 0 || speed < YQ::PlaySpeed1_8 || speed > YQ::PlaySpeed16_1)
+        return;
+    QD_PLAYBACK_CTRL control;
+    qd::zeroFill(control);
+    qd::writeText(control.speed, kSpeedTexts[speed]);
+    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::Speed);
+    if (ok)
+        _playSpeed = speed;
+    qDebug("channel:%s,speed:%s,ret:%d", qPrintable(channelName()), kSpeedTexts[speed], ok ? 0 : -1);
+}
+
+void VideoWnd::positionTo(unsigned int time)
+{
+    if (_connectHandle < 0)
+        return;
+    QD_PLAYBACK_CTRL control;
+    qd::zeroFill(control);
+    std::memcpy(control.position.positionId, _playBackParam.playGuid, sizeof(control.position.positionId));
+    control.position.time = time;
+    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::Seek);
+    qDebug("channel:%s,qd_playback_setposition,time:%s,ret:%d", qPrintable(channelName()), qPrintable(timeText(time)),
+           ok ? 0 : -1);
+}
+
+void VideoWnd::setPlayBackStartTime(unsigned int time)
+{
+    _playBackParam.playMode = viewController()->playbackMode();
+    _playBackParam.startTime = time;
+    _playBackParam.stopTime = time > UINT_MAX - kPlayBackSpanSeconds ? UINT_MAX : time + kPlayBackSpanSeconds;
+}
+
+void VideoWnd::playControl(YQ::PlayControlType type)
+{
+    if (!isGetDeviceInfoOk())
+        return;
+    switch (type) {
+    case YQ::PlayControlForward:
+        if (_isPlaying) {
+            resume();
+            synchronizePlay();
+        } else if (isAllStop()) {
+            PlayController* controller =
+                _isIndependentPlay && _playController != nullptr ? _playController : viewController();
+            unsigned int start = 0;
+            if (!secondsOf(controller->playTime(), &start))
+                return;
+            setPlayBackStartTime(start);
+            connectDevice();
+        }
+        return;
+    case YQ::PlayControlStop:
+        autoStop();
+        return;
+    case YQ::PlayControlPause:
+        pause();
+        return;
+    case YQ::PlayControlNextFrame:
+        nextFrame();
+        return;
+    default:
+        return;
+    }
+}
+
+void VideoWnd::synchronizePlay()
+{
+    if (_videoWndType == PreviewTile) {
+        speedTo(YQ::PlaySpeed2_1);
+        return;
+    }
+    unsigned int seconds = 0;
+    if (_isIndependentPlay && _playController != nullptr) {
+        speedTo(YQ::PlaySpeed1_1);
+        if (secondsOf(_playController->playTime(), &seconds))
+            positionTo(seconds);
+        if (_playController->playControlType() == YQ::PlayControlPause)
+            pause();
+        return;
+    }
+    PlayController* controller = viewController();
+    if (controller->playbackMode() != QD_SEARCH_MODE_BY_FILE && secondsOf(controller->playTime(), &seconds))
+        positionTo(seconds);
+    speedTo(controller->playSpeed());
+    if (controller->playControlType() == YQ::PlayControlPause)
+        pause();
+}
+
+void VideoWnd::enterIndependentPlay()
+{
+    if (_isIndependentPlay)
+        return;
+    autoStop();
+    _isIndependentPlay = true;
+    const QDateTime start = tab() == YQ::RealPlayTab ? QDateTime::currentDateTime() : viewController()->playTime();
+    unsigned int seconds = 0;
+    if (secondsOf(start, &seconds))
+        setPlayBackStartTime(seconds);
+    // The compact tool bar's time line sets this as it is centred.
+    if (_playController != nullptr)
+        _playController->setPlayTime(start);
+    updateTitleBar();
+    adjustPos();
+}
+
+void VideoWnd::quitIndependentPlay()
+{
+    if (!_isIndependentPlay)
+        return;
+    autoStop();
+    _isIndependentPlay = false;
+    PlayController* controller = viewController();
+    unsigned int seconds = 0;
+    if (secondsOf(controller->playTime(), &seconds)) {
+        setPlayBackStartTime(seconds);
+        if (controller->playControlType() == YQ::PlayControlBackward ||
+            controller->playControlType() == YQ::PlayControlForward)
+            connectDevice();
+    }
+    updateTitleBar();
+    adjustPos();
+}
+
+void VideoWnd::onPlayControlTypeChanged(YQ::PlayControlType type)
+{
+    if (_isIndependentPlay)
+        playControl(type);
+}
+
+void VideoWnd::onTimeLineDateTimeChanged(const QDateTime& dt, bool bReset)
+{
+    if (!_isIndependentPlay || _playController == nullptr)
+        return;
+    _playController->setPlayTime(dt);
+    unsigned int seconds = 0;
+    if (bReset && _playController->isPlaying() && secondsOf(dt, &seconds))
+        positionTo(seconds);
+}
+
+void VideoWnd::onTimeLineDragMoved()
+{
+    if (_isIndependentPlay && _playController != nullptr)
+        _playController->setPlayControlType(YQ::PlayControlPause, false);
+}
+
+void VideoWnd::onTimeLineDragMovingStop()
+{
+    if (_isIndependentPlay && _playController != nullptr)
+        _playController->setPlayControlType(YQ::PlayControlResume, false);
+}
+
+void VideoWnd::onTimeLineCalendarAboutToShow() {}
+
+void VideoWnd::onTimeLineCalendarHaveBeenHidden() {}
+
+// ---------------------------------------------------------------------------
+// Local recording and snapshot
+
+void VideoWnd::showPathBox(const QString& folder)
+{
+    QMessageBox box(QMessageBox::Information, tr("Information"), tr("Can't create this path") + " \"" + folder + "\"",
+                    QMessageBox::NoButton, this);
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(tr("Ok"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+bool VideoWnd::prepareMediaPath(bool snapshot, QString* path)
+{
+    const ClientParams params;
+    const QString root = snapshot ? params.snapshotFolder() : params.localRecordFolder();
+    const QString folder = ChannelFolder::path(root, channelName());
+    const QString file = LocalMediaNames::freePath(folder, QDateTime::currentDateTime(),
+                                                   snapshot ? QStringLiteral(".jpg") : QStringLiteral(".mov"));
+    // The SDK's path field holds 1023 bytes: a longer path would be cut
+    // into another file's name.
+    if (!ChannelFolder::fitsLocalPath(file) || !QDir().mkpath(folder)) {
+        showPathBox(folder);
+        return false;
+    }
+    *path = file;
+    return true;
+}
+
+void VideoWnd::startLocalRecord()
+{
+    if (_streamHandle < 0)
+        return;
+    QString path;
+    if (!prepareMediaPath(false, &path))
+        return;
+    QD_EXPORT_RECORD_PARAM request;
+    qd::zeroFill(request);
+    const QByteArray local = QFile::encodeName(path);
+    std::memcpy(request.path, local.constData(), static_cast<size_t>(local.size()));
+    request.fileType = 3;
+    request.recordValue = 1800;
+    const int ret = QdSdkStartRecord(_streamHandle, &request);
+    qDebug("startLocalRecord(),ret:%d", ret);
+    if (ret < 0)
+        return;
+    _isLocalRecording = true;
+    _localRecordFile = path;
+    updateTitleBar();
+}
+
+void VideoWnd::stopLocalRecord(int reason)
+{
+    if (_streamHandle < 0)
+        return;
+    if (QdSdkStopRecord(_streamHandle, reason) < 0) {
+        qWarning("stopLocalRecord(): the client SDK refused to stop the recording");
+        return;
+    }
+    const QString started = _localRecordFile;
+    const QString finished = LocalMediaNames::finishedRecordPath(started, QDateTime::currentDateTime());
+    QString saved = started;
+    if (QFile::rename(started, finished))
+        saved = finished;
+    else
+        qWarning("stopLocalRecord(): the recording keeps its start-time name");
+    _isLocalRecording = false;
+    _localRecordFile.clear();
+    updateTitleBar();
+    if (!QFileInfo::exists(saved)) {
+        qWarning("stopLocalRecord(): the client SDK wrote no file");
+        return;
+    }
+    QString message;
+    if (reason == qd::stream_event::RecordWriteError)
+        message = tr("%1 Write Error,Record Stoped.Location:");
+    else if (reason == qd::stream_event::RecordLengthReached)
+        message = tr("%1 A Part of Record save successfully.Location:");
+    else
+        message = tr("%1 Record save successfully.Location:");
+    const QStringList data = {message.arg(channelName()), saved};
+    notify(YQ::NotifyShowMessage, &data);
+}
+
+void VideoWnd::snapshot()
+{
+    if (_streamHandle < 0)
+        return;
+    QString path;
+    if (!prepareMediaPath(true, &path))
+        return;
+    const QByteArray local = QFile::encodeName(path);
+    if (QdSdkSnapshot(_streamHandle, local.constData(), 0) < 0)
+        return;
+    const QStringList data = {
+        tr("%1 Image save successfully.Location:").arg(ChannelFolder::folderName(channelName())), path};
+    notify(YQ::NotifyShowMessage, &data);
+}
+
+// ---------------------------------------------------------------------------
+// Sound, talk, PTZ, channel status
+
+void VideoWnd::openSpeaker()
+{
+    if (_streamHandle < 0 || QdSdkOpenSound(_streamHandle) < 0)
+        return;
+    _isSpeakerOpen = true;
+    updateTitleBar();
+}
+
+void VideoWnd::closeSpeaker()
+{
+    if (_streamHandle < 0 || QdSdkCloseSound(_streamHandle) < 0)
+        return;
+    _isSpeakerOpen = false;
+    updateTitleBar();
+}
+
+void VideoWnd::openMicrophone()
+{
+    if (_streamHandle < 0)
+        return;
+    _isMicrophoneOpen = true;
+    updateTitleBar();
+}
+
+void VideoWnd::closeMicrophone()
+{
+    if (_streamHandle < 0)
+        return;
+    _isMicrophoneOpen = false;
+    updateTitleBar();
+}
+
+QPoint VideoWnd::tipPoint() const
+{
+    return mapToGlobal(geometry().center());
+}
+
+void VideoWnd::ptzControl(const QD_PTZ_PARAM* param)
+{
+    if (param == nullptr || !isClicked() || _connectHandle < 0)
+        return;
+    GuidText guid(_channelParam.guid);
+    if (!QdRightHelper::haveRight(guid.value, YQ::Ptz)) {
+        QWhatsThis::showText(tipPoint(), tr("Can not do PTZ control on this channel,no right"));
+        return;
+    }
+    QD_PTZ_PARAM command = *param;
+    const int ret = QdSdkPtzControl(_connectHandle, _deviceParams, _deviceCount, &_channelParam, &command);
+    qDebug("channel:%s,ptz Control. ret:%d", qPrintable(channelName()), ret);
+}
+
+void VideoWnd::getAlarmInfo(char* channelGuid)
+{
+    CClient* client = CClient::GetInstence();
+    if (channelGuid == nullptr || client == nullptr)
+        return;
+    GuidText guid(channelGuid);
+    if (!QdRightHelper::haveRight(guid.value, YQ::SubscriptionAlarm))
+        return;
+    QD_ALARM_DATA alarm;
+    qd::zeroFill(alarm);
+    client->GetChannelLastAlarmData(guid.value, &alarm);
+    _isAlarm = alarm.state == 1;
+}
+
+void VideoWnd::getRecordStatus(char* channelGuid)
+{
+    CClient* client = CClient::GetInstence();
+    if (channelGuid == nullptr || client == nullptr)
+        return;
+    GuidText guid(channelGuid);
+    if (!QdRightHelper::haveRight(guid.value, YQ::StartRecording))
+        return;
+    QD_RECORDING_STATUS status;
+    qd::zeroFill(status);
+    client->GetChannelRecordStatus(guid.value, &status);
+    _isServerRecording = status.recordingState == 1;
+    updateTitleBar();
+}
+
+void VideoWnd::calcBitRate(QString& text)
+{
+    if (_streamHandle < 0)
+        return;
+    float bytesPerSecond = 0.0f;
+    QdSdkGetDataRate(_streamHandle, &bytesPerSecond, nullptr);
+    text = BitRateText::format(bytesPerSecond);
+}
+
+void VideoWnd::refreshWindow()
+{
+    QdSdkRefreshWindow(_streamHandle);
+}
+
+// ---------------------------------------------------------------------------
+// User stop, notifications, actions
+
+void VideoWnd::enterUserStop()
+{
+    if (_isUserStop)
+        return;
+    autoStop();
+    _isUserStop = true;
+    updateTitleBar();
+}
+
+void VideoWnd::quitUserStop()
+{
+    if (!_isUserStop)
+        return;
+    _isUserStop = false;
+    connectDevice();
+    updateTitleBar();
+}
+
+bool VideoWnd::canAcceptNotify(const YQ::_NOTIFY_PARAM* notification) const
+{
+    if (notification == nullptr)
+        return false;
+    if (notification->type == YQ::NotifyToolBarCommand)
+        return true;
+    if (_isIndependentPlay || _isUserStop)
+        return false;
+    if (notification->type == YQ::NotifyPtz)
+        return isClicked();
+    return true;
+}
+
+void VideoWnd::updateTitleBar()
+{
+    _titleBar->updateTitleBar(this);
+}
+
+void VideoWnd::switchStream(int streamType, bool pause)
+{
+    autoStop();
+    if (pause) {
+        if (streamSwitchPause())
+            streamSwitchPause()();
+        else
+            QThread::msleep(kSwitchPauseMs);
+    }
+    _channelParam.streamType = static_cast<__enumQdStreamType>(streamType);
+    connectDevice();
+}
+
+void VideoWnd::setStreamSwitchPause(std::function<void()> pause)
+{
+    streamSwitchPause() = std::move(pause);
+}
+
+void VideoWnd::setFisheyeMode(int mode, int viewCount)
+{
+    if (_streamHandle >= 0) {
+        _fisheyeMode = mode;
+        QdSdkSetFishEyeMode(_streamHandle, 0, mode);
+        _fisheyeViewCount = viewCount;
+        _fisheyeSelectedView = -1;
+    }
+    if (_isZoomMode)
+        onToolBarBtnClicked(DigitalZoomAction);
+    QdSdkPaintClean(_streamHandle);
+}
+
+void VideoWnd::onToolBarBtnClicked(int actionType, void*)
+{
+    const QPoint centre(playWidgetW() / 2, playWidgetH() / 2);
+    switch (actionType) {
+    case IndependentPlayAction:
+        if (_isIndependentPlay)
+            quitIndependentPlay();
+        else
+            enterIndependentPlay();
+        return;
+    case UserStopAction:
+        if (_isUserStop)
+            quitUserStop();
+        else
+            enterUserStop();
+        return;
+    case SnapshotAction:
+        snapshot();
+        return;
+    case LocalRecordAction: {
+        GuidText guid(_channelParam.guid);
+        if (!QdRightHelper::haveRight(guid.value, YQ::StartRecording)) {
+            QWhatsThis::showText(tipPoint() - QPoint(20, 40),
+                                 tr("Can not start local record on this channel,no right"));
+            return;
+        }
+        if (_isLocalRecording)
+            stopLocalRecord(-1);
+        else
+            startLocalRecord();
+        return;
+    }
+    case SpeakerAction:
+        if (_isSpeakerOpen)
+            closeSpeaker();
+        else
+            openSpeaker();
+        return;
+    case MicrophoneAction:
+        if (_isMicrophoneOpen)
+            closeMicrophone();
+        else
+            openMicrophone();
+        return;
+    case MainStreamAction:
+        switchStream(QD_STREAM_MAIN, true);
+        return;
+    case SubStreamAction:
+        switchStream(QD_STREAM_SUB, true);
+        return;
+    case ThirdStreamAction:
+        switchStream(QD_STREAM_THIRD, false);
+        return;
+    case DigitalZoomAction:
+        if (_isZoomMode) {
+            setDisplayRect(1.0, centre);
+            _isZoomMode = false;
+        } else {
+            setDisplayRect(2.0, centre);
+            _isZoomMode = true;
+        }
+        return;
+    case FisheyeAction:
+        setFisheyeMode(0, 1);
+        return;
+    case SingleExpansionAction:
+        setFisheyeMode(1, 1);
+        return;
+    case DoubleExpansionAction:
+        setFisheyeMode(2, 2);
+        return;
+    case FourExpansionAction:
+        setFisheyeMode(3, 4);
+        return;
+    case PanoramicSingleExpansionAction:
+        setFisheyeMode(4, 1);
+        return;
+    case WallMountedAction:
+        setFisheyeMode(7, 1);
+        return;
+    case NextFrameAction:
+        if (_playController != nullptr)
+            _playController->setPlayControlType(YQ::PlayControlNextFrame, false);
+        return;
+    case ForwardAction:
+        if (_playController != nullptr)
+            _playController->setPlayControlType(YQ::PlayControlForward, false);
+        return;
+    default:
+        return;
+    }
+}
+
+void VideoWnd::onMenuAboutToShow() {}
+
+void VideoWnd::onMenuAboutToHide() {}
+
+void VideoWnd::setDisplayScale(int value)
+{
+    const QPoint centre(playWidgetW() / 2, playWidgetH() / 2);
+    switch (value) {
+    case 0:
+        setStreach(false);
+        return;
+    case 1:
+        setStreach(true);
+        return;
+    case 2:
+    case 3:
+    case 4:
+        setDisplayRect(value - 1.0, centre);
+        _isZoomMode = value != 2;
+        return;
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Display: layout now; zoom and fisheye steering come with the tile's bars
 
 void VideoWnd::setDisplayRect(double, const QPoint&) {}
-void VideoWnd::setStreach(bool) {}
-void VideoWnd::fisheyePtzControl(const QD_PTZ_PARAM*) {}
-bool VideoWnd::isFisheye() const { return false; }
-int VideoWnd::playWidgetW() const { return 0; }
-int VideoWnd::playWidgetH() const { return 0; }
-void VideoWnd::adjustPos() {}
 
-QString VideoWnd::channelName() const { return QString(); }
-void VideoWnd::setStreamSwitchPause(std::function<void()>) {}
+void VideoWnd::setStreach(bool stretch)
+{
+    _streachScale = stretch ? 1.0 : -1.0;
+    adjustPos();
+}
+
+void VideoWnd::fisheyePtzControl(const QD_PTZ_PARAM*) {}
+
+bool VideoWnd::isFisheye() const
+{
+    if (_channelParam.number != 0 || _deviceCount <= 0)
+        return false;
+    const int type = _deviceParams[_deviceCount - 1].deviceType;
+    return type == QD_DEVICE_TYPE_FISHEYE || type == QD_DEVICE_TYPE_P2P_FISHEYE;
+}
+
+int VideoWnd::playWidgetW() const
+{
+    return _playWidget->width();
+}
+
+int VideoWnd::playWidgetH() const
+{
+    return _playWidget->height();
+}
+
+double VideoWnd::getScale_helper() const
+{
+    return _streachScale > 0 ? _streachScale : scale();
+}
+
+void VideoWnd::adjustPos()
+{
+    const int W = width();
+    const int H = height();
+    if (_videoWndType == PreviewTile) {
+        _titleBar->hide();
+        _playWidget->setGeometry(0, 0, W, H);
+        _infoLabel->setGeometry(0, 0, W, H);
+        return;
+    }
+    _titleBar->setGeometry(0, 0, W, kTitleHeight);
+    int x = 0;
+    int y = kTitleHeight;
+    int w = W;
+    int h = H - kTitleHeight;
+    const double s = getScale_helper();
+    if (s > 1.0) {
+        h = static_cast<int>(W / s);
+        y = (H - kTitleHeight - h) / 2 + kTitleHeight;
+        if (y < kTitleHeight) {
+            h = H - kTitleHeight;
+            w = static_cast<int>((H - kTitleHeight) * s);
+            x = (W - w) / 2;
+            y = kTitleHeight;
+        }
+    } else if (s < 1.0) {
+        w = static_cast<int>((H - kTitleHeight) * s);
+        x = (W - w) / 2;
+        if (x < 0) {
+            w = W;
+            h = static_cast<int>(W / s);
+            y = (H - kTitleHeight - h) / 2 + kTitleHeight;
+            x = 0;
+        }
+    }
+    if (_isIndependentPlay && _macToolBar != nullptr && H > kToolBarHeight) {
+        _playWidget->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
+        _infoLabel->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
+        _macToolBar->setGeometry(0, H - kToolBarHeight, W, kToolBarHeight);
+        _macToolBar->show();
+        return;
+    }
+    if (_macToolBar != nullptr)
+        _macToolBar->hide();
+    _playWidget->setGeometry(x, y, std::max(0, w), std::max(0, h));
+    _infoLabel->setGeometry(x, y, std::max(0, w), std::max(0, h));
+}
+
+// ---------------------------------------------------------------------------
+// Widget events
 
 void VideoWnd::onControlButtonClicked(int, int) {}
-void VideoWnd::onZoomButtonClicked(int, int) {}
-void VideoWnd::onPlayRectChanged(double, double, double) {}
-void VideoWnd::onToolBarIsHided(bool) {}
-void VideoWnd::onToolBarBtnClicked(int, void*) {}
-void VideoWnd::onTimeLineDateTimeChanged(const QDateTime&, bool) {}
-void VideoWnd::onTimeLineDragMoved() {}
-void VideoWnd::onTimeLineDragMovingStop() {}
-void VideoWnd::onTimeLineCalendarAboutToShow() {}
-void VideoWnd::onTimeLineCalendarHaveBeenHidden() {}
-void VideoWnd::onMenuAboutToShow() {}
-void VideoWnd::onMenuAboutToHide() {}
-void VideoWnd::onHeartbeatTimeout() {}
-void VideoWnd::onReconnectTimeout() {}
-void VideoWnd::onPlayControlTypeChanged(YQ::PlayControlType) {}
-void VideoWnd::onConnectDeviceFinished() {}
-void VideoWnd::onStreamEventReceived(int) {}
 
-void VideoWnd::mousePressEvent(QMouseEvent* event) { AutoHideSupportWidget::mousePressEvent(event); }
-void VideoWnd::mouseReleaseEvent(QMouseEvent* event) { AutoHideSupportWidget::mouseReleaseEvent(event); }
-void VideoWnd::mouseMoveEvent(QMouseEvent* event) { AutoHideSupportWidget::mouseMoveEvent(event); }
-void VideoWnd::wheelEvent(QWheelEvent* event) { AutoHideSupportWidget::wheelEvent(event); }
-void VideoWnd::resizeEvent(QResizeEvent* event) { AutoHideSupportWidget::resizeEvent(event); }
+void VideoWnd::onZoomButtonClicked(int, int) {}
+
+void VideoWnd::onPlayRectChanged(double, double, double) {}
+
+void VideoWnd::onToolBarIsHided(bool) {}
+
+void VideoWnd::mousePressEvent(QMouseEvent* event)
+{
+    AutoHideSupportWidget::mousePressEvent(event);
+}
+
+void VideoWnd::mouseReleaseEvent(QMouseEvent* event)
+{
+    AutoHideSupportWidget::mouseReleaseEvent(event);
+}
+
+void VideoWnd::mouseMoveEvent(QMouseEvent* event)
+{
+    AutoHideSupportWidget::mouseMoveEvent(event);
+}
+
+void VideoWnd::wheelEvent(QWheelEvent* event)
+{
+    AutoHideSupportWidget::wheelEvent(event);
+}
+
+void VideoWnd::resizeEvent(QResizeEvent* event)
+{
+    adjustPos();
+    AutoHideSupportWidget::resizeEvent(event);
+}

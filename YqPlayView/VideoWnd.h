@@ -29,8 +29,6 @@ class QEventLoop;
 class QLabel;
 class QMenu;
 class QTimer;
-class VideoWndMacToolBar;
-class VideoWndMenu;
 class VideoWndPlayWidget;
 class VideoWndTitleBar;
 
@@ -193,7 +191,7 @@ public:
     YQ::PlaySpeed playSpeed() const { return _playSpeed; }
     int streamHandle() const { return _streamHandle; }
     int connectHandle() const { return _connectHandle; }
-    int windowHandle() const { return _windowHandle; }
+    int sdkWindowHandle() const { return _windowHandle; }
     bool isUserStop() const { return _isUserStop; }
     bool isIndependentPlay() const { return _isIndependentPlay; }
     bool isLocalRecording() const { return _isLocalRecording; }
@@ -253,7 +251,7 @@ private:
 
     bool getDeviceInfo(char* channelGuid, bool connectDirectly);
     bool getDeviceInfo(CTreeNodeInfo* node);
-    bool isConnectDirectly();
+    bool readConnectDirectly();
     bool isGetDeviceInfoOk() const;
     void openRealPlayStream();
     void openPlayBackStream();
@@ -269,12 +267,19 @@ private:
     void updateDisplayRect();
     void adjustDisplayRect();
     PlayController* viewController() const;
+    QString infoText(InfoType type) const;
+    bool prepareMediaPath(bool snapshot, QString* path);
+    void showPathBox(const QString& folder);
+    void closeStreamAndConnection();
+    void releaseWindow();
+    void finishDelete();
 
     VideoWndTitleBar* _titleBar = nullptr;
     VideoWndPlayWidget* _playWidget = nullptr;
     QLabel* _infoLabel = nullptr;
-    VideoWndMenu* _menu = nullptr;
-    VideoWndMacToolBar* _macToolBar = nullptr;
+    // The context menu and the compact tool bar: none yet.
+    QMenu* _menu = nullptr;
+    QWidget* _macToolBar = nullptr;
     ConnectDeviceThread* _connectThread = nullptr;
 
     QD_DEVICE_PARAM _deviceParams[2];
@@ -322,4 +327,8 @@ private:
     double _streachScale = -1.0;
     // The nested loop of a stop that waits for the connect worker.
     QEventLoop* _stopWait = nullptr;
+    // The open stream is a playback (the play type may change under it).
+    bool _streamIsPlayBack = false;
+    // safeDelete came while an outer stop waited: that stop deletes.
+    bool _deletePending = false;
 };

@@ -617,6 +617,8 @@ TEST_PLUGIN_EXPORT int QdConnectDevice(__tagQdDeviceContext* device)
     if (device != nullptr && device->devices != nullptr)
         c.type = device->devices[device->deviceCount - 1].deviceType;
     plugin().record(c);
+    for (int waited = 0; plugin().result("QdConnectDevice.hold", 0) != 0 && waited < 30000; waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     if (device == nullptr || device->header.object != nullptr)
         return -1;
     int result = plugin().result("QdConnectDevice", 0);
@@ -758,6 +760,8 @@ TEST_PLUGIN_EXPORT int QdPlaybackCtrl(__tagQdDeviceContext* device, __tagQdChann
         c.type = control->code;
         c.start = control->position.time;
         c.text = qd::readText(control->playbackId);
+        const auto* raw = reinterpret_cast<const uint8_t*>(control);
+        c.bytes.assign(raw, raw + sizeof(*control));
     }
     plugin().record(c);
     int result = plugin().result("QdPlaybackCtrl", 0);

@@ -22,6 +22,7 @@ struct PluginCall {
     uint32_t start = 0;    // playback, download and search ranges
     uint32_t stop = 0;
     std::string text;      // the first device record's address, or a channel GUID
+    std::vector<uint8_t> bytes; // the record as passed: playback control
 };
 
 // When a start (event 9) or an answer comes.
@@ -50,7 +51,9 @@ public:
     virtual void clearCalls() = 0;
 
     // Result of an entry point; entries without one answer as the real
-    // plug-ins do (login: 7 on a server build, 0 elsewhere).
+    // plug-ins do (login: 7 on a server build, 0 elsewhere). The result
+    // "QdConnectDevice.hold", while not 0, holds every connect attempt
+    // (for at most 30 s) after it was recorded: a connection that hangs.
     virtual void setResult(const std::string& entry, int result) = 0;
 
     // Annex B clip played by every stream: frames cut into access units,

@@ -1,0 +1,31 @@
+// A tile's property panel on the view setup page: the bit stream its cell
+// asks for. A choice goes into the cell's view item and the tile at once;
+// the running stream is not reopened.
+#pragma once
+
+#include "YqPlayViewGlobal.h"
+
+#include <QWidget>
+
+class QComboBox;
+class VideoWnd;
+
+class YQPLAYVIEW_EXPORT VideoWndProperty : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit VideoWndProperty(QWidget* parent = nullptr);
+    ~VideoWndProperty() override;
+
+    // The panel must not outlive the tile.
+    void init(VideoWnd* wnd);
+    QComboBox* bitStreamBox() const { return _bitStreamBox; }
+
+public slots:
+    void onBitStreamCurrentIndexChanged(int index);
+
+private:
+    QComboBox* _bitStreamBox = nullptr;
+    VideoWnd* _wnd = nullptr;
+};
