@@ -84,8 +84,11 @@ inline CClientViewGroup viewGroup(int groupType, const std::vector<ViewSpec>& vi
 
 class GridWorld {
 public:
-    explicit GridWorld(const std::vector<ViewSpec>& views = {}, int groupType = 1, bool viewRights = true)
-        : m_world(makeContent(views, groupType, viewRights))
+    // withSdk: logged in to the client SDK's server test plug-in, for real
+    // tiles.
+    explicit GridWorld(const std::vector<ViewSpec>& views = {}, int groupType = 1, bool viewRights = true,
+                       bool withSdk = false)
+        : m_world(makeContent(views, groupType, viewRights), withSdk)
     {
         ClientParams::setDefaultFolder(m_params.path());
         LayoutItem::setWindowMaker([this](int kind, LayoutItem* cell) -> IChild* {
@@ -133,6 +136,7 @@ public:
         return nullptr;
     }
     CClient* client() { return m_world.client(); }
+    yq_test::ClientWorld& clientWorld() { return m_world; }
 
     void send(YQ::NotifyType type, const void* data)
     {
