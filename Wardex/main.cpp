@@ -81,6 +81,9 @@ bool openDatabase()
 
 int main(int argc, char* argv[])
 {
+    // A tile's native play surface would otherwise make every cell of its
+    // grid native too; it must be set before the application object.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     PelApplication application(argc, argv, 0);
     QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (argument != kCrashRestart && application.isExistProcess(kServerName))

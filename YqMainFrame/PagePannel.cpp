@@ -130,7 +130,8 @@ void PagePannel::makePage(const YQ::_NOTIFY_PARAM* notification)
         const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data);
         auto* playPage = qobject_cast<PlayPage*>(_page);
         if (command->command == 2 && playPage != nullptr && playPage->playView() != nullptr)
-            playPage->playView()->setLayoutType(command->layoutType, 0);
+            playPage->playView()->setLayoutType(static_cast<__enumQdViewLayoutType>(command->layoutType),
+                                                 QD_ASPECT_4_3);
     }
     _page->installEventFilter(this);
     placePage();

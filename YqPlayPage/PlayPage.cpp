@@ -34,17 +34,56 @@ void PlayPage::init(YQ::TabType tab, YQ::StateType state, void* context)
 {
     StandInPage::init(tab, state, context);
     setTabKind(tab);
+    _playView->init(tab, state, _playView);
+}
+
+void PlayPage::unInit(void* context)
+{
+    StandInPage::unInit(context);
+    _playView->unInit(context);
+}
+
+void PlayPage::preSetTab()
+{
+    StandInPage::preSetTab();
+    _playView->preSetTab();
 }
 
 void PlayPage::setTab(YQ::TabType tab)
 {
     StandInPage::setTab(tab);
     setTabKind(tab);
+    _playView->setTab(tab);
+}
+
+void PlayPage::setState(YQ::StateType state)
+{
+    StandInPage::setState(state);
+    _playView->setState(state);
+}
+
+void PlayPage::setEvent(const QD_EVENT_INFO* event, int eventNum, int channelIndex)
+{
+    StandInPage::setEvent(event, eventNum, channelIndex);
+    _playView->setEvent(event, eventNum, channelIndex);
+}
+
+QMenu* PlayPage::menu()
+{
+    if (QMenu* own = StandInPage::menu())
+        return own;
+    return _playView->menu();
 }
 
 void PlayPage::setNotify(const YQ::_NOTIFY_PARAM* notification)
 {
     StandInPage::setNotify(notification);
+    rememberView(notification);
+    _playView->setNotify(notification);
+}
+
+void PlayPage::rememberView(const YQ::_NOTIFY_PARAM* notification)
+{
     if (notification == nullptr || notification->type != YQ::NotifyOpenView || notification->data == nullptr)
         return;
     // The tree hands nodes around as mutable pointers; the page keeps one.

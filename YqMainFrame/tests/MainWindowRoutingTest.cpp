@@ -258,8 +258,9 @@ TEST_F(RoutingTest, EachTriggerMakesItsPageOnAnEmptyWorkspace)
         if (c.commandId == 2) {
             auto* live = qobject_cast<PlayPage*>(pannel->page());
             ASSERT_NE(live, nullptr);
-            ASSERT_FALSE(live->playView()->layoutCalls().empty());
-            EXPECT_EQ(live->playView()->layoutCalls().front(), std::make_pair(4, 0));
+            EXPECT_EQ(live->playView()->layoutType(), 4);
+            EXPECT_EQ(live->playView()->layoutTypeProperty(), 0);
+            EXPECT_EQ(live->playView()->numToShow(), 6);
         }
     }
 }

@@ -1,5 +1,6 @@
 // The live view page: its view, the view it opens and its tab kind.
 #include <PlayPage.h>
+#include <LayoutItem.h>
 #include <PlayView.h>
 
 #include <sharedata/CTreeNodeInfo.h>
@@ -34,7 +35,7 @@ YQ::_NOTIFY_PARAM openView(const CTreeNodeInfo* node)
 
 } // namespace
 
-TEST(PlayPage, HasAViewFillingItThatRecordsItsLayouts)
+TEST(PlayPage, HasAViewFillingItThatTakesItsLayouts)
 {
     PlayPage page;
     EXPECT_EQ(1, page.pageData().pageType);
@@ -49,11 +50,12 @@ TEST(PlayPage, HasAViewFillingItThatRecordsItsLayouts)
 
     EXPECT_EQ(-1, view->layoutType());
     EXPECT_EQ(-1, view->layoutTypeProperty());
-    view->setLayoutType(1, 4);
-    view->setLayoutType(3, 0);
-    EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 4}, {3, 0}}), view->layoutCalls());
+    view->setLayoutType(QD_LAYOUT_2X2, QD_ASPECT_1_1);
+    EXPECT_EQ(4, view->numToShow());
+    view->setLayoutType(QD_LAYOUT_2X3, QD_ASPECT_4_3);
     EXPECT_EQ(3, view->layoutType());
     EXPECT_EQ(0, view->layoutTypeProperty());
+    EXPECT_EQ(6, view->numToShow());
 }
 
 TEST(PlayPage, AnOpenedViewNodeNamesThePageOtherNodesDoNot)
@@ -78,6 +80,9 @@ TEST(PlayPage, AnOpenedViewNodeNamesThePageOtherNodesDoNot)
     EXPECT_EQ(view.get(), page.pageData().viewNode);
     EXPECT_EQ(QString::fromUtf8("Lobby \xc3\xa4"), page.pageData().name);
     EXPECT_EQ((std::vector<int>{8, 8, 8}), page.notifyTypes());
+    // The view opened it too: a 1x1 view without items is an empty cell.
+    EXPECT_EQ(view.get(), page.playView()->viewNode());
+    EXPECT_EQ(1, page.playView()->numToShow());
 }
 
 TEST(PlayPage, TheTabSetsThePlaybackKind)
@@ -90,6 +95,11 @@ TEST(PlayPage, TheTabSetsThePlaybackKind)
     page.setTab(YQ::PlayBackTab);
     EXPECT_EQ(1, page.pageData().tabKind);
     EXPECT_EQ(2, page.count("setTab"));
+    EXPECT_EQ(YQ::PlayBackTab, page.playView()->tab()) << "the view follows the page";
+    page.setState(YQ::SettingState);
+    EXPECT_EQ(YQ::SettingState, page.playView()->item(120)->state());
+    page.unInit(nullptr);
+    EXPECT_EQ(-1, page.playView()->layoutType());
 
     PlayPage live;
     live.init(YQ::RealPlayTab, YQ::NormalState, nullptr);

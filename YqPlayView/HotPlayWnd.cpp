@@ -1,0 +1,7 @@
+#include "HotPlayWnd.h"
+
+HotPlayWnd::HotPlayWnd(QWidget* parent) : CellWndStandIn(6, parent)
+{
+}
+
+HotPlayWnd::~HotPlayWnd() = default;
