@@ -2,6 +2,7 @@
 // audio codec number gives its tone back, the sound plays only while open,
 // at normal speed and not paused, a burst fed faster than real time is cut
 // short instead of lagging, and without a server the sound cannot open.
+#include <ListeningSink.h>
 #include <PulseServer.h>
 #include <SinkRecorder.h>
 #include <CodedTone.h>
@@ -27,27 +28,6 @@ using namespace wardex_testing;
 namespace {
 
 
-// The process's own sound goes to the test's server while one lives.
-class UseServer {
-public:
-    explicit UseServer(const std::vector<std::string>& environment)
-    {
-        for (const std::string& entry : environment) {
-            size_t equals = entry.find('=');
-            std::string name = entry.substr(0, equals);
-            m_names.push_back(name);
-            setenv(name.c_str(), entry.substr(equals + 1).c_str(), 1);
-        }
-    }
-    ~UseServer()
-    {
-        for (const std::string& name : m_names)
-            unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::string> m_names;
-};
 
 // One stream player, fed audio frames as a bridge feeds them.
 class SoundStream {
@@ -95,38 +75,15 @@ protected:
     {
         if (!PulseServer::installed())
             GTEST_SKIP() << "PulseAudio is not installed";
-        m_server = std::make_unique<PulseServer>();
-        ASSERT_TRUE(m_server->started());
-        m_use = std::make_unique<UseServer>(m_server->clientEnvironment());
-        m_ear = std::make_unique<SinkRecorder>(*m_server);
-        ASSERT_TRUE(m_ear->start());
+        ASSERT_TRUE(m_sink.start());
     }
-    void TearDown() override
-    {
-        m_ear.reset();
-        m_use.reset();
-        if (m_server) {
-            EXPECT_TRUE(m_server->stop());
-        }
-    }
+    void TearDown() override { EXPECT_TRUE(m_sink.stop()); }
 
     // The recording from here on, after `ms` more of it.
-    std::vector<int16_t> listen(size_t from, int ms)
-    {
-        std::vector<int16_t> all = m_ear->samples();
-        size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * ms / 1000;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (all.size() < want && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            all = m_ear->samples();
-        }
-        return std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
-    }
-    size_t heardSoFar() { return m_ear->samples().size(); }
+    std::vector<int16_t> listen(size_t from, int ms) { return m_sink.heardFor(from, ms); }
+    size_t heardSoFar() { return m_sink.heardSoFar(); }
 
-    std::unique_ptr<PulseServer> m_server;
-    std::unique_ptr<UseServer> m_use;
-    std::unique_ptr<SinkRecorder> m_ear;
+    ListeningSink m_sink;
 };
 
 TEST_F(PlayerSound, EveryAudioCodecGivesItsTone)

@@ -6,6 +6,7 @@
 #include "SdkTestSupport.h"
 
 #include <DeviceSimProcess.h>
+#include <ListeningSink.h>
 #include <PulseServer.h>
 #include <SinkRecorder.h>
 #include <SoundMeasure.h>
@@ -29,26 +30,6 @@ constexpr double kSilenceDb = -60.0;
 constexpr const char* kDay = "2026-03-14";
 constexpr int kListenMs = 800;
 
-// The process's own sound goes to the test's server while one lives.
-class UseServer {
-public:
-    explicit UseServer(const std::vector<std::string>& environment)
-    {
-        for (const std::string& entry : environment) {
-            size_t equals = entry.find('=');
-            m_names.push_back(entry.substr(0, equals));
-            setenv(m_names.back().c_str(), entry.substr(equals + 1).c_str(), 1);
-        }
-    }
-    ~UseServer()
-    {
-        for (const std::string& name : m_names)
-            unsetenv(name.c_str());
-    }
-
-private:
-    std::vector<std::string> m_names;
-};
 
 // Client time of a moment of the device's day: the device counts its local
 // wall clock, the plug-in shifts by the client's zone.
@@ -69,11 +50,7 @@ protected:
     {
         if (!PulseServer::installed())
             GTEST_SKIP() << "PulseAudio is not installed";
-        m_server = std::make_unique<PulseServer>();
-        ASSERT_TRUE(m_server->started());
-        m_use = std::make_unique<UseServer>(m_server->clientEnvironment());
-        m_ear = std::make_unique<SinkRecorder>(*m_server);
-        ASSERT_TRUE(m_ear->start());
+        ASSERT_TRUE(m_sink.start());
         ASSERT_TRUE(m_device.Start({"--clips", testing_support::workDir() + "/media/channels", "--channels", "2",
                                     "--recordings", kDay}))
             << m_device.Output();
@@ -101,11 +78,7 @@ protected:
             QdSdkDisConnectDevice(m_connection);
         m_sdk.reset();
         EXPECT_TRUE(m_device.Stop());
-        m_ear.reset();
-        m_use.reset();
-        if (m_server) {
-            EXPECT_TRUE(m_server->stop());
-        }
+        EXPECT_TRUE(m_sink.stop());
     }
 
     int startLive(int channel)
@@ -129,11 +102,7 @@ protected:
     std::vector<int16_t> listen()
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        size_t from = m_ear->samples().size();
-        size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * kListenMs / 1000;
-        eventually([&] { return m_ear->samples().size() >= want; });
-        std::vector<int16_t> all = m_ear->samples();
-        return std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+        return m_sink.heardFor(m_sink.heardSoFar(), kListenMs);
     }
 
     static double level(const std::vector<int16_t>& heard, int channel)
@@ -141,9 +110,7 @@ protected:
         return SoundMeasure::toneLevelDbfs(heard, SinkRecorder::kRate, kTones[channel]);
     }
 
-    std::unique_ptr<PulseServer> m_server;
-    std::unique_ptr<UseServer> m_use;
-    std::unique_ptr<SinkRecorder> m_ear;
+    ListeningSink m_sink;
     DeviceSimProcess m_device;
     std::unique_ptr<SdkRun> m_sdk;
     EventLog m_events;

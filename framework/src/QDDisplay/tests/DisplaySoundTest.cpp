@@ -6,6 +6,7 @@
 #include "QdStreamDisplay.h"
 
 #include <CodedTone.h>
+#include <ListeningSink.h>
 #include <PulseServer.h>
 #include <SinkRecorder.h>
 #include <SoundMeasure.h>
@@ -27,31 +28,15 @@ protected:
     {
         if (!PulseServer::installed())
             GTEST_SKIP() << "PulseAudio is not installed";
-        m_server = std::make_unique<PulseServer>();
-        ASSERT_TRUE(m_server->started());
-        for (const std::string& entry : m_server->clientEnvironment()) {
-            size_t equals = entry.find('=');
-            m_names.push_back(entry.substr(0, equals));
-            setenv(m_names.back().c_str(), entry.substr(equals + 1).c_str(), 1);
-        }
-        m_ear = std::make_unique<SinkRecorder>(*m_server);
-        ASSERT_TRUE(m_ear->start());
+        ASSERT_TRUE(m_sink.start());
     }
-    void TearDown() override
-    {
-        m_ear.reset();
-        for (const std::string& name : m_names)
-            unsetenv(name.c_str());
-        if (m_server) {
-            EXPECT_TRUE(m_server->stop());
-        }
-    }
+    void TearDown() override { EXPECT_TRUE(m_sink.stop()); }
 
     // Feeds a second of the tone at its pace, A-law as the stream states;
     // the level of that tone in what the sink played meanwhile.
     double feedAndHear(QdStreamDisplay& display, double frequency)
     {
-        size_t from = m_ear->samples().size();
+        size_t from = m_sink.heardSoFar();
         auto due = std::chrono::steady_clock::now();
         for (const CodedFrame& coded : encodeTone(AV_CODEC_ID_PCM_ALAW, 8000, frequency, 1000)) {
             __tagQdDataParam frame{};
@@ -64,15 +49,12 @@ protected:
             std::this_thread::sleep_until(due);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        std::vector<int16_t> all = m_ear->samples();
-        std::vector<int16_t> heard(all.begin() + static_cast<std::ptrdiff_t>(std::min(from, all.size())), all.end());
+        std::vector<int16_t> heard = m_sink.heardSince(from);
         return SoundMeasure::toneLevelDbfs(SoundMeasure::loudestSpan(heard, SinkRecorder::kRate, 500),
                                            SinkRecorder::kRate, frequency);
     }
 
-    std::unique_ptr<PulseServer> m_server;
-    std::vector<std::string> m_names;
-    std::unique_ptr<SinkRecorder> m_ear;
+    ListeningSink m_sink;
 };
 
 } // namespace
