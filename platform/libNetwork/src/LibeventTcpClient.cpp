@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace libnetwork {
 
@@ -107,7 +108,7 @@ int LibeventTcpClient::Connect(const std::string& address, int port, int timeout
             close(fd);
             return;
         }
-        auto connection = std::make_shared<Connection>(0, bev, this);
+        auto connection = std::make_shared<Connection>(0, bev, this, &LibeventTcpClient::OnWritable);
         bufferevent_setcb(bev, &LibeventTcpClient::OnRead, nullptr, &LibeventTcpClient::OnEvent, this);
         bufferevent_enable(bev, EV_READ);
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -172,7 +173,22 @@ int LibeventTcpClient::Send(const char* data, int length)
     }
     if (!connection)
         return -1;
-    return connection->Send(data, length, kMaxPendingOutput, 0) == Connection::SendResult::Queued ? length : -1;
+    auto result = connection->Send(std::make_shared<const std::vector<char>>(data, data + length), kMaxPendingOutput, 0);
+    if (result == Connection::SendResult::Queued)
+        return length;
+    // A client sends little: it writes at once rather than wake the loop.
+    if (result == Connection::SendResult::Flush && connection->Flush())
+        return length;
+    if (result == Connection::SendResult::Flush || result == Connection::SendResult::Failed)
+        m_loop.Post([this] { CloseInLoop(true); });
+    return -1;
+}
+
+void LibeventTcpClient::OnWritable(int, short, void* connection)
+{
+    auto* conn = static_cast<Connection*>(connection);
+    if (!conn->Flush())
+        static_cast<LibeventTcpClient*>(conn->Owner())->CloseInLoop(true);
 }
 
 int LibeventTcpClient::Wait(int ms)

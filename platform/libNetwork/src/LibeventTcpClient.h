@@ -33,6 +33,7 @@ private:
     static int ConnectSocket(const std::string& address, int port, int timeoutMs);
     static void OnRead(bufferevent* bev, void* self);
     static void OnEvent(bufferevent* bev, short what, void* self);
+    static void OnWritable(int fd, short what, void* connection);
     void ReadAll();
     void FlushBeforeClose();
     void CloseInLoop(bool report);
