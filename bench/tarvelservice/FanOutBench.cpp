@@ -296,7 +296,8 @@ void World::Stop()
     m_database.reset();
 }
 
-// A client connection that asked for the channel's live stream; -1 on failure.
+// A client connection that asked for the channel's live stream and got an
+// answer; -1 on failure.
 int World::OpenStream()
 {
     int fd = ConnectLoopback(m_port);
@@ -305,7 +306,11 @@ int World::OpenStream()
     std::vector<char> buffer(4096);
     int length = tarvelprotocol::GetRealPlayStartReqEncode(m_token, m_channel, 0, "127.0.0.1", m_seq++, buffer.data(),
                                                            static_cast<int>(buffer.size()));
-    if (length <= 0 || !SendAll(fd, std::string(buffer.data(), static_cast<size_t>(length)))) {
+    // Opened one after the other, each once its answer came: the service lets
+    // only a few connections per address wait without a session.
+    pollfd answered{fd, POLLIN, 0};
+    if (length <= 0 || !SendAll(fd, std::string(buffer.data(), static_cast<size_t>(length)))
+        || poll(&answered, 1, 5000) != 1) {
         close(fd);
         return -1;
     }
