@@ -33,29 +33,42 @@ Connection::~Connection()
 
 Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, int behindMs)
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_open || m_overflowed || m_failed || m_bev == nullptr)
-        return SendResult::Closed;
-    auto now = std::chrono::steady_clock::now();
-    bool late = m_queued > 0 && behindMs > 0 && now - m_behindSince >= std::chrono::milliseconds(behindMs);
-    size_t length = bytes->size();
-    if (late || m_queued + length > maxPending) {
-        m_overflowed = true;
-        return SendResult::Overflow;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open || m_overflowed || m_failed || m_bev == nullptr)
+            return SendResult::Closed;
+        auto now = std::chrono::steady_clock::now();
+        bool late = m_queued > 0 && behindMs > 0 && now - m_behindSince >= std::chrono::milliseconds(behindMs);
+        size_t length = bytes->size();
+        if (late || m_queued + length > maxPending) {
+            m_overflowed = true;
+            return SendResult::Overflow;
+        }
+        if (m_queued == 0)
+            m_behindSince = now;
+        m_queue.push_back(Piece{std::move(bytes), 0});
+        m_queued += length;
+        // A blocked socket is left to the loop, which watches it: a stalled
+        // reader costs the sender no write.
+        if (m_queued < kSenderWriteBytes || m_blocked)
+            return AskFlush();
     }
-    if (m_queued == 0)
-        m_behindSince = now;
-    m_queue.push_back(Piece{std::move(bytes), 0});
-    m_queued += length;
-    // A blocked socket is left to the loop, which watches it: a stalled
-    // reader costs the sender no write.
-    if (m_queued >= kSenderWriteBytes && !m_blocked) {
+    // A writer already at it goes on to these bytes, or leaves them to the
+    // flush asked below.
+    std::unique_lock<std::mutex> writing(m_writeMutex, std::try_to_lock);
+    if (writing.owns_lock()) {
         Written written = WriteQueued();
         if (written == Written::Failed)
             return SendResult::Failed;
         if (written == Written::All)
             return SendResult::Queued;
     }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return AskFlush();
+}
+
+Connection::SendResult Connection::AskFlush()
+{
     if (m_flushAsked)
         return SendResult::Queued;
     m_flushAsked = true;
@@ -64,11 +77,18 @@ Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, in
 
 bool Connection::Flush()
 {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open || m_bev == nullptr)
+            return true;
+        m_blocked = false;
+    }
+    Written written = Written::All;
+    {
+        std::lock_guard<std::mutex> writing(m_writeMutex);
+        written = WriteQueued();
+    }
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_open || m_bev == nullptr)
-        return true;
-    m_blocked = false;
-    Written written = WriteQueued();
     if (written == Written::Blocked && m_writable != nullptr)
         event_add(m_writable, nullptr);
     return written != Written::Failed;
@@ -76,24 +96,35 @@ bool Connection::Flush()
 
 Connection::Written Connection::WriteQueued()
 {
-    if (m_failed)
-        return Written::Failed;
     iovec pieces[kMaxPieces];
-    while (!m_queue.empty()) {
+    for (;;) {
         size_t count = 0;
         size_t total = 0;
-        for (auto piece = m_queue.begin(); piece != m_queue.end() && count < kMaxPieces; ++piece, ++count) {
-            pieces[count].iov_base = const_cast<char*>(piece->bytes->data()) + piece->offset;
-            pieces[count].iov_len = piece->bytes->size() - piece->offset;
-            total += pieces[count].iov_len;
+        {
+            // Only a writer takes pieces off the queue: those gathered here
+            // stay while the socket is written.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_failed)
+                return Written::Failed;
+            for (auto piece = m_queue.begin(); piece != m_queue.end() && count < kMaxPieces; ++piece, ++count) {
+                pieces[count].iov_base = const_cast<char*>(piece->bytes->data()) + piece->offset;
+                pieces[count].iov_len = piece->bytes->size() - piece->offset;
+                total += pieces[count].iov_len;
+            }
+            if (count == 0) {
+                m_flushAsked = false;
+                return Written::All;
+            }
         }
         msghdr message{};
         message.msg_iov = pieces;
         message.msg_iovlen = count;
         ssize_t written = ::sendmsg(m_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (written < 0 && errno == EINTR)
+        int error = errno;
+        if (written < 0 && error == EINTR)
             continue;
-        if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (written < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
             m_blocked = true;
             return Written::Blocked;
         }
@@ -109,8 +140,6 @@ Connection::Written Connection::WriteQueued()
             return Written::Blocked;
         }
     }
-    m_flushAsked = false;
-    return Written::All;
 }
 
 void Connection::Consume(size_t written)
@@ -130,6 +159,7 @@ void Connection::Consume(size_t written)
 
 void Connection::CloseForSending()
 {
+    std::lock_guard<std::mutex> writing(m_writeMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_open = false;
     if (m_writable != nullptr)
@@ -151,6 +181,7 @@ size_t Connection::PendingOutput() const
 
 void Connection::Shutdown()
 {
+    std::lock_guard<std::mutex> writing(m_writeMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_open = false;
     m_queue.clear();

@@ -70,14 +70,19 @@ private:
         size_t offset; // already written
     };
 
-    // Under m_mutex: gathered writes until the queue is empty or the
-    // socket takes no more.
+    // Under m_writeMutex: gathered writes until the queue is empty or the
+    // socket takes no more. The queue is locked only between the writes.
     Written WriteQueued();
+    // Under m_mutex.
     void Consume(size_t written);
+    SendResult AskFlush();
 
     const int m_id;
     void* const m_owner;
     const int m_fd;
+    // Held by whoever writes to the socket, so that writes keep their order
+    // while sends go on queueing; taken before m_mutex.
+    std::mutex m_writeMutex;
     mutable std::mutex m_mutex; // guards the members below
     bufferevent* m_bev;
     event* m_writable = nullptr;
