@@ -97,6 +97,16 @@ bool SendAll(int fd, const std::string& bytes)
     return true;
 }
 
+// Reads what the sockets hold without waiting, and lets it go.
+void Discard(const std::vector<int>& fds)
+{
+    std::vector<char> buffer(1 << 16);
+    for (int fd : fds) {
+        while (recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0) {
+        }
+    }
+}
+
 bool Eventually(const std::function<bool()>& done, int ms)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -378,6 +388,12 @@ RunResult World::Serve(int clip, int n, int fps, double seconds, bool stalled, H
         int fd = OpenStream();
         if (fd >= 0)
             fds.push_back(fd);
+        // An unpaced stream fills a socket nobody reads within milliseconds,
+        // and the service drops such a reader: the streams opened so far are
+        // read (and their bytes let go) while the next ones open. Paced
+        // streams are left whole for the latency book.
+        if (book == nullptr)
+            Discard(fds);
     }
     {
         FanOutReaders readers(fds, book, std::min(n, 4));
