@@ -6,7 +6,7 @@
 // large ones (about 30 KB). Measured: delivered bytes per second with the
 // device unpaced; at 25 frames per second with 32 clients, the time from a
 // frame's hand-over to the service to the last byte of its packet read by a
-// client; and the rate of the other clients while one stops reading.
+// client, for frames handed over once every client's stream runs; and the rate of the other clients while one stops reading.
 #include "FanOutReaders.h"
 #include "HandOverBook.h"
 #include "ServiceExports.h"
@@ -196,7 +196,7 @@ private:
         std::vector<std::string> packets;
     };
 
-    int OpenStream();
+    int OpenStream(const std::vector<int>* drain = nullptr);
     bool CapturePackets(std::vector<std::string>* packets);
     bool BackToIdle();
 
@@ -307,8 +307,8 @@ void World::Stop()
 }
 
 // A client connection that asked for the channel's live stream and got an
-// answer; -1 on failure.
-int World::OpenStream()
+// answer, with the sockets of drain read while it waits; -1 on failure.
+int World::OpenStream(const std::vector<int>* drain)
 {
     int fd = ConnectLoopback(m_port);
     if (fd < 0)
@@ -316,13 +316,22 @@ int World::OpenStream()
     std::vector<char> buffer(4096);
     int length = tarvelprotocol::GetRealPlayStartReqEncode(m_token, m_channel, 0, "127.0.0.1", m_seq++, buffer.data(),
                                                            static_cast<int>(buffer.size()));
-    // Opened one after the other, each once its answer came: the service lets
-    // only a few connections per address wait without a session.
-    pollfd answered{fd, POLLIN, 0};
-    if (length <= 0 || !SendAll(fd, std::string(buffer.data(), static_cast<size_t>(length)))
-        || poll(&answered, 1, 5000) != 1) {
+    if (length <= 0 || !SendAll(fd, std::string(buffer.data(), static_cast<size_t>(length)))) {
         close(fd);
         return -1;
+    }
+    // Opened one after the other, each once its answer came: the service lets
+    // only a few connections per address wait without a session. Meanwhile
+    // the streams opened before are read.
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    pollfd answered{fd, POLLIN, 0};
+    while (poll(&answered, 1, 1) != 1) {
+        if (Clock::now() >= deadline) {
+            close(fd);
+            return -1;
+        }
+        if (drain != nullptr)
+            Discard(*drain);
     }
     return fd;
 }
@@ -385,21 +394,20 @@ RunResult World::Serve(int clip, int n, int fps, double seconds, bool stalled, H
     int stalledFd = stalled ? OpenStream() : -1;
     std::vector<int> fds;
     for (int i = stalled ? 1 : 0; i < n; ++i) {
-        int fd = OpenStream();
-        if (fd >= 0)
-            fds.push_back(fd);
         // An unpaced stream fills a socket nobody reads within milliseconds,
         // and the service drops such a reader: the streams opened so far are
         // read (and their bytes let go) while the next ones open. Paced
         // streams are left whole for the latency book.
-        if (book == nullptr)
-            Discard(fds);
+        int fd = OpenStream(book == nullptr ? &fds : nullptr);
+        if (fd >= 0)
+            fds.push_back(fd);
     }
     {
         FanOutReaders readers(fds, book, std::min(n, 4));
         bool running = AllStarted(readers);
         if (running && static_cast<int>(fds.size()) == n - (stalled ? 1 : 0)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            readers.CountFromNow();
             auto before = readers.Bytes();
             uint64_t framesBefore = m_device.FramesSent();
             auto start = Clock::now();
@@ -469,6 +477,7 @@ RunResult Relay(const std::vector<std::string>& packets, int n, int fps, double 
         bool running = AllStarted(readers);
         if (running) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            readers.CountFromNow();
             auto before = readers.Bytes();
             auto start = Clock::now();
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
