@@ -1,11 +1,12 @@
-// One simulated device stream (the 1080p clip) fanned out to 1, 8 and 32
-// loopback clients through the forwarding service, over the server SDK and
-// the device road as the server host runs them, side by side in one run
-// with a socat relay of the same packet bytes (captured from the service):
-// delivered bytes per second with the device unpaced; at 25 frames per
-// second with 32 clients, the time from a frame's hand-over to the service
-// to the last byte of its packet read by a client; and the rate of the
-// other clients while one stops reading.
+// One simulated device stream fanned out to 1, 4, 8, 16 and 32 loopback
+// clients through the forwarding service, over the server SDK and the
+// device road as the server host runs them, side by side in one run with a
+// socat relay of the same packet bytes (captured from the service). Two
+// clips: the test clip's small frames (about 1.2 KB) and a busy picture's
+// large ones (about 30 KB). Measured: delivered bytes per second with the
+// device unpaced; at 25 frames per second with 32 clients, the time from a
+// frame's hand-over to the service to the last byte of its packet read by a
+// client, for frames handed over once every client's stream runs; and the rate of the other clients while one stops reading.
 #include "FanOutReaders.h"
 #include "HandOverBook.h"
 #include "ServiceExports.h"
@@ -96,6 +97,16 @@ bool SendAll(int fd, const std::string& bytes)
     return true;
 }
 
+// Reads what the sockets hold without waiting, and lets it go.
+void Discard(const std::vector<int>& fds)
+{
+    std::vector<char> buffer(1 << 16);
+    for (int fd : fds) {
+        while (recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0) {
+        }
+    }
+}
+
 bool Eventually(const std::function<bool()>& done, int ms)
 {
     auto deadline = Clock::now() + std::chrono::milliseconds(ms);
@@ -169,15 +180,24 @@ public:
     bool Start(std::string* error);
     void Stop();
     bool Ready() const { return m_ready; }
-    const std::vector<std::string>& Packets() const { return m_packets; }
+    const std::vector<std::string>& Packets(int clip) const { return m_clips[static_cast<size_t>(clip)].packets; }
+    const char* ClipName(int clip) const { return m_clips[static_cast<size_t>(clip)].name; }
 
-    // The service: n clients (one of them never reading when stalled),
-    // measured for seconds once all streams run; with a book, latencies.
-    RunResult Serve(int n, int fps, double seconds, bool stalled, HandOverBook* book);
+    // The service streaming the clip: n clients (one of them never reading
+    // when stalled), measured for seconds once all streams run; with a
+    // book, latencies.
+    RunResult Serve(int clip, int n, int fps, double seconds, bool stalled, HandOverBook* book);
 
 private:
-    int OpenStream();
-    bool CapturePackets();
+    struct Clip {
+        const char* name;
+        const char* path;
+        devicesim::H264Clip frames;
+        std::vector<std::string> packets;
+    };
+
+    int OpenStream(const std::vector<int>* drain = nullptr);
+    bool CapturePackets(std::vector<std::string>* packets);
     bool BackToIdle();
 
     std::unique_ptr<testing_support::ScratchDatabase> m_database;
@@ -189,7 +209,7 @@ private:
     unsigned int m_seq = 100;
     size_t m_idle = 0;
     bool m_ready = false;
-    std::vector<std::string> m_packets;
+    Clip m_clips[2] = {{"small", FANOUT_BENCH_CLIP, {}, {}}, {"large", FANOUT_BENCH_LARGE_CLIP, {}, {}}};
 };
 
 bool World::Start(std::string* error)
@@ -202,12 +222,12 @@ bool World::Start(std::string* error)
                  "<source>/schema/schema.sql, or name its settings in WARDEX_DB_INI";
         return false;
     }
-    devicesim::H264Clip clip;
-    if (!clip.Load(FANOUT_BENCH_CLIP)) {
-        *error = std::string("the clip is missing: ") + FANOUT_BENCH_CLIP;
-        return false;
+    for (Clip& clip : m_clips) {
+        if (!clip.frames.Load(clip.path)) {
+            *error = std::string("the clip is missing: ") + clip.path;
+            return false;
+        }
     }
-    m_device.SetClip(clip);
     m_device.Settings().liveFps = 0;
     if (!m_device.Start()) {
         *error = "the simulated device did not start";
@@ -260,9 +280,16 @@ bool World::Start(std::string* error)
     int status = -1;
     m_token = tarvelprotocol::GetLoginRespTokenDecode(answer.document.get(), &code, &status);
     m_idle = hostkit::OpenRegistrations();
-    if (code != 0 || !CapturePackets()) {
-        *error = "no stream from the service";
+    if (code != 0) {
+        *error = "the bench session did not log in";
         return false;
+    }
+    for (Clip& clip : m_clips) {
+        m_device.SetClip(clip.frames);
+        if (!CapturePackets(&clip.packets)) {
+            *error = std::string("no stream of the ") + clip.name + " clip from the service";
+            return false;
+        }
     }
     return true;
 }
@@ -279,8 +306,9 @@ void World::Stop()
     m_database.reset();
 }
 
-// A client connection that asked for the channel's live stream; -1 on failure.
-int World::OpenStream()
+// A client connection that asked for the channel's live stream and got an
+// answer, with the sockets of drain read while it waits; -1 on failure.
+int World::OpenStream(const std::vector<int>* drain)
 {
     int fd = ConnectLoopback(m_port);
     if (fd < 0)
@@ -292,12 +320,25 @@ int World::OpenStream()
         close(fd);
         return -1;
     }
+    // Opened one after the other, each once its answer came: the service lets
+    // only a few connections per address wait without a session. Meanwhile
+    // the streams opened before are read.
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    pollfd answered{fd, POLLIN, 0};
+    while (poll(&answered, 1, 1) != 1) {
+        if (Clock::now() >= deadline) {
+            close(fd);
+            return -1;
+        }
+        if (drain != nullptr)
+            Discard(*drain);
+    }
     return fd;
 }
 
 // One pass of the clip as the service sends it, header and all: the bytes
 // the relay sends.
-bool World::CapturePackets()
+bool World::CapturePackets(std::vector<std::string>* packets)
 {
     int fd = OpenStream();
     if (fd < 0)
@@ -305,7 +346,7 @@ bool World::CapturePackets()
     std::string received;
     auto deadline = Clock::now() + std::chrono::seconds(10);
     std::vector<char> buffer(1 << 16);
-    while (m_packets.size() < kClipFrames && Clock::now() < deadline) {
+    while (packets->size() < kClipFrames && Clock::now() < deadline) {
         pollfd waiting{fd, POLLIN, 0};
         if (poll(&waiting, 1, 100) != 1)
             continue;
@@ -320,13 +361,13 @@ bool World::CapturePackets()
             int head = tarvelprotocol::GetHttpLength(received.data(), static_cast<int>(received.size()));
             std::string packet = received.substr(0, static_cast<size_t>(length));
             if (packet.substr(0, static_cast<size_t>(head)).find("video/h264") != std::string::npos
-                && m_packets.size() < kClipFrames)
-                m_packets.push_back(packet);
+                && packets->size() < kClipFrames)
+                packets->push_back(packet);
             received.erase(0, static_cast<size_t>(length));
         }
     }
     close(fd);
-    return m_packets.size() == kClipFrames && BackToIdle();
+    return packets->size() == kClipFrames && BackToIdle();
 }
 
 // The device stream ends with its last client, so the next run starts it
@@ -336,9 +377,10 @@ bool World::BackToIdle()
     return Eventually([this] { return hostkit::OpenRegistrations() <= m_idle; }, 10000);
 }
 
-RunResult World::Serve(int n, int fps, double seconds, bool stalled, HandOverBook* book)
+RunResult World::Serve(int clip, int n, int fps, double seconds, bool stalled, HandOverBook* book)
 {
     RunResult result;
+    m_device.SetClip(m_clips[static_cast<size_t>(clip)].frames);
     m_device.Settings().liveFps = fps;
     int hook = -1;
     if (book != nullptr) {
@@ -352,7 +394,11 @@ RunResult World::Serve(int n, int fps, double seconds, bool stalled, HandOverBoo
     int stalledFd = stalled ? OpenStream() : -1;
     std::vector<int> fds;
     for (int i = stalled ? 1 : 0; i < n; ++i) {
-        int fd = OpenStream();
+        // An unpaced stream fills a socket nobody reads within milliseconds,
+        // and the service drops such a reader: the streams opened so far are
+        // read (and their bytes let go) while the next ones open. Paced
+        // streams are left whole for the latency book.
+        int fd = OpenStream(book == nullptr ? &fds : nullptr);
         if (fd >= 0)
             fds.push_back(fd);
     }
@@ -361,6 +407,7 @@ RunResult World::Serve(int n, int fps, double seconds, bool stalled, HandOverBoo
         bool running = AllStarted(readers);
         if (running && static_cast<int>(fds.size()) == n - (stalled ? 1 : 0)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            readers.CountFromNow();
             auto before = readers.Bytes();
             uint64_t framesBefore = m_device.FramesSent();
             auto start = Clock::now();
@@ -430,6 +477,7 @@ RunResult Relay(const std::vector<std::string>& packets, int n, int fps, double 
         bool running = AllStarted(readers);
         if (running) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            readers.CountFromNow();
             auto before = readers.Bytes();
             auto start = Clock::now();
             std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
@@ -473,12 +521,14 @@ double Mb(double bytesPerSecond)
 void BM_FanOutThroughput(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
+    int clip = static_cast<int>(state.range(1));
     World& world = TheWorld();
+    state.SetLabel(world.ClipName(clip));
     Range service, relay, ratio;
     int closed = 0;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            RunResult s = world.Serve(n, 0, 2.0, false, nullptr);
+            RunResult s = world.Serve(clip, n, 0, 2.0, false, nullptr);
             if (!s.ok) {
                 state.SkipWithError("the service run did not start");
                 return;
@@ -486,17 +536,18 @@ void BM_FanOutThroughput(benchmark::State& state)
             service.Add(s.rate);
             closed += s.closed;
             if (!HaveRelay()) {
-                std::fprintf(stderr, "N=%d round %d: service %.1f MB/s (slowest client %.2f MB/s, device %.0f frames/s, "
-                             "%d closed)\n", n, round, Mb(s.rate), Mb(s.slowestClient), s.sourceFps, s.closed);
+                std::fprintf(stderr, "%s N=%d round %d: service %.1f MB/s (slowest client %.2f MB/s, device %.0f "
+                             "frames/s, %d closed)\n", world.ClipName(clip), n, round, Mb(s.rate), Mb(s.slowestClient),
+                             s.sourceFps, s.closed);
                 continue;
             }
-            RunResult r = Relay(world.Packets(), n, 0, 2.0, nullptr);
+            RunResult r = Relay(world.Packets(clip), n, 0, 2.0, nullptr);
             relay.Add(r.rate);
             ratio.Add(r.rate > 0 ? s.rate / r.rate : 0);
             std::fprintf(stderr,
-                         "N=%d round %d: service %.1f MB/s (slowest client %.2f, device %.0f frames/s, %d closed), "
+                         "%s N=%d round %d: service %.1f MB/s (slowest client %.2f, device %.0f frames/s, %d closed), "
                          "relay %.1f MB/s (slowest %.2f), ratio %.2f\n",
-                         n, round, Mb(s.rate), Mb(s.slowestClient), s.sourceFps, s.closed, Mb(r.rate), Mb(r.slowestClient),
+                         world.ClipName(clip), n, round, Mb(s.rate), Mb(s.slowestClient), s.sourceFps, s.closed, Mb(r.rate), Mb(r.slowestClient),
                          r.rate > 0 ? s.rate / r.rate : 0);
         }
     }
@@ -510,27 +561,34 @@ void BM_FanOutThroughput(benchmark::State& state)
         state.counters["ratio_max"] = ratio.high;
     }
 }
-BENCHMARK(BM_FanOutThroughput)->Arg(1)->Arg(8)->Arg(32)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FanOutThroughput)
+    ->ArgsProduct({{1, 4, 8, 16, 32}, {0, 1}})
+    ->ArgNames({"clients", "clip"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 void BM_FanOutLatencyAt25Fps(benchmark::State& state)
 {
     const int n = 32;
+    int clip = static_cast<int>(state.range(0));
     World& world = TheWorld();
+    state.SetLabel(world.ClipName(clip));
     HandOverBook book;
-    Range serviceP99, relayP99;
+    Range serviceP99, relayP99, addedP99;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            RunResult s = world.Serve(n, 25, 4.0, false, &book);
+            RunResult s = world.Serve(clip, n, 25, 4.0, false, &book);
             if (!s.ok) {
                 state.SkipWithError("the service run did not start");
                 return;
             }
             serviceP99.Add(s.p99Us);
-            std::fprintf(stderr, "25 fps N=%d round %d: service p50 %.0f us p99 %.0f us (%zu samples, %d closed)", n,
-                         round, s.p50Us, s.p99Us, s.samples, s.closed);
+            std::fprintf(stderr, "%s 25 fps N=%d round %d: service p50 %.0f us p99 %.0f us (%zu samples, %d closed)",
+                         world.ClipName(clip), n, round, s.p50Us, s.p99Us, s.samples, s.closed);
             if (HaveRelay()) {
-                RunResult r = Relay(world.Packets(), n, 25, 4.0, &book);
+                RunResult r = Relay(world.Packets(clip), n, 25, 4.0, &book);
                 relayP99.Add(r.p99Us);
+                addedP99.Add(s.p99Us - r.p99Us);
                 std::fprintf(stderr, "; relay p50 %.0f us p99 %.0f us (%zu samples)", r.p50Us, r.p99Us, r.samples);
             }
             std::fprintf(stderr, "\n");
@@ -541,22 +599,26 @@ void BM_FanOutLatencyAt25Fps(benchmark::State& state)
     if (HaveRelay()) {
         state.counters["relay_p99_us_min"] = relayP99.low;
         state.counters["relay_p99_us_max"] = relayP99.high;
+        state.counters["added_p99_us_min"] = addedP99.low;
+        state.counters["added_p99_us_max"] = addedP99.high;
     }
 }
-BENCHMARK(BM_FanOutLatencyAt25Fps)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FanOutLatencyAt25Fps)->Arg(0)->Arg(1)->ArgName("clip")->Iterations(1)->Unit(benchmark::kSecond);
 
 // Eight clients of the unpaced stream, all reading, then with one that
 // never reads: the slowest reading client's rate in both.
 void BM_FanOutOneClientStalled(benchmark::State& state)
 {
     const int n = 8;
+    int clip = static_cast<int>(state.range(0));
     World& world = TheWorld();
+    state.SetLabel(world.ClipName(clip));
     Range reading, withStalled, ratio;
     int dropped = 0;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            RunResult all = world.Serve(n, 0, 2.0, false, nullptr);
-            RunResult one = world.Serve(n, 0, 2.0, true, nullptr);
+            RunResult all = world.Serve(clip, n, 0, 2.0, false, nullptr);
+            RunResult one = world.Serve(clip, n, 0, 2.0, true, nullptr);
             if (!all.ok || !one.ok) {
                 state.SkipWithError("the service run did not start");
                 return;
@@ -566,9 +628,9 @@ void BM_FanOutOneClientStalled(benchmark::State& state)
             ratio.Add(all.slowestClient > 0 ? one.slowestClient / all.slowestClient : 0);
             dropped += one.stalledDropped ? 1 : 0;
             std::fprintf(stderr,
-                         "stalled round %d: slowest client %.2f MB/s with all reading, %.2f MB/s beside a stalled "
+                         "%s stalled round %d: slowest client %.2f MB/s with all reading, %.2f MB/s beside a stalled "
                          "one (ratio %.2f; stalled client %s)\n",
-                         round, Mb(all.slowestClient), Mb(one.slowestClient),
+                         world.ClipName(clip), round, Mb(all.slowestClient), Mb(one.slowestClient),
                          all.slowestClient > 0 ? one.slowestClient / all.slowestClient : 0,
                          one.stalledDropped ? "dropped" : "still open");
         }
@@ -581,7 +643,7 @@ void BM_FanOutOneClientStalled(benchmark::State& state)
     state.counters["ratio_max"] = ratio.high;
     state.counters["stalled_dropped"] = dropped;
 }
-BENCHMARK(BM_FanOutOneClientStalled)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_FanOutOneClientStalled)->Arg(0)->Arg(1)->ArgName("clip")->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -53,6 +53,11 @@ int FanOutReaders::Closed() const
     return closed;
 }
 
+void FanOutReaders::CountFromNow()
+{
+    m_countFrom.store(HandOverBook::Clock::now().time_since_epoch().count());
+}
+
 std::vector<double> FanOutReaders::Stop()
 {
     m_stop = true;
@@ -131,7 +136,8 @@ void FanOutReaders::Parse(Connection& connection, HandOverBook::Clock::time_poin
             std::memcpy(&timeStamp, packet + head + 16, sizeof(timeStamp));
             HandOverBook::Clock::time_point handed;
             auto key = HandOverBook::Key(timeStamp, static_cast<uint32_t>(body - kStreamHeader));
-            if (m_book->Find(key, &handed))
+            auto from = HandOverBook::Clock::time_point(HandOverBook::Clock::duration(m_countFrom.load()));
+            if (m_book->Find(key, &handed) && handed >= from)
                 latencies->push_back(std::chrono::duration<double, std::micro>(at - handed).count());
         }
         offset += static_cast<size_t>(length);

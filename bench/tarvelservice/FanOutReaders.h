@@ -25,6 +25,9 @@ public:
     std::vector<uint64_t> Bytes() const;
     // Sockets the far end closed.
     int Closed() const;
+    // Only frames handed over from now on give latencies: not those a
+    // joining client is sent from before its join.
+    void CountFromNow();
     // Ends the threads; the latencies (microseconds) of every packet whose
     // frame the book knew, all sockets together.
     std::vector<double> Stop();
@@ -45,6 +48,7 @@ private:
     size_t m_count = 0;
     HandOverBook* m_book;
     std::atomic<bool> m_stop{false};
+    std::atomic<HandOverBook::Clock::rep> m_countFrom{HandOverBook::Clock::time_point::min().time_since_epoch().count()};
     std::vector<std::thread> m_threads;
     std::mutex m_latencyMutex;
     std::vector<double> m_latencies;

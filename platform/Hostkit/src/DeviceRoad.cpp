@@ -184,7 +184,7 @@ bool IsKeyFrame(const __tagQdDataParam& data)
 
 // Under g_mutex: the stream keeps its description and the frames since its
 // last key frame, within kMaxKeptBytes (past it, nothing until the next key).
-void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data)
+void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data, bool key)
 {
     uint16_t kind = qd::mediaKindOf(data.header);
     if (kind == 2) {
@@ -196,7 +196,7 @@ void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data)
     }
     if (data.data == nullptr || data.length <= 0)
         return;
-    if (IsKeyFrame(data)) {
+    if (key) {
         stream.sawKey = true;
         stream.sinceKey.clear();
         stream.keptBytes = 0;
@@ -222,10 +222,9 @@ struct Delivery {
 };
 
 // Under g_mutex: who gets the frame, joiners with their catch-up first.
-std::vector<Delivery> DeliveriesOf(LiveStream& stream, const __tagQdDataParam& data)
+std::vector<Delivery> DeliveriesOf(LiveStream& stream, const __tagQdDataParam& data, bool key)
 {
     std::vector<Delivery> deliveries;
-    bool key = IsKeyFrame(data);
     for (int id : stream.subscribers) {
         auto found = g_subscribers.find(id);
         if (found == g_subscribers.end())
@@ -268,13 +267,15 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
         return 0;
     }
     std::vector<Delivery> deliveries;
+    // Found once: telling a key frame may mean reading the whole picture.
+    bool key = IsKeyFrame(*data);
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         auto stream = g_streams.find(KeyOf(user));
         if (stream == g_streams.end())
             return 0;
-        deliveries = DeliveriesOf(stream->second, *data);
-        KeepForJoiners(stream->second, *data);
+        deliveries = DeliveriesOf(stream->second, *data, key);
+        KeepForJoiners(stream->second, *data, key);
     }
     for (const Delivery& delivery : deliveries) {
         const Subscriber& subscriber = delivery.subscriber;

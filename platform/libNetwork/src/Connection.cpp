@@ -1,19 +1,29 @@
 #include "Connection.h"
 
-#include <libNetwork/TcpServer.h>
-
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
 #include <event2/event.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 namespace libnetwork {
 
-Connection::Connection(int id, bufferevent* bev, void* owner) : m_id(id), m_owner(owner), m_bev(bev)
+namespace {
+
+// The most pieces one gathered write takes.
+constexpr size_t kMaxPieces = IOV_MAX;
+
+} // namespace
+
+Connection::Connection(int id, bufferevent* bev, void* owner, void (*onWritable)(int, short, void*))
+    : m_id(id), m_owner(owner), m_fd(bufferevent_getfd(bev)), m_bev(bev)
 {
+    m_writable = event_new(bufferevent_get_base(bev), m_fd, EV_WRITE, onWritable, this);
 }
 
 Connection::~Connection()
@@ -21,71 +31,176 @@ Connection::~Connection()
     Shutdown();
 }
 
-Connection::SendResult Connection::Send(const char* data, int length, size_t maxPending, int behindMs)
+Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, int behindMs)
 {
-    std::lock_guard<std::mutex> lock(m_sendMutex);
-    if (!m_open || m_overflowed)
-        return SendResult::Closed;
-    // Under the bufferevent's lock the loop thread writes none of this
-    // connection's bytes, so with nothing pending the socket can take the
-    // bytes straight away: no copy, no wake-up of the loop. What it does not
-    // take (or an error, which the loop then reports) goes to the output
-    // buffer in one piece behind them.
-    bufferevent_lock(m_bev);
-    size_t pending = evbuffer_get_length(bufferevent_get_output(m_bev));
-    auto now = std::chrono::steady_clock::now();
-    bool late = pending > 0 && behindMs > 0 && now - m_behindSince >= std::chrono::milliseconds(behindMs);
-    SendResult result = SendResult::Queued;
-    if (late || pending + static_cast<size_t>(length) > maxPending) {
-        m_overflowed = true;
-        result = SendResult::Overflow;
-    } else {
-        size_t sent = pending == 0 ? WriteNow(data, static_cast<size_t>(length)) : 0;
-        if (pending == 0 && sent < static_cast<size_t>(length))
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open || m_overflowed || m_failed || m_bev == nullptr)
+            return SendResult::Closed;
+        auto now = std::chrono::steady_clock::now();
+        bool late = m_queued > 0 && behindMs > 0 && now - m_behindSince >= std::chrono::milliseconds(behindMs);
+        size_t length = bytes->size();
+        if (late || m_queued + length > maxPending) {
+            m_overflowed = true;
+            return SendResult::Overflow;
+        }
+        if (m_queued == 0)
             m_behindSince = now;
-        if (sent < static_cast<size_t>(length) && bufferevent_write(m_bev, data + sent, length - sent) != 0)
-            result = SendResult::Closed;
+        m_queue.push_back(Piece{std::move(bytes), 0});
+        m_queued += length;
+        // A blocked socket is left to the loop, which watches it: a stalled
+        // reader costs the sender no write.
+        if (m_queued < kSenderWriteBytes || m_blocked)
+            return AskFlush();
     }
-    bufferevent_unlock(m_bev);
-    return result;
+    // A writer already at it goes on to these bytes, or leaves them to the
+    // flush asked below.
+    std::unique_lock<std::mutex> writing(m_writeMutex, std::try_to_lock);
+    if (writing.owns_lock()) {
+        Written written = WriteQueued();
+        if (written == Written::Failed)
+            return SendResult::Failed;
+        if (written == Written::All)
+            return SendResult::Queued;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return AskFlush();
 }
 
-size_t Connection::WriteNow(const char* data, size_t length)
+Connection::SendResult Connection::AskFlush()
 {
-    evutil_socket_t fd = bufferevent_getfd(m_bev);
-    if (fd < 0)
-        return 0;
-    ssize_t written = ::send(fd, data, length, MSG_NOSIGNAL | MSG_DONTWAIT);
-    return written > 0 ? static_cast<size_t>(written) : 0;
+    if (m_flushAsked)
+        return SendResult::Queued;
+    m_flushAsked = true;
+    return SendResult::Flush;
+}
+
+bool Connection::Flush()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_open || m_bev == nullptr)
+            return true;
+        m_blocked = false;
+    }
+    Written written = Written::All;
+    {
+        std::lock_guard<std::mutex> writing(m_writeMutex);
+        written = WriteQueued();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (written == Written::Blocked && m_writable != nullptr)
+        event_add(m_writable, nullptr);
+    return written != Written::Failed;
+}
+
+Connection::Written Connection::WriteQueued()
+{
+    iovec pieces[kMaxPieces];
+    for (;;) {
+        size_t count = 0;
+        size_t total = 0;
+        {
+            // Only a writer takes pieces off the queue: those gathered here
+            // stay while the socket is written.
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_failed)
+                return Written::Failed;
+            for (auto piece = m_queue.begin(); piece != m_queue.end() && count < kMaxPieces; ++piece, ++count) {
+                pieces[count].iov_base = const_cast<char*>(piece->bytes->data()) + piece->offset;
+                pieces[count].iov_len = piece->bytes->size() - piece->offset;
+                total += pieces[count].iov_len;
+            }
+            if (count == 0) {
+                m_flushAsked = false;
+                return Written::All;
+            }
+        }
+        msghdr message{};
+        message.msg_iov = pieces;
+        message.msg_iovlen = count;
+        ssize_t written = ::sendmsg(m_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        int error = errno;
+        if (written < 0 && error == EINTR)
+            continue;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (written < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
+            m_blocked = true;
+            return Written::Blocked;
+        }
+        if (written < 0) {
+            m_failed = true;
+            m_queue.clear();
+            m_queued = 0;
+            return Written::Failed;
+        }
+        Consume(static_cast<size_t>(written));
+        if (static_cast<size_t>(written) < total) {
+            m_blocked = true;
+            return Written::Blocked;
+        }
+    }
+}
+
+void Connection::Consume(size_t written)
+{
+    m_queued -= written;
+    while (written > 0) {
+        Piece& front = m_queue.front();
+        size_t left = front.bytes->size() - front.offset;
+        if (written < left) {
+            front.offset += written;
+            return;
+        }
+        written -= left;
+        m_queue.pop_front();
+    }
 }
 
 void Connection::CloseForSending()
 {
-    std::lock_guard<std::mutex> lock(m_sendMutex);
+    std::lock_guard<std::mutex> writing(m_writeMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_open = false;
+    if (m_writable != nullptr)
+        event_del(m_writable);
+    if (m_bev == nullptr || m_failed)
+        return;
+    for (const Piece& piece : m_queue)
+        bufferevent_write(m_bev, piece.bytes->data() + piece.offset, piece.bytes->size() - piece.offset);
+    m_queue.clear();
+    m_queued = 0;
 }
 
 size_t Connection::PendingOutput() const
 {
-    return m_bev == nullptr ? 0 : evbuffer_get_length(bufferevent_get_output(m_bev));
+    std::lock_guard<std::mutex> lock(m_mutex);
+    size_t output = m_bev == nullptr ? 0 : evbuffer_get_length(bufferevent_get_output(m_bev));
+    return m_queued + output;
 }
 
 void Connection::Shutdown()
 {
-    std::lock_guard<std::mutex> lock(m_sendMutex);
+    std::lock_guard<std::mutex> writing(m_writeMutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_open = false;
+    m_queue.clear();
+    m_queued = 0;
+    if (m_writable != nullptr) {
+        event_free(m_writable);
+        m_writable = nullptr;
+    }
     if (m_bev == nullptr)
         return;
     // A deferred callback still pending holds the bufferevent past the free,
     // and a loop that stops next never runs it: so the socket is taken out
     // of the loop and closed here rather than when libevent lets go of it.
-    evutil_socket_t fd = bufferevent_getfd(m_bev);
     bufferevent_setcb(m_bev, nullptr, nullptr, nullptr, nullptr);
     bufferevent_disable(m_bev, EV_READ | EV_WRITE);
     bufferevent_free(m_bev);
     m_bev = nullptr;
-    if (fd >= 0)
-        evutil_closesocket(fd);
+    if (m_fd >= 0)
+        evutil_closesocket(m_fd);
 }
 
 std::unique_ptr<char[]> Connection::Read(int maxBytes, int* length)

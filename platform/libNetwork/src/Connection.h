@@ -1,23 +1,39 @@
-// One TCP connection over a libevent bufferevent. It is created and shut down
-// on the loop thread; Send may be called from any thread and queues each
-// call's bytes in one piece.
+// One TCP connection over a libevent bufferevent, which reads it. It is
+// created and shut down on the loop thread; Send may be called from any
+// thread. Sent bytes wait in a queue of shared buffers and go out in
+// gathered writes, each call's bytes whole and in order: small sends are
+// written by the loop after one wake-up for many of them, and a sender
+// whose queue has grown writes it itself.
 #pragma once
 
+#include <libNetwork/TcpServer.h>
+
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <mutex>
 
 struct bufferevent;
+struct event;
 
 namespace libnetwork {
 
 class Connection {
 public:
-    enum class SendResult { Queued, Closed, Overflow };
+    enum class SendResult {
+        Queued,
+        // Queued, and the loop must be asked to flush the connection.
+        Flush,
+        Closed,
+        Overflow,
+        // The socket failed on this send: the connection is to be closed.
+        Failed,
+    };
 
     // Takes the bufferevent and its socket; owner is handed back to the
-    // callbacks.
-    Connection(int id, bufferevent* bev, void* owner);
+    // callbacks, and onWritable runs on the loop thread once a blocked
+    // socket takes bytes again.
+    Connection(int id, bufferevent* bev, void* owner, void (*onWritable)(int, short, void*));
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -29,33 +45,63 @@ public:
 
     // Overflow: the unsent output would pass maxPending bytes, or has not
     // drained for behindMs (0: no time bound); nothing was queued, and later
-    // sends are refused until the connection is shut down.
-    SendResult Send(const char* data, int length, size_t maxPending, int behindMs);
-    // Refuses further sends; the bufferevent stays until Shutdown.
+    // sends are refused until the connection is shut down. Closed: the
+    // connection is closed, or its socket failed before.
+    SendResult Send(SharedBytes bytes, size_t maxPending, int behindMs);
+    // Writes what is queued; false when the socket failed. What the socket
+    // does not take is written by the loop once the socket is writable.
+    bool Flush();
+    // Refuses further sends; what is still queued moves to the
+    // bufferevent's output, which the bufferevent writes.
     void CloseForSending();
     // Loop thread: refuses further sends, frees the bufferevent and closes
     // the socket.
     void Shutdown();
-    // Loop thread: bytes queued and not yet written to the socket.
+    // Loop thread: bytes sent and not yet written to the socket.
     size_t PendingOutput() const;
     // Loop thread: takes up to maxBytes received bytes; null when none.
     std::unique_ptr<char[]> Read(int maxBytes, int* length);
 
 private:
-    // Bytes the socket took at once, without waiting.
-    size_t WriteNow(const char* data, size_t length);
+    enum class Written { All, Blocked, Failed };
+
+    struct Piece {
+        SharedBytes bytes;
+        size_t offset; // already written
+    };
+
+    // Under m_writeMutex: gathered writes until the queue is empty or the
+    // socket takes no more. The queue is locked only between the writes.
+    Written WriteQueued();
+    // Under m_mutex.
+    void Consume(size_t written);
+    SendResult AskFlush();
 
     const int m_id;
     void* const m_owner;
-    std::mutex m_sendMutex;
+    const int m_fd;
+    // Held by whoever writes to the socket, so that writes keep their order
+    // while sends go on queueing; taken before m_mutex.
+    std::mutex m_writeMutex;
+    mutable std::mutex m_mutex; // guards the members below
     bufferevent* m_bev;
+    event* m_writable = nullptr;
+    std::deque<Piece> m_queue;
+    size_t m_queued = 0;      // unwritten bytes in m_queue
     bool m_open = true;
     bool m_overflowed = false;
-    // When the output last went from empty to holding unsent bytes.
+    bool m_failed = false;
+    bool m_flushAsked = false; // the loop will flush: asked, or watching the socket
+    bool m_blocked = false;    // the socket took no more at the last write
+    // When the queue last went from empty to holding unwritten bytes.
     std::chrono::steady_clock::time_point m_behindSince;
 };
 
 // Received bytes are handed on in pieces of at most this size.
 constexpr int kReadPiece = 1024 * 1024;
+// A sender whose connection's queue holds this many bytes writes them
+// itself instead of waiting for the loop: large packets go out at once, and
+// a source faster than the loop is held back by its own writes.
+constexpr size_t kSenderWriteBytes = 64 * 1024;
 
 } // namespace libnetwork

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace libnetwork {
 
@@ -111,7 +112,7 @@ int LibeventTcpClient::Connect(const std::string& address, int port, int timeout
             close(fd);
             return;
         }
-        auto connection = std::make_shared<Connection>(0, bev, this);
+        auto connection = std::make_shared<Connection>(0, bev, this, &LibeventTcpClient::OnWritable);
         bufferevent_setcb(bev, nullptr, nullptr, &LibeventTcpClient::OnEvent, this);
         m_readEvent = event_new(m_loop.Base(), fd, EV_READ | EV_PERSIST, &LibeventTcpClient::OnReadable, this);
         if (m_readEvent == nullptr || event_add(m_readEvent, nullptr) != 0) {
@@ -183,7 +184,22 @@ int LibeventTcpClient::Send(const char* data, int length)
     }
     if (!connection)
         return -1;
-    return connection->Send(data, length, kMaxPendingOutput, 0) == Connection::SendResult::Queued ? length : -1;
+    auto result = connection->Send(std::make_shared<const std::vector<char>>(data, data + length), kMaxPendingOutput, 0);
+    if (result == Connection::SendResult::Queued)
+        return length;
+    // A client sends little: it writes at once rather than wake the loop.
+    if (result == Connection::SendResult::Flush && connection->Flush())
+        return length;
+    if (result == Connection::SendResult::Flush || result == Connection::SendResult::Failed)
+        m_loop.Post([this] { CloseInLoop(true); });
+    return -1;
+}
+
+void LibeventTcpClient::OnWritable(int, short, void* connection)
+{
+    auto* conn = static_cast<Connection*>(connection);
+    if (!conn->Flush())
+        static_cast<LibeventTcpClient*>(conn->Owner())->CloseInLoop(true);
 }
 
 int LibeventTcpClient::Wait(int ms)

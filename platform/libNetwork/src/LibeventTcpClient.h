@@ -39,6 +39,7 @@ private:
     static int ConnectSocket(const std::string& address, int port, int timeoutMs);
     static void OnReadable(int fd, short what, void* self);
     static void OnEvent(bufferevent* bev, short what, void* self);
+    static void OnWritable(int fd, short what, void* connection);
     // Loop thread: reads what the socket holds; false once the connection
     // ended (the close is reported).
     bool ReadAll();

@@ -43,6 +43,8 @@ LibeventTcpServer::~LibeventTcpServer()
             for (auto& entry : m_lingering)
                 entry.second->Shutdown();
             m_lingering.clear();
+            std::lock_guard<std::mutex> lock(m_flushMutex);
+            m_toFlush.clear();
         });
     }
     m_loop.Stop();
@@ -94,17 +96,77 @@ int LibeventTcpServer::Send(int connectionId, const char* data, int length)
         return -1;
     if (length == 0)
         return 0;
-    switch (connection->Send(data, length, static_cast<size_t>(m_maxPending.load()), m_maxBehindMs.load())) {
+    return SendTo(connection, std::make_shared<const std::vector<char>>(data, data + length));
+}
+
+int LibeventTcpServer::SendShared(int connectionId, const SharedBytes& bytes)
+{
+    if (!bytes)
+        return -1;
+    auto connection = Find(connectionId);
+    if (!connection)
+        return -1;
+    if (bytes->empty())
+        return 0;
+    return SendTo(connection, bytes);
+}
+
+int LibeventTcpServer::SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes)
+{
+    int length = static_cast<int>(bytes->size());
+    int connectionId = connection->Id();
+    switch (connection->Send(std::move(bytes), static_cast<size_t>(m_maxPending.load()), m_maxBehindMs.load())) {
     case Connection::SendResult::Queued:
+        return length;
+    case Connection::SendResult::Flush:
+        AskFlush(connection);
         return length;
     case Connection::SendResult::Overflow:
         // The peer stopped reading: drop it rather than hold the sender.
         m_loop.Post([this, connectionId] { CloseInLoop(connectionId, false); });
         return -2;
+    case Connection::SendResult::Failed:
+        m_loop.Post([this, connectionId] { CloseInLoop(connectionId, false); });
+        return -1;
     case Connection::SendResult::Closed:
         break;
     }
     return -1;
+}
+
+void LibeventTcpServer::AskFlush(std::shared_ptr<Connection> connection)
+{
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> lock(m_flushMutex);
+        first = m_toFlush.empty();
+        m_toFlush.push_back(std::move(connection));
+    }
+    if (first)
+        m_loop.Post([this] { FlushAsked(); });
+}
+
+void LibeventTcpServer::FlushAsked()
+{
+    std::vector<std::shared_ptr<Connection>> batch;
+    {
+        std::lock_guard<std::mutex> lock(m_flushMutex);
+        batch.swap(m_toFlush);
+    }
+    for (auto& connection : batch)
+        FlushInLoop(*connection);
+}
+
+void LibeventTcpServer::FlushInLoop(Connection& connection)
+{
+    if (!connection.Flush())
+        CloseInLoop(connection.Id(), false);
+}
+
+void LibeventTcpServer::OnWritable(int, short, void* connection)
+{
+    auto* conn = static_cast<Connection*>(connection);
+    static_cast<LibeventTcpServer*>(conn->Owner())->FlushInLoop(*conn);
 }
 
 int LibeventTcpServer::Close(int connectionId)
@@ -206,7 +268,7 @@ void LibeventTcpServer::Accept(int fd, const std::string& peer)
         return;
     }
     int id = NextId();
-    auto connection = std::make_shared<Connection>(id, bev, this);
+    auto connection = std::make_shared<Connection>(id, bev, this, &LibeventTcpServer::OnWritable);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_connections[id] = connection;
@@ -258,7 +320,8 @@ void LibeventTcpServer::CloseInLoop(int connectionId, bool flush)
         m_connections.erase(found);
         m_peers.erase(connectionId);
     }
-    connection->CloseForSending();
+    if (flush)
+        connection->CloseForSending();
     if (flush && connection->PendingOutput() > 0) {
         bufferevent* bev = connection->Bev();
         bufferevent_disable(bev, EV_READ);

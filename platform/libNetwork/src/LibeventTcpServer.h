@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <vector>
 
 struct bufferevent;
 struct evconnlistener;
@@ -34,6 +35,7 @@ public:
     int Wait(int ms) override;
     std::unique_ptr<NetEvent> TakeEvent() override;
     int Send(int connectionId, const char* data, int length) override;
+    int SendShared(int connectionId, const SharedBytes& bytes) override;
     int Close(int connectionId) override;
     std::string PeerAddress(int connectionId) override;
     void SetSlowReaderLimits(int maxPendingBytes, int maxBehindMs) override;
@@ -44,12 +46,20 @@ private:
     static void OnEvent(bufferevent* bev, short what, void* connection);
     static void OnLingerWritten(bufferevent* bev, void* connection);
     static void OnLingerEvent(bufferevent* bev, short what, void* connection);
+    static void OnWritable(int fd, short what, void* connection);
+
+    int SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes);
+    // Has the loop flush the connection: one wake-up for all connections
+    // asked before it runs.
+    void AskFlush(std::shared_ptr<Connection> connection);
 
     // Loop thread.
     int ListenInLoop(const std::string& address, int port);
     void StopInLoop();
     void Accept(int fd, const std::string& peer);
     void ReadAll(Connection& connection);
+    void FlushAsked();
+    void FlushInLoop(Connection& connection);
     // flush: what was sent before the close is still written (bounded by
     // kLingerSeconds); a dropped connection is cut at once.
     void CloseInLoop(int connectionId, bool flush);
@@ -68,6 +78,9 @@ private:
     std::atomic<bool> m_listening{false};
     std::atomic<int> m_maxPending{kMaxPendingOutput};
     std::atomic<int> m_maxBehindMs{0};
+
+    std::mutex m_flushMutex; // guards m_toFlush
+    std::vector<std::shared_ptr<Connection>> m_toFlush;
 
     std::mutex m_mutex; // guards the members below
     std::map<int, std::shared_ptr<Connection>> m_connections;

@@ -254,6 +254,117 @@ TEST_F(TcpServerTest, SlowReaderLimitsDropAStalledPeerByBytesOrByTime)
     }
 }
 
+// A reader with a small receive buffer that starts reading late: the queue
+// holds far more pieces than one gathered write takes, writes stop midway
+// through pieces, and a close follows at once. Everything arrives, whole
+// and in order, then the end.
+TEST_F(TcpServerTest, QueuedSendsToASmallReceiveBufferArriveWholeInOrderThroughAClose)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    int small = 4096;
+    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    int id = AcceptedId();
+
+    // Small packets (as a live stream's), with a few large ones among them,
+    // some sent as shared bytes; each carries its number.
+    std::string expected;
+    for (int i = 0; i < 4000; ++i) {
+        size_t size = i % 500 == 7 ? 100000 : 8 + static_cast<size_t>((i * 733) % 1500);
+        std::string packet(size, static_cast<char>('a' + i % 26));
+        std::memcpy(&packet[0], &i, sizeof(i));
+        if (i % 3 == 0) {
+            auto shared = std::make_shared<const std::vector<char>>(packet.begin(), packet.end());
+            ASSERT_EQ(server->SendShared(id, shared), static_cast<int>(size));
+        } else {
+            ASSERT_EQ(server->Send(id, packet.data(), static_cast<int>(size)), static_cast<int>(size));
+        }
+        expected += packet;
+    }
+    ASSERT_EQ(server->Close(id), 0);
+
+    std::string received;
+    std::vector<char> buffer(1 << 16);
+    bool ended = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        ssize_t got = recv(fd, buffer.data(), buffer.size(), 0);
+        ended = got <= 0;
+        if (got > 0)
+            received.append(buffer.data(), static_cast<size_t>(got));
+    }
+    close(fd);
+    EXPECT_TRUE(ended);
+    ASSERT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+}
+
+// Bytes shared by a reader and a stalled peer: the drop of the stalled one
+// leaves the reader's copy whole, and the last holder frees them.
+TEST_F(TcpServerTest, SharedBytesOutliveADroppedPeerAndAreFreedByTheLast)
+{
+    server->SetSlowReaderLimits(1024 * 1024, 0);
+    int reader = nettest::RawConnect(port);
+    ASSERT_GE(reader, 0);
+    int readerId = AcceptedId();
+    int stalled = nettest::RawConnect(port);
+    ASSERT_GE(stalled, 0);
+    int stalledId = AcceptedId();
+
+    std::vector<char> bytes(256 * 1024);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131 / 7);
+    auto shared = std::make_shared<const std::vector<char>>(bytes);
+    std::weak_ptr<const std::vector<char>> watch = shared;
+    std::string received;
+    std::vector<char> buffer(1 << 16);
+    auto readUpTo = [&](size_t total) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (received.size() < total && std::chrono::steady_clock::now() < deadline) {
+            ssize_t got = recv(reader, buffer.data(), buffer.size(), MSG_DONTWAIT);
+            if (got > 0)
+                received.append(buffer.data(), static_cast<size_t>(got));
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    // The reader keeps up; the stalled peer's queue passes its bound.
+    int sends = 0;
+    int result = 0;
+    while (result >= 0 && sends < 200) {
+        result = server->SendShared(stalledId, shared);
+        ASSERT_EQ(server->SendShared(readerId, shared), static_cast<int>(bytes.size()));
+        ++sends;
+        readUpTo(bytes.size() * static_cast<size_t>(sends));
+    }
+    ASSERT_EQ(result, -2);
+    shared.reset();
+    ASSERT_EQ(received.size(), bytes.size() * static_cast<size_t>(sends));
+    for (int i = 0; i < sends; ++i)
+        ASSERT_EQ(0, std::memcmp(received.data() + bytes.size() * static_cast<size_t>(i), bytes.data(), bytes.size()))
+            << "copy " << i;
+    bool closed = false;
+    while (!closed) {
+        auto event = NextEvent(*server);
+        if (!event)
+            break;
+        closed = event->Type() == NET_EVENT_CLOSE && event->ConnectionId() == stalledId;
+    }
+    EXPECT_TRUE(closed);
+    // The reader's last piece is let go just after its write.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!watch.expired() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(watch.expired());
+    close(reader);
+    close(stalled);
+}
+
 TEST_F(TcpServerTest, StopKeepsConnectionsAndTheNextListenReadsThemAgain)
 {
     auto client = Connect();

@@ -89,6 +89,16 @@ int NetWorkAccess::SendData(int connid, const char* data, int length)
     return result;
 }
 
+int NetWorkAccess::SendShared(int connid, const libnetwork::SharedBytes& bytes)
+{
+    if (!ExistConnid(connid) || !m_server)
+        return 0;
+    int result = m_server->SendShared(connid, bytes);
+    if (result == -2)
+        Jw_Write_Log(300, "NetWorkAccess::SendShared", "slow reader, dropped connid:%d", connid);
+    return result;
+}
+
 int NetWorkAccess::CloseConnection(int connid)
 {
     if (!m_server)

@@ -33,6 +33,8 @@ public:
     // Sends when the connection is open (the TCP server's result), else 0.
     // Called from any thread; each call's bytes go out as one unit.
     int SendData(int connid, const char* data, int length);
+    // As SendData, with bytes shared by every connection they go to.
+    int SendShared(int connid, const libnetwork::SharedBytes& bytes);
     void SetSlowReaderLimits(int maxBytes, int maxBehindMs);
     // Closes a connection whose byte stream cannot be read on; its close
     // event follows as for any other.

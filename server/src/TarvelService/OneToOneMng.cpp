@@ -367,6 +367,53 @@ int OneToOneMng::DonePlaybackCtrl(__tagQdPlayBackCtrl* control, const std::strin
     return result;
 }
 
+namespace {
+
+// The packet last built on this thread, and what it was built of.
+struct LastPacket {
+    libnetwork::SharedBytes packet;
+    __tagQdStreamHeader header;
+    size_t frameLength = 0;
+};
+
+bool SameFrame(const LastPacket& last, const __tagQdDataParam& data)
+{
+    size_t length = static_cast<size_t>(data.length);
+    return last.packet && last.frameLength == length
+           && std::memcmp(&last.header, &data.header, sizeof(data.header)) == 0
+           && std::memcmp(last.packet->data() + last.packet->size() - length, data.data, length) == 0;
+}
+
+// The live packet of a frame. Each frame of a stream reaches its clients one
+// after the other on the stream's thread: the packet is built once and the
+// same bytes go to all of them. A frame is taken for the last one only when
+// its header and bytes are the same.
+libnetwork::SharedBytes LivePacket(const __tagQdDataParam& data)
+{
+    thread_local LastPacket last;
+    if (SameFrame(last, data))
+        return last.packet;
+    last = LastPacket{};
+    auto packet = std::make_shared<std::vector<char>>(static_cast<size_t>(data.length) + 2048);
+    int length = tarvelprotocol::GetVideoDataEncode(data.header, data.data, data.length, packet->data(),
+                                                    static_cast<int>(packet->size()));
+    if (length <= 0)
+        return nullptr;
+    packet->resize(static_cast<size_t>(length));
+    // Kept for the next client only when the frame's bytes end the packet,
+    // where the next frame is compared.
+    size_t frameLength = static_cast<size_t>(data.length);
+    if (packet->size() >= frameLength
+        && std::memcmp(packet->data() + packet->size() - frameLength, data.data, frameLength) == 0) {
+        last.packet = packet;
+        last.header = data.header;
+        last.frameLength = frameLength;
+    }
+    return packet;
+}
+
+} // namespace
+
 int OneToOneMng::funRealPlayCallBack(__tagQdDataParam* data, void* user)
 {
     if (user == nullptr)
@@ -380,13 +427,11 @@ int OneToOneMng::funRealPlayCallBack(__tagQdDataParam* data, void* user)
         return 0;
     }
     OneToOneMng* self = GetObject();
-    if (self == nullptr)
+    if (self == nullptr || self->m_network == nullptr)
         return 0;
-    std::vector<char> buffer(static_cast<size_t>(data->length) + 2048);
-    int length = tarvelprotocol::GetVideoDataEncode(data->header, data->data, data->length, buffer.data(),
-                                                    static_cast<int>(buffer.size()));
-    if (length > 0)
-        self->SendData(ConnectionOf(user), buffer.data(), length);
+    auto packet = LivePacket(*data);
+    if (packet)
+        self->m_network->SendShared(ConnectionOf(user), packet);
     return 0;
 }
 

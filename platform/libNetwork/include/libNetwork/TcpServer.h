@@ -14,8 +14,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace libnetwork {
+
+using SharedBytes = std::shared_ptr<const std::vector<char>>;
 
 class TcpServer {
 public:
@@ -40,6 +43,10 @@ public:
     // send, -1 when the connection is not open or was dropped before, -2
     // when this send found its reader too far behind and dropped it.
     virtual int Send(int connectionId, const char* data, int length) = 0;
+    // As Send, with bytes that are not copied: every connection they are
+    // sent to holds the same buffer until it has written them. The bytes
+    // must not change once handed over.
+    virtual int SendShared(int connectionId, const SharedBytes& bytes) = 0;
     // Bounds for a reader that falls behind: the most unsent bytes, and
     // how long its output may stay undrained (0: no time bound).
     virtual void SetSlowReaderLimits(int maxPendingBytes, int maxBehindMs) = 0;
