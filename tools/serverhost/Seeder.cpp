@@ -201,6 +201,7 @@ QD_VIEW_ITEM_RECORD Cell(const QD_VIEW_RECORD& view, int number, const std::stri
     qd::writeText(cell.guid, NewGuid());
     qd::writeText(cell.viewGuid, qd::readText(view.guid));
     cell.itemNumber = number;
+    cell.itemKind = QD_CAMERA_VIEW_ITEM;
     qd::writeText(cell.contentGuid, NewGuid());
     qd::writeText(cell.contentItemGuid, qd::readText(cell.guid));
     qd::writeText(cell.channelGuid, channelGuid);
