@@ -93,12 +93,13 @@ public:
     }
 
     int Signal(int number) { return m_program.signal(number) ? 0 : -1; }
-    // SIGTERM, as Ctrl-C of the run script ends it.
-    bool Stop()
+    // SIGTERM, as Ctrl-C of the run script ends it; false when it has not
+    // ended within the budget.
+    bool Stop(std::chrono::seconds budget = std::chrono::seconds(10))
     {
         if (!m_program.signal(SIGTERM))
             return false;
-        if (m_program.wait(std::chrono::seconds(10)) != ProgramRun::kNotExited)
+        if (m_program.wait(budget) != ProgramRun::kNotExited)
             return true;
         AppendStacks();
         Kill();

@@ -69,7 +69,9 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
         frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
     EXPECT_EQ(frames, 3);
 
-    ASSERT_TRUE(server.Stop()) << "the server host did not end: " << server.Output();
+    // The alarm service ends once its connect to the cloud device does: with
+    // no cloud to reach, that takes the connect's attempts, up to 30 s.
+    ASSERT_TRUE(server.Stop(std::chrono::seconds(45))) << "the server host did not end: " << server.Output();
     EXPECT_EQ(server.ExitCode(), 0) << server.Output();
 }
 
