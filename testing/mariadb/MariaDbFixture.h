@@ -146,9 +146,13 @@ public:
           m_state(workDir() + "/" + name + "-" + std::to_string(getpid()))
     {
         const std::string schema = sourceDir() + "/schema/schema.sql";
-        if (run("start " + m_state + " " + schema) != 0)
-            return;
-        m_settings = mariaDbSettings(m_state + "/mariadb-fixture.ini");
+        std::filesystem::create_directories(m_state);
+        // A start on a machine under heavy load now and then fails before
+        // the server answers; the script's own lines say why (log()).
+        for (int attempt = 0; attempt < 2 && !m_settings.valid; ++attempt) {
+            if (run("start " + m_state + " " + schema) == 0)
+                m_settings = mariaDbSettings(m_state + "/mariadb-fixture.ini");
+        }
     }
     ~PrivateMariaDb()
     {
@@ -160,6 +164,14 @@ public:
     PrivateMariaDb& operator=(const PrivateMariaDb&) = delete;
 
     bool ready() const { return m_settings.valid; }
+    // What the fixture script said, for a failure message.
+    std::string log() const
+    {
+        std::ifstream in(m_state + "/fixture.log");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
     const MariaDbSettings& settings() const { return m_settings; }
     // Ends the server, waits downSeconds and starts it again on its folder
     // and port; the script's exit status.
@@ -171,7 +183,7 @@ public:
 private:
     int run(const std::string& arguments) const
     {
-        return std::system(("bash " + m_script + " " + arguments + " >/dev/null").c_str());
+        return std::system(("bash " + m_script + " " + arguments + " >>" + m_state + "/fixture.log 2>&1").c_str());
     }
 
     std::string m_script;

@@ -161,7 +161,7 @@ TEST(StowaccessConnectTest, ClosedPortAndUnreachableServerFailCleanly)
 TEST(StowaccessRestartTest, TheFirstReadAfterTheServerReturnsIsAnswered)
 {
     testing_support::PrivateMariaDb server("stowaccess-restart");
-    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(server.ready()) << server.log();
     const testing_support::MariaDbSettings& s = server.settings();
     DataAccess access(s.host, s.port, s.user, s.password);
     ASSERT_TRUE(access.Initialize(5, 30, true, true));

@@ -11,7 +11,7 @@ using security_testing::RawClient;
 TEST(LoginOutageTest, AnsweredAsServerFailureThenLoggedInAfterTheDatabaseReturns)
 {
     testing_support::PrivateMariaDb server("login-outage-db");
-    ASSERT_TRUE(server.ready());
+    ASSERT_TRUE(server.ready()) << server.log();
     testing_support::ScratchDatabase database(server.settings());
     ASSERT_TRUE(database.ready());
     devicesim::DeviceSim device;
@@ -23,7 +23,7 @@ TEST(LoginOutageTest, AnsweredAsServerFailureThenLoggedInAfterTheDatabaseReturns
     ASSERT_TRUE(before.Connect(host.Port()));
     EXPECT_EQ(security_testing::Login(before, "admin", host.Password()).code, 0);
 
-    ASSERT_EQ(server.halt(), 0);
+    ASSERT_EQ(server.halt(), 0) << server.log();
     // More attempts than the wrong-password hold allows: none is held.
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -35,7 +35,7 @@ TEST(LoginOutageTest, AnsweredAsServerFailureThenLoggedInAfterTheDatabaseReturns
     }
     EXPECT_EQ(host.Output().find("held"), std::string::npos);
 
-    ASSERT_EQ(server.resume(), 0);
+    ASSERT_EQ(server.resume(), 0) << server.log();
     RawClient after;
     ASSERT_TRUE(after.Connect(host.Port()));
     LoginAnswer answer = security_testing::Login(after, "admin", host.Password(), 30000);

@@ -68,7 +68,7 @@ TEST(AlarmFaults, DeviceComesBackWithItsChannelsSubscribedAgain)
 TEST(AlarmFaults, AlarmsRaisedWhileTheDatabaseRestartsAreStoredOnceInOrder)
 {
     testing_support::PrivateMariaDb database("alarm-restart-db");
-    ASSERT_TRUE(database.ready());
+    ASSERT_TRUE(database.ready()) << database.log();
     const testing_support::MariaDbSettings& server = database.settings();
     LiveWorld world(4.0, server);
     ASSERT_TRUE(world.DatabaseReady());
