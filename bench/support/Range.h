@@ -1,4 +1,5 @@
-// The lowest and highest of a figure over a benchmark's rounds.
+// The lowest and highest of a figure over a benchmark's rounds (figures
+// may be negative, such as a difference of two).
 #pragma once
 
 #include <algorithm>
@@ -7,7 +8,7 @@ namespace benchsupport {
 
 struct Range {
     double low = 1e300;
-    double high = 0;
+    double high = -1e300;
     void Add(double value)
     {
         low = std::min(low, value);

@@ -26,7 +26,10 @@ public:
     // Sockets the far end closed.
     int Closed() const;
     // Only frames handed over from now on give latencies: not those a
-    // joining client is sent from before its join.
+    // joining client is sent from before its join. Until it is called no
+    // frame does: the catch-up a late joiner is sent on joining (the
+    // stream's description and frames since its key frame) is read before
+    // then and would count its wait for the join as latency.
     void CountFromNow();
     // Ends the threads; the latencies (microseconds) of every packet whose
     // frame the book knew, all sockets together.
@@ -48,7 +51,7 @@ private:
     size_t m_count = 0;
     HandOverBook* m_book;
     std::atomic<bool> m_stop{false};
-    std::atomic<HandOverBook::Clock::rep> m_countFrom{HandOverBook::Clock::time_point::min().time_since_epoch().count()};
+    std::atomic<HandOverBook::Clock::rep> m_countFrom{HandOverBook::Clock::time_point::max().time_since_epoch().count()};
     std::vector<std::thread> m_threads;
     std::mutex m_latencyMutex;
     std::vector<double> m_latencies;
