@@ -18,18 +18,35 @@ using nettest::NextEvent;
 
 namespace {
 
-TEST(TcpClient, ConnectToAFullBacklogTimesOut)
+// A plain listener on a free loopback port; -1 when it could not be made.
+int ListenOnLoopback(int backlog, int* port)
 {
-    // A listener that never accepts, with its queue filled by plain connects.
     int listener = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(listen(listener, 0), 0);
+    if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
+        listen(listener, backlog) != 0) {
+        if (listener >= 0)
+            close(listener);
+        return -1;
+    }
     socklen_t length = sizeof(address);
     getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    int port = ntohs(address.sin_port);
+    *port = ntohs(address.sin_port);
+    return listener;
+}
+
+TEST(TcpClient, ConnectToAFullBacklogTimesOut)
+{
+    // A listener that never accepts, with its queue filled by plain connects.
+    int port = 0;
+    int listener = ListenOnLoopback(0, &port);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
     std::vector<int> fillers;
     for (int i = 0; i < 4; ++i) {
         int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
@@ -95,15 +112,9 @@ bool PeerClosedWithin(int fd, int ms)
 
 TEST(TcpClient, DisconnectClosesTheSocketWhileBytesKeepArriving)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t length = sizeof(address);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    int port = ntohs(address.sin_port);
+    int port = 0;
+    int listener = ListenOnLoopback(4, &port);
+    ASSERT_GE(listener, 0);
 
     // A live stream arriving during the disconnect leaves read callbacks
     // pending in the client's loop; the socket must close all the same.
@@ -133,15 +144,9 @@ TEST(TcpClient, DisconnectClosesTheSocketWhileBytesKeepArriving)
 
 TEST(TcpClient, LongStreamArrivesWholeAndInOrderWithEventsHandedBackOrNot)
 {
-    int listener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ASSERT_EQ(listen(listener, 4), 0);
-    socklen_t length = sizeof(address);
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    int port = ntohs(address.sin_port);
+    int port = 0;
+    int listener = ListenOnLoopback(4, &port);
+    ASSERT_GE(listener, 0);
 
     // Many read blocks' worth, not a multiple of any block size.
     std::string sent(6 * 1024 * 1024 + 17, '\0');

@@ -175,6 +175,18 @@ protected:
     virtual int MaxUsers() { return 100; }
     virtual void ConfigureDevice() { m_device.Settings().syntheticFrameSize = 3000; }
 
+    // An engine logged in as the administrator, and the one seeded channel.
+    void LoggedInWithTheChannel(const std::string& key, TarvelImplment** engine, zul_host::ChannelContext* channel)
+    {
+        Results results;
+        *engine = Engine(key);
+        ASSERT_EQ((*engine)->Login("admin", kAdminPassword), 7);
+        ASSERT_EQ((*engine)->GetDevice(6, key, Results::Callback, &results), 0);
+        ASSERT_TRUE(results.Wait(1));
+        ASSERT_EQ(results.channels.size(), 1u);
+        *channel = zul_host::channelContext(results.channels[0]);
+    }
+
     TarvelImplment* Engine(const std::string& key)
     {
         auto engine = std::make_unique<TarvelImplment>();
@@ -257,13 +269,10 @@ TEST_F(ServerHostTest, SharedLoginListsHeartbeatAndOwnerLogout)
 TEST_F(ServerHostTest, LiveStreamSurvivesARestartedServer)
 {
     const std::string key = "E2E-LIVE";
-    Results results;
-    TarvelImplment* engine = Engine(key);
-    ASSERT_EQ(engine->Login("admin", kAdminPassword), 7);
-    ASSERT_EQ(engine->GetDevice(6, key, Results::Callback, &results), 0);
-    ASSERT_TRUE(results.Wait(1));
-    ASSERT_EQ(results.channels.size(), 1u);
-    zul_host::ChannelContext channel = zul_host::channelContext(results.channels[0]);
+    TarvelImplment* engine = nullptr;
+    zul_host::ChannelContext channel;
+    LoggedInWithTheChannel(key, &engine, &channel);
+    ASSERT_FALSE(HasFatalFailure());
     zul_host::DataLog data;
     ASSERT_EQ(engine->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
     ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::StreamStarted, 10000));
@@ -304,13 +313,10 @@ TEST_F(ServerHostTest, LiveStreamSurvivesARestartedServer)
 TEST_F(SoundServerHostTest, LiveSoundIsForwardedWithItsFormat)
 {
     const std::string key = "E2E-SOUND";
-    Results results;
-    TarvelImplment* engine = Engine(key);
-    ASSERT_EQ(engine->Login("admin", kAdminPassword), 7);
-    ASSERT_EQ(engine->GetDevice(6, key, Results::Callback, &results), 0);
-    ASSERT_TRUE(results.Wait(1));
-    ASSERT_EQ(results.channels.size(), 1u);
-    zul_host::ChannelContext channel = zul_host::channelContext(results.channels[0]);
+    TarvelImplment* engine = nullptr;
+    zul_host::ChannelContext channel;
+    LoggedInWithTheChannel(key, &engine, &channel);
+    ASSERT_FALSE(HasFatalFailure());
     zul_host::DataLog data;
     ASSERT_EQ(engine->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
     ASSERT_TRUE(data.WaitForSize(60, 10000));
