@@ -8,10 +8,16 @@
 #include <VideoWnd.h>
 #include <YqLogic.h>
 
+#include <SdkTestSupport.h>
+#include <qd/QdEvents.h>
+
 #include <QPointer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 using grid_test::GridWorld;
 using grid_test::ItemSpec;
@@ -87,6 +93,64 @@ TEST(GridTiles, AViewChangeDuringSlowConnectsWaitsForThemAndOpensOnce)
             }
             return true;
         })) << "the old tiles go once their connects have ended";
+    }
+    YqLogic::ReleaseInstance();
+}
+
+// Sixteen real tiles take stream frames and events from the plug-ins'
+// threads while views open, rotate, are swapped for a view being deleted
+// and the tab changes: nothing is lost track of, and no tile is left behind
+// (run under the thread sanitizer, this is the grid's race check).
+TEST(GridTiles, SixteenTilesFedFromPluginThreadsAsViewsOpenRotateAndClose)
+{
+    RightsOff rights;
+    {
+        GridWorld world({{"a", QD_LAYOUT_4X4, QD_ASPECT_1_1, 0, cameras(16)},
+                         {"b", QD_LAYOUT_4X4, QD_ASPECT_1_1, 0, cameras(16)},
+                         {"c", QD_LAYOUT_2X2, QD_ASPECT_1_1, 0, cameras(4)}},
+                        1, true, true);
+        ASSERT_TRUE(world.clientWorld().loggedIn());
+        world.fakeTiles = false;
+        sdk_test::TestPluginControl& device = world.clientWorld().server();
+        device.setClip(display_test::mediaPath("clip_480p.h264"), 640, 480, 25);
+        device.setPace(4);
+
+        std::atomic<bool> stop{false};
+        std::thread events([&] {
+            // Stream started, no data, and a heartbeat, round and round.
+            const int types[] = {qd::plugin_event::StreamStarted, qd::plugin_event::NoData,
+                                 qd::plugin_event::Heartbeat};
+            for (int i = 0; !stop.load() && i < 20000; ++i) {
+                device.fireEvent(types[i % 3], {});
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+        std::vector<CTreeNodeInfo*> rotation{world.viewNode("a"), world.viewNode("b")};
+        for (int round = 0; round < 4; ++round) {
+            world.open("a");
+            yq_test::waitFor([] { return false; }, 150);
+            world.send(YQ::NotifyViewCarousel, &rotation);
+            world.view->onCarouselTimerTimeout();
+            world.view->onCarouselTimerTimeout();
+            yq_test::waitFor([] { return false; }, 150);
+            world.send(YQ::NotifyViewDeleting, world.view->viewNode());
+            world.open("c");
+            world.view->setTab(YQ::PlayBackTab);
+            world.view->setTab(YQ::RealPlayTab);
+            yq_test::waitFor([] { return false; }, 100);
+        }
+        world.open("b");
+        EXPECT_TRUE(yq_test::waitFor([&] {
+            for (int i = 0; i < 16; ++i) {
+                auto* tile = dynamic_cast<VideoWnd*>(world.view->item(i)->child());
+                if (tile == nullptr || !tile->isPlaying())
+                    return false;
+            }
+            return true;
+        })) << "the last view's 16 tiles play";
+        stop.store(true);
+        events.join();
+        EXPECT_EQ(world.viewNode("b"), world.view->viewNode());
     }
     YqLogic::ReleaseInstance();
 }
