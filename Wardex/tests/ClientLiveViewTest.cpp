@@ -281,8 +281,8 @@ TEST_F(ClientLiveViewTest, TheSeededFourByFourViewShowsEveryChannelInItsCell)
 
 TEST_F(ClientLiveViewTest, ACameraDroppedOnAnEmptyCellPlaysAlsoInADetachedWorkspace)
 {
-    // The default view holds one camera but lays out four cells; a view
-    // whose items do not fill its layout opens with every cell empty.
+    // The default view lays out four cells: its first holds the first
+    // channel, the other three are empty.
     WidgetPlace tab;
     openView(kDefaultView, tab);
     if (HasFatalFailure())

@@ -208,6 +208,13 @@ QD_VIEW_ITEM_RECORD Cell(const QD_VIEW_RECORD& view, int number, const std::stri
     return cell;
 }
 
+QD_VIEW_ITEM_RECORD EmptyCell(const QD_VIEW_RECORD& view, int number)
+{
+    QD_VIEW_ITEM_RECORD cell = Cell(view, number, "");
+    cell.itemKind = QD_EMPTY_VIEW_ITEM;
+    return cell;
+}
+
 // The shared view group: a view of the first channel and, when asked, a
 // 4x4 view of the first 16 channels in seeding order.
 CClientViewGroup Views(const HostOptions& options, const std::string& adminGuid,
@@ -226,19 +233,24 @@ CClientViewGroup Views(const HostOptions& options, const std::string& adminGuid,
     group.groups.push_back(folder);
     std::string folderGuid = qd::readText(folder.guid);
 
+    // A view holds an item for every cell of its layout, empty ones too:
+    // the grid opens a view only whole.
     group.views.push_back(View(folderGuid, "Simulated device", QD_LAYOUT_2X2));
     group.items.push_back(Cell(group.views.back(), 0, qd::readText(devices.front().channels.front().guid)));
+    for (int number = 1; number < 4; ++number)
+        group.items.push_back(EmptyCell(group.views.back(), number));
     if (!options.view4x4)
         return group;
     group.views.push_back(View(folderGuid, "Simulated devices 4x4", QD_LAYOUT_4X4));
     int number = 0;
     for (const SeededDevice& device : devices) {
         for (const __tagQdChannelParam& channel : device.channels) {
-            if (static_cast<size_t>(number) == kViewCells4x4)
-                return group;
-            group.items.push_back(Cell(group.views.back(), number++, qd::readText(channel.guid)));
+            if (static_cast<size_t>(number) < kViewCells4x4)
+                group.items.push_back(Cell(group.views.back(), number++, qd::readText(channel.guid)));
         }
     }
+    while (static_cast<size_t>(number) < kViewCells4x4)
+        group.items.push_back(EmptyCell(group.views.back(), number++));
     return group;
 }
 

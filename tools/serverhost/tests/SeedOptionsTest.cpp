@@ -142,9 +142,16 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
                 cells[view.layoutType].push_back(item);
         }
     }
-    ASSERT_EQ(cells[QD_LAYOUT_2X2].size(), 1u);
-    EXPECT_EQ(cells[QD_LAYOUT_2X2][0].itemNumber, 0);
-    EXPECT_EQ(qd::readText(cells[QD_LAYOUT_2X2][0].channelGuid), channelOrder.front());
+    // Every cell of a layout has its item: the first channel, then empty ones.
+    std::vector<QD_VIEW_ITEM_RECORD>& first = cells[QD_LAYOUT_2X2];
+    ASSERT_EQ(first.size(), 4u);
+    std::sort(first.begin(), first.end(), [](const auto& a, const auto& b) { return a.itemNumber < b.itemNumber; });
+    EXPECT_EQ(first[0].itemKind, QD_CAMERA_VIEW_ITEM);
+    EXPECT_EQ(qd::readText(first[0].channelGuid), channelOrder.front());
+    for (size_t i = 1; i < first.size(); ++i) {
+        EXPECT_EQ(first[i].itemNumber, static_cast<int>(i));
+        EXPECT_EQ(first[i].itemKind, QD_EMPTY_VIEW_ITEM);
+    }
     if (!c.view4x4)
         return;
     std::vector<QD_VIEW_ITEM_RECORD>& grid = cells[QD_LAYOUT_4X4];
@@ -152,6 +159,7 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
     std::sort(grid.begin(), grid.end(), [](const auto& a, const auto& b) { return a.itemNumber < b.itemNumber; });
     for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(grid[static_cast<size_t>(i)].itemNumber, i);
+        EXPECT_EQ(grid[static_cast<size_t>(i)].itemKind, QD_CAMERA_VIEW_ITEM);
         EXPECT_EQ(qd::readText(grid[static_cast<size_t>(i)].channelGuid), channelOrder[static_cast<size_t>(i)])
             << "cell " << i;
     }
