@@ -4,7 +4,7 @@
 // a camera dragged from the device tree onto an empty cell plays there, in
 // the main window and in a detached workspace. What a cell shows is read
 // from the pixels of a screenshot of the whole screen.
-#include "ClientWorldTest.h"
+#include "MainWindowTest.h"
 
 #include <ChannelLook.h>
 #include <ProgramRun.h>
@@ -37,8 +37,6 @@ namespace {
 const int kChannels = 16;
 const char* const kView4x4 = "Simulated devices 4x4";
 const char* const kDefaultView = "Simulated device";
-const int kUserFieldY = 121;
-const auto kUiTime = 10s;
 // Sixteen streams to connect and decode on a shared machine.
 const auto kPictureTime = 60s;
 // Half the least distance between two channels' colours, squared.
@@ -108,11 +106,11 @@ bool cellShows(const QImage& screen, const WindowGeometry& cell, int channel, st
     return shows;
 }
 
-class ClientLiveViewTest : public ClientWorldTest {
+class ClientLiveViewTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        ClientWorldTest::SetUp();
+        MainWindowTest::SetUp();
         if (!worldReady())
             return;
         ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", std::to_string(kChannels), "--clips", clipsDir()}))
@@ -122,31 +120,8 @@ protected:
         ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         driveDialogs();
-        ASSERT_TRUE(m_client->watchWidgetPlaces());
-        m_places = std::make_unique<wardex_testing::WidgetPlaces>(m_client->widgetPlacesPath());
+        watchPlaces();
         logIn();
-    }
-
-    void logIn()
-    {
-        ASSERT_TRUE(m_client->start());
-        unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 30s);
-        ASSERT_NE(dialog, 0u) << m_client->errorOutput();
-        ASSERT_TRUE(m_driver->typeLogin(dialog, LoginInput("admin", m_server.Password()), "login-dialog",
-                                        kUserFieldY));
-        m_main = m_client->window(LoginDialogDriver::kMainTitle, 30s);
-        ASSERT_NE(m_main, 0u) << m_client->log();
-        ASSERT_TRUE(waitFor("tab", "", "Live View")) << m_client->errorOutput();
-    }
-
-    bool waitFor(const std::string& kind, const std::string& name, const std::string& text = std::string(),
-                 WidgetPlace* found = nullptr)
-    {
-        WidgetPlace place;
-        bool there = m_places->wait(kind, name, text, kUiTime, place);
-        if (found != nullptr)
-            *found = place;
-        return there;
     }
 
     // Screen coordinates into the main window's, where xdotool aims.
@@ -156,14 +131,6 @@ protected:
         ASSERT_TRUE(m_lookup.geometry(m_main, origin));
         x -= origin.x;
         y -= origin.y;
-    }
-
-    void click(const WidgetPlace& target, bool twice = false)
-    {
-        int x = target.centreX();
-        int y = target.centreY();
-        toMain(x, y);
-        ASSERT_TRUE(twice ? m_input.doubleClick(m_main, x, y) : m_input.click(m_main, x, y));
     }
 
     // A press on from, the pointer carried in steps onto to, and the
@@ -258,10 +225,6 @@ protected:
         ASSERT_TRUE(waitFor("tab", "", view, &tab)) << m_client->errorOutput();
     }
 
-    wardex_testing::XdoTool m_input{m_display.display()};
-    wardex_testing::WindowLookup m_lookup{m_display.display()};
-    std::unique_ptr<wardex_testing::WidgetPlaces> m_places;
-    unsigned long m_main = 0;
 };
 
 TEST_F(ClientLiveViewTest, TheSeededFourByFourViewShowsEveryChannelInItsCell)

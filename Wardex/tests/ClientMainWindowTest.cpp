@@ -5,7 +5,7 @@
 // strip while the server is away, and the about box. Clicks are aimed with
 // the widget places the client reports; what reached a page is read from
 // the lines the place-holding pages write to standard error.
-#include "ClientWorldTest.h"
+#include "MainWindowTest.h"
 #include "ConfigDatabase.h"
 
 #include <Screenshot.h>
@@ -36,8 +36,6 @@ const int kDevices = 4;
 const int kChannels = 4;
 const char* const kView4x4 = "Simulated devices 4x4";
 const char* const kDefaultView = "Simulated device";
-const int kUserFieldY = 121;
-const auto kUiTime = 10s;
 
 // How many lines of text are exactly line, or begin with it when it ends
 // in a space.
@@ -52,11 +50,11 @@ int countLines(const std::string& text, const std::string& line)
     return count;
 }
 
-class ClientMainWindowTest : public ClientWorldTest {
+class ClientMainWindowTest : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        ClientWorldTest::SetUp();
+        MainWindowTest::SetUp();
         if (!worldReady())
             return;
         ASSERT_TRUE(m_device.Start({"--port", "0", "--devices", std::to_string(m_devices), "--channels",
@@ -65,8 +63,7 @@ protected:
         ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), serverOptions())) << m_server.Output();
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         driveDialogs();
-        ASSERT_TRUE(m_client->watchWidgetPlaces());
-        m_places = std::make_unique<wardex_testing::WidgetPlaces>(m_client->widgetPlacesPath());
+        watchPlaces();
         prepareDatabase();
         if (HasFatalFailure())
             return;
@@ -84,44 +81,9 @@ protected:
         return options;
     }
 
-    // Up to the main window with its first live view workspace, which the
-    // window opens by itself after the login.
-    void logIn()
-    {
-        ASSERT_TRUE(m_client->start());
-        unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 30s);
-        ASSERT_NE(dialog, 0u) << m_client->errorOutput();
-        ASSERT_TRUE(m_driver->typeLogin(dialog, LoginInput("admin", m_server.Password()), "login-dialog",
-                                        kUserFieldY));
-        m_main = m_client->window(LoginDialogDriver::kMainTitle, 30s);
-        ASSERT_NE(m_main, 0u) << m_client->log();
-        ASSERT_TRUE(waitFor("tab", "", "Live View")) << m_client->errorOutput();
-    }
-
-    bool waitFor(const std::string& kind, const std::string& name, const std::string& text = std::string(),
-                 WidgetPlace* found = nullptr)
-    {
-        WidgetPlace place;
-        bool there = m_places->wait(kind, name, text, kUiTime, place);
-        if (found != nullptr)
-            *found = place;
-        return there;
-    }
-
     bool waitGone(const std::string& kind, const std::string& name, const std::string& text = std::string())
     {
         return m_places->waitGone(kind, name, text, kUiTime);
-    }
-
-    // Clicks the middle of a place; the pointer moves relative to the main
-    // window, whatever window lies under it.
-    void click(const WidgetPlace& target, bool twice = false)
-    {
-        wardex_testing::WindowGeometry origin;
-        ASSERT_TRUE(m_lookup.geometry(m_main, origin));
-        const int x = target.centreX() - origin.x;
-        const int y = target.centreY() - origin.y;
-        ASSERT_TRUE(twice ? m_input.doubleClick(m_main, x, y) : m_input.click(m_main, x, y));
     }
 
     // The press of a click alone, on the middle of a place.
@@ -156,10 +118,6 @@ protected:
 
     int lines(const std::string& line) const { return countLines(m_client->errorOutput(), line); }
 
-    wardex_testing::XdoTool m_input{m_display.display()};
-    wardex_testing::WindowLookup m_lookup{m_display.display()};
-    std::unique_ptr<wardex_testing::WidgetPlaces> m_places;
-    unsigned long m_main = 0;
     int m_devices = kDevices;
 };
 

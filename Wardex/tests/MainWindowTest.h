@@ -1,0 +1,66 @@
+// The client logged in to its main window, driven as an operator drives it:
+// the widget places the client reports say where to aim, and xdotool clicks
+// relative to the main window, whatever lies under the pointer.
+#pragma once
+
+#include "ClientWorldTest.h"
+
+#include <WidgetPlaces.h>
+#include <WindowLookup.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class MainWindowTest : public ClientWorldTest {
+protected:
+    static constexpr int kUserFieldY = 121;
+    static constexpr std::chrono::seconds kUiTime{10};
+
+    // The widget places are watched from the next start of the client on.
+    void watchPlaces()
+    {
+        ASSERT_TRUE(m_client->watchWidgetPlaces());
+        m_places = std::make_unique<wardex_testing::WidgetPlaces>(m_client->widgetPlacesPath());
+    }
+
+    // Up to the main window with its first live view workspace, which the
+    // window opens by itself after the login.
+    void logIn()
+    {
+        using namespace std::chrono_literals;
+        ASSERT_TRUE(m_client->start());
+        unsigned long dialog = m_client->window(wardex_testing::LoginDialogDriver::kDialogTitle, 30s);
+        ASSERT_NE(dialog, 0u) << m_client->errorOutput();
+        ASSERT_TRUE(m_driver->typeLogin(dialog, wardex_testing::LoginInput("admin", m_server.Password()),
+                                        "login-dialog", kUserFieldY));
+        m_main = m_client->window(wardex_testing::LoginDialogDriver::kMainTitle, 30s);
+        ASSERT_NE(m_main, 0u) << m_client->log();
+        ASSERT_TRUE(waitFor("tab", "", "Live View")) << m_client->errorOutput();
+    }
+
+    bool waitFor(const std::string& kind, const std::string& name, const std::string& text = std::string(),
+                 wardex_testing::WidgetPlace* found = nullptr)
+    {
+        wardex_testing::WidgetPlace place;
+        bool there = m_places->wait(kind, name, text, kUiTime, place);
+        if (found != nullptr)
+            *found = place;
+        return there;
+    }
+
+    // Clicks the middle of a place.
+    void click(const wardex_testing::WidgetPlace& target, bool twice = false)
+    {
+        wardex_testing::WindowGeometry origin;
+        ASSERT_TRUE(m_lookup.geometry(m_main, origin));
+        const int x = target.centreX() - origin.x;
+        const int y = target.centreY() - origin.y;
+        ASSERT_TRUE(twice ? m_input.doubleClick(m_main, x, y) : m_input.click(m_main, x, y));
+    }
+
+    wardex_testing::XdoTool m_input{m_display.display()};
+    wardex_testing::WindowLookup m_lookup{m_display.display()};
+    std::unique_ptr<wardex_testing::WidgetPlaces> m_places;
+    unsigned long m_main = 0;
+};
