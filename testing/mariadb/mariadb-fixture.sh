@@ -81,7 +81,7 @@ start_server() {
     --skip-name-resolve --max-connections=300 --max-allowed-packet=256M \
     --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=0 \
     --innodb-doublewrite=0 --character-set-server=utf8mb4 \
-    --collation-server=utf8mb4_unicode_ci \
+    --collation-server=utf8mb4_unicode_ci --innodb-use-native-aio=0 \
     </dev/null >"$datadir/stdout.log" 2>&1 &
   pid=$!
   echo "$pid" >"$state/pid"
