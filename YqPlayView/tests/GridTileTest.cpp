@@ -21,16 +21,9 @@
 
 using grid_test::GridWorld;
 using grid_test::ItemSpec;
+using grid_test::cameras;
 
 namespace {
-
-std::vector<ItemSpec> cameras(int count)
-{
-    std::vector<ItemSpec> items;
-    for (int i = 0; i < count; ++i)
-        items.push_back({i, QD_CAMERA_VIEW_ITEM, "ch-" + std::to_string(i % 4 + 1)});
-    return items;
-}
 
 struct RightsOff {
     RightsOff() { QdRightHelper::_enableRightControl = false; }

@@ -32,6 +32,15 @@ struct ItemSpec {
     std::string channel; // for kind 1
 };
 
+// Camera cells 0 .. count-1 over the world's four channels, round and round.
+inline std::vector<ItemSpec> cameras(int count)
+{
+    std::vector<ItemSpec> items;
+    for (int i = 0; i < count; ++i)
+        items.push_back({i, QD_CAMERA_VIEW_ITEM, "ch-" + std::to_string(i % 4 + 1)});
+    return items;
+}
+
 struct ViewSpec {
     std::string guid;
     int layout;
