@@ -6,9 +6,11 @@
 #include <TestPaths.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -162,6 +164,53 @@ bool ClientProcess::useServer(const std::string& server)
     mkdir(folder.c_str(), 0700);
     std::ofstream out(folder + "/WardexLite.conf", std::ios::trunc);
     out << "[normal]\nlast_ip=" << server << "\nhistory_ips=\"" << server << ";\"\n";
+    out.close();
+    return out.good();
+}
+
+bool ClientProcess::writeParam(const std::string& key, const std::string& value)
+{
+    const size_t slash = key.find('/');
+    if (m_folder.empty() || slash == std::string::npos || slash == 0 || slash + 1 == key.size())
+        return false;
+    const std::string header = "[" + key.substr(0, slash) + "]";
+    const std::string entry = key.substr(slash + 1) + "=";
+    const std::string path = m_folder + "/params.ini";
+    std::vector<std::string> lines;
+    std::istringstream old(readFile(path));
+    for (std::string line; std::getline(old, line);)
+        lines.push_back(line);
+    // The value goes over the key's line in its section, else at the
+    // section's end, else into a new section at the file's end.
+    size_t insertAt = lines.size();
+    bool inSection = false;
+    bool sectionSeen = false;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].empty() && lines[i][0] == '[') {
+            if (inSection) {
+                insertAt = i;
+                break;
+            }
+            inSection = lines[i] == header;
+            sectionSeen = sectionSeen || inSection;
+            continue;
+        }
+        if (inSection && lines[i].compare(0, entry.size(), entry) == 0) {
+            lines[i] = entry + value;
+            insertAt = std::string::npos;
+            break;
+        }
+    }
+    if (insertAt != std::string::npos) {
+        if (!sectionSeen) {
+            lines.push_back(header);
+            insertAt = lines.size();
+        }
+        lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry + value);
+    }
+    std::ofstream out(path, std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << "\n";
     out.close();
     return out.good();
 }
@@ -348,6 +397,48 @@ void ClientProcess::killCopies()
         ::kill(copy, SIGKILL);
         waitpid(copy, nullptr, 0);
     }
+}
+
+int ClientProcess::connectionsTo(unsigned short port) const
+{
+    const pid_t pid = m_run.pid();
+    if (pid <= 0)
+        return 0;
+    // The program's sockets by inode, from its open descriptors.
+    std::set<std::string> sockets;
+    const std::string fds = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* folder = opendir(fds.c_str());
+    if (folder == nullptr)
+        return 0;
+    while (dirent* each = readdir(folder)) {
+        char target[256];
+        const std::string link = fds + "/" + each->d_name;
+        const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+        if (n <= 0)
+            continue;
+        const std::string text(target, static_cast<size_t>(n));
+        const std::string prefix = "socket:[";
+        if (text.compare(0, prefix.size(), prefix) == 0 && text.back() == ']')
+            sockets.insert(text.substr(prefix.size(), text.size() - prefix.size() - 1));
+    }
+    closedir(folder);
+    // Lines of "sl local rem st tx:rx tr:when retrnsmt uid timeout inode":
+    // addresses in hex, 127.0.0.1 as 0100007F, state 01 established.
+    char remote[16];
+    std::snprintf(remote, sizeof(remote), "0100007F:%04X", static_cast<unsigned>(port));
+    std::istringstream table(readFile("/proc/" + std::to_string(pid) + "/net/tcp"));
+    std::string line;
+    std::getline(table, line);
+    int count = 0;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string slot, local, rem, state, queues, timer, retransmits, uid, timeout, inode;
+        if (!(fields >> slot >> local >> rem >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode))
+            continue;
+        if (rem == remote && state == "01" && sockets.count(inode) != 0)
+            ++count;
+    }
+    return count;
 }
 
 std::string ClientProcess::log() const

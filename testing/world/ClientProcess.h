@@ -44,6 +44,10 @@ public:
     // only this server ("127.0.0.1:PORT"), so that the login dialog, which
     // shows no server field, connects to it.
     bool useServer(const std::string& server);
+    // One value of the program's params.ini, "section/key" as the program
+    // names it (say "normal/connectDeviceDirectly"), for every later start;
+    // the file's other lines stay as they are.
+    bool writeParam(const std::string& key, const std::string& value);
 
     // "NAME=VALUE" for every later start, on top of the program's own
     // folders (a session bus of the test's, for instance).
@@ -87,6 +91,10 @@ public:
     int waitCopy(pid_t copy, std::chrono::milliseconds timeout);
     // SIGKILL to every copy still running, reaped.
     void killCopies();
+
+    // The TCP connections the running program holds established to
+    // 127.0.0.1:port, read from /proc: which peer its pictures come from.
+    int connectionsTo(unsigned short port) const;
 
     // What the program wrote to its log so far.
     std::string log() const;

@@ -154,6 +154,7 @@ SeededDevice DeviceWithChannels(const std::string& name, const std::string& admi
 std::vector<SeededDevice> SimulatedDevices(const HostOptions& options, const std::string& adminGuid)
 {
     std::vector<SeededDevice> devices;
+    const std::string serverGuid = NewGuid();
     for (int index = 0; index < options.devices; ++index) {
         std::string name = options.devices == 1 ? "Simulated device"
                                                 : "Simulated device " + std::to_string(index + 1);
@@ -161,6 +162,7 @@ std::vector<SeededDevice> SimulatedDevices(const HostOptions& options, const std
         simulated.device.vendor = QD_VENDER_QUENDRA;
         if (index + 1 == options.fisheyeDevice)
             simulated.device.deviceType = QD_DEVICE_TYPE_FISHEYE;
+        qd::writeText(simulated.device.serverGuid, serverGuid);
         qd::writeText(simulated.device.address, options.deviceAddress);
         simulated.device.port = simulated.device.port2 = options.devicePort + index;
         qd::writeText(simulated.device.userName, options.deviceUser);

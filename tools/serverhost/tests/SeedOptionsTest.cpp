@@ -94,6 +94,14 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
     ASSERT_TRUE(sharedata::ConfigStore::channels(nullptr, channels));
     ASSERT_EQ(channels.size(), static_cast<size_t>(c.devices * c.channels));
 
+    // The devices stand behind this server, as devices added under a
+    // server do: a client reaches them through it unless told to go
+    // straight to the device.
+    const std::string serverGuid = qd::readText(devices[0].serverGuid);
+    EXPECT_FALSE(serverGuid.empty());
+    for (const auto& device : devices)
+        EXPECT_EQ(qd::readText(device.serverGuid), serverGuid);
+
     // Channels in seeding order: by device, then by number.
     std::vector<std::string> channelOrder;
     for (int d = 0; d < c.devices; ++d) {

@@ -1,0 +1,126 @@
+// A live tile when the device drops its streams or refuses connections:
+// the tile tells so over its picture, connects again 20 s later and plays
+// on, or, when the connection itself fails, says so and stops trying. The
+// tiles connect straight to the device, so that what the device does
+// reaches them: through the server host the server would hold the device
+// link and meet the fault itself.
+#include "LiveViewTest.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+using wardex_testing::WidgetPlace;
+
+namespace {
+
+const char* const kDefaultView = "Simulated device";
+const char* const kStreamClosed = "Real-Play stream closed";
+const char* const kConnectionFailed = "Connection failed(";
+// The tile's wait before it connects again.
+constexpr auto kReconnectTime = 20s;
+// Room on a loaded machine for the event to reach the tile and for a
+// connect.
+constexpr auto kMargin = 15s;
+
+// True when a connection to 127.0.0.1:port is taken.
+bool accepts(unsigned short port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+}
+
+class ClientReconnectTest : public LiveViewTest {
+protected:
+    void SetUp() override { startWorld(1, {}, Road::Direct); }
+
+    // The default view opened; its first cell, which holds the device's
+    // only channel, shows the channel's picture.
+    void playFirstCell(WidgetPlace& cell)
+    {
+        WidgetPlace tab;
+        openView(kDefaultView, tab);
+        if (HasFatalFailure())
+            return;
+        const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
+        ASSERT_EQ(cells.size(), 4u) << m_client->errorOutput();
+        cell = cells[0];
+        const std::string wrong = waitPictures({{cell.place, 0}}, "reconnect-first-picture");
+        ASSERT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
+        ASSERT_GT(m_client->connectionsTo(m_device.Port()), 0) << "the picture came another way";
+    }
+
+    // The device drops every connection, the tile's command connection
+    // with its stream (a stream connection alone the access plug-in opens
+    // again by itself, unseen by the tile); waits for the tile to say so.
+    // By then it holds nothing open to the device.
+    void dropStreams(const WidgetPlace& cell)
+    {
+        ASSERT_EQ(m_device.Command("drop-all"), "ok");
+        ASSERT_EQ(waitTileText(cell, kStreamClosed, 10s), kStreamClosed) << m_client->errorOutput();
+        EXPECT_EQ(m_client->connectionsTo(m_device.Port()), 0);
+    }
+};
+
+TEST_F(ClientReconnectTest, DroppedStreamsShowTheTextAndThePictureComesBackOnANewConnection)
+{
+    WidgetPlace cell;
+    playFirstCell(cell);
+    if (HasFatalFailure())
+        return;
+    dropStreams(cell);
+    if (HasFatalFailure())
+        return;
+    const std::string wrong = waitPictures({{cell.place, 0}}, "reconnect-picture-back", kReconnectTime + 40s);
+    EXPECT_TRUE(wrong.empty()) << wrong << "\ntext: " << tileText(cell) << "\n" << m_client->errorOutput();
+    EXPECT_EQ(tileText(cell), "");
+    EXPECT_GT(m_client->connectionsTo(m_device.Port()), 0);
+}
+
+TEST_F(ClientReconnectTest, AFailedConnectionEndsTheAttempts)
+{
+    WidgetPlace cell;
+    playFirstCell(cell);
+    if (HasFatalFailure())
+        return;
+    // Closed for the reconnection 20 s after the drop, open again well
+    // before a second attempt would come.
+    ASSERT_EQ(m_device.Command("refuse 30"), "ok");
+    dropStreams(cell);
+    if (HasFatalFailure())
+        return;
+    const std::string failed = waitTileText(cell, kConnectionFailed, kReconnectTime + kMargin);
+    ASSERT_EQ(failed.rfind(kConnectionFailed, 0), 0u) << "text: " << failed << "\n" << m_client->errorOutput();
+    EXPECT_NE(failed.find("127.0.0.1"), std::string::npos) << failed;
+
+    // Past the refusal and another reconnection time: no connection comes
+    // back and the text stays.
+    const auto until = std::chrono::steady_clock::now() + kReconnectTime + kMargin;
+    while (std::chrono::steady_clock::now() < until) {
+        ASSERT_EQ(m_client->connectionsTo(m_device.Port()), 0) << m_client->errorOutput();
+        ASSERT_EQ(tileText(cell), failed);
+        std::this_thread::sleep_for(200ms);
+    }
+    wardex_testing::Screenshot::ofScreen(m_display.display(), "reconnect-connection-failed");
+    // The device takes connections again: a retry would have got through.
+    EXPECT_TRUE(accepts(m_device.Port()));
+}
+
+} // namespace
