@@ -1,0 +1,488 @@
+// Real tiles on an X display against the simulated device, straight
+// through the client SDK's device plug-in and the display bridge: the
+// playback tab plays a recording from the time the page's time line sends
+// and follows pause, speed and seek; a local recording taken from the
+// tile's tool bar is a movie of the channel; 2x2 and 1+5 grids show tiles
+// playing, failed, selected and empty. Every channel of the device plays a
+// clip of its own flat colour, read back from screenshots of the screen.
+#include "GridWorld.h"
+
+#include <ChannelLook.h>
+#include <PlayController.h>
+#include <ProgramRun.h>
+#include <QdRightHelper.h>
+#include <Artefacts.h>
+#include <Screenshot.h>
+#include <TestPaths.h>
+#include <VideoWnd.h>
+#include <VideoWndActionType.h>
+#include <YqLogic.h>
+
+#include <ClientWorld.h>
+#include <DeviceSimProcess.h>
+#include <SdkTestSupport.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using grid_test::ItemSpec;
+using grid_test::ViewSpec;
+using yq_test::waitFor;
+
+namespace {
+
+const char* const kDay = "2026-03-14";
+const int kChannels = 6;
+// Half the least distance between two channels' colours, squared.
+const int kColourSlack = 37 * 37;
+const int kPictureMs = 30000;
+
+// Client time of a moment of the device's day: the device counts its local
+// wall clock, the plug-in shifts by the client's zone.
+unsigned int clientTimeOf(const char* day, int secondsIntoDay)
+{
+    tm parts{};
+    strptime(day, "%Y-%m-%d", &parts);
+    const time_t deviceMidnight = timegm(&parts);
+    const time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return static_cast<unsigned int>(deviceMidnight + secondsIntoDay - local.tm_gmtoff);
+}
+
+// A loopback port nothing listens on: bound once, then let go.
+uint16_t closedPort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    uint16_t port = 0;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(fd);
+    return port;
+}
+
+__tagQdDeviceParam simDevice(const std::string& guid, uint16_t port)
+{
+    __tagQdDeviceParam device = sdk_test::deviceRecord(QD_VENDER_QUENDRA, QD_DEVICE_TYPE_IPC, "127.0.0.1", guid);
+    device.port = port;
+    device.port2 = port;
+    qd::writeText(device.password, "123456");
+    qd::writeText(device.name, guid);
+    return device;
+}
+
+__tagQdChannelParam simChannel(const std::string& guid, const std::string& device, int number,
+                               const std::string& name)
+{
+    __tagQdChannelParam channel = yq_test::channel(guid, device, name);
+    channel.number = number;
+    return channel;
+}
+
+// The mean colour of a small square around a point of the image.
+devicesim::Rgb meanAround(const QImage& image, int x, int y)
+{
+    const int half = 3;
+    int red = 0;
+    int green = 0;
+    int blue = 0;
+    int count = 0;
+    for (int dy = -half; dy <= half; ++dy) {
+        for (int dx = -half; dx <= half; ++dx) {
+            if (!image.valid(x + dx, y + dy))
+                continue;
+            const QRgb pixel = image.pixel(x + dx, y + dy);
+            red += qRed(pixel);
+            green += qGreen(pixel);
+            blue += qBlue(pixel);
+            ++count;
+        }
+    }
+    if (count == 0)
+        return {};
+    return {red / count, green / count, blue / count};
+}
+
+// True when the area holds the channel's flat colour at two points clear of
+// the title bar, the channel's number in the middle and the frame number at
+// the bottom; what was seen goes into seen.
+bool shows(const QImage& image, const QRect& area, int channel, std::string& seen)
+{
+    const double points[][2] = {{0.2, 0.38}, {0.8, 0.62}};
+    std::ostringstream text;
+    bool all = true;
+    for (const auto& point : points) {
+        const devicesim::Rgb colour = meanAround(image, area.x() + static_cast<int>(area.width() * point[0]),
+                                                 area.y() + static_cast<int>(area.height() * point[1]));
+        int distance = 0;
+        const int nearest = devicesim::ChannelLook::NearestColour(colour, &distance);
+        all = all && nearest == channel && distance <= kColourSlack;
+        text << " (" << colour.red << "," << colour.green << "," << colour.blue << ")";
+    }
+    seen = text.str();
+    return all;
+}
+
+bool clickWithXdotool(const QPoint& at)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(at.x()), QString::number(at.y()),
+                                                         "click", "1"}) == 0;
+}
+
+struct RightsOff {
+    RightsOff() { QdRightHelper::_enableRightControl = false; }
+    ~RightsOff() { QdRightHelper::_enableRightControl = true; }
+};
+
+class TileDeviceXvfb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            GTEST_SKIP() << "needs the xcb platform and xdotool";
+        ASSERT_TRUE(m_params.isValid());
+        ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", std::to_string(kChannels), "--clips",
+                                    testing_support::workDir() + "/media/channels", "--recordings", kDay}))
+            << m_device.Output();
+        ClientParams::setDefaultFolder(m_params.path());
+        ClientParams params;
+        // The tiles reach the device straight, without a server between.
+        params.setConnectDeviceDirectly(true);
+        m_media = QString::fromStdString(wardex_testing::Artefacts::folder());
+        QDir(m_media + "/Record").removeRecursively();
+        params.setLocalRecordFolder(m_media + "/Record");
+        IClientUiElement::setNotifyCallBack(&TileDeviceXvfb::collect, this);
+    }
+
+    void TearDown() override
+    {
+        if (m_view != nullptr)
+            m_view->unInit(m_view);
+        m_host.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_world.reset();
+        IClientUiElement::setNotifyCallBack(nullptr, nullptr);
+        YqLogic::ReleaseInstance();
+        ClientParams::setDefaultFolder(QString());
+        m_device.Stop();
+    }
+
+    // The simulated device's channels ch-0.. and, on a device nobody
+    // answers for, ch-off; the views given, a play view in tab showing them.
+    void start(const std::vector<ViewSpec>& views, YQ::TabType tab)
+    {
+        CClientContent data;
+        data.login = sdk_test::serverRecord("login-key");
+        qd::writeText(data.login.guid, "server-1");
+        data.devices = {simDevice("dev-sim", m_device.Port()), simDevice("dev-off", closedPort())};
+        for (int i = 0; i < kChannels; ++i)
+            data.channels.push_back(simChannel("ch-" + std::to_string(i), "dev-sim", i, "Sim " + std::to_string(i + 1)));
+        data.channels.push_back(simChannel("ch-off", "dev-off", 0, "Offline 1"));
+        qd::writeText(data.user.guid, "user-1");
+        data.user.rights.SharedViews = 1;
+        data.viewGroups.push_back(grid_test::viewGroup(1, views));
+        sdk_test::SdkOptions options;
+        options.display = sdk_test::realDisplayPath();
+        options.device = testing_support::binDir() + "/libZULAccess.so";
+        m_world = std::make_unique<yq_test::ClientWorld>(data, true, options);
+        ASSERT_TRUE(m_world->loggedIn());
+
+        m_host = std::make_unique<QWidget>();
+        m_host->setGeometry(0, 0, 960, 720);
+        // Light text on the tiles' black, as the program's skin gives it.
+        QPalette light = m_host->palette();
+        light.setColor(QPalette::WindowText, Qt::white);
+        m_host->setPalette(light);
+        m_view = new PlayView(m_host.get());
+        m_view->setGeometry(0, 0, 960, 720);
+        m_host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_host.get()));
+        m_view->init(tab, YQ::NormalState, m_view);
+    }
+
+    void open(const std::string& guid)
+    {
+        CTreeNodeInfo* node = nullptr;
+        for (CTreeNodeInfo* view :
+             CTreeNodeInfo::ViewTreeToViewList(m_world->client()->GetViewGroupTree(), nullptr, TreeNodeType_View)) {
+            if (guid == view->GetGuid())
+                node = view;
+        }
+        ASSERT_NE(nullptr, node);
+        send(YQ::NotifyOpenView, node);
+    }
+
+    void send(YQ::NotifyType type, const void* data)
+    {
+        YQ::_NOTIFY_PARAM n;
+        n.type = type;
+        n.data = data;
+        m_view->setNotify(&n);
+    }
+
+    VideoWnd* tile(int index) const { return dynamic_cast<VideoWnd*>(m_view->item(index)->child()); }
+
+    static QRect onScreen(QWidget* widget)
+    {
+        return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    }
+
+    // Screenshots until every cell shows its channel or the time is up; the
+    // last one stays as name. Empty when all showed, else what was wrong.
+    std::string waitPictures(const std::vector<std::pair<int, int>>& cellChannels, const std::string& name)
+    {
+        std::string wrong = "no screenshot";
+        const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < kPictureMs) {
+            QCoreApplication::processEvents();
+            const std::string path = wardex_testing::Screenshot::ofScreen(display, name);
+            const QImage screen(QString::fromStdString(path));
+            std::ostringstream text;
+            if (screen.isNull())
+                text << "no screenshot";
+            for (const auto& each : cellChannels) {
+                std::string seen;
+                if (!screen.isNull() && !shows(screen, onScreen(m_view->item(each.first)), each.second, seen))
+                    text << "\ncell " << each.first << " for channel " << each.second << ":" << seen;
+            }
+            wrong = text.str();
+            if (wrong.empty())
+                return wrong;
+            yq_test::spin(300);
+        }
+        return wrong;
+    }
+
+    // The position the tile reports after the event loop ran for ms.
+    int positionAfter(VideoWnd* wnd, int ms)
+    {
+        yq_test::spin(ms);
+        return wnd->playBackPlayingTime();
+    }
+
+    std::vector<QStringList> savedNotices() const { return m_notices; }
+
+    QTemporaryDir m_params;
+    QString m_media;
+    wardex_testing::DeviceSimProcess m_device;
+    std::unique_ptr<yq_test::ClientWorld> m_world;
+    std::unique_ptr<QWidget> m_host;
+    PlayView* m_view = nullptr;
+    RightsOff m_rights;
+
+private:
+    static int collect(const YQ::_NOTIFY_PARAM* notification, void* user)
+    {
+        if (notification != nullptr && notification->type == YQ::NotifyShowMessage && notification->data != nullptr)
+            static_cast<TileDeviceXvfb*>(user)->m_notices.push_back(
+                *static_cast<const QStringList*>(notification->data));
+        return 0;
+    }
+
+    std::vector<QStringList> m_notices;
+};
+
+TEST_F(TileDeviceXvfb, TheSeekTimeNotificationPlaysTheRecordingFromThereAndPauseSpeedAndSeekMoveIt)
+{
+    start({{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, {{0, QD_CAMERA_VIEW_ITEM, "ch-2"}}}}, YQ::PlayBackTab);
+    if (HasFatalFailure())
+        return;
+    open("v");
+    VideoWnd* wnd = tile(0);
+    ASSERT_NE(nullptr, wnd);
+    EXPECT_FALSE(wnd->isPlaying()) << "the playback tab waits for a time";
+
+    // Two minutes into the day's first recording (50 minutes long), as the
+    // time line sets its controller and sends the chosen time.
+    const unsigned int chosen = clientTimeOf(kDay, 120);
+    QDateTime time = QDateTime::fromSecsSinceEpoch(chosen);
+    PlayController* controller = yqPlayController(m_view);
+    controller->setPlayTime(time);
+    send(YQ::NotifySeekTime, &time);
+    ASSERT_TRUE(waitFor([&] { return wnd->playBackPlayingTime() > 0; }, kPictureMs))
+        << wnd->infoLabel()->text().toStdString();
+    const int first = wnd->playBackPlayingTime();
+    EXPECT_GE(first, static_cast<int>(chosen) - 2);
+    EXPECT_LE(first, static_cast<int>(chosen) + 20);
+    std::string wrong = waitPictures({{0, 2}}, "playback-from-the-chosen-time");
+    EXPECT_TRUE(wrong.empty()) << wrong;
+
+    // The same wall time at 1/1 and at 2/1: the position runs faster.
+    const int normalFrom = wnd->playBackPlayingTime();
+    const int normalAdvance = positionAfter(wnd, 4000) - normalFrom;
+    EXPECT_GT(normalAdvance, 0);
+    const int speed = YQ::PlaySpeed2_1;
+    controller->setPlaySpeed(YQ::PlaySpeed2_1);
+    send(YQ::NotifyPlaySpeed, &speed);
+    EXPECT_EQ(YQ::PlaySpeed2_1, wnd->playSpeed());
+    const int fastFrom = positionAfter(wnd, 1000);
+    const int fastAdvance = positionAfter(wnd, 4000) - fastFrom;
+    EXPECT_GT(fastAdvance, normalAdvance) << "1/1 moved " << normalAdvance << " s, 2/1 " << fastAdvance << " s";
+
+    // Paused, the position stops: two readings a while apart agree once the
+    // frames under way have been drawn.
+    const int pause = YQ::PlayControlPause;
+    send(YQ::NotifyPlayControl, &pause);
+    bool still = false;
+    for (int round = 0; round < 10 && !still; ++round) {
+        const int before = positionAfter(wnd, 500);
+        still = positionAfter(wnd, 2000) == before;
+    }
+    EXPECT_TRUE(still) << "the position kept moving while paused";
+
+    // A seek by the time line: 20 minutes on, the position lands there.
+    const unsigned int later = chosen + 20 * 60;
+    QDateTime laterTime = QDateTime::fromSecsSinceEpoch(later);
+    controller->setPlayTime(laterTime);
+    send(YQ::NotifyPlayTime, &laterTime);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const int now = wnd->playBackPlayingTime();
+            return now >= static_cast<int>(later) - 2 && now <= static_cast<int>(later) + 30;
+        },
+        kPictureMs))
+        << "position " << wnd->playBackPlayingTime() << ", sought " << later;
+    const int landed = wnd->playBackPlayingTime();
+    EXPECT_GT(positionAfter(wnd, 3000), landed) << "playing on after the seek";
+    wrong = waitPictures({{0, 2}}, "playback-after-the-seek");
+    EXPECT_TRUE(wrong.empty()) << wrong;
+}
+
+TEST_F(TileDeviceXvfb, ALocalRecordingFromTheTileToolBarIsAMovieOfTheChannelNamedByItsTimes)
+{
+    start({{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, {{0, QD_CAMERA_VIEW_ITEM, "ch-4"}}}}, YQ::RealPlayTab);
+    if (HasFatalFailure())
+        return;
+    open("v");
+    VideoWnd* wnd = tile(0);
+    ASSERT_NE(nullptr, wnd);
+    std::string wrong = waitPictures({{0, 4}}, "live-before-recording");
+    ASSERT_TRUE(wrong.empty()) << wrong;
+
+    const QDateTime startedAfter = QDateTime::currentDateTime().addSecs(-1);
+    wnd->onToolBarBtnClicked(LocalRecordAction);
+    ASSERT_TRUE(wnd->isLocalRecording());
+    const QDateTime startedBefore = QDateTime::currentDateTime().addSecs(1);
+    yq_test::spin(4000);
+    wnd->onToolBarBtnClicked(LocalRecordAction);
+    const QDateTime stoppedBefore = QDateTime::currentDateTime().addSecs(1);
+    EXPECT_FALSE(wnd->isLocalRecording());
+
+    const std::vector<QStringList> notices = savedNotices();
+    ASSERT_EQ(1u, notices.size());
+    ASSERT_EQ(2, notices[0].size());
+    EXPECT_EQ("Sim 5 Record save successfully.Location:", notices[0].at(0));
+    const QFileInfo saved(notices[0].at(1));
+    ASSERT_TRUE(saved.exists()) << saved.filePath().toStdString();
+    // One folder per channel under the recordings' root; the name is the
+    // start and the stop time.
+    EXPECT_EQ(QDir(m_media + "/Record/Sim 5").absolutePath(), saved.absolutePath());
+    const QRegularExpressionMatch name =
+        QRegularExpression("^(\\d{14})_(\\d{14})\\.mov$").match(saved.fileName());
+    ASSERT_TRUE(name.hasMatch()) << saved.fileName().toStdString();
+    const QDateTime began = QDateTime::fromString(name.captured(1), "yyyyMMddHHmmss");
+    const QDateTime ended = QDateTime::fromString(name.captured(2), "yyyyMMddHHmmss");
+    EXPECT_TRUE(began >= startedAfter && began <= startedBefore) << name.captured(1).toStdString();
+    EXPECT_TRUE(ended >= began.addSecs(3) && ended <= stoppedBefore) << name.captured(2).toStdString();
+
+    const std::string path = saved.absoluteFilePath().toStdString();
+    wardex_testing::ProgramOptions capture;
+    capture.captureOutput = true;
+    std::string streams;
+    ASSERT_EQ(0, wardex_testing::ProgramRun::run({"ffprobe", "-v", "error", "-show_streams", path},
+                                                 std::chrono::seconds(30), capture, &streams))
+        << streams;
+    EXPECT_NE(std::string::npos, streams.find("codec_type=video")) << streams;
+    // The movie's pictures are the channel's.
+    const std::string frame = wardex_testing::Artefacts::path("recorded-frame.png");
+    ASSERT_EQ(0, wardex_testing::ProgramRun::run({"ffmpeg", "-v", "error", "-y", "-ss", "1", "-i", path, "-frames:v",
+                                                  "1", frame},
+                                                 std::chrono::seconds(30)));
+    const QImage picture(QString::fromStdString(frame));
+    ASSERT_FALSE(picture.isNull());
+    std::string seen;
+    EXPECT_TRUE(shows(picture, picture.rect(), 4, seen)) << seen;
+}
+
+TEST_F(TileDeviceXvfb, GridsShowTilesPlayingFailedSelectedAndEmpty)
+{
+    // Two cameras of the device, one of a device that does not answer and
+    // an empty cell; the 1+5 view has a big cell and five small ones.
+    start({{"square",
+            QD_LAYOUT_2X2,
+            QD_ASPECT_1_1,
+            0,
+            {{0, QD_CAMERA_VIEW_ITEM, "ch-0"},
+             {1, QD_CAMERA_VIEW_ITEM, "ch-off"},
+             {2, QD_EMPTY_VIEW_ITEM, ""},
+             {3, QD_CAMERA_VIEW_ITEM, "ch-3"}}},
+           {"onePlusFive",
+            QD_LAYOUT_1P5,
+            QD_ASPECT_1_1,
+            0,
+            {{0, QD_CAMERA_VIEW_ITEM, "ch-1"},
+             {1, QD_CAMERA_VIEW_ITEM, "ch-2"},
+             {2, QD_CAMERA_VIEW_ITEM, "ch-off"},
+             {3, QD_EMPTY_VIEW_ITEM, ""},
+             {4, QD_CAMERA_VIEW_ITEM, "ch-5"},
+             {5, QD_EMPTY_VIEW_ITEM, ""}}}},
+          YQ::RealPlayTab);
+    if (HasFatalFailure())
+        return;
+    struct Grid {
+        const char* view;
+        std::vector<std::pair<int, int>> playing; // cell, channel
+        int failed;
+        std::vector<int> empty;
+        int selected;
+    } grids[] = {
+        {"square", {{0, 0}, {3, 3}}, 1, {2}, 3},
+        {"onePlusFive", {{0, 1}, {1, 2}, {4, 5}}, 2, {3, 5}, 0},
+    };
+    for (const Grid& grid : grids) {
+        SCOPED_TRACE(grid.view);
+        open(grid.view);
+        for (int cell : grid.empty)
+            EXPECT_EQ(nullptr, m_view->item(cell)->child()) << "cell " << cell;
+        ASSERT_TRUE(clickWithXdotool(onScreen(m_view->item(grid.selected)).center()));
+        EXPECT_TRUE(waitFor([&] { return m_view->getSelectedWndIndex() == grid.selected; }));
+        VideoWnd* failed = tile(grid.failed);
+        ASSERT_NE(nullptr, failed);
+        EXPECT_TRUE(waitFor([&] { return failed->infoLabel()->text().startsWith("Connection failed"); }, kPictureMs))
+            << failed->infoLabel()->text().toStdString();
+        const std::string wrong = waitPictures(grid.playing, std::string("grid-") + grid.view);
+        EXPECT_TRUE(wrong.empty()) << wrong;
+        EXPECT_FALSE(failed->isPlaying());
+    }
+}
+
+} // namespace
