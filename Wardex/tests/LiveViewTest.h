@@ -122,8 +122,9 @@ protected:
         options.extraArgs.insert(options.extraArgs.end(), serverArgs.begin(), serverArgs.end());
         ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
-        if (road == Road::Direct)
+        if (road == Road::Direct) {
             ASSERT_TRUE(m_client->writeParam("normal/connectDeviceDirectly", "true"));
+        }
         driveDialogs();
         watchPlaces();
         logIn();
