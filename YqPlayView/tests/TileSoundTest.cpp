@@ -1,0 +1,235 @@
+// Sound through the video tile, end to end: real tiles in a play view on an
+// X display, the real client SDK straight to the simulated device (a tone
+// per channel beside its pictures), heard on a private PulseAudio null
+// sink. The speaker is worked through the tile's action slot, as its menu
+// and tool bar work it.
+#include "DeviceSimGrid.h"
+
+#include <ListeningSink.h>
+#include <PulseServer.h>
+#include <Screenshot.h>
+#include <SinkRecorder.h>
+#include <SoundMeasure.h>
+
+#include <PlayController.h>
+#include <VideoWndActionType.h>
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+using grid_test::DeviceSimGrid;
+using grid_test::simChannel;
+using wardex_testing::ListeningSink;
+using wardex_testing::SinkRecorder;
+using wardex_testing::SoundMeasure;
+
+namespace {
+
+// The simulated channels' tones (channels 0 and 1).
+constexpr double kTones[] = {400.0, 600.0};
+// A tone is there above the first level (the device sends it at -12 dB)
+// and absent below the second; silence is below the third.
+constexpr double kHeardDb = -30.0;
+constexpr double kAbsentDb = -50.0;
+constexpr double kSilenceDb = -60.0;
+constexpr const char* kDay = "2026-03-14";
+constexpr int kListenMs = 800;
+
+// Client time of a moment of the device's day: the device counts its local
+// wall clock, the plug-in shifts by the client's zone.
+uint32_t clientTimeOf(const char* day, int secondsIntoDay)
+{
+    tm parts{};
+    strptime(day, "%Y-%m-%d", &parts);
+    time_t deviceMidnight = timegm(&parts);
+    time_t now = time(nullptr);
+    tm local{};
+    localtime_r(&now, &local);
+    return static_cast<uint32_t>(deviceMidnight + secondsIntoDay - local.tm_gmtoff);
+}
+
+class TileSound : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            GTEST_SKIP() << "needs the xcb platform";
+        if (!wardex_testing::PulseServer::installed())
+            GTEST_SKIP() << "PulseAudio is not installed";
+        ASSERT_TRUE(m_sink.start());
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(m_grid.stop());
+        EXPECT_TRUE(m_sink.stop());
+    }
+
+    VideoWnd* playingTile(int cell)
+    {
+        VideoWnd* tile = m_grid.tileIn(cell);
+        EXPECT_NE(nullptr, tile) << "cell " << cell;
+        if (tile != nullptr) {
+            EXPECT_TRUE(yq_test::waitFor([&] { return tile->isPlaying(); }, 20000)) << "cell " << cell;
+        }
+        return tile;
+    }
+
+    // The speaker opens once the stream's first picture has opened its
+    // display; a click before that leaves it closed, and the operator
+    // clicks again.
+    static bool openSpeaker(VideoWnd* tile)
+    {
+        QElapsedTimer sinceClick;
+        return yq_test::waitFor(
+            [&] {
+                if (!tile->isSpeakerOpen() && (!sinceClick.isValid() || sinceClick.elapsed() > 200)) {
+                    tile->onToolBarBtnClicked(SpeakerAction);
+                    sinceClick.start();
+                }
+                return tile->isSpeakerOpen();
+            },
+            15000);
+    }
+
+    static void closeSpeaker(VideoWnd* tile)
+    {
+        tile->onToolBarBtnClicked(SpeakerAction);
+        EXPECT_FALSE(tile->isSpeakerOpen());
+    }
+
+    // What the sink plays over the next kListenMs, once what was playing
+    // before has gone by; the event loop runs meanwhile.
+    std::vector<int16_t> listen()
+    {
+        yq_test::spin(300);
+        const size_t from = m_sink.heardSoFar();
+        const size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * kListenMs / 1000;
+        yq_test::waitFor([&] { return m_sink.heardSoFar() >= want; });
+        return m_sink.heardSince(from);
+    }
+
+    static double level(const std::vector<int16_t>& heard, int channel)
+    {
+        return SoundMeasure::toneLevelDbfs(heard, SinkRecorder::kRate, kTones[channel]);
+    }
+
+    ListeningSink m_sink;
+    DeviceSimGrid m_grid;
+};
+
+} // namespace
+
+TEST_F(TileSound, OpenTilesSoundTheirChannelsAndClosedOnesAreSilent)
+{
+    ASSERT_TRUE(m_grid.start({"--clips", grid_test::channelClips(), "--audio", "ulaw"}, 2,
+                             {{"v",
+                               QD_LAYOUT_2X2,
+                               QD_ASPECT_1_1,
+                               0,
+                               {{0, QD_CAMERA_VIEW_ITEM, simChannel(0)},
+                                {1, QD_CAMERA_VIEW_ITEM, simChannel(1)},
+                                {2, QD_EMPTY_VIEW_ITEM, ""},
+                                {3, QD_EMPTY_VIEW_ITEM, ""}}}},
+                             YQ::RealPlayTab))
+        << m_grid.failure();
+    m_grid.open("v");
+    VideoWnd* tiles[] = {playingTile(0), playingTile(1)};
+    ASSERT_TRUE(tiles[0] != nullptr && tiles[1] != nullptr);
+    ASSERT_TRUE(tiles[0]->isPlaying() && tiles[1]->isPlaying());
+
+    struct Step {
+        const char* what;
+        bool open[2];
+    } steps[] = {
+        {"nothing open yet", {false, false}},   {"cell 0 open", {true, false}},  {"both open", {true, true}},
+        {"cell 0 closed again", {false, true}}, {"both closed", {false, false}},
+    };
+    for (const Step& step : steps) {
+        for (int cell = 0; cell < 2; ++cell) {
+            if (step.open[cell] && !tiles[cell]->isSpeakerOpen())
+                EXPECT_TRUE(openSpeaker(tiles[cell])) << step.what << ", cell " << cell;
+            else if (!step.open[cell] && tiles[cell]->isSpeakerOpen())
+                closeSpeaker(tiles[cell]);
+        }
+        std::vector<int16_t> heard = listen();
+        int open = 0;
+        for (int cell = 0; cell < 2; ++cell) {
+            if (step.open[cell]) {
+                ++open;
+                EXPECT_GT(level(heard, cell), kHeardDb) << step.what << ", cell " << cell;
+            } else {
+                EXPECT_LT(level(heard, cell), kAbsentDb) << step.what << ", cell " << cell;
+            }
+        }
+        if (open == 0) {
+            EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.what;
+        }
+        if (step.open[0] && !step.open[1]) {
+            EXPECT_NEAR(kTones[0], SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << step.what;
+        }
+        if (step.open[0] && step.open[1]) {
+            const char* display = std::getenv("DISPLAY");
+            EXPECT_FALSE(
+                wardex_testing::Screenshot::ofScreen(display != nullptr ? display : "", "two-tiles-open").empty());
+        }
+    }
+}
+
+TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
+{
+    ASSERT_TRUE(m_grid.start({"--clips", grid_test::channelClips(), "--recordings", kDay, "--audio", "alaw"}, 1,
+                             {{"one", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, {{0, QD_CAMERA_VIEW_ITEM, simChannel(0)}}}},
+                             YQ::PlayBackTab))
+        << m_grid.failure();
+    m_grid.open("one");
+    ASSERT_NE(nullptr, m_grid.tileIn(0));
+    // A minute into the day's first recording, chosen on the time line as
+    // the playback page chooses it: its controller first, then the tiles.
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(clientTimeOf(kDay, 60));
+    PlayController* controller = yqPlayController(m_grid.view);
+    controller->setPlayTime(start);
+    controller->playForward();
+    m_grid.send(YQ::NotifySeekTime, &start);
+    VideoWnd* tile = playingTile(0);
+    ASSERT_TRUE(tile != nullptr && tile->isPlaying());
+    ASSERT_TRUE(openSpeaker(tile));
+
+    enum Control { Speed1_1, Speed2_1, Pause, Resume };
+    struct Step {
+        const char* what;
+        Control control;
+        bool heard;
+    } steps[] = {
+        {"1/1", Speed1_1, true},  {"2/1", Speed2_1, false},  {"1/1 again", Speed1_1, true},
+        {"paused", Pause, false}, {"resumed", Resume, true},
+    };
+    for (const Step& step : steps) {
+        if (step.control == Speed1_1 || step.control == Speed2_1) {
+            const YQ::PlaySpeed speed = step.control == Speed1_1 ? YQ::PlaySpeed1_1 : YQ::PlaySpeed2_1;
+            controller->setPlaySpeed(speed);
+            const int value = speed;
+            m_grid.send(YQ::NotifyPlaySpeed, &value);
+            EXPECT_EQ(speed, tile->playSpeed()) << step.what;
+        } else {
+            if (step.control == Pause)
+                controller->pause();
+            else
+                controller->resume();
+            const int value = step.control == Pause ? YQ::PlayControlPause : YQ::PlayControlForward;
+            m_grid.send(YQ::NotifyPlayControl, &value);
+        }
+        std::vector<int16_t> heard = listen();
+        if (step.heard) {
+            EXPECT_GT(level(heard, 0), kHeardDb) << step.what;
+            EXPECT_NEAR(kTones[0], SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << step.what;
+        } else {
+            EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.what;
+        }
+    }
+    EXPECT_TRUE(tile->isSpeakerOpen());
+}
