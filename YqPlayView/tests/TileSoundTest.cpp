@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <ctime>
 
@@ -39,6 +41,13 @@ constexpr double kAbsentDb = -50.0;
 constexpr double kSilenceDb = -60.0;
 constexpr const char* kDay = "2026-03-14";
 constexpr int kListenMs = 800;
+// Sound is looked at in stretches of this length for gaps, and in
+// stretches of 10 ms (a whole number of every tone's periods) for jumps.
+constexpr int kStretchMs = 20;
+constexpr int kPhaseStretchMs = 10;
+// A tone's phase from one 10 ms stretch to the next moves by less than
+// this unless sound was dropped or repeated between them.
+constexpr double kJumpRadians = 0.3;
 
 // Client time of a moment of the device's day: the device counts its local
 // wall clock, the plug-in shifts by the client's zone.
@@ -118,6 +127,49 @@ protected:
         return SoundMeasure::toneLevelDbfs(heard, SinkRecorder::kRate, kTones[channel]);
     }
 
+    // Stretches in which the channel's tone is missing: sound dropped on
+    // the way, or a seek's pause.
+    static int gaps(const std::vector<int16_t>& heard, int channel)
+    {
+        const size_t stretch = static_cast<size_t>(SinkRecorder::kRate) * kStretchMs / 1000;
+        int missing = 0;
+        for (size_t at = 0; at + stretch <= heard.size(); at += stretch) {
+            const std::vector<int16_t> part(heard.begin() + static_cast<std::ptrdiff_t>(at),
+                                            heard.begin() + static_cast<std::ptrdiff_t>(at + stretch));
+            if (level(part, channel) < kHeardDb)
+                ++missing;
+        }
+        return missing;
+    }
+
+    // Places where the channel's tone jumps in phase from one stretch to
+    // the next: a piece of sound dropped or repeated on the way, which
+    // may leave no silence behind.
+    static int jumps(const std::vector<int16_t>& heard, int channel)
+    {
+        const size_t stretch = static_cast<size_t>(SinkRecorder::kRate) * kPhaseStretchMs / 1000;
+        const double step = 2.0 * M_PI * kTones[channel] / SinkRecorder::kRate;
+        // The amplitude of a tone at kHeardDb.
+        const double floor = 32768.0 * std::sqrt(2.0) * std::pow(10.0, kHeardDb / 20.0);
+        std::complex<double> previous;
+        bool sounding = false;
+        int count = 0;
+        for (size_t at = 0; at + stretch <= heard.size(); at += stretch) {
+            std::complex<double> sum;
+            for (size_t i = at; i < at + stretch; ++i)
+                sum += static_cast<double>(heard[i]) * std::polar(1.0, -step * static_cast<double>(i));
+            if (2.0 * std::abs(sum) / static_cast<double>(stretch) <= floor)
+                continue;
+            // Against a tone that runs from sample 0: sound held back
+            // (a pause between) shifts the phase as well.
+            if (sounding && std::abs(std::arg(sum / previous)) > kJumpRadians)
+                ++count;
+            previous = sum;
+            sounding = true;
+        }
+        return count;
+    }
+
     ListeningSink m_sink;
     DeviceSimGrid m_grid;
 };
@@ -162,6 +214,8 @@ TEST_F(TileSound, OpenTilesSoundTheirChannelsAndClosedOnesAreSilent)
             if (step.open[cell]) {
                 ++open;
                 EXPECT_GT(level(heard, cell), kHeardDb) << step.what << ", cell " << cell;
+                EXPECT_EQ(0, gaps(heard, cell)) << step.what << ", cell " << cell;
+                EXPECT_EQ(0, jumps(heard, cell)) << step.what << ", cell " << cell;
             } else {
                 EXPECT_LT(level(heard, cell), kAbsentDb) << step.what << ", cell " << cell;
             }
@@ -199,14 +253,19 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
     ASSERT_TRUE(tile != nullptr && tile->isPlaying());
     ASSERT_TRUE(openSpeaker(tile));
 
-    enum Control { Speed1_1, Speed2_1, Pause, Resume };
+    // Playing on at 1/1 the sound runs without a gap or a jump. A speed
+    // change back to 1/1 and a resume (which seeks to the play time)
+    // restart the device's sending: a short pause, and the tone's phase
+    // jumps, so there only the stretches are judged.
+    enum Control { None, Speed1_1, Speed2_1, Pause, Resume };
     struct Step {
         const char* what;
         Control control;
         bool heard;
+        int allowedGaps;
     } steps[] = {
-        {"1/1", Speed1_1, true},  {"2/1", Speed2_1, false},  {"1/1 again", Speed1_1, true},
-        {"paused", Pause, false}, {"resumed", Resume, true},
+        {"playing at 1/1", None, true, 0}, {"2/1", Speed2_1, false, 0},  {"1/1 again", Speed1_1, true, 5},
+        {"paused", Pause, false, 0},       {"resumed", Resume, true, 5},
     };
     for (const Step& step : steps) {
         if (step.control == Speed1_1 || step.control == Speed2_1) {
@@ -215,7 +274,7 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
             const int value = speed;
             m_grid.send(YQ::NotifyPlaySpeed, &value);
             EXPECT_EQ(speed, tile->playSpeed()) << step.what;
-        } else {
+        } else if (step.control != None) {
             if (step.control == Pause)
                 controller->pause();
             else
@@ -225,8 +284,12 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
         }
         std::vector<int16_t> heard = listen();
         if (step.heard) {
-            EXPECT_GT(level(heard, 0), kHeardDb) << step.what;
-            EXPECT_NEAR(kTones[0], SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << step.what;
+            EXPECT_LE(gaps(heard, 0), step.allowedGaps) << step.what;
+            if (step.allowedGaps == 0) {
+                EXPECT_EQ(0, jumps(heard, 0)) << step.what;
+                EXPECT_GT(level(heard, 0), kHeardDb) << step.what;
+                EXPECT_NEAR(kTones[0], SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << step.what;
+            }
         } else {
             EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.what;
         }
