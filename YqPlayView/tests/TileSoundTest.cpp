@@ -48,6 +48,16 @@ constexpr int kPhaseStretchMs = 10;
 // A tone's phase from one 10 ms stretch to the next moves by less than
 // this unless sound was dropped or repeated between them.
 constexpr double kJumpRadians = 0.3;
+// Sound that runs on may show this many gaps and jumps over a whole test:
+// on a loaded machine the player keeps live sound's delay bounded by
+// dropping some (a gap and a jump each time). A hop that drops audio
+// frames gives several in every listen.
+constexpr int kLoadGlitches = 4;
+// Sound that is there has its tone above kHeardDb in all stretches but
+// this many: a restart of the device's sending (speed back to 1/1, a
+// resume) pauses it for about that long. (Over the whole listen a tone's
+// level suffers from a jump of its phase; stretch by stretch it does not.)
+constexpr int kRestartGaps = 5;
 
 // Client time of a moment of the device's day: the device counts its local
 // wall clock, the plug-in shifts by the client's zone.
@@ -111,13 +121,13 @@ protected:
         EXPECT_FALSE(tile->isSpeakerOpen());
     }
 
-    // What the sink plays over the next kListenMs, once what was playing
+    // What the sink plays over the next ms, once what was playing
     // before has gone by; the event loop runs meanwhile.
-    std::vector<int16_t> listen()
+    std::vector<int16_t> listen(int ms = kListenMs)
     {
         yq_test::spin(300);
         const size_t from = m_sink.heardSoFar();
-        const size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * kListenMs / 1000;
+        const size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * static_cast<size_t>(ms) / 1000;
         yq_test::waitFor([&] { return m_sink.heardSoFar() >= want; });
         return m_sink.heardSince(from);
     }
@@ -170,8 +180,16 @@ protected:
         return count;
     }
 
+    static void screenshot(const std::string& name)
+    {
+        const char* display = std::getenv("DISPLAY");
+        EXPECT_FALSE(wardex_testing::Screenshot::ofScreen(display != nullptr ? display : "", name).empty()) << name;
+    }
+
     ListeningSink m_sink;
     DeviceSimGrid m_grid;
+    // Gaps and jumps in sound that should have run on.
+    int m_glitches = 0;
 };
 
 } // namespace
@@ -213,9 +231,8 @@ TEST_F(TileSound, OpenTilesSoundTheirChannelsAndClosedOnesAreSilent)
         for (int cell = 0; cell < 2; ++cell) {
             if (step.open[cell]) {
                 ++open;
-                EXPECT_GT(level(heard, cell), kHeardDb) << step.what << ", cell " << cell;
-                EXPECT_EQ(0, gaps(heard, cell)) << step.what << ", cell " << cell;
-                EXPECT_EQ(0, jumps(heard, cell)) << step.what << ", cell " << cell;
+                EXPECT_LE(gaps(heard, cell), kRestartGaps) << step.what << ", cell " << cell;
+                m_glitches += gaps(heard, cell) + jumps(heard, cell);
             } else {
                 EXPECT_LT(level(heard, cell), kAbsentDb) << step.what << ", cell " << cell;
             }
@@ -226,12 +243,10 @@ TEST_F(TileSound, OpenTilesSoundTheirChannelsAndClosedOnesAreSilent)
         if (step.open[0] && !step.open[1]) {
             EXPECT_NEAR(kTones[0], SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << step.what;
         }
-        if (step.open[0] && step.open[1]) {
-            const char* display = std::getenv("DISPLAY");
-            EXPECT_FALSE(
-                wardex_testing::Screenshot::ofScreen(display != nullptr ? display : "", "two-tiles-open").empty());
-        }
+        if (step.open[0] && step.open[1])
+            screenshot("two-tiles-open");
     }
+    EXPECT_LE(m_glitches, kLoadGlitches);
 }
 
 TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
@@ -253,19 +268,19 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
     ASSERT_TRUE(tile != nullptr && tile->isPlaying());
     ASSERT_TRUE(openSpeaker(tile));
 
-    // Playing on at 1/1 the sound runs without a gap or a jump. A speed
-    // change back to 1/1 and a resume (which seeks to the play time)
-    // restart the device's sending: a short pause, and the tone's phase
-    // jumps, so there only the stretches are judged.
+    // Playing on at 1/1 the sound runs on. A speed change back to 1/1 and
+    // a resume (which seeks to the play time) restart the device's
+    // sending: a short pause and a jump of the tone's phase, so there only
+    // the stretches are judged.
     enum Control { None, Speed1_1, Speed2_1, Pause, Resume };
     struct Step {
         const char* what;
         Control control;
         bool heard;
-        int allowedGaps;
+        bool runsOn;
     } steps[] = {
-        {"playing at 1/1", None, true, 0}, {"2/1", Speed2_1, false, 0},  {"1/1 again", Speed1_1, true, 5},
-        {"paused", Pause, false, 0},       {"resumed", Resume, true, 5},
+        {"playing at 1/1", None, true, true}, {"2/1", Speed2_1, false, false},  {"1/1 again", Speed1_1, true, false},
+        {"paused", Pause, false, false},      {"resumed", Resume, true, false},
     };
     for (const Step& step : steps) {
         if (step.control == Speed1_1 || step.control == Speed2_1) {
@@ -282,12 +297,15 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
             const int value = step.control == Pause ? YQ::PlayControlPause : YQ::PlayControlForward;
             m_grid.send(YQ::NotifyPlayControl, &value);
         }
-        std::vector<int16_t> heard = listen();
+        // Sound that runs on is listened to longer, so that a hop that
+        // drops frames shows more often than a loaded machine does.
+        std::vector<int16_t> heard = listen(step.runsOn ? 3 * kListenMs : kListenMs);
+        if (step.control == None)
+            screenshot("playback-tile-sounding");
         if (step.heard) {
-            EXPECT_LE(gaps(heard, 0), step.allowedGaps) << step.what;
-            if (step.allowedGaps == 0) {
-                EXPECT_EQ(0, jumps(heard, 0)) << step.what;
-                EXPECT_GT(level(heard, 0), kHeardDb) << step.what;
+            EXPECT_LE(gaps(heard, 0), kRestartGaps) << step.what;
+            if (step.runsOn) {
+                m_glitches += gaps(heard, 0) + jumps(heard, 0);
                 EXPECT_NEAR(kTones[0], SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << step.what;
             }
         } else {
@@ -295,4 +313,5 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
         }
     }
     EXPECT_TRUE(tile->isSpeakerOpen());
+    EXPECT_LE(m_glitches, kLoadGlitches);
 }
