@@ -2,9 +2,11 @@
 // through the client SDK's device plug-in and the display bridge: the
 // playback tab plays a recording from the time the page's time line sends
 // and follows pause, speed and seek; a local recording taken from the
-// tile's tool bar is a movie of the channel; 2x2 and 1+5 grids show tiles
-// playing, failed, selected and empty. Every channel of the device plays a
-// clip of its own flat colour, read back from screenshots of the screen.
+// tile's tool bar is a movie of the channel and goes on in a new file when
+// the tile connects again after the device dropped it; 2x2 and 1+5 grids
+// show tiles playing, failed, selected and empty. Every channel of the
+// device plays a clip of its own flat colour, read back from screenshots of
+// the screen.
 #include "GridWorld.h"
 
 #include <ChannelLook.h>
@@ -57,6 +59,9 @@ const int kChannels = 6;
 // Half the least distance between two channels' colours, squared.
 const int kColourSlack = 37 * 37;
 const int kPictureMs = 30000;
+// The tile's 20 s before it connects again, a connect and room on a loaded
+// machine.
+const int kReconnectWaitMs = 60000;
 
 // Client time of a moment of the device's day: the device counts its local
 // wall clock, the plug-in shifts by the client's zone.
@@ -291,6 +296,55 @@ protected:
 
     std::vector<QStringList> savedNotices() const { return m_notices; }
 
+    // Bounds of a recording's times: started between the first two, stopped
+    // before the last.
+    struct RecordingTimes {
+        QDateTime startedAfter;
+        QDateTime startedBefore;
+        QDateTime stoppedBefore;
+    };
+
+    // The notice of a saved recording names a movie of the channel in the
+    // channel's folder, named by its start and stop time; one of its
+    // pictures is kept as frameName.
+    void expectRecording(const QStringList& notice, const QString& channelName, const RecordingTimes& times,
+                         int channel, const std::string& frameName)
+    {
+        ASSERT_EQ(2, notice.size());
+        EXPECT_EQ(channelName + " Record save successfully.Location:", notice.at(0));
+        const QFileInfo saved(notice.at(1));
+        ASSERT_TRUE(saved.exists()) << saved.filePath().toStdString();
+        EXPECT_GT(saved.size(), 0) << saved.filePath().toStdString();
+        // One folder per channel under the recordings' root; the name is the
+        // start and the stop time.
+        EXPECT_EQ(QDir(m_media + "/Record/" + channelName).absolutePath(), saved.absolutePath());
+        const QRegularExpressionMatch name =
+            QRegularExpression("^(\\d{14})_(\\d{14})\\.mov$").match(saved.fileName());
+        ASSERT_TRUE(name.hasMatch()) << saved.fileName().toStdString();
+        const QDateTime began = QDateTime::fromString(name.captured(1), "yyyyMMddHHmmss");
+        const QDateTime ended = QDateTime::fromString(name.captured(2), "yyyyMMddHHmmss");
+        EXPECT_TRUE(began >= times.startedAfter && began <= times.startedBefore) << name.captured(1).toStdString();
+        EXPECT_TRUE(ended >= began.addSecs(3) && ended <= times.stoppedBefore) << name.captured(2).toStdString();
+
+        const std::string path = saved.absoluteFilePath().toStdString();
+        wardex_testing::ProgramOptions capture;
+        capture.captureOutput = true;
+        std::string streams;
+        ASSERT_EQ(0, wardex_testing::ProgramRun::run({"ffprobe", "-v", "error", "-show_streams", path},
+                                                     std::chrono::seconds(30), capture, &streams))
+            << streams;
+        EXPECT_NE(std::string::npos, streams.find("codec_type=video")) << streams;
+        // The movie's pictures are the channel's.
+        const std::string frame = wardex_testing::Artefacts::path(frameName);
+        ASSERT_EQ(0, wardex_testing::ProgramRun::run({"ffmpeg", "-v", "error", "-y", "-ss", "1", "-i", path,
+                                                      "-frames:v", "1", frame},
+                                                     std::chrono::seconds(30)));
+        const QImage picture(QString::fromStdString(frame));
+        ASSERT_FALSE(picture.isNull());
+        std::string seen;
+        EXPECT_TRUE(shows(picture, picture.rect(), channel, seen)) << seen;
+    }
+
     QTemporaryDir m_params;
     QString m_media;
     wardex_testing::DeviceSimProcess m_device;
@@ -399,38 +453,59 @@ TEST_F(TileDeviceXvfb, ALocalRecordingFromTheTileToolBarIsAMovieOfTheChannelName
 
     const std::vector<QStringList> notices = savedNotices();
     ASSERT_EQ(1u, notices.size());
-    ASSERT_EQ(2, notices[0].size());
-    EXPECT_EQ("Sim 5 Record save successfully.Location:", notices[0].at(0));
-    const QFileInfo saved(notices[0].at(1));
-    ASSERT_TRUE(saved.exists()) << saved.filePath().toStdString();
-    // One folder per channel under the recordings' root; the name is the
-    // start and the stop time.
-    EXPECT_EQ(QDir(m_media + "/Record/Sim 5").absolutePath(), saved.absolutePath());
-    const QRegularExpressionMatch name =
-        QRegularExpression("^(\\d{14})_(\\d{14})\\.mov$").match(saved.fileName());
-    ASSERT_TRUE(name.hasMatch()) << saved.fileName().toStdString();
-    const QDateTime began = QDateTime::fromString(name.captured(1), "yyyyMMddHHmmss");
-    const QDateTime ended = QDateTime::fromString(name.captured(2), "yyyyMMddHHmmss");
-    EXPECT_TRUE(began >= startedAfter && began <= startedBefore) << name.captured(1).toStdString();
-    EXPECT_TRUE(ended >= began.addSecs(3) && ended <= stoppedBefore) << name.captured(2).toStdString();
+    expectRecording(notices[0], "Sim 5", {startedAfter, startedBefore, stoppedBefore}, 4, "recorded-frame.png");
+}
 
-    const std::string path = saved.absoluteFilePath().toStdString();
-    wardex_testing::ProgramOptions capture;
-    capture.captureOutput = true;
-    std::string streams;
-    ASSERT_EQ(0, wardex_testing::ProgramRun::run({"ffprobe", "-v", "error", "-show_streams", path},
-                                                 std::chrono::seconds(30), capture, &streams))
-        << streams;
-    EXPECT_NE(std::string::npos, streams.find("codec_type=video")) << streams;
-    // The movie's pictures are the channel's.
-    const std::string frame = wardex_testing::Artefacts::path("recorded-frame.png");
-    ASSERT_EQ(0, wardex_testing::ProgramRun::run({"ffmpeg", "-v", "error", "-y", "-ss", "1", "-i", path, "-frames:v",
-                                                  "1", frame},
-                                                 std::chrono::seconds(30)));
-    const QImage picture(QString::fromStdString(frame));
-    ASSERT_FALSE(picture.isNull());
-    std::string seen;
-    EXPECT_TRUE(shows(picture, picture.rect(), 4, seen)) << seen;
+TEST_F(TileDeviceXvfb, ARunningLocalRecordingResumesInANewFileAfterAReconnection)
+{
+    start({{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, {{0, QD_CAMERA_VIEW_ITEM, "ch-1"}}}}, YQ::RealPlayTab);
+    if (HasFatalFailure())
+        return;
+    open("v");
+    VideoWnd* wnd = tile(0);
+    ASSERT_NE(nullptr, wnd);
+    std::string wrong = waitPictures({{0, 1}}, "live-before-the-drop");
+    ASSERT_TRUE(wrong.empty()) << wrong;
+
+    const QDateTime firstAfter = QDateTime::currentDateTime().addSecs(-1);
+    wnd->onToolBarBtnClicked(LocalRecordAction);
+    ASSERT_TRUE(wnd->isLocalRecording());
+    const QDateTime firstBefore = QDateTime::currentDateTime().addSecs(1);
+    yq_test::spin(4000);
+
+    // The device drops the command connection with the stream: the tile
+    // sees its stream end, saves what it recorded and waits to connect
+    // again (a stream connection alone the plug-in reopens unseen).
+    ASSERT_EQ("ok", m_device.Command("drop-all"));
+    ASSERT_TRUE(waitFor([&] { return wnd->infoLabel()->text() == "Real-Play stream closed"; }, 10000))
+        << wnd->infoLabel()->text().toStdString();
+    const QDateTime firstStoppedBefore = QDateTime::currentDateTime().addSecs(1);
+    EXPECT_FALSE(wnd->isLocalRecording());
+    EXPECT_FALSE(wnd->isPlaying());
+    ASSERT_EQ(1u, savedNotices().size()) << "the interrupted recording was saved";
+    // Time for the text to be drawn before the screenshot.
+    yq_test::spin(1000);
+    wardex_testing::Screenshot::ofScreen(qEnvironmentVariable("DISPLAY").toStdString(), "recording-stream-closed");
+
+    // 20 s later the tile connects again; the recording goes on in a new
+    // file once the new stream runs.
+    const QDateTime secondAfter = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(waitFor([&] { return wnd->isPlaying() && wnd->isLocalRecording(); }, kReconnectWaitMs))
+        << "text: " << wnd->infoLabel()->text().toStdString() << ", playing " << wnd->isPlaying()
+        << ", recording " << wnd->isLocalRecording();
+    const QDateTime secondBefore = QDateTime::currentDateTime().addSecs(1);
+    wrong = waitPictures({{0, 1}}, "live-after-the-reconnection");
+    EXPECT_TRUE(wrong.empty()) << wrong;
+    yq_test::spin(4000);
+    wnd->onToolBarBtnClicked(LocalRecordAction);
+    const QDateTime secondStoppedBefore = QDateTime::currentDateTime().addSecs(1);
+    EXPECT_FALSE(wnd->isLocalRecording());
+
+    const std::vector<QStringList> notices = savedNotices();
+    ASSERT_EQ(2u, notices.size());
+    expectRecording(notices[0], "Sim 2", {firstAfter, firstBefore, firstStoppedBefore}, 1, "interrupted-frame.png");
+    expectRecording(notices[1], "Sim 2", {secondAfter, secondBefore, secondStoppedBefore}, 1, "resumed-frame.png");
+    EXPECT_NE(notices[0].value(1), notices[1].value(1));
 }
 
 TEST_F(TileDeviceXvfb, GridsShowTilesPlayingFailedSelectedAndEmpty)
