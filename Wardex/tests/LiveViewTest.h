@@ -7,7 +7,7 @@
 
 #include "MainWindowTest.h"
 
-#include <ChannelLook.h>
+#include <ChannelPicture.h>
 #include <ProgramRun.h>
 #include <Screenshot.h>
 #include <TestPaths.h>
@@ -33,8 +33,6 @@ using wardex_testing::WindowGeometry;
 
 // Sixteen streams to connect and decode on a shared machine.
 constexpr auto kPictureTime = 60s;
-// Half the least distance between two channels' colours, squared.
-constexpr int kColourSlack = 37 * 37;
 
 inline std::string clipsDir()
 {
@@ -56,48 +54,11 @@ inline bool inside(const WindowGeometry& outer, const WindowGeometry& inner)
         inner.y + inner.height <= outer.y + outer.height;
 }
 
-// The mean colour of a small square around a point of the image.
-inline devicesim::Rgb meanAround(const QImage& image, int x, int y)
-{
-    const int half = 3;
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    int count = 0;
-    for (int dy = -half; dy <= half; ++dy) {
-        for (int dx = -half; dx <= half; ++dx) {
-            if (!image.valid(x + dx, y + dy))
-                continue;
-            const QRgb pixel = image.pixel(x + dx, y + dy);
-            red += qRed(pixel);
-            green += qGreen(pixel);
-            blue += qBlue(pixel);
-            ++count;
-        }
-    }
-    if (count == 0)
-        return {};
-    return {red / count, green / count, blue / count};
-}
-
-// True when the cell's picture holds the channel's flat colour at two
-// points clear of the title bar, the channel's number in the middle and
-// the moving frame number at the bottom; what was seen goes into seen.
+// True when the cell's picture holds the channel's colour; what was seen
+// goes into seen.
 inline bool cellShows(const QImage& screen, const WindowGeometry& cell, int channel, std::string& seen)
 {
-    const double points[][2] = {{0.2, 0.38}, {0.8, 0.62}};
-    std::ostringstream text;
-    bool shows = true;
-    for (const auto& point : points) {
-        const devicesim::Rgb colour = meanAround(screen, cell.x + static_cast<int>(cell.width * point[0]),
-                                                 cell.y + static_cast<int>(cell.height * point[1]));
-        int distance = 0;
-        const int nearest = devicesim::ChannelLook::NearestColour(colour, &distance);
-        shows = shows && nearest == channel && distance <= kColourSlack;
-        text << " (" << colour.red << "," << colour.green << "," << colour.blue << ")";
-    }
-    seen = text.str();
-    return shows;
+    return wardex_testing::ChannelPicture::shows(screen, cell.x, cell.y, cell.width, cell.height, channel, seen);
 }
 
 } // namespace live_view

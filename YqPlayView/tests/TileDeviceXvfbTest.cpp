@@ -9,7 +9,7 @@
 // the screen.
 #include "GridWorld.h"
 
-#include <ChannelLook.h>
+#include <ChannelPicture.h>
 #include <PlayController.h>
 #include <ProgramRun.h>
 #include <QdRightHelper.h>
@@ -56,25 +56,10 @@ namespace {
 
 const char* const kDay = "2026-03-14";
 const int kChannels = 6;
-// Half the least distance between two channels' colours, squared.
-const int kColourSlack = 37 * 37;
 const int kPictureMs = 30000;
 // The tile's 20 s before it connects again, a connect and room on a loaded
 // machine.
 const int kReconnectWaitMs = 60000;
-
-// Client time of a moment of the device's day: the device counts its local
-// wall clock, the plug-in shifts by the client's zone.
-unsigned int clientTimeOf(const char* day, int secondsIntoDay)
-{
-    tm parts{};
-    strptime(day, "%Y-%m-%d", &parts);
-    const time_t deviceMidnight = timegm(&parts);
-    const time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return static_cast<unsigned int>(deviceMidnight + secondsIntoDay - local.tm_gmtoff);
-}
 
 // A loopback port nothing listens on: bound once, then let go.
 uint16_t closedPort()
@@ -110,48 +95,10 @@ __tagQdChannelParam simChannel(const std::string& guid, const std::string& devic
     return channel;
 }
 
-// The mean colour of a small square around a point of the image.
-devicesim::Rgb meanAround(const QImage& image, int x, int y)
-{
-    const int half = 3;
-    int red = 0;
-    int green = 0;
-    int blue = 0;
-    int count = 0;
-    for (int dy = -half; dy <= half; ++dy) {
-        for (int dx = -half; dx <= half; ++dx) {
-            if (!image.valid(x + dx, y + dy))
-                continue;
-            const QRgb pixel = image.pixel(x + dx, y + dy);
-            red += qRed(pixel);
-            green += qGreen(pixel);
-            blue += qBlue(pixel);
-            ++count;
-        }
-    }
-    if (count == 0)
-        return {};
-    return {red / count, green / count, blue / count};
-}
-
-// True when the area holds the channel's flat colour at two points clear of
-// the title bar, the channel's number in the middle and the frame number at
-// the bottom; what was seen goes into seen.
 bool shows(const QImage& image, const QRect& area, int channel, std::string& seen)
 {
-    const double points[][2] = {{0.2, 0.38}, {0.8, 0.62}};
-    std::ostringstream text;
-    bool all = true;
-    for (const auto& point : points) {
-        const devicesim::Rgb colour = meanAround(image, area.x() + static_cast<int>(area.width() * point[0]),
-                                                 area.y() + static_cast<int>(area.height() * point[1]));
-        int distance = 0;
-        const int nearest = devicesim::ChannelLook::NearestColour(colour, &distance);
-        all = all && nearest == channel && distance <= kColourSlack;
-        text << " (" << colour.red << "," << colour.green << "," << colour.blue << ")";
-    }
-    seen = text.str();
-    return all;
+    return wardex_testing::ChannelPicture::shows(image, area.x(), area.y(), area.width(), area.height(), channel,
+                                                 seen);
 }
 
 bool clickWithXdotool(const QPoint& at)
@@ -377,7 +324,7 @@ TEST_F(TileDeviceXvfb, TheSeekTimeNotificationPlaysTheRecordingFromThereAndPause
 
     // Two minutes into the day's first recording (50 minutes long), as the
     // time line sets its controller and sends the chosen time.
-    const unsigned int chosen = clientTimeOf(kDay, 120);
+    const unsigned int chosen = wardex_testing::DeviceSimProcess::ClientTimeOf(kDay, 120);
     QDateTime time = QDateTime::fromSecsSinceEpoch(chosen);
     PlayController* controller = yqPlayController(m_view);
     controller->setPlayTime(time);

@@ -59,19 +59,6 @@ constexpr int kLoadGlitches = 4;
 // level suffers from a jump of its phase; stretch by stretch it does not.)
 constexpr int kRestartGaps = 5;
 
-// Client time of a moment of the device's day: the device counts its local
-// wall clock, the plug-in shifts by the client's zone.
-uint32_t clientTimeOf(const char* day, int secondsIntoDay)
-{
-    tm parts{};
-    strptime(day, "%Y-%m-%d", &parts);
-    time_t deviceMidnight = timegm(&parts);
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return static_cast<uint32_t>(deviceMidnight + secondsIntoDay - local.tm_gmtoff);
-}
-
 class TileSound : public ::testing::Test {
 protected:
     void SetUp() override
@@ -259,7 +246,7 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
     ASSERT_NE(nullptr, m_grid.tileIn(0));
     // A minute into the day's first recording, chosen on the time line as
     // the playback page chooses it: its controller first, then the tiles.
-    const QDateTime start = QDateTime::fromSecsSinceEpoch(clientTimeOf(kDay, 60));
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(wardex_testing::DeviceSimProcess::ClientTimeOf(kDay, 60));
     PlayController* controller = yqPlayController(m_grid.view);
     controller->setPlayTime(start);
     controller->playForward();

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -32,6 +33,20 @@ public:
     DeviceSimProcess& operator=(const DeviceSimProcess&) = delete;
 
     static std::string Program() { return testing_support::binDir() + "/devicesim"; }
+
+    // The client's time of a moment of a recordings day ("YYYY-MM-DD"): the
+    // device counts its local wall clock, the plug-ins shift by the client's
+    // zone.
+    static unsigned int ClientTimeOf(const char* day, int secondsIntoDay)
+    {
+        tm parts{};
+        strptime(day, "%Y-%m-%d", &parts);
+        const time_t deviceMidnight = timegm(&parts);
+        const time_t now = time(nullptr);
+        tm local{};
+        localtime_r(&now, &local);
+        return static_cast<unsigned int>(deviceMidnight + secondsIntoDay - local.tm_gmtoff);
+    }
 
     // Starts the program with these arguments (a control socket in the
     // instance's folder is added) and waits up to timeoutMs for one

@@ -31,19 +31,6 @@ constexpr const char* kDay = "2026-03-14";
 constexpr int kListenMs = 800;
 
 
-// Client time of a moment of the device's day: the device counts its local
-// wall clock, the plug-in shifts by the client's zone.
-uint32_t clientTimeOf(const char* day, int secondsIntoDay)
-{
-    tm parts{};
-    strptime(day, "%Y-%m-%d", &parts);
-    time_t deviceMidnight = timegm(&parts);
-    time_t now = time(nullptr);
-    tm local{};
-    localtime_r(&now, &local);
-    return static_cast<uint32_t>(deviceMidnight + secondsIntoDay - local.tm_gmtoff);
-}
-
 class SdkSound : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,7 +148,7 @@ TEST_F(SdkSound, LiveStreamsSoundTheirChannelsWhileOpen)
 TEST_F(SdkSound, PlaybackSoundsAtNormalSpeedOnly)
 {
     // A minute into the day's first recording (50 minutes long).
-    uint32_t start = clientTimeOf(kDay, 60);
+    uint32_t start = wardex_testing::DeviceSimProcess::ClientTimeOf(kDay, 60);
     __tagQdChannelParam channel = channelRecord("ch-0", 0);
     __tagQdPlayBackParam playback = playbackRecord(start, start + 86400);
     m_playback = QdSdkPlayback(m_connection, &channel, &playback);
