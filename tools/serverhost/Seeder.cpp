@@ -9,7 +9,9 @@
 #include <unistd.h>
 #include <uuid/uuid.h>
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -143,7 +145,10 @@ SeededDevice DeviceWithChannels(const std::string& name, const std::string& admi
         qd::writeText(rights.guid, NewGuid());
         qd::writeText(rights.channelGuid, channelGuid);
         qd::writeText(rights.userGuid, adminGuid);
-        rights.Access = rights.VideoLive = rights.VideoBrowse = rights.Ptz = 1;
+        // The administrator holds every right on its channels, as the
+        // program's own first administrator does.
+        std::memset(&rights.Access, 1,
+                    offsetof(__tagQdUserChannelRights, SubscriptionAlarm) + 1 - offsetof(__tagQdUserChannelRights, Access));
         seeded.rights.push_back(rights);
     }
     return seeded;

@@ -132,7 +132,9 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
             std::vector<__tagQdUserChannelRights> rights;
             ASSERT_TRUE(sharedata::ConfigStore::channelRights(&key, rights));
             ASSERT_EQ(rights.size(), 1u) << qd::readText(channel.name);
-            EXPECT_TRUE(rights[0].Access && rights[0].VideoLive && rights[0].VideoBrowse && rights[0].Ptz);
+            const auto* flag = &rights[0].Access;
+            for (; flag <= &rights[0].SubscriptionAlarm; ++flag)
+                EXPECT_EQ(*flag, 1) << "right " << (flag - &rights[0].Access) << " of " << qd::readText(channel.name);
             channelOrder.push_back(qd::readText(channel.guid));
         }
     }
