@@ -38,6 +38,9 @@ VideoWndMacToolBar::VideoWndMacToolBar(QWidget* parent) : QWidget(parent)
     grid->addWidget(_timeLine, 0, 0, 1, 2);
     grid->addWidget(_forwardBtn, 0, 0, Qt::AlignBottom | Qt::AlignRight);
     grid->addWidget(_nextFrameBtn, 0, 1, Qt::AlignBottom | Qt::AlignLeft);
+    // The time line joined the bar last; the buttons lie over it.
+    _forwardBtn->raise();
+    _nextFrameBtn->raise();
 }
 
 VideoWndMacToolBar::~VideoWndMacToolBar() = default;

@@ -482,14 +482,15 @@ TEST_F(TileChrome, TheSkinsStyleSheetColoursTheTitleBehindItsTexts)
     EXPECT_EQ(4, std::set<QRgb>({colours[0].rgb(), colours[1].rgb(), colours[2].rgb(), colours[3].rgb()}).size());
 
     tile->setClicked(true);
-    const QImage picture = bar->grab().toImage();
+    // The tile's picture, as the bar paints itself in it.
+    const QImage picture = tile->grab().toImage();
     qApp->setStyleSheet(QString());
     // Above the name's letters and in the empty middle of the row.
     const QLabel* name = bar->findChild<QLabel*>();
     ASSERT_NE(nullptr, name);
     const QPoint behindName(name->geometry().center().x(), 0);
     EXPECT_EQ(colours[1].rgb(), picture.pixelColor(behindName).rgb());
-    EXPECT_EQ(colours[1].rgb(), picture.pixelColor(picture.width() / 2, picture.height() / 2).rgb());
+    EXPECT_EQ(colours[1].rgb(), picture.pixelColor(bar->width() / 2, bar->height() / 2).rgb());
 }
 
 // --- compact tool bar -----------------------------------------------------------
@@ -516,6 +517,10 @@ TEST_F(TileChrome, CompactBarReportsLeftReleasesAndSwallowsDoubleClicks)
         QTest::mouseClick(c.button, c.mouse);
         EXPECT_EQ(c.reported, types(spy)) << c.button->toolTip().toStdString() << " " << c.mouse;
     }
+    // Both buttons lie over the time line, side by side.
+    for (QPushButton* button : {bar.forwardButton(), bar.nextFrameButton()})
+        EXPECT_EQ(button, bar.childAt(button->geometry().center())) << button->toolTip().toStdString();
+    EXPECT_EQ(bar.forwardButton()->geometry().right() + 11, bar.nextFrameButton()->geometry().left());
     spy.clear();
     bar.timeLine()->setFixedWidth(200);
     QTest::mouseRelease(bar.timeLine(), Qt::LeftButton);

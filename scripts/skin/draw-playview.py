@@ -26,6 +26,7 @@ GREEN = (70, 200, 90, 255)
 YELLOW = (250, 200, 40, 255)
 BLUE = (120, 190, 255, 255)
 DARK = (40, 42, 46, 255)
+WHITE = (255, 255, 255, 255)
 
 
 # --- shapes: each answers whether a point lies inside ---------------------
@@ -283,7 +284,9 @@ def main():
         dot = lambda colour, r: (lambda c: c.fill(circle(6.5, 6.5, r), colour))
         gif(path("localRecording.gif"), frames([dot(RED, 5), dot(RED, 3.5), dot((140, 30, 30, 255), 3.5),
                                                 dot(RED, 3.5)]), tmp)
-        for suffix, colour in (("", IDLE), ("-blue", BLUE)):
+        # The normal marks lie on a dark bar, the "-blue" ones on the blue bar
+        # of a selected tile.
+        for suffix, colour in (("", BLUE), ("-blue", WHITE)):
             dim = tuple(v * 3 // 5 for v in colour[:3]) + (255,)
             gif(path("microphone%s.gif" % suffix),
                 frames([lambda c: microphone(c, 0, size, colour), lambda c: microphone(c, 0, size, dim)]), tmp)
