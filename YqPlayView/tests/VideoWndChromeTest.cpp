@@ -593,6 +593,36 @@ TEST_F(TileChrome, CompactBarDrivesIndependentPlayAndShowsOnlyInIt)
     EXPECT_EQ(TimeLine::ControlPlayForward, bar->timeLine()->playControlType());
     EXPECT_TRUE(sameIcon(bar->forwardButton()->icon(), skinImage("stop.png")));
     EXPECT_EQ("Independent", tile->titleBar()->stateText());
+    unsigned int opened = 0;
+    for (const sdk_test::PluginCall& call : server().calls())
+        opened = call.entry == "QdPlaybackRecord" ? call.start : opened;
+    EXPECT_EQ(kPlayBackStart, opened) << "from the time line's time";
+
+    // A drag of the time line pauses, and its end seeks to the time dragged
+    // to.
+    server().clearCalls();
+    SimpleTimeLine* line = bar->timeLine();
+    const QPoint from(line->width() / 2, 10);
+    // The time under the pointer when the drag ends (the time line plays on).
+    qint64 dragged = 0;
+    QObject::connect(line, &TimeLine::dragMovingStop, line,
+                     [&] { dragged = line->middleDateTime().toSecsSinceEpoch(); });
+    QTest::mousePress(line, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, from - QPoint(60, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(line, &move);
+    QTest::mouseRelease(line, Qt::LeftButton, Qt::NoModifier, from - QPoint(60, 0));
+    const auto seeks = [&] {
+        std::vector<std::string> out;
+        for (const sdk_test::PluginCall& call : server().calls()) {
+            if (call.entry == "QdPlaybackCtrl")
+                out.push_back(std::to_string(call.type) + (call.type == 5 ? "@" + std::to_string(call.start) : ""));
+        }
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return !seeks().empty() && seeks().back().rfind("5@", 0) == 0; }));
+    EXPECT_GT(dragged, static_cast<qint64>(kPlayBackStart)) << "dragging left shows later times";
+    EXPECT_EQ("1", seeks().front()) << "paused first";
+    EXPECT_EQ("5@" + std::to_string(dragged), seeks().back());
 
     // 40 px or less leaves no room for it.
     struct Case {
