@@ -589,6 +589,7 @@ TEST_F(TileChrome, CompactBarDrivesIndependentPlayAndShowsOnlyInIt)
     // Forward from the bar plays from the time line's time; the button
     // then offers stop.
     QTest::mouseClick(bar->forwardButton(), Qt::LeftButton);
+    EXPECT_EQ(YQ::PlayControlForward, tile->ownPlayController()->playControlType()) << "within the click";
     ASSERT_TRUE(waitFor([&] { return tile->isPlaying(); }));
     EXPECT_EQ(TimeLine::ControlPlayForward, bar->timeLine()->playControlType());
     EXPECT_TRUE(sameIcon(bar->forwardButton()->icon(), skinImage("stop.png")));
