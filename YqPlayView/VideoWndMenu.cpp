@@ -27,6 +27,7 @@ QIcon skinIcon(const char* file)
 
 VideoWndMenu::VideoWndMenu(QWidget* parent) : QMenu(parent)
 {
+    setObjectName("videoWndMenu");
     _normalSprite = yqSkinMgr()->getPixmap(kSkinFolder, "PlayWndToolBar.png", QSize(), -1, -1);
     _activeSprite = yqSkinMgr()->getPixmap(kSkinFolder, "PlayWndToolBar2.png", QSize(), -1, -1);
     createMenu();
