@@ -4,6 +4,8 @@
 #include "ChannelFolder.h"
 #include "LocalMediaNames.h"
 #include "VideoWndActionType.h"
+#include "VideoWndMacToolBar.h"
+#include "VideoWndMenu.h"
 #include "VideoWndPlayWidget.h"
 #include "VideoWndProperty.h"
 #include "VideoWndTitleBar.h"
@@ -12,6 +14,8 @@
 #include <ConnectDeviceThread.h>
 #include <PlayController.h>
 #include <QdRightHelper.h>
+#include <RecordMgr.h>
+#include <SimpleTimeLine.h>
 #include <ViewGroupListModel.h>
 #include <YqLogic.h>
 #include <qd/QdClientSDK.h>
@@ -113,8 +117,24 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
     _infoLabel->hide();
 
     if (withBars) {
+        // Direct connections: an action runs inside the bar's own handling.
+        _menu = new VideoWndMenu(this);
+        connect(_menu, &VideoWndMenu::menuActionClicked, this, &VideoWnd::onToolBarBtnClicked, Qt::DirectConnection);
+        connect(_menu, &QMenu::aboutToShow, this, &VideoWnd::onMenuAboutToShow);
+        connect(_menu, &QMenu::aboutToHide, this, &VideoWnd::onMenuAboutToHide);
         _playController = new PlayController(this);
         connect(_playController, &PlayController::playControlTypeChanged, this, &VideoWnd::onPlayControlTypeChanged);
+        _macToolBar = new VideoWndMacToolBar(this);
+        _macToolBar->setFixedHeight(kToolBarHeight);
+        _macToolBar->hide();
+        connect(_macToolBar, &VideoWndMacToolBar::toolBarBtnClicked, this, &VideoWnd::onToolBarBtnClicked,
+                Qt::DirectConnection);
+        SimpleTimeLine* timeLine = _macToolBar->timeLine();
+        connect(timeLine, &TimeLine::dateTimeChanged, this, &VideoWnd::onTimeLineDateTimeChanged);
+        connect(timeLine, &TimeLine::dragMoved, this, &VideoWnd::onTimeLineDragMoved);
+        connect(timeLine, &TimeLine::dragMovingStop, this, &VideoWnd::onTimeLineDragMovingStop);
+        connect(timeLine, &TimeLine::calendarAboutToShow, this, &VideoWnd::onTimeLineCalendarAboutToShow);
+        connect(timeLine, &TimeLine::calendarHaveBeenHidden, this, &VideoWnd::onTimeLineCalendarHaveBeenHidden);
     }
 
     _connectThread = new ConnectDeviceThread(this);
@@ -281,7 +301,10 @@ void VideoWnd::setEvent(const QD_EVENT_INFO* event, int, int)
 
 QMenu* VideoWnd::menu()
 {
-    return state() == YQ::SettingState ? nullptr : _menu;
+    if (state() == YQ::SettingState || _menu == nullptr)
+        return nullptr;
+    _menu->updateMenu(this);
+    return _menu;
 }
 
 void VideoWnd::setClicked(bool clicked)
@@ -795,6 +818,8 @@ void VideoWnd::autoUpdate()
     _isUserStop = false;
     _isIndependentPlay = false;
     updateTitleBar();
+    if (_macToolBar != nullptr)
+        _macToolBar->timeLine()->setPlayControlType(TimeLine::ControlStop);
     adjustPos();
 }
 
@@ -1067,6 +1092,10 @@ void VideoWnd::playControl(YQ::PlayControlType type)
 {
     if (!isGetDeviceInfoOk())
         return;
+    if (_isIndependentPlay && _macToolBar != nullptr) {
+        _macToolBar->timeLine()->setPlayControlType(static_cast<TimeLine::TimeLineControlType>(type));
+        _macToolBar->updateBtnIcon(this);
+    }
     switch (type) {
     case YQ::PlayControlForward:
         if (_isPlaying) {
@@ -1133,6 +1162,12 @@ void VideoWnd::enterIndependentPlay()
     if (_playController != nullptr)
         _playController->setPlayTime(start);
     updateTitleBar();
+    if (_macToolBar != nullptr) {
+        SimpleTimeLine* timeLine = _macToolBar->timeLine();
+        timeLine->setTimeLineDataMgr(yqRecordMgr(_view));
+        timeLine->setMiddleDateTime(start);
+        _macToolBar->setChannelGuid(QByteArray(GuidText(_channelParam.guid).value));
+    }
     adjustPos();
 }
 
@@ -1151,6 +1186,8 @@ void VideoWnd::quitIndependentPlay()
             connectDevice();
     }
     updateTitleBar();
+    if (_macToolBar != nullptr)
+        _macToolBar->timeLine()->setPlayControlType(TimeLine::ControlStop);
     adjustPos();
 }
 
@@ -1545,7 +1582,11 @@ void VideoWnd::onToolBarBtnClicked(int actionType, void*)
     }
 }
 
-void VideoWnd::onMenuAboutToShow() {}
+void VideoWnd::onMenuAboutToShow()
+{
+    if (_menu != nullptr)
+        _menu->updateMenu(this);
+}
 
 void VideoWnd::onMenuAboutToHide() {}
 

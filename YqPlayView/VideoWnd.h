@@ -29,6 +29,8 @@ class QEventLoop;
 class QLabel;
 class QMenu;
 class QTimer;
+class VideoWndMacToolBar;
+class VideoWndMenu;
 class VideoWndPlayWidget;
 class VideoWndTitleBar;
 
@@ -207,6 +209,9 @@ public:
     QLabel* infoLabel() const { return _infoLabel; }
     VideoWndPlayWidget* playWidget() const { return _playWidget; }
     VideoWndTitleBar* titleBar() const { return _titleBar; }
+    VideoWndMenu* contextMenu() const { return _menu; }
+    VideoWndMacToolBar* macToolBar() const { return _macToolBar; }
+    QObject* view() const { return _view; }
     PlayController* ownPlayController() const { return _playController; }
     QTimer* reconnectTimer() const { return _reconnectTimer; }
     QTimer* heartbeatTimer() const { return _heartbeatTimer; }
@@ -277,9 +282,9 @@ private:
     VideoWndTitleBar* _titleBar = nullptr;
     VideoWndPlayWidget* _playWidget = nullptr;
     QLabel* _infoLabel = nullptr;
-    // The context menu and the compact tool bar: none yet.
-    QMenu* _menu = nullptr;
-    QWidget* _macToolBar = nullptr;
+    // The context menu and the compact tool bar of a tile built with bars.
+    VideoWndMenu* _menu = nullptr;
+    VideoWndMacToolBar* _macToolBar = nullptr;
     ConnectDeviceThread* _connectThread = nullptr;
 
     QD_DEVICE_PARAM _deviceParams[2];

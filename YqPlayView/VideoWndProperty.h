@@ -1,10 +1,12 @@
 // A tile's property panel on the view setup page: the bit stream its cell
 // asks for. A choice goes into the cell's view item and the tile at once;
-// the running stream is not reopened.
+// the running stream is not reopened. The panel belongs to the page and may
+// outlive its tile: then it does nothing.
 #pragma once
 
 #include "YqPlayViewGlobal.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -18,7 +20,6 @@ public:
     explicit VideoWndProperty(QWidget* parent = nullptr);
     ~VideoWndProperty() override;
 
-    // The panel must not outlive the tile.
     void init(VideoWnd* wnd);
     QComboBox* bitStreamBox() const { return _bitStreamBox; }
 
@@ -27,5 +28,5 @@ public slots:
 
 private:
     QComboBox* _bitStreamBox = nullptr;
-    VideoWnd* _wnd = nullptr;
+    QPointer<VideoWnd> _wnd;
 };

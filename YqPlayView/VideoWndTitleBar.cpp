@@ -3,14 +3,26 @@
 #include "VideoWnd.h"
 #include "VideoWndPlayWidget.h"
 
+#include <SkinMgr.h>
+#include <YqLogic.h>
+
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMovie>
 #include <QTimer>
 
 namespace {
 
+const char* const kSkinFolder = "PlayView";
 const char* const kStoppedStyle = "QLabel{background:transparent;color:rgb(255,255,0);}";
 const char* const kPlayingStyle = "QLabel{background:transparent;color:rgb(0,255,0);}";
+const char* const kServerRecordStyle = "QLabel{background:transparent;color:rgb(255,0,0);}";
+
+std::unique_ptr<QMovie> skinMovie(const char* file)
+{
+    return std::unique_ptr<QMovie>(yqSkinMgr()->getMovie(kSkinFolder, file));
+}
 
 } // namespace
 
@@ -24,45 +36,133 @@ VideoWndTitleBar::VideoWndTitleBar(int height, QWidget* parent) : QWidget(parent
     setObjectName("videoWndTitleBar");
 }
 
-VideoWndTitleBar::~VideoWndTitleBar() = default;
+VideoWndTitleBar::~VideoWndTitleBar()
+{
+    // The labels outlive the movies by a moment: let none point at them.
+    for (int mark = LocalRecordingMark; mark < MarkCount; ++mark)
+        markLabel(static_cast<Mark>(mark))->setMovie(nullptr);
+}
+
+QLabel* VideoWndTitleBar::newMark(const QString& toolTip)
+{
+    auto* label = new QLabel(this);
+    label->setToolTip(toolTip);
+    label->hide();
+    return label;
+}
 
 void VideoWndTitleBar::create()
 {
+    _localRecordMovie = skinMovie("localRecording.gif");
+    _localRecordSelectedMovie = skinMovie("localRecording.gif");
+    _microphoneMovie = skinMovie("microphone.gif");
+    _microphoneSelectedMovie = skinMovie("microphone-blue.gif");
+    _speakerMovie = skinMovie("speaker.gif");
+    _speakerSelectedMovie = skinMovie("speaker-blue.gif");
+    _alarmMovie = skinMovie("alarming.gif");
+    _alarmSelectedMovie = skinMovie("alarming-blue.gif");
+
     _nameLabel = new QLabel(this);
     // Channel names come from the server: text, never markup.
     _nameLabel->setTextFormat(Qt::PlainText);
+    _timeLabel = new QLabel(this);
     _rateLabel = new QLabel(this);
+    _serverRecordLabel = newMark(tr("Server recording"));
+    _serverRecordLabel->setText(tr("Record"));
+    _serverRecordLabel->setStyleSheet(kServerRecordStyle);
+
+    _localRecordLabel = newMark(tr("Local recording"));
+    _localRecordLabel->setMovie(_localRecordMovie.get());
+    _microphoneLabel = newMark(tr("Microphone open"));
+    _microphoneLabel->setMovie(_microphoneMovie.get());
+    _speakerLabel = newMark(tr("Voice open"));
+    _speakerLabel->setMovie(_speakerMovie.get());
+    _alarmLabel = newMark(tr("Alarm"));
+    _alarmLabel->setMovie(_alarmMovie.get());
+
     _stateLabel = new QLabel(this);
+
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(1);
     row->addWidget(_nameLabel);
     row->addSpacerItem(new QSpacerItem(5, 1, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    row->addWidget(_timeLabel);
+    row->addSpacerItem(new QSpacerItem(5, 1, QSizePolicy::Minimum, QSizePolicy::Minimum));
     row->addWidget(_rateLabel);
     row->addStretch();
+    row->addWidget(_serverRecordLabel);
+    row->addWidget(_localRecordLabel);
+    row->addWidget(_microphoneLabel);
+    row->addWidget(_speakerLabel);
+    row->addWidget(_alarmLabel);
     row->addWidget(_stateLabel);
+}
+
+void VideoWndTitleBar::showMark(QLabel* label, bool show, QMovie* normal, QMovie* selected, bool isSelected)
+{
+    if (label->movie() != nullptr)
+        label->movie()->stop();
+    if (!show) {
+        label->hide();
+        return;
+    }
+    QMovie* movie = isSelected ? selected : normal;
+    label->setMovie(movie);
+    movie->start();
+    label->show();
 }
 
 void VideoWndTitleBar::updateTitleBar(VideoWnd* wnd)
 {
     if (wnd == nullptr)
         return;
+    // The style sheet's colours arrive with the polish; a tile may update
+    // its bar before it is first shown.
+    ensurePolished();
     const QString name = wnd->channelName();
     _nameLabel->setText(wnd->videoWndType() == VideoWnd::CarouselTile ? tr("Carousel -") + name : name);
+
     if (!wnd->isPlaying()) {
         _stateLabel->setStyleSheet(kStoppedStyle);
         _stateLabel->setText(wnd->isUserStop() ? tr("User stop") : tr("No play"));
         _refreshTimer->stop();
+        _timeLabel->clear();
         _rateLabel->clear();
-        return;
+    } else {
+        _stateLabel->setStyleSheet(kPlayingStyle);
+        if (wnd->playType() == YQ::RealPlay) {
+            _stateLabel->setText(tr("Real"));
+            _timeLabel->clear();
+        } else {
+            _stateLabel->setText(wnd->isIndependentPlay() ? tr("Independent") : tr("Playback"));
+        }
+        if (!_refreshTimer->isActive())
+            _refreshTimer->start(kRefreshMs);
     }
-    _stateLabel->setStyleSheet(kPlayingStyle);
-    if (wnd->playType() == YQ::RealPlay)
-        _stateLabel->setText(tr("Real"));
-    else
-        _stateLabel->setText(wnd->isIndependentPlay() ? tr("Independent") : tr("Playback"));
-    if (!_refreshTimer->isActive())
-        _refreshTimer->start(kRefreshMs);
+
+    const bool marks = wnd->state() != YQ::SettingState;
+    const bool live = marks && wnd->playType() == YQ::RealPlay;
+    const bool selected = wnd->isClicked();
+    _serverRecordLabel->setVisible(live && wnd->isServerRecording());
+    showMark(_localRecordLabel, live && wnd->isLocalRecording(), _localRecordMovie.get(),
+             _localRecordSelectedMovie.get(), selected);
+    showMark(_microphoneLabel, live && wnd->isMicrophoneOpen(), _microphoneMovie.get(),
+             _microphoneSelectedMovie.get(), selected);
+    showMark(_speakerLabel, marks && wnd->isSpeakerOpen(), _speakerMovie.get(), _speakerSelectedMovie.get(),
+             selected);
+    showMark(_alarmLabel, live && wnd->isAlarm(), _alarmMovie.get(), _alarmSelectedMovie.get(), selected);
+
+    QColor background = _titleBkColor;
+    if (wnd->isUserStop())
+        background = _userStopTitleBkColor;
+    else if (wnd->isIndependentPlay())
+        background = _independentTitleBkColor;
+    else if (selected)
+        background = _selectedTitleBkColor;
+    QPalette look = palette();
+    look.setColor(QPalette::Window, background);
+    setPalette(look);
 }
 
 void VideoWndTitleBar::onTimerRefreshTitle()
@@ -75,10 +175,15 @@ void VideoWndTitleBar::onTimerRefreshTitle()
     _rateLabel->setText(rate);
     if (!wnd->isPlaying())
         return;
-    // A text left from the start of a playback goes once positions come.
-    if (wnd->playType() == YQ::PlayBack && !wnd->isNoData() && !wnd->infoLabel()->isHidden()) {
-        wnd->infoLabel()->hide();
-        wnd->playWidget()->show();
+    if (wnd->playType() == YQ::PlayBack) {
+        const QDateTime played = QDateTime::fromSecsSinceEpoch(wnd->playBackPlayingTime());
+        if (played.isValid())
+            _timeLabel->setText(played.toString("- yyyy/MM/dd HH:mm:ss"));
+        // A text left from the start of a playback goes once positions come.
+        if (!wnd->isNoData() && !wnd->infoLabel()->isHidden()) {
+            wnd->infoLabel()->hide();
+            wnd->playWidget()->show();
+        }
     }
     wnd->refreshWindow();
 }
@@ -88,9 +193,19 @@ QString VideoWndTitleBar::nameText() const
     return _nameLabel->text();
 }
 
+QString VideoWndTitleBar::timeText() const
+{
+    return _timeLabel->text();
+}
+
 QString VideoWndTitleBar::stateText() const
 {
     return _stateLabel->text();
+}
+
+QString VideoWndTitleBar::stateStyle() const
+{
+    return _stateLabel->styleSheet();
 }
 
 QString VideoWndTitleBar::rateText() const
@@ -101,4 +216,22 @@ QString VideoWndTitleBar::rateText() const
 bool VideoWndTitleBar::isRefreshing() const
 {
     return _refreshTimer->isActive();
+}
+
+QLabel* VideoWndTitleBar::markLabel(Mark mark) const
+{
+    switch (mark) {
+    case ServerRecordingMark:
+        return _serverRecordLabel;
+    case LocalRecordingMark:
+        return _localRecordLabel;
+    case MicrophoneMark:
+        return _microphoneLabel;
+    case SpeakerMark:
+        return _speakerLabel;
+    case AlarmMark:
+        return _alarmLabel;
+    default:
+        return nullptr;
+    }
 }

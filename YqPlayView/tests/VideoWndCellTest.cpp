@@ -457,7 +457,7 @@ TEST_F(VideoWndCell, CellOperations)
     EXPECT_FALSE(tile->createNewWhenTabChanged(YQ::PlayBackTab));
     EXPECT_FALSE(tile->createNewWhenStateChanged(YQ::SettingState));
     EXPECT_EQ(1, tile->type());
-    EXPECT_EQ(nullptr, tile->menu()) << "no menu yet";
+    EXPECT_NE(nullptr, tile->menu());
 
     // View editing stops the tile; the item it stands for is edited.
     ASSERT_TRUE(waitFor([&] { return tile->isPlaying(); }));

@@ -11,12 +11,16 @@
 //          (an unnamed label or button: <named ancestor>/<class name>)
 //   tab    <index>       x y width height <tab text>
 //   row    <view name>   x y width height <column texts joined by " | ">
+//   item   <menu name>   x y width height <entry text>   (a shown menu's
+//          entries; a menu without an object name goes by its class name)
 // A view without an object name goes by its class name.
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeView>
@@ -53,6 +57,8 @@ private:
             if (!window->isVisible())
                 continue;
             text += line("window", window->objectName(), window, window->rect(), window->windowTitle());
+            if (auto* menu = qobject_cast<QMenu*>(window))
+                describeEntries(menu, text);
             if (window == QApplication::activeWindow())
                 text += line("active", window->objectName(), window, window->rect(), window->windowTitle());
             for (QWidget* child : window->findChildren<QWidget*>()) {
@@ -97,6 +103,16 @@ private:
         if (name.isEmpty())
             return;
         text += line("widget", name, widget, widget->rect(), shown);
+    }
+
+    static void describeEntries(QMenu* menu, QString& text)
+    {
+        const QString name =
+            menu->objectName().isEmpty() ? QString::fromLatin1(menu->metaObject()->className()) : menu->objectName();
+        for (QAction* action : menu->actions()) {
+            if (action->isVisible() && !action->isSeparator())
+                text += line("item", name, menu, menu->actionGeometry(action), action->text());
+        }
     }
 
     static QString namedAncestor(const QWidget* widget)

@@ -12,7 +12,8 @@
 namespace wardex_testing {
 
 struct WidgetPlace {
-    // "window", "active" (the active window), "widget", "tab" or "row".
+    // "window", "active" (the active window), "widget", "tab", "row" or
+    // "item" (an entry of a shown menu).
     std::string kind;
     // The object name, the tab's index, or the item view's name.
     std::string name;

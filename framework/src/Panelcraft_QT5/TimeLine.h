@@ -71,6 +71,7 @@ public:
     ~TimeLine() override;
 
     void setPlayControlType(TimeLine::TimeLineControlType type);
+    TimeLineControlType playControlType() const { return _playControlType; }
     void setPlaySpeed(TimeLine::TimeLineSpeed speed);
     void setTimeLineDataMgr(TimeLineDataMgrBase* dataMgr) { _dataMgr = dataMgr; }
     QDateTime& middleDateTime() { return _middleTime; }
