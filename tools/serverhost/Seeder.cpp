@@ -145,10 +145,10 @@ SeededDevice DeviceWithChannels(const std::string& name, const std::string& admi
         qd::writeText(rights.guid, NewGuid());
         qd::writeText(rights.channelGuid, channelGuid);
         qd::writeText(rights.userGuid, adminGuid);
-        // The administrator holds every right on its channels, as the
-        // program's own first administrator does.
+        // The administrator holds every right on its channels but takes no
+        // alarms from them until a subscription is given.
         std::memset(&rights.Access, 1,
-                    offsetof(__tagQdUserChannelRights, SubscriptionAlarm) + 1 - offsetof(__tagQdUserChannelRights, Access));
+                    offsetof(__tagQdUserChannelRights, SubscriptionAlarm) - offsetof(__tagQdUserChannelRights, Access));
         seeded.rights.push_back(rights);
     }
     return seeded;

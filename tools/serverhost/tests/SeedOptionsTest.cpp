@@ -133,8 +133,9 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
             ASSERT_TRUE(sharedata::ConfigStore::channelRights(&key, rights));
             ASSERT_EQ(rights.size(), 1u) << qd::readText(channel.name);
             const auto* flag = &rights[0].Access;
-            for (; flag <= &rights[0].SubscriptionAlarm; ++flag)
+            for (; flag < &rights[0].SubscriptionAlarm; ++flag)
                 EXPECT_EQ(*flag, 1) << "right " << (flag - &rights[0].Access) << " of " << qd::readText(channel.name);
+            EXPECT_EQ(rights[0].SubscriptionAlarm, 0) << qd::readText(channel.name);
             channelOrder.push_back(qd::readText(channel.guid));
         }
     }
