@@ -3,8 +3,14 @@
 // on, or, when the connection itself fails, says so and stops trying. The
 // tiles connect straight to the device, so that what the device does
 // reaches them: through the server host the server would hold the device
-// link and meet the fault itself.
+// link and meet the fault itself. A local recording running through the
+// drop goes on in a new file once the tile plays again.
 #include "LiveViewTest.h"
+
+#include <ProgramRun.h>
+
+#include <QDir>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +32,7 @@ namespace {
 const char* const kDefaultView = "Simulated device";
 const char* const kStreamClosed = "Real-Play stream closed";
 const char* const kConnectionFailed = "Connection failed(";
+const char* const kChannelName = "Simulated device_1";
 // The tile's wait before it connects again.
 constexpr auto kReconnectTime = 20s;
 // Room on a loaded machine for the event to reach the tile and for a
@@ -121,6 +128,56 @@ TEST_F(ClientReconnectTest, AFailedConnectionEndsTheAttempts)
     wardex_testing::Screenshot::ofScreen(m_display.display(), "reconnect-connection-failed");
     // The device takes connections again: a retry would have got through.
     EXPECT_TRUE(accepts(m_device.Port()));
+}
+
+TEST_F(ClientReconnectTest, ALocalRecordingGoesOnInANewFileAfterAReconnection)
+{
+    WidgetPlace cell;
+    playFirstCell(cell);
+    if (HasFatalFailure())
+        return;
+    const QString folder = QString::fromStdString(m_client->folder()) + "/home/Record/" + kChannelName;
+    const auto recordings = [&folder] { return QDir(folder).entryList({"*.mov"}, QDir::Files, QDir::Name); };
+    chooseFromTileMenu(cell, "Local Record");
+    if (HasFatalFailure())
+        return;
+    std::this_thread::sleep_for(3s);
+    // The drop ends the first file: the strip that names it comes in above
+    // the grid and moves the cells down, where they stay.
+    ASSERT_EQ(m_device.Command("drop-all"), "ok");
+    ASSERT_TRUE(waitFor("widget", "notifyWidget/QLabel", std::string(kChannelName) + " Record save successfully"))
+        << m_client->errorOutput();
+    ASSERT_EQ(recordings().size(), 1) << recordings().join(' ').toStdString();
+    std::this_thread::sleep_for(1s);
+    const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
+    ASSERT_EQ(cells.size(), 4u);
+    cell = cells[0];
+    ASSERT_EQ(waitTileText(cell, kStreamClosed, 10s), kStreamClosed) << m_client->errorOutput();
+
+    const std::string wrong = waitPictures({{cell.place, 0}}, "recording-picture-back", kReconnectTime + 40s);
+    ASSERT_TRUE(wrong.empty()) << wrong << "\ntext: " << tileText(cell) << "\n" << m_client->errorOutput();
+    std::this_thread::sleep_for(3s);
+    chooseFromTileMenu(cell, "Local Record");
+    if (HasFatalFailure())
+        return;
+    const auto until = std::chrono::steady_clock::now() + kUiTime;
+    while (recordings().size() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(100ms);
+
+    const QStringList names = recordings();
+    ASSERT_EQ(names.size(), 2) << names.join(' ').toStdString() << "\n" << m_client->errorOutput();
+    const QRegularExpression pattern("^\\d{14}_\\d{14}\\.mov$");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(pattern.match(name).hasMatch());
+        const std::string path = (folder + "/" + name).toStdString();
+        std::string streams;
+        ASSERT_EQ(0, wardex_testing::ProgramRun::run({"ffprobe", "-v", "error", "-show_streams", path}, 30s, {},
+                                                     &streams));
+        EXPECT_NE(std::string::npos, streams.find("codec_type=video")) << streams;
+    }
+    // The second file starts after the first one ended.
+    EXPECT_LE(names[0].mid(15, 14), names[1].left(14)) << names.join(' ').toStdString();
 }
 
 } // namespace

@@ -26,7 +26,6 @@ namespace {
 
 const char* const kDefaultView = "Simulated device";
 const char* const kTitleLabels = "videoWndTitleBar/QLabel";
-const char* const kMenu = "videoWndMenu";
 // The skin's title colour of a tile in user stop.
 const QRgb kUserStopColour = qRgb(0x7a, 0x3b, 0x3b);
 
@@ -62,24 +61,6 @@ protected:
     }
 
     virtual void startWorld() { startServer(); }
-
-    // Clicks a place with a mouse button, aimed relative to the main window.
-    void clickWith(const WidgetPlace& target, int button)
-    {
-        wardex_testing::WindowGeometry origin;
-        ASSERT_TRUE(m_lookup.geometry(m_main, origin));
-        ASSERT_TRUE(m_input.click(m_main, target.centreX() - origin.x, target.centreY() - origin.y, button));
-    }
-
-    // A right click on the tile, then a click on one of its menu's entries.
-    void choose(const WidgetPlace& tile, const std::string& entry)
-    {
-        clickWith(tile, 3);
-        WidgetPlace item;
-        ASSERT_TRUE(waitFor("item", kMenu, entry, &item)) << m_client->errorOutput();
-        clickWith(item, 1);
-        ASSERT_TRUE(m_places->waitGone("item", kMenu, entry, kUiTime));
-    }
 };
 
 TEST_F(ClientTileMenuTest, TheMenuStopsAndStartsTheTileAsTheUserAsks)
@@ -97,13 +78,13 @@ TEST_F(ClientTileMenuTest, TheMenuStopsAndStartsTheTileAsTheUserAsks)
 
     clickWith(tile, 3);
     WidgetPlace entry;
-    ASSERT_TRUE(waitFor("item", kMenu, "User Start/Stop", &entry)) << m_client->errorOutput();
+    ASSERT_TRUE(waitFor("item", kTileMenu, "User Start/Stop", &entry)) << m_client->errorOutput();
     for (const char* text : {"Independent Play", "Snapshot", "Local Record", "Speaker", "Microphone", "Digital Zoom",
                              "Bit stream", "Fisheye mode"})
-        EXPECT_TRUE(waitFor("item", kMenu, text)) << text;
+        EXPECT_TRUE(waitFor("item", kTileMenu, text)) << text;
     Screenshot::ofScreen(m_display.display(), "tile-menu-open");
     clickWith(entry, 1);
-    ASSERT_TRUE(m_places->waitGone("item", kMenu, "User Start/Stop", kUiTime));
+    ASSERT_TRUE(m_places->waitGone("item", kTileMenu, "User Start/Stop", kUiTime));
 
     ASSERT_TRUE(waitFor("widget", kTitleLabels, "User stop")) << m_client->errorOutput();
     const QImage stopped(QString::fromStdString(Screenshot::ofScreen(m_display.display(), "tile-in-user-stop")));
@@ -111,7 +92,7 @@ TEST_F(ClientTileMenuTest, TheMenuStopsAndStartsTheTileAsTheUserAsks)
     // The middle of the bar lies between its name and its marks.
     EXPECT_EQ(kUserStopColour & 0xffffffu, stopped.pixel(bar.centreX(), bar.centreY()) & 0xffffffu);
 
-    choose(tile, "User Start/Stop");
+    chooseFromTileMenu(tile, "User Start/Stop");
     if (HasFatalFailure())
         return;
     EXPECT_TRUE(waitFor("widget", kTitleLabels, "Real")) << m_client->errorOutput();
@@ -166,7 +147,7 @@ TEST_F(ClientTileStreamTest, SubStreamFromTheMenuReconnectsTheTileToTheSmallStre
 
     clickWith(tile, 3);
     WidgetPlace entry;
-    ASSERT_TRUE(waitFor("item", kMenu, "Bit stream", &entry)) << m_client->errorOutput();
+    ASSERT_TRUE(waitFor("item", kTileMenu, "Bit stream", &entry)) << m_client->errorOutput();
     clickWith(entry, 1);
     ASSERT_TRUE(waitFor("item", "QMenu", "Sub stream", &entry)) << m_client->errorOutput();
     clickWith(entry, 1);

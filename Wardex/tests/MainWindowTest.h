@@ -59,6 +59,26 @@ protected:
         ASSERT_TRUE(twice ? m_input.doubleClick(m_main, x, y) : m_input.click(m_main, x, y));
     }
 
+    // Clicks a place with a mouse button (1 left, 3 right).
+    void clickWith(const wardex_testing::WidgetPlace& target, int button)
+    {
+        wardex_testing::WindowGeometry origin;
+        ASSERT_TRUE(m_lookup.geometry(m_main, origin));
+        ASSERT_TRUE(m_input.click(m_main, target.centreX() - origin.x, target.centreY() - origin.y, button));
+    }
+
+    // A right click on a tile, then a click on an entry of its menu.
+    void chooseFromTileMenu(const wardex_testing::WidgetPlace& tile, const std::string& entry)
+    {
+        clickWith(tile, 3);
+        wardex_testing::WidgetPlace item;
+        ASSERT_TRUE(waitFor("item", kTileMenu, entry, &item)) << m_client->errorOutput();
+        clickWith(item, 1);
+        ASSERT_TRUE(m_places->waitGone("item", kTileMenu, entry, kUiTime));
+    }
+
+    static constexpr const char* kTileMenu = "videoWndMenu";
+
     wardex_testing::XdoTool m_input{m_display.display()};
     wardex_testing::WindowLookup m_lookup{m_display.display()};
     std::unique_ptr<wardex_testing::WidgetPlaces> m_places;
