@@ -1,0 +1,64 @@
+// The table that dewarps one view of a fisheye picture: for each pixel of
+// the view, where in the picture it comes from. Built once for a picture
+// size, a view size and a camera, then applied to every picture of that
+// size: each plane mixed bilinearly at its own resolution (as v360 does),
+// converted to the window's 32-bit pixels as the plain drawing converts
+// them (BT.601, with the studio or the full range of the picture).
+#pragma once
+
+#include "FisheyeCamera.h"
+
+#include <cstdint>
+#include <vector>
+
+struct AVFrame;
+
+namespace avplayer {
+
+class FisheyeRemap {
+public:
+    // One view pixel: the upper-left of the four brightness samples it
+    // mixes and its fractions (0..255) to the right and down, and the same
+    // in the colour planes. A pixel outside the lens (x is kOutside) is
+    // black.
+    struct Tap {
+        uint16_t x = kOutside;
+        uint16_t y = 0;
+        uint16_t chromaX = 0;
+        uint16_t chromaY = 0;
+        uint8_t right = 0;
+        uint8_t down = 0;
+        uint8_t chromaRight = 0;
+        uint8_t chromaDown = 0;
+    };
+    static constexpr uint16_t kOutside = 0xffff;
+
+    // Pictures from 4 x 4 and views from 1 x 1 up to this size on each side
+    // are dewarped.
+    static constexpr int kMaxSide = 8192;
+
+    // False (and an empty table) for a size out of range.
+    bool build(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight, const FisheyeCamera& camera);
+    bool matches(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight,
+                 const FisheyeCamera& camera) const;
+    // Draws the view of a 4:2:0 8-bit picture of the table's picture size
+    // into target (pixels, stride pixels per row). False, and nothing drawn,
+    // for another picture.
+    bool apply(const AVFrame* frame, uint32_t* target, int stride) const;
+
+    int pictureWidth() const { return m_pictureWidth; }
+    int pictureHeight() const { return m_pictureHeight; }
+    int viewWidth() const { return m_viewWidth; }
+    int viewHeight() const { return m_viewHeight; }
+    const std::vector<Tap>& taps() const { return m_taps; }
+
+private:
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    int m_viewWidth = 0;
+    int m_viewHeight = 0;
+    FisheyeCamera m_camera;
+    std::vector<Tap> m_taps;
+};
+
+} // namespace avplayer
