@@ -12,68 +12,103 @@ double radians(double degrees)
     return degrees * kPi / 180.0;
 }
 
-// v = R(axis, degrees) v for the axes x (0), y (1) and z (2).
-void rotate(double v[3], int axis, double degrees)
+// The turn about axis x (0), y (1) or z (2).
+void turnAbout(int axis, double degrees, double m[3][3])
 {
     double c = std::cos(radians(degrees));
     double s = std::sin(radians(degrees));
-    double x = v[0];
-    double y = v[1];
-    double z = v[2];
-    if (axis == 0) {
-        v[1] = c * y - s * z;
-        v[2] = s * y + c * z;
-    } else if (axis == 1) {
-        v[0] = c * x + s * z;
-        v[2] = -s * x + c * z;
-    } else {
-        v[0] = c * x - s * y;
-        v[1] = s * x + c * y;
-    }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            m[i][j] = i == j ? 1.0 : 0.0;
+    int a = (axis + 1) % 3;
+    int b = (axis + 2) % 3;
+    m[a][a] = c;
+    m[a][b] = -s;
+    m[b][a] = s;
+    m[b][b] = c;
+}
+
+void multiply(const double left[3][3], const double right[3][3], double out[3][3])
+{
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out[i][j] = left[i][0] * right[0][j] + left[i][1] * right[1][j] + left[i][2] * right[2][j];
 }
 
 } // namespace
 
-void FisheyeLens::ray(const FisheyeCamera& camera, int column, int row, int width, int height, double out[3])
+FisheyeLens::Rays::Rays(const FisheyeCamera& camera, int width, int height)
+    : m_camera(camera), m_width(width), m_height(height)
+{
+    bool perspective = camera.projection == FisheyeCamera::Projection::Perspective;
+    m_across = perspective ? std::tan(radians(camera.horizontalFov / 2.0)) : radians(camera.horizontalFov / 2.0);
+    m_down = perspective ? std::tan(radians(camera.verticalFov / 2.0)) : radians(camera.verticalFov / 2.0);
+    // Yaw first, then pitch, then roll: roll * pitch * yaw.
+    double yaw[3][3];
+    double pitch[3][3];
+    double roll[3][3];
+    double rollPitch[3][3];
+    turnAbout(1, camera.yaw, yaw);
+    turnAbout(0, camera.pitch, pitch);
+    turnAbout(2, camera.roll, roll);
+    multiply(roll, pitch, rollPitch);
+    multiply(rollPitch, yaw, m_turn);
+}
+
+void FisheyeLens::Rays::ray(int column, int row, double out[3]) const
 {
     // -1 .. 1 across the view, at the pixel's centre.
-    double across = (2.0 * column + 1.0) / width - 1.0;
-    double down = (2.0 * row + 1.0) / height - 1.0;
-    if (camera.projection == FisheyeCamera::Projection::Perspective) {
-        out[0] = std::tan(radians(camera.horizontalFov / 2.0)) * across;
-        out[1] = std::tan(radians(camera.verticalFov / 2.0)) * down;
-        out[2] = 1.0;
+    double across = (2.0 * column + 1.0) / m_width - 1.0;
+    double down = (2.0 * row + 1.0) / m_height - 1.0;
+    double view[3];
+    if (m_camera.projection == FisheyeCamera::Projection::Perspective) {
+        view[0] = m_across * across;
+        view[1] = m_down * down;
+        view[2] = 1.0;
     } else {
-        double longitude = radians(camera.horizontalFov / 2.0) * across;
-        double latitude = radians(camera.verticalFov / 2.0 * down + camera.latitude);
-        out[0] = std::cos(latitude) * std::sin(longitude);
-        out[1] = std::sin(latitude);
-        out[2] = std::cos(latitude) * std::cos(longitude);
+        double longitude = m_across * across;
+        double latitude = m_down * down + radians(m_camera.latitude);
+        view[0] = std::cos(latitude) * std::sin(longitude);
+        view[1] = std::sin(latitude);
+        view[2] = std::cos(latitude) * std::cos(longitude);
     }
-    rotate(out, 1, camera.yaw);
-    rotate(out, 0, camera.pitch);
-    rotate(out, 2, camera.roll);
-    double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+    double length = std::sqrt(view[0] * view[0] + view[1] * view[1] + view[2] * view[2]);
     for (int i = 0; i < 3; ++i)
-        out[i] /= length;
+        out[i] = (m_turn[i][0] * view[0] + m_turn[i][1] * view[1] + m_turn[i][2] * view[2]) / length;
+}
+
+void FisheyeLens::ray(const FisheyeCamera& camera, int column, int row, int width, int height, double out[3])
+{
+    Rays(camera, width, height).ray(column, row, out);
+}
+
+bool FisheyeLens::toCircle(const double direction[3], double& across, double& down)
+{
+    double side = std::sqrt(direction[0] * direction[0] + direction[1] * direction[1]);
+    double angle = std::atan2(side, direction[2]);
+    if (!(angle <= kPi / 2.0))
+        return false;
+    if (side <= 0.0) {
+        across = 0.0;
+        down = 0.0;
+        return true;
+    }
+    double reach = angle / (kPi / 2.0) / side;
+    across = direction[0] * reach;
+    down = direction[1] * reach;
+    return true;
 }
 
 bool FisheyeLens::toPicture(const double direction[3], int width, int height, double& x, double& y)
 {
-    double side = std::hypot(direction[0], direction[1]);
-    double angle = std::atan2(side, direction[2]);
-    if (!(angle <= kPi / 2.0))
+    double across = 0.0;
+    double down = 0.0;
+    if (!toCircle(direction, across, down))
         return false;
     double centreX = (width - 1) / 2.0;
     double centreY = (height - 1) / 2.0;
-    if (side <= 0.0) {
-        x = centreX;
-        y = centreY;
-        return true;
-    }
-    double reach = angle / (kPi / 2.0) / side;
-    x = centreX + direction[0] * reach * centreX;
-    y = centreY + direction[1] * reach * centreY;
+    x = centreX + across * centreX;
+    y = centreY + down * centreY;
     return true;
 }
 

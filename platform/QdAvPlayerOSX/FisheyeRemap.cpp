@@ -5,46 +5,14 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace avplayer {
 namespace {
-
-// BT.601 conversion tables in 1/256 steps, for studio (16..235) or full
-// range samples.
-struct Conversion {
-    std::array<int, 256> luma;
-    std::array<int, 256> redFromV;
-    std::array<int, 256> greenFromU;
-    std::array<int, 256> greenFromV;
-    std::array<int, 256> blueFromU;
-
-    explicit Conversion(bool fullRange)
-    {
-        double lumaScale = fullRange ? 1.0 : 255.0 / 219.0;
-        double chromaScale = fullRange ? 1.0 : 255.0 / 224.0;
-        int lumaOffset = fullRange ? 0 : 16;
-        for (int i = 0; i < 256; ++i) {
-            double c = (i - 128) * chromaScale;
-            luma[i] = static_cast<int>(std::lround((i - lumaOffset) * lumaScale * 256.0)) + 128;
-            redFromV[i] = static_cast<int>(std::lround(1.402 * c * 256.0));
-            greenFromU[i] = static_cast<int>(std::lround(-0.344136 * c * 256.0));
-            greenFromV[i] = static_cast<int>(std::lround(-0.714136 * c * 256.0));
-            blueFromU[i] = static_cast<int>(std::lround(1.772 * c * 256.0));
-        }
-    }
-};
-
-const Conversion& conversion(bool fullRange)
-{
-    static const Conversion studio(false);
-    static const Conversion full(true);
-    return fullRange ? full : studio;
-}
 
 // The upper-left sample and the fractions for the point (x, y) of a plane
 // of width x height; false outside it.
@@ -58,8 +26,8 @@ bool sampleAt(double x, double y, int width, int height, uint16_t& left, uint16_
     int row = std::min(static_cast<int>(y), height - 2);
     left = static_cast<uint16_t>(column);
     top = static_cast<uint16_t>(row);
-    right = static_cast<uint8_t>(std::min(255L, std::lround((x - column) * 256.0)));
-    down = static_cast<uint8_t>(std::min(255L, std::lround((y - row) * 256.0)));
+    right = static_cast<uint8_t>(std::min(255, static_cast<int>((x - column) * 256.0 + 0.5)));
+    down = static_cast<uint8_t>(std::min(255, static_cast<int>((y - row) * 256.0 + 0.5)));
     return true;
 }
 
@@ -72,17 +40,14 @@ inline int mix(const uint8_t* plane, ptrdiff_t stride, int x, int y, int right, 
     return (top + bottom + (1 << 15)) >> 16;
 }
 
-inline uint32_t channel(int value)
-{
-    return static_cast<uint32_t>(std::clamp(value >> 8, 0, 255));
-}
-
 } // namespace
 
 bool FisheyeRemap::build(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight,
                          const FisheyeCamera& camera)
 {
     m_taps.clear();
+    m_blockColour.clear();
+    m_packed.clear();
     m_pictureWidth = pictureWidth;
     m_pictureHeight = pictureHeight;
     m_viewWidth = viewWidth;
@@ -99,26 +64,56 @@ bool FisheyeRemap::build(int pictureWidth, int pictureHeight, int viewWidth, int
     const int chromaWidth = (pictureWidth + 1) / 2;
     const int chromaHeight = (pictureHeight + 1) / 2;
     m_taps.resize(static_cast<size_t>(viewWidth) * static_cast<size_t>(viewHeight));
+    const FisheyeLens::Rays rays(camera, viewWidth, viewHeight);
+    const double centreX = (pictureWidth - 1) / 2.0;
+    const double centreY = (pictureHeight - 1) / 2.0;
+    const double chromaCentreX = (chromaWidth - 1) / 2.0;
+    const double chromaCentreY = (chromaHeight - 1) / 2.0;
     for (int row = 0; row < viewHeight; ++row) {
         for (int column = 0; column < viewWidth; ++column) {
             Tap& tap = m_taps[static_cast<size_t>(row) * static_cast<size_t>(viewWidth) + static_cast<size_t>(column)];
             double ray[3];
-            FisheyeLens::ray(camera, column, row, viewWidth, viewHeight, ray);
-            double x = 0.0;
-            double y = 0.0;
-            double chromaX = 0.0;
-            double chromaY = 0.0;
+            rays.ray(column, row, ray);
+            double across = 0.0;
+            double down = 0.0;
             // Each plane is its own picture of the lens.
-            bool inside = FisheyeLens::toPicture(ray, pictureWidth, pictureHeight, x, y) &&
-                          FisheyeLens::toPicture(ray, chromaWidth, chromaHeight, chromaX, chromaY) &&
-                          sampleAt(x, y, pictureWidth, pictureHeight, tap.x, tap.y, tap.right, tap.down) &&
-                          sampleAt(chromaX, chromaY, chromaWidth, chromaHeight, tap.chromaX, tap.chromaY,
-                                   tap.chromaRight, tap.chromaDown);
+            bool inside = FisheyeLens::toCircle(ray, across, down) &&
+                          sampleAt(centreX + across * centreX, centreY + down * centreY, pictureWidth, pictureHeight,
+                                   tap.x, tap.y, tap.right, tap.down) &&
+                          sampleAt(chromaCentreX + across * chromaCentreX, chromaCentreY + down * chromaCentreY,
+                                   chromaWidth, chromaHeight, tap.chromaX, tap.chromaY, tap.chromaRight,
+                                   tap.chromaDown);
             if (!inside)
                 tap = Tap{};
         }
     }
+    const int blocksAcross = (viewWidth + 1) / 2;
+    m_blockColour.assign(static_cast<size_t>(blocksAcross) * ((viewHeight + 1) / 2), Tap{});
+    for (int row = 0; row < viewHeight; ++row) {
+        for (int column = 0; column < viewWidth; ++column) {
+            const Tap& tap = m_taps[static_cast<size_t>(row) * viewWidth + column];
+            Tap& block = m_blockColour[static_cast<size_t>(row / 2) * blocksAcross + column / 2];
+            if (tap.x != kOutside && block.x == kOutside)
+                block = tap;
+        }
+    }
+    m_lumaStride = -1;
+    m_packed.clear();
     return true;
+}
+
+void FisheyeRemap::pack(int lumaStride)
+{
+    m_lumaStride = lumaStride;
+    m_packed.resize(m_taps.size());
+    for (size_t i = 0; i < m_taps.size(); ++i) {
+        const Tap& tap = m_taps[i];
+        Packed& packed = m_packed[i];
+        packed.offset = tap.x == kOutside ? kOutsideOffset
+                                          : static_cast<uint32_t>(tap.y) * static_cast<uint32_t>(lumaStride) + tap.x;
+        packed.right = tap.right;
+        packed.down = tap.down;
+    }
 }
 
 bool FisheyeRemap::matches(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight,
@@ -128,38 +123,77 @@ bool FisheyeRemap::matches(int pictureWidth, int pictureHeight, int viewWidth, i
            viewHeight == m_viewHeight && camera == m_camera;
 }
 
-bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride) const
+bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
 {
     if (frame == nullptr || target == nullptr || m_taps.empty() || frame->width != m_pictureWidth ||
         frame->height != m_pictureHeight)
         return false;
-    bool fullRange = frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
     if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P)
         return false;
-    const Conversion& convert = conversion(fullRange);
+    const int chromaWidth = (m_pictureWidth + 1) / 2;
+    if (frame->linesize[0] < m_pictureWidth || frame->linesize[1] < chromaWidth || frame->linesize[2] < chromaWidth)
+        return false;
+    bool fullRange = frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
+    AVPixelFormat format = fullRange ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+    m_converter.reset(sws_getCachedContext(m_converter.release(), m_viewWidth, m_viewHeight, format, m_viewWidth,
+                                           m_viewHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!m_converter)
+        return false;
+    if (frame->linesize[0] != m_lumaStride)
+        pack(frame->linesize[0]);
+
+    // Black outside the lens.
+    const uint8_t black = fullRange ? 0 : 16;
+    const int blocksAcross = (m_viewWidth + 1) / 2;
+    const int blocksDown = (m_viewHeight + 1) / 2;
+    m_viewLuma.resize(m_taps.size());
+    m_viewBlue.resize(static_cast<size_t>(blocksAcross) * blocksDown);
+    m_viewRed.resize(m_viewBlue.size());
+
     const uint8_t* luma = frame->data[0];
-    const uint8_t* blue = frame->data[1];
-    const uint8_t* red = frame->data[2];
     const ptrdiff_t lumaStride = frame->linesize[0];
-    const ptrdiff_t blueStride = frame->linesize[1];
-    const ptrdiff_t redStride = frame->linesize[2];
-    const Tap* tap = m_taps.data();
-    for (int row = 0; row < m_viewHeight; ++row) {
-        uint32_t* out = target + static_cast<ptrdiff_t>(row) * stride;
-        for (int column = 0; column < m_viewWidth; ++column, ++tap) {
-            if (tap->x == kOutside) {
-                out[column] = 0;
-                continue;
-            }
-            int y = mix(luma, lumaStride, tap->x, tap->y, tap->right, tap->down);
-            int u = mix(blue, blueStride, tap->chromaX, tap->chromaY, tap->chromaRight, tap->chromaDown);
-            int v = mix(red, redStride, tap->chromaX, tap->chromaY, tap->chromaRight, tap->chromaDown);
-            int base = convert.luma[y];
-            out[column] = (channel(base + convert.redFromV[v]) << 16) |
-                          (channel(base + convert.greenFromU[u] + convert.greenFromV[v]) << 8) |
-                          channel(base + convert.blueFromU[u]);
+    const Packed* sample = m_packed.data();
+    uint8_t* out = m_viewLuma.data();
+    for (size_t i = 0; i < m_packed.size(); ++i, ++sample) {
+        if (sample->offset == kOutsideOffset) {
+            out[i] = black;
+            continue;
         }
+        const uint8_t* upper = luma + sample->offset;
+        const uint8_t* lower = upper + lumaStride;
+        // Both rows mixed across at once, one in each half of a word (each
+        // at most 255 * 256).
+        const uint32_t right = sample->right;
+        const uint32_t across = (upper[0] | (static_cast<uint32_t>(lower[0]) << 16)) * (256 - right) +
+                                (upper[1] | (static_cast<uint32_t>(lower[1]) << 16)) * right;
+        const uint32_t down = sample->down;
+        out[i] = static_cast<uint8_t>(((across & 0xffff) * (256 - down) + (across >> 16) * down + (1 << 15)) >> 16);
     }
+    for (size_t i = 0; i < m_blockColour.size(); ++i) {
+        const Tap& block = m_blockColour[i];
+        if (block.x == kOutside) {
+            m_viewBlue[i] = 128;
+            m_viewRed[i] = 128;
+            continue;
+        }
+        m_viewBlue[i] = static_cast<uint8_t>(
+            mix(frame->data[1], frame->linesize[1], block.chromaX, block.chromaY, block.chromaRight, block.chromaDown));
+        m_viewRed[i] = static_cast<uint8_t>(
+            mix(frame->data[2], frame->linesize[2], block.chromaX, block.chromaY, block.chromaRight, block.chromaDown));
+    }
+
+    const uint8_t* planes[4] = {m_viewLuma.data(), m_viewBlue.data(), m_viewRed.data(), nullptr};
+    const int planeStrides[4] = {m_viewWidth, blocksAcross, blocksAcross, 0};
+    // swscale may write a little past a row's end: it writes into rows of
+    // its own, then the view's pixels go to the target.
+    const int rgbStride = (m_viewWidth + 15) / 16 * 16 + 16;
+    m_rgb.resize(static_cast<size_t>(rgbStride) * (m_viewHeight + 1));
+    uint8_t* targets[4] = {reinterpret_cast<uint8_t*>(m_rgb.data()), nullptr, nullptr, nullptr};
+    const int targetStrides[4] = {rgbStride * 4, 0, 0, 0};
+    sws_scale(m_converter.get(), planes, planeStrides, 0, m_viewHeight, targets, targetStrides);
+    for (int row = 0; row < m_viewHeight; ++row)
+        std::copy_n(m_rgb.data() + static_cast<size_t>(row) * rgbStride, m_viewWidth,
+                    target + static_cast<ptrdiff_t>(row) * stride);
     return true;
 }
 

@@ -1,11 +1,12 @@
 // The table that dewarps one view of a fisheye picture: for each pixel of
 // the view, where in the picture it comes from. Built once for a picture
 // size, a view size and a camera, then applied to every picture of that
-// size: each plane mixed bilinearly at its own resolution (as v360 does),
-// converted to the window's 32-bit pixels as the plain drawing converts
-// them (BT.601, with the studio or the full range of the picture).
+// size: each plane mixed bilinearly at its own resolution (as v360 does)
+// into a 4:2:0 picture of the view, which swscale turns into the window's
+// 32-bit pixels as the plain drawing does.
 #pragma once
 
+#include "FfmpegPtr.h"
 #include "FisheyeCamera.h"
 
 #include <cstdint>
@@ -42,9 +43,11 @@ public:
     bool matches(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight,
                  const FisheyeCamera& camera) const;
     // Draws the view of a 4:2:0 8-bit picture of the table's picture size
-    // into target (pixels, stride pixels per row). False, and nothing drawn,
-    // for another picture.
-    bool apply(const AVFrame* frame, uint32_t* target, int stride) const;
+    // into target (0xXXRRGGBB pixels, stride pixels per row). False, and
+    // nothing drawn, for another picture. The colour of each block of 2 x 2
+    // view pixels is mixed once, at its first pixel inside the lens: the
+    // view is a 4:2:0 picture too.
+    bool apply(const AVFrame* frame, uint32_t* target, int stride);
 
     int pictureWidth() const { return m_pictureWidth; }
     int pictureHeight() const { return m_pictureHeight; }
@@ -53,12 +56,32 @@ public:
     const std::vector<Tap>& taps() const { return m_taps; }
 
 private:
+    // A brightness sample as the drawing reads it: its offset in a plane of
+    // m_lumaStride bytes a row (kOutsideOffset outside the lens).
+    struct Packed {
+        uint32_t offset = 0;
+        uint8_t right = 0;
+        uint8_t down = 0;
+    };
+    static constexpr uint32_t kOutsideOffset = 0xffffffffu;
+
+    void pack(int lumaStride);
+
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
     int m_viewWidth = 0;
     int m_viewHeight = 0;
     FisheyeCamera m_camera;
     std::vector<Tap> m_taps;
+    std::vector<Tap> m_blockColour;   // per block of 2 x 2 view pixels: its colour sample
+    int m_lumaStride = -1;            // the row length m_packed was made for
+    std::vector<Packed> m_packed;
+    // The view as a 4:2:0 picture, and its conversion to the window's pixels.
+    std::vector<uint8_t> m_viewLuma;
+    std::vector<uint8_t> m_viewBlue;
+    std::vector<uint8_t> m_viewRed;
+    SwsPtr m_converter;
+    std::vector<uint32_t> m_rgb;
 };
 
 } // namespace avplayer

@@ -491,7 +491,11 @@ bool X11Renderer::render(const AVFrame* frame, const std::vector<View>& views,
     waitForServer(target);
     m_data = target.data;
     m_stride = target.stride;
-    if (views.size() > 1 || views.front().width < 1.0 || views.front().height < 1.0) {
+    // Views that tile the window leave nothing to clear.
+    double covered = 0.0;
+    for (const View& view : views)
+        covered += view.width * view.height;
+    if (covered < 0.999) {
         for (int y = 0; y < height; ++y)
             std::fill(m_data + static_cast<size_t>(y) * m_stride, m_data + static_cast<size_t>(y) * m_stride + width, 0);
     }

@@ -279,9 +279,8 @@ TEST(FisheyeDewarp, OutsideTheLensIsBlackAndOtherPicturesAreRefused)
     ASSERT_TRUE(remap.build(64, 48, 90, 30, camera));
     std::vector<uint32_t> drawn(90 * 30, 0xdeadbeef);
     ASSERT_TRUE(remap.apply(picture.frame.get(), drawn.data(), 90));
-    EXPECT_EQ(drawn[15 * 90 + 2], 0u);        // 130 degrees to the left
-    EXPECT_NE(drawn[15 * 90 + 45], 0u);       // straight ahead
-    EXPECT_EQ(drawn[15 * 90 + 45] & 0xff000000u, 0u);
+    EXPECT_EQ(drawn[15 * 90 + 2] & 0xffffffu, 0u);    // 130 degrees to the left
+    EXPECT_NE(drawn[15 * 90 + 45] & 0xffffffu, 0u);   // straight ahead
 
     picture.frame->width = 66;
     EXPECT_FALSE(remap.apply(picture.frame.get(), drawn.data(), 90));
