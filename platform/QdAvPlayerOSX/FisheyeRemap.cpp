@@ -134,11 +134,18 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
     if (frame->linesize[0] < m_pictureWidth || frame->linesize[1] < chromaWidth || frame->linesize[2] < chromaWidth)
         return false;
     bool fullRange = frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
-    AVPixelFormat format = fullRange ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
-    m_converter.reset(sws_getCachedContext(m_converter.release(), m_viewWidth, m_viewHeight, format, m_viewWidth,
-                                           m_viewHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr));
+    SwsContext* before = m_converter.get();
+    m_converter.reset(sws_getCachedContext(m_converter.release(), m_viewWidth, m_viewHeight, AV_PIX_FMT_YUV420P,
+                                           m_viewWidth, m_viewHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr,
+                                           nullptr));
     if (!m_converter)
         return false;
+    if (m_converter.get() != before || fullRange != m_fullRange) {
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(m_converter.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
+                                 1 << 16);
+        m_fullRange = fullRange;
+    }
     if (frame->linesize[0] != m_lumaStride)
         pack(frame->linesize[0]);
 

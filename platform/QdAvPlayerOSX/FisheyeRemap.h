@@ -81,6 +81,7 @@ private:
     std::vector<uint8_t> m_viewBlue;
     std::vector<uint8_t> m_viewRed;
     SwsPtr m_converter;
+    bool m_fullRange = false;
     std::vector<uint32_t> m_rgb;
 };
 
