@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -31,6 +33,73 @@ bool sampleAt(double x, double y, int width, int height, uint16_t& left, uint16_
     return true;
 }
 
+// Brightness samples mixed one by one.
+void mixRun(const uint8_t* luma, ptrdiff_t lumaStride, const uint32_t* offsets, const uint8_t* rights,
+            const uint8_t* downs, int count, uint8_t black, uint8_t* out)
+{
+    for (int i = 0; i < count; ++i) {
+        if (offsets[i] == FisheyeRemap::kOutsideOffset) {
+            out[i] = black;
+            continue;
+        }
+        const uint8_t* upper = luma + offsets[i];
+        const uint8_t* lower = upper + lumaStride;
+        // Both rows mixed across at once, one in each half of a word (each
+        // at most 255 * 256).
+        const uint32_t right = rights[i];
+        const uint32_t across = (upper[0] | (static_cast<uint32_t>(lower[0]) << 16)) * (256 - right) +
+                                (upper[1] | (static_cast<uint32_t>(lower[1]) << 16)) * right;
+        const uint32_t down = downs[i];
+        out[i] = static_cast<uint8_t>(((across & 0xffff) * (256 - down) + (across >> 16) * down + (1 << 15)) >> 16);
+    }
+}
+
+bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2") != 0;
+    return has;
+}
+
+// Eight brightness samples mixed at once with AVX2 gathers. False (nothing
+// written) when one of them is outside the lens or too near the plane's end
+// for four-byte reads; those go one by one.
+__attribute__((target("avx2"))) bool mixEight(const uint8_t* luma, ptrdiff_t lumaStride, const uint32_t* offsets,
+                                              const uint8_t* rights, const uint8_t* downs, uint32_t limit,
+                                              uint8_t* out)
+{
+    const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets));
+    // Unsigned offset > limit, the outside mark included.
+    const __m256i bias = _mm256_set1_epi32(static_cast<int>(0x80000000u));
+    const __m256i over = _mm256_cmpgt_epi32(_mm256_xor_si256(offset, bias),
+                                            _mm256_set1_epi32(static_cast<int>(limit ^ 0x80000000u)));
+    if (!_mm256_testz_si256(over, over))
+        return false;
+    const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(luma), offset, 1);
+    const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(luma + lumaStride), offset, 1);
+    const __m256i byteMask = _mm256_set1_epi32(0xff);
+    const __m256i full = _mm256_set1_epi32(256);
+    const __m256i right = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rights)));
+    const __m256i down = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(downs)));
+    const __m256i left = _mm256_sub_epi32(full, right);
+    const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(upper, byteMask), left),
+                                         _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(upper, 8), byteMask), right));
+    const __m256i bottom = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(lower, byteMask), left),
+                                            _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(lower, 8), byteMask), right));
+    __m256i mixed = _mm256_add_epi32(_mm256_mullo_epi32(top, _mm256_sub_epi32(full, down)), _mm256_mullo_epi32(bottom, down));
+    mixed = _mm256_srli_epi32(_mm256_add_epi32(mixed, _mm256_set1_epi32(1 << 15)), 16);
+    // Eight 32-bit values of 0..255 to eight bytes.
+    const __m128i low = _mm256_castsi256_si128(mixed);
+    const __m128i high = _mm256_extracti128_si256(mixed, 1);
+    const __m128i words = _mm_packus_epi32(low, high);
+    const __m128i bytes = _mm_packus_epi16(words, words);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    return true;
+}
+
+// The view's brightness is mixed in tiles of this many pixels.
+constexpr int kTileColumns = 64;
+constexpr int kTileRows = 16;
+
 inline int mix(const uint8_t* plane, ptrdiff_t stride, int x, int y, int right, int down)
 {
     const uint8_t* upper = plane + y * stride + x;
@@ -47,7 +116,7 @@ bool FisheyeRemap::build(int pictureWidth, int pictureHeight, int viewWidth, int
 {
     m_taps.clear();
     m_blockColour.clear();
-    m_packed.clear();
+    m_offsets.clear();
     m_pictureWidth = pictureWidth;
     m_pictureHeight = pictureHeight;
     m_viewWidth = viewWidth;
@@ -98,21 +167,22 @@ bool FisheyeRemap::build(int pictureWidth, int pictureHeight, int viewWidth, int
         }
     }
     m_lumaStride = -1;
-    m_packed.clear();
+    m_offsets.clear();
     return true;
 }
 
 void FisheyeRemap::pack(int lumaStride)
 {
     m_lumaStride = lumaStride;
-    m_packed.resize(m_taps.size());
+    m_offsets.resize(m_taps.size());
+    m_rights.resize(m_taps.size());
+    m_downs.resize(m_taps.size());
     for (size_t i = 0; i < m_taps.size(); ++i) {
         const Tap& tap = m_taps[i];
-        Packed& packed = m_packed[i];
-        packed.offset = tap.x == kOutside ? kOutsideOffset
-                                          : static_cast<uint32_t>(tap.y) * static_cast<uint32_t>(lumaStride) + tap.x;
-        packed.right = tap.right;
-        packed.down = tap.down;
+        m_offsets[i] = tap.x == kOutside ? kOutsideOffset
+                                         : static_cast<uint32_t>(tap.y) * static_cast<uint32_t>(lumaStride) + tap.x;
+        m_rights[i] = tap.right;
+        m_downs[i] = tap.down;
     }
 }
 
@@ -121,6 +191,20 @@ bool FisheyeRemap::matches(int pictureWidth, int pictureHeight, int viewWidth, i
 {
     return pictureWidth == m_pictureWidth && pictureHeight == m_pictureHeight && viewWidth == m_viewWidth &&
            viewHeight == m_viewHeight && camera == m_camera;
+}
+
+bool FisheyeRemap::converter(SwsPtr& context, int width, bool fullRange)
+{
+    SwsContext* before = context.get();
+    context.reset(sws_getCachedContext(context.release(), width, m_viewHeight, AV_PIX_FMT_YUV420P, width,
+                                       m_viewHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!context)
+        return false;
+    if (context.get() != before || fullRange != m_fullRange) {
+        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
+        sws_setColorspaceDetails(context.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
+    }
+    return true;
 }
 
 bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
@@ -134,18 +218,15 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
     if (frame->linesize[0] < m_pictureWidth || frame->linesize[1] < chromaWidth || frame->linesize[2] < chromaWidth)
         return false;
     bool fullRange = frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
-    SwsContext* before = m_converter.get();
-    m_converter.reset(sws_getCachedContext(m_converter.release(), m_viewWidth, m_viewHeight, AV_PIX_FMT_YUV420P,
-                                           m_viewWidth, m_viewHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr,
-                                           nullptr));
-    if (!m_converter)
+    // swscale writes whole runs of 16 pixels: the view's columns up to the
+    // last whole run go straight to the target, the rest through rows of
+    // its own.
+    const int runWidth = m_viewWidth / 16 * 16;
+    const int edgeWidth = m_viewWidth - runWidth;
+    if ((runWidth > 0 && !converter(m_converter, runWidth, fullRange)) ||
+        (edgeWidth > 0 && !converter(m_edgeConverter, edgeWidth, fullRange)))
         return false;
-    if (m_converter.get() != before || fullRange != m_fullRange) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(m_converter.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16,
-                                 1 << 16);
-        m_fullRange = fullRange;
-    }
+    m_fullRange = fullRange;
     if (frame->linesize[0] != m_lumaStride)
         pack(frame->linesize[0]);
 
@@ -159,22 +240,34 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
 
     const uint8_t* luma = frame->data[0];
     const ptrdiff_t lumaStride = frame->linesize[0];
-    const Packed* sample = m_packed.data();
-    uint8_t* out = m_viewLuma.data();
-    for (size_t i = 0; i < m_packed.size(); ++i, ++sample) {
-        if (sample->offset == kOutsideOffset) {
-            out[i] = black;
-            continue;
+    // Offsets up to this one leave the four bytes from each of the two
+    // rows inside the plane, as the wide path reads them.
+    const size_t planeBytes = static_cast<size_t>(lumaStride) * static_cast<size_t>(m_pictureHeight);
+    const uint32_t wideLimit = static_cast<uint32_t>(planeBytes - static_cast<size_t>(lumaStride) - 4);
+    const bool wide = hasAvx2();
+    uint8_t* viewLuma = m_viewLuma.data();
+    // Tile by tile, so the part of the picture a tile reads stays in the
+    // cache: a row of the view runs across many rows of the picture.
+    for (int tileTop = 0; tileTop < m_viewHeight; tileTop += kTileRows) {
+        const int tileBottom = std::min(tileTop + kTileRows, m_viewHeight);
+        for (int tileLeft = 0; tileLeft < m_viewWidth; tileLeft += kTileColumns) {
+            const int tileWidth = std::min(kTileColumns, m_viewWidth - tileLeft);
+            for (int row = tileTop; row < tileBottom; ++row) {
+                const size_t first = static_cast<size_t>(row) * m_viewWidth + tileLeft;
+                const uint32_t* offsets = m_offsets.data() + first;
+                const uint8_t* rights = m_rights.data() + first;
+                const uint8_t* downs = m_downs.data() + first;
+                uint8_t* out = viewLuma + first;
+                int i = 0;
+                if (wide) {
+                    for (; i + 8 <= tileWidth; i += 8) {
+                        if (!mixEight(luma, lumaStride, offsets + i, rights + i, downs + i, wideLimit, out + i))
+                            mixRun(luma, lumaStride, offsets + i, rights + i, downs + i, 8, black, out + i);
+                    }
+                }
+                mixRun(luma, lumaStride, offsets + i, rights + i, downs + i, tileWidth - i, black, out + i);
+            }
         }
-        const uint8_t* upper = luma + sample->offset;
-        const uint8_t* lower = upper + lumaStride;
-        // Both rows mixed across at once, one in each half of a word (each
-        // at most 255 * 256).
-        const uint32_t right = sample->right;
-        const uint32_t across = (upper[0] | (static_cast<uint32_t>(lower[0]) << 16)) * (256 - right) +
-                                (upper[1] | (static_cast<uint32_t>(lower[1]) << 16)) * right;
-        const uint32_t down = sample->down;
-        out[i] = static_cast<uint8_t>(((across & 0xffff) * (256 - down) + (across >> 16) * down + (1 << 15)) >> 16);
     }
     for (size_t i = 0; i < m_blockColour.size(); ++i) {
         const Tap& block = m_blockColour[i];
@@ -191,16 +284,21 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
 
     const uint8_t* planes[4] = {m_viewLuma.data(), m_viewBlue.data(), m_viewRed.data(), nullptr};
     const int planeStrides[4] = {m_viewWidth, blocksAcross, blocksAcross, 0};
-    // swscale may write a little past a row's end: it writes into rows of
-    // its own, then the view's pixels go to the target.
-    const int rgbStride = (m_viewWidth + 15) / 16 * 16 + 16;
-    m_rgb.resize(static_cast<size_t>(rgbStride) * (m_viewHeight + 1));
-    uint8_t* targets[4] = {reinterpret_cast<uint8_t*>(m_rgb.data()), nullptr, nullptr, nullptr};
-    const int targetStrides[4] = {rgbStride * 4, 0, 0, 0};
-    sws_scale(m_converter.get(), planes, planeStrides, 0, m_viewHeight, targets, targetStrides);
-    for (int row = 0; row < m_viewHeight; ++row)
-        std::copy_n(m_rgb.data() + static_cast<size_t>(row) * rgbStride, m_viewWidth,
-                    target + static_cast<ptrdiff_t>(row) * stride);
+    if (runWidth > 0) {
+        uint8_t* targets[4] = {reinterpret_cast<uint8_t*>(target), nullptr, nullptr, nullptr};
+        const int targetStrides[4] = {stride * 4, 0, 0, 0};
+        sws_scale(m_converter.get(), planes, planeStrides, 0, m_viewHeight, targets, targetStrides);
+    }
+    if (edgeWidth > 0) {
+        const uint8_t* edge[4] = {planes[0] + runWidth, planes[1] + runWidth / 2, planes[2] + runWidth / 2, nullptr};
+        m_rgb.resize(static_cast<size_t>(16) * m_viewHeight);
+        uint8_t* targets[4] = {reinterpret_cast<uint8_t*>(m_rgb.data()), nullptr, nullptr, nullptr};
+        const int targetStrides[4] = {16 * 4, 0, 0, 0};
+        sws_scale(m_edgeConverter.get(), edge, planeStrides, 0, m_viewHeight, targets, targetStrides);
+        for (int row = 0; row < m_viewHeight; ++row)
+            std::copy_n(m_rgb.data() + static_cast<size_t>(row) * 16, edgeWidth,
+                        target + static_cast<ptrdiff_t>(row) * stride + runWidth);
+    }
     return true;
 }
 

@@ -33,6 +33,7 @@ public:
         uint8_t chromaDown = 0;
     };
     static constexpr uint16_t kOutside = 0xffff;
+    static constexpr uint32_t kOutsideOffset = 0xffffffffu;
 
     // Pictures from 4 x 4 and views from 1 x 1 up to this size on each side
     // are dewarped.
@@ -56,16 +57,12 @@ public:
     const std::vector<Tap>& taps() const { return m_taps; }
 
 private:
-    // A brightness sample as the drawing reads it: its offset in a plane of
-    // m_lumaStride bytes a row (kOutsideOffset outside the lens).
-    struct Packed {
-        uint32_t offset = 0;
-        uint8_t right = 0;
-        uint8_t down = 0;
-    };
-    static constexpr uint32_t kOutsideOffset = 0xffffffffu;
-
+    // The brightness samples as the drawing reads them: offsets in a plane
+    // of m_lumaStride bytes a row (kOutsideOffset outside the lens) and the
+    // fractions, each in an array of its own.
     void pack(int lumaStride);
+    // The conversion of width columns of the view, set for the range.
+    bool converter(SwsPtr& context, int width, bool fullRange);
 
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
@@ -74,13 +71,16 @@ private:
     FisheyeCamera m_camera;
     std::vector<Tap> m_taps;
     std::vector<Tap> m_blockColour;   // per block of 2 x 2 view pixels: its colour sample
-    int m_lumaStride = -1;            // the row length m_packed was made for
-    std::vector<Packed> m_packed;
+    int m_lumaStride = -1;            // the row length the offsets were made for
+    std::vector<uint32_t> m_offsets;
+    std::vector<uint8_t> m_rights;
+    std::vector<uint8_t> m_downs;
     // The view as a 4:2:0 picture, and its conversion to the window's pixels.
     std::vector<uint8_t> m_viewLuma;
     std::vector<uint8_t> m_viewBlue;
     std::vector<uint8_t> m_viewRed;
-    SwsPtr m_converter;
+    SwsPtr m_converter;        // the columns of whole runs of 16
+    SwsPtr m_edgeConverter;    // the rest
     bool m_fullRange = false;
     std::vector<uint32_t> m_rgb;
 };
