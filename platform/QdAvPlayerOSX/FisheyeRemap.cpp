@@ -234,8 +234,10 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
     const uint8_t black = fullRange ? 0 : 16;
     const int blocksAcross = (m_viewWidth + 1) / 2;
     const int blocksDown = (m_viewHeight + 1) / 2;
-    m_viewLuma.resize(m_taps.size());
-    m_viewBlue.resize(static_cast<size_t>(blocksAcross) * blocksDown);
+    // swscale reads whole runs of pixels, past the last row's end too.
+    const size_t slack = 64;
+    m_viewLuma.resize(m_taps.size() + slack);
+    m_viewBlue.resize(static_cast<size_t>(blocksAcross) * blocksDown + slack);
     m_viewRed.resize(m_viewBlue.size());
 
     const uint8_t* luma = frame->data[0];
