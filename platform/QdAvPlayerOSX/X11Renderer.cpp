@@ -399,11 +399,17 @@ void X11Renderer::dewarpView(const AVFrame* frame, size_t index, const View& vie
     if (m_remaps.size() <= index)
         m_remaps.resize(index + 1);
     FisheyeRemap& remap = m_remaps[index];
-    if (!remap.matches(frame->width, frame->height, rect.width, rect.height, view.camera)) {
+    if (frame != nullptr && !remap.matches(frame->width, frame->height, rect.width, rect.height, view.camera)) {
         remap.build(frame->width, frame->height, rect.width, rect.height, view.camera);
         ++m_remapBuilds;
     }
-    remap.apply(frame, m_data + static_cast<size_t>(rect.top) * m_stride + rect.left, m_stride);
+    uint32_t* corner = m_data + static_cast<size_t>(rect.top) * m_stride + rect.left;
+    if (frame != nullptr && remap.apply(frame, corner, m_stride))
+        return;
+    // A picture that cannot be dewarped (too small, an odd format) leaves
+    // the view black.
+    for (int y = 0; y < rect.height; ++y)
+        std::fill_n(corner + static_cast<size_t>(y) * m_stride, rect.width, 0u);
 }
 
 void X11Renderer::drawLine(int x0, int y0, int x1, int y1, uint32_t colour)
@@ -507,8 +513,7 @@ bool X11Renderer::render(const AVFrame* frame, const std::vector<View>& views,
         }
         if (fisheye == nullptr)
             fisheye = dewarpable(frame);
-        if (fisheye != nullptr)
-            dewarpView(fisheye, i, views[i], width, height);
+        dewarpView(fisheye, i, views[i], width, height);
     }
     for (const __tagQdPaintParam& shape : shapes) {
         if (views.front().dewarp)

@@ -82,6 +82,7 @@ private:
     std::unique_ptr<Image> createSharedImage(int width, int height);
     std::unique_ptr<Image> createPlainImage(int width, int height);
     void scaleView(const AVFrame* frame, const View& view, int windowWidth, int windowHeight);
+    // frame null: a picture that could not be made 4:2:0.
     void dewarpView(const AVFrame* frame, size_t index, const View& view, int windowWidth, int windowHeight);
     const AVFrame* dewarpable(const AVFrame* frame);
     void drawViewShape(const __tagQdPaintParam& shape, const std::vector<View>& views, int windowWidth,
