@@ -33,17 +33,18 @@ bool sampleAt(double x, double y, int width, int height, uint16_t& left, uint16_
     return true;
 }
 
-// Brightness samples mixed one by one.
-void mixRun(const uint8_t* luma, ptrdiff_t lumaStride, const uint32_t* offsets, const uint8_t* rights,
-            const uint8_t* downs, int count, uint8_t black, uint8_t* out)
+// Samples of one plane mixed one by one; outside is the value outside the
+// lens.
+void mixRun(const uint8_t* plane, ptrdiff_t stride, const uint32_t* offsets, const uint8_t* rights,
+            const uint8_t* downs, int count, uint8_t outside, uint8_t* out)
 {
     for (int i = 0; i < count; ++i) {
         if (offsets[i] == FisheyeRemap::kOutsideOffset) {
-            out[i] = black;
+            out[i] = outside;
             continue;
         }
-        const uint8_t* upper = luma + offsets[i];
-        const uint8_t* lower = upper + lumaStride;
+        const uint8_t* upper = plane + offsets[i];
+        const uint8_t* lower = upper + stride;
         // Both rows mixed across at once, one in each half of a word (each
         // at most 255 * 256).
         const uint32_t right = rights[i];
@@ -60,10 +61,10 @@ bool hasAvx2()
     return has;
 }
 
-// Eight brightness samples mixed at once with AVX2 gathers. False (nothing
+// Eight samples of one plane mixed at once with AVX2 gathers. False (nothing
 // written) when one of them is outside the lens or too near the plane's end
 // for four-byte reads; those go one by one.
-__attribute__((target("avx2"))) bool mixEight(const uint8_t* luma, ptrdiff_t lumaStride, const uint32_t* offsets,
+__attribute__((target("avx2"))) bool mixEight(const uint8_t* plane, ptrdiff_t stride, const uint32_t* offsets,
                                               const uint8_t* rights, const uint8_t* downs, uint32_t limit,
                                               uint8_t* out)
 {
@@ -74,8 +75,8 @@ __attribute__((target("avx2"))) bool mixEight(const uint8_t* luma, ptrdiff_t lum
                                             _mm256_set1_epi32(static_cast<int>(limit ^ 0x80000000u)));
     if (!_mm256_testz_si256(over, over))
         return false;
-    const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(luma), offset, 1);
-    const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(luma + lumaStride), offset, 1);
+    const __m256i upper = _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane), offset, 1);
+    const __m256i lower = _mm256_i32gather_epi32(reinterpret_cast<const int*>(plane + stride), offset, 1);
     const __m256i byteMask = _mm256_set1_epi32(0xff);
     const __m256i full = _mm256_set1_epi32(256);
     const __m256i right = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(rights)));
@@ -99,15 +100,6 @@ __attribute__((target("avx2"))) bool mixEight(const uint8_t* luma, ptrdiff_t lum
 // The view's brightness is mixed in tiles of this many pixels.
 constexpr int kTileColumns = 64;
 constexpr int kTileRows = 16;
-
-inline int mix(const uint8_t* plane, ptrdiff_t stride, int x, int y, int right, int down)
-{
-    const uint8_t* upper = plane + y * stride + x;
-    const uint8_t* lower = upper + stride;
-    int top = (upper[0] * (256 - right) + upper[1] * right) * (256 - down);
-    int bottom = (lower[0] * (256 - right) + lower[1] * right) * down;
-    return (top + bottom + (1 << 15)) >> 16;
-}
 
 } // namespace
 
@@ -167,13 +159,15 @@ bool FisheyeRemap::build(int pictureWidth, int pictureHeight, int viewWidth, int
         }
     }
     m_lumaStride = -1;
+    m_chromaStride = -1;
     m_offsets.clear();
     return true;
 }
 
-void FisheyeRemap::pack(int lumaStride)
+void FisheyeRemap::pack(int lumaStride, int chromaStride)
 {
     m_lumaStride = lumaStride;
+    m_chromaStride = chromaStride;
     m_offsets.resize(m_taps.size());
     m_rights.resize(m_taps.size());
     m_downs.resize(m_taps.size());
@@ -183,6 +177,18 @@ void FisheyeRemap::pack(int lumaStride)
                                          : static_cast<uint32_t>(tap.y) * static_cast<uint32_t>(lumaStride) + tap.x;
         m_rights[i] = tap.right;
         m_downs[i] = tap.down;
+    }
+    m_blockOffsets.resize(m_blockColour.size());
+    m_blockRights.resize(m_blockColour.size());
+    m_blockDowns.resize(m_blockColour.size());
+    for (size_t i = 0; i < m_blockColour.size(); ++i) {
+        const Tap& colour = m_blockColour[i];
+        m_blockOffsets[i] = colour.x == kOutside ? kOutsideOffset
+                                                 : static_cast<uint32_t>(colour.chromaY) *
+                                                           static_cast<uint32_t>(chromaStride) +
+                                                       colour.chromaX;
+        m_blockRights[i] = colour.chromaRight;
+        m_blockDowns[i] = colour.chromaDown;
     }
 }
 
@@ -227,8 +233,11 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
         (edgeWidth > 0 && !converter(m_edgeConverter, edgeWidth, fullRange)))
         return false;
     m_fullRange = fullRange;
-    if (frame->linesize[0] != m_lumaStride)
-        pack(frame->linesize[0]);
+    // Both colour planes are read through the same offsets.
+    if (frame->linesize[1] != frame->linesize[2])
+        return false;
+    if (frame->linesize[0] != m_lumaStride || frame->linesize[1] != m_chromaStride)
+        pack(frame->linesize[0], frame->linesize[1]);
 
     // Black outside the lens.
     const uint8_t black = fullRange ? 0 : 16;
@@ -271,17 +280,27 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
             }
         }
     }
-    for (size_t i = 0; i < m_blockColour.size(); ++i) {
-        const Tap& block = m_blockColour[i];
-        if (block.x == kOutside) {
-            m_viewBlue[i] = 128;
-            m_viewRed[i] = 128;
-            continue;
+    const int chromaStride = frame->linesize[1];
+    const size_t chromaBytes = static_cast<size_t>(chromaStride) * static_cast<size_t>((m_pictureHeight + 1) / 2);
+    // Tiny pictures leave no room for the wide reads.
+    const bool chromaWide = wide && chromaBytes >= static_cast<size_t>(chromaStride) + 8;
+    const uint32_t chromaLimit =
+        chromaWide ? static_cast<uint32_t>(chromaBytes - static_cast<size_t>(chromaStride) - 4) : 0;
+    const int blocks = static_cast<int>(m_blockColour.size());
+    const uint8_t* planesIn[2] = {frame->data[1], frame->data[2]};
+    uint8_t* planesOut[2] = {m_viewBlue.data(), m_viewRed.data()};
+    for (int plane = 0; plane < 2; ++plane) {
+        int i = 0;
+        if (chromaWide) {
+            for (; i + 8 <= blocks; i += 8) {
+                if (!mixEight(planesIn[plane], chromaStride, m_blockOffsets.data() + i, m_blockRights.data() + i,
+                              m_blockDowns.data() + i, chromaLimit, planesOut[plane] + i))
+                    mixRun(planesIn[plane], chromaStride, m_blockOffsets.data() + i, m_blockRights.data() + i,
+                           m_blockDowns.data() + i, 8, 128, planesOut[plane] + i);
+            }
         }
-        m_viewBlue[i] = static_cast<uint8_t>(
-            mix(frame->data[1], frame->linesize[1], block.chromaX, block.chromaY, block.chromaRight, block.chromaDown));
-        m_viewRed[i] = static_cast<uint8_t>(
-            mix(frame->data[2], frame->linesize[2], block.chromaX, block.chromaY, block.chromaRight, block.chromaDown));
+        mixRun(planesIn[plane], chromaStride, m_blockOffsets.data() + i, m_blockRights.data() + i,
+               m_blockDowns.data() + i, blocks - i, 128, planesOut[plane] + i);
     }
 
     const uint8_t* planes[4] = {m_viewLuma.data(), m_viewBlue.data(), m_viewRed.data(), nullptr};

@@ -60,7 +60,7 @@ private:
     // The brightness samples as the drawing reads them: offsets in a plane
     // of m_lumaStride bytes a row (kOutsideOffset outside the lens) and the
     // fractions, each in an array of its own.
-    void pack(int lumaStride);
+    void pack(int lumaStride, int chromaStride);
     // The conversion of width columns of the view, set for the range.
     bool converter(SwsPtr& context, int width, bool fullRange);
 
@@ -71,10 +71,15 @@ private:
     FisheyeCamera m_camera;
     std::vector<Tap> m_taps;
     std::vector<Tap> m_blockColour;   // per block of 2 x 2 view pixels: its colour sample
-    int m_lumaStride = -1;            // the row length the offsets were made for
+    int m_lumaStride = -1;            // the row lengths the offsets were made for
+    int m_chromaStride = -1;
     std::vector<uint32_t> m_offsets;
     std::vector<uint8_t> m_rights;
     std::vector<uint8_t> m_downs;
+    // The same for the colour samples of the blocks of 2 x 2 view pixels.
+    std::vector<uint32_t> m_blockOffsets;
+    std::vector<uint8_t> m_blockRights;
+    std::vector<uint8_t> m_blockDowns;
     // The view as a 4:2:0 picture, and its conversion to the window's pixels.
     std::vector<uint8_t> m_viewLuma;
     std::vector<uint8_t> m_viewBlue;
