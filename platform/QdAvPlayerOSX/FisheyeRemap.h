@@ -45,7 +45,8 @@ public:
                  const FisheyeCamera& camera) const;
     // Draws the view of a 4:2:0 8-bit picture of the table's picture size
     // into target (0xXXRRGGBB pixels, stride pixels per row). False, and
-    // nothing drawn, for another picture. The colour of each block of 2 x 2
+    // nothing drawn, for another picture (or colour planes of unequal row
+    // lengths). The colour of each block of 2 x 2
     // view pixels is mixed once, at its first pixel inside the lens: the
     // view is a 4:2:0 picture too.
     bool apply(const AVFrame* frame, uint32_t* target, int stride);
@@ -57,9 +58,9 @@ public:
     const std::vector<Tap>& taps() const { return m_taps; }
 
 private:
-    // The brightness samples as the drawing reads them: offsets in a plane
-    // of m_lumaStride bytes a row (kOutsideOffset outside the lens) and the
-    // fractions, each in an array of its own.
+    // The samples as the drawing reads them, for planes of these row
+    // lengths: offsets (kOutsideOffset outside the lens) and fractions, each
+    // in an array of its own.
     void pack(int lumaStride, int chromaStride);
     // The conversion of width columns of the view, set for the range.
     bool converter(SwsPtr& context, int width, bool fullRange);
