@@ -2,9 +2,10 @@
 // Xvfb screen, in rounds that take turns: drawn plain (display type 0) and
 // dewarped into four views (display type 1, window mode 3). Per round: the
 // pictures drawn per second, the median cost of a picture on the player's
-// thread from decoded to drawn (thread CPU time and wall time), and the
-// first picture's, which builds the dewarping tables. The counters give
-// each figure's range over the rounds.
+// thread from decoded to drawn (thread CPU time and wall time), the
+// first picture's, which builds the dewarping tables, and the process's
+// CPU time per picture drawn (decoding included). The counters give each
+// figure's range over the rounds.
 //   WARDEX_FISHEYE_BENCH_ROUNDS   rounds of each kind (default 3)
 //   WARDEX_FISHEYE_BENCH_WINDOW   the window's size (default 1280x720)
 #include "XvfbServer.h"
@@ -27,6 +28,7 @@ extern "C" {
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -42,6 +44,14 @@ double threadSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
+double processSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double wallSeconds()
@@ -115,6 +125,7 @@ struct Figures {
     double cpuMs = 0.0;    // median per picture
     double wallMs = 0.0;
     double firstCpuMs = 0.0;
+    double processCpuMs = 0.0;   // per picture drawn
     int drawn = 0;
 };
 
@@ -143,6 +154,7 @@ Figures playRound(const std::vector<std::vector<uint8_t>>& units, unsigned long 
     QD_SetDrawCallBack(handle, &Round::drawn, &round);
     QD_Play2(handle, reinterpret_cast<void*>(window), fisheye ? 1 : 0);
     QD_SetWindowMode(handle, fisheye ? 3 : 0);
+    const double processBegin = processSeconds();
     auto begin = Clock::now();
     for (int i = 0; i < kFrames && i < static_cast<int>(units.size()); ++i) {
         std::this_thread::sleep_until(begin + std::chrono::milliseconds(40 * i));
@@ -156,6 +168,7 @@ Figures playRound(const std::vector<std::vector<uint8_t>>& units, unsigned long 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     QD_Stop(handle);
     QD_CloseStream(handle);
+    const double processCpu = processSeconds() - processBegin;
     std::lock_guard<std::mutex> lock(round.mutex);
     figures.drawn = static_cast<int>(round.drawnAt.size());
     if (figures.drawn < 2)
@@ -164,6 +177,7 @@ Figures playRound(const std::vector<std::vector<uint8_t>>& units, unsigned long 
     figures.cpuMs = medianMs(round.cpu);
     figures.wallMs = medianMs(round.wall);
     figures.firstCpuMs = round.cpu.front() * 1000.0;
+    figures.processCpuMs = processCpu * 1000.0 / figures.drawn;
     return figures;
 }
 
@@ -223,16 +237,20 @@ void BM_FisheyeQuadBesidePlain1080p25(benchmark::State& state)
     range("plain_wall_ms", plain, &Figures::wallMs);
     range("quad_wall_ms", quad, &Figures::wallMs);
     range("quad_first_cpu_ms", quad, &Figures::firstCpuMs);
+    range("plain_process_cpu_ms", plain, &Figures::processCpuMs);
+    range("quad_process_cpu_ms", quad, &Figures::processCpuMs);
     // Each round's cost over the plain round before it.
     std::vector<Figures> ratios;
     for (size_t i = 0; i < plain.size() && i < quad.size(); ++i) {
         Figures ratio;
         ratio.cpuMs = plain[i].cpuMs > 0 ? quad[i].cpuMs / plain[i].cpuMs : 0;
         ratio.wallMs = plain[i].wallMs > 0 ? quad[i].wallMs / plain[i].wallMs : 0;
+        ratio.processCpuMs = plain[i].processCpuMs > 0 ? quad[i].processCpuMs / plain[i].processCpuMs : 0;
         ratios.push_back(ratio);
     }
     range("cpu_ratio", ratios, &Figures::cpuMs);
     range("wall_ratio", ratios, &Figures::wallMs);
+    range("process_cpu_ratio", ratios, &Figures::processCpuMs);
     int lost = 0;
     for (const Figures& f : plain)
         lost += kFrames - f.drawn;
@@ -243,10 +261,10 @@ void BM_FisheyeQuadBesidePlain1080p25(benchmark::State& state)
     state.counters["quad_lost"] = lost;
     for (size_t i = 0; i < plain.size(); ++i)
         std::fprintf(stderr,
-                     "round %zu: plain %.2f fps %.2f ms cpu %.2f ms wall; quad %.2f fps %.2f ms cpu %.2f ms wall, "
-                     "first picture %.1f ms cpu\n",
-                     i + 1, plain[i].fps, plain[i].cpuMs, plain[i].wallMs, quad[i].fps, quad[i].cpuMs, quad[i].wallMs,
-                     quad[i].firstCpuMs);
+                     "round %zu: plain %.2f fps, draw %.2f ms cpu %.2f ms wall, process %.2f ms cpu; quad %.2f fps, "
+                     "draw %.2f ms cpu %.2f ms wall, process %.2f ms cpu, first picture %.1f ms cpu\n",
+                     i + 1, plain[i].fps, plain[i].cpuMs, plain[i].wallMs, plain[i].processCpuMs, quad[i].fps,
+                     quad[i].cpuMs, quad[i].wallMs, quad[i].processCpuMs, quad[i].firstCpuMs);
     XDestroyWindow(x, window);
     XCloseDisplay(x);
 }
