@@ -9,40 +9,6 @@
 namespace avplayer {
 namespace {
 
-// Fisheye window modes (display types 1 and 2): 1 shows the look-at part of
-// the picture, 2 its upper and lower halves in two rows, 3 its four quarters
-// in two rows of two; every other mode the whole picture.
-constexpr int kModeSingle = 1;
-constexpr int kModeDouble = 2;
-constexpr int kModeQuad = 3;
-
-SourceRect part(const SourceRect& base, double left, double top, double width, double height)
-{
-    SourceRect rect;
-    rect.x = base.x + static_cast<int>(base.width * left);
-    rect.y = base.y + static_cast<int>(base.height * top);
-    rect.width = static_cast<int>(base.width * width);
-    rect.height = static_cast<int>(base.height * height);
-    return rect;
-}
-
-// Look-at values: [2] zoom step (each step 0.5x more), [3] vertical and [4]
-// horizontal step (each a twentieth of the picture from its centre).
-SourceRect lookAtPart(const SourceRect& base, const _AV_LOOKAT_PARAM& lookAt)
-{
-    double zoom = std::clamp(1.0 + 0.5 * lookAt.values[2], 1.0, 8.0);
-    int width = static_cast<int>(base.width / zoom);
-    int height = static_cast<int>(base.height / zoom);
-    double centreX = base.x + base.width / 2.0 + lookAt.values[4] * base.width / 20.0;
-    double centreY = base.y + base.height / 2.0 + lookAt.values[3] * base.height / 20.0;
-    SourceRect rect;
-    rect.width = width;
-    rect.height = height;
-    rect.x = std::clamp(static_cast<int>(centreX - width / 2.0), base.x, base.x + base.width - width);
-    rect.y = std::clamp(static_cast<int>(centreY - height / 2.0), base.y, base.y + base.height - height);
-    return rect;
-}
-
 // The player whose worker runs on this thread, if any.
 thread_local const Player* t_workerOf = nullptr;
 
@@ -227,8 +193,28 @@ bool Player::holdForPause()
     return true;
 }
 
-std::vector<View> Player::layout(int width, int height) const
+std::vector<View> Player::layout(int width, int height)
 {
+    bool fisheye = m_displayType == 1 || m_displayType == 2;
+    if (fisheye && m_fisheye.dewarps()) {
+        // The whole picture is dewarped; a shown part does not apply.
+        if (m_renderer.windowWidth() > 0 && m_renderer.windowHeight() > 0)
+            m_fisheye.setAspect(static_cast<double>(m_renderer.windowWidth()) / m_renderer.windowHeight());
+        std::vector<View> views;
+        for (int i = 0; i < m_fisheye.count(); ++i) {
+            FisheyeViews::Place place = m_fisheye.place(i);
+            View view;
+            view.source = SourceRect{0, 0, width, height};
+            view.left = place.left;
+            view.top = place.top;
+            view.width = place.width;
+            view.height = place.height;
+            view.dewarp = true;
+            view.camera = m_fisheye.camera(i);
+            views.push_back(view);
+        }
+        return views;
+    }
     SourceRect base{0, 0, width, height};
     if (m_showRect) {
         const __tagQdRect& rect = *m_showRect;
@@ -240,26 +226,6 @@ std::vector<View> Player::layout(int width, int height) const
     }
     View whole;
     whole.source = base;
-    if (m_displayType != 1 && m_displayType != 2)
-        return {whole};
-    if (m_windowMode == kModeSingle) {
-        whole.source = lookAtPart(base, m_lookAt);
-        return {whole};
-    }
-    if (m_windowMode == kModeDouble) {
-        View upper{part(base, 0, 0, 1, 0.5), 0, 0, 1, 0.5};
-        View lower{part(base, 0, 0.5, 1, 0.5), 0, 0.5, 1, 0.5};
-        return {upper, lower};
-    }
-    if (m_windowMode == kModeQuad) {
-        std::vector<View> views;
-        for (int i = 0; i < 4; ++i) {
-            double left = (i % 2) * 0.5;
-            double top = (i / 2) * 0.5;
-            views.push_back(View{part(base, left, top, 0.5, 0.5), left, top, 0.5, 0.5});
-        }
-        return views;
-    }
     return {whole};
 }
 
@@ -483,17 +449,18 @@ int Player::setWindowMode(int mode)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_windowMode = mode;
+        m_fisheye.setMode(mode);
     }
     refresh();
     return 0;
 }
 
-int Player::setLookAt(int, const _AV_LOOKAT_PARAM& lookAt)
+int Player::setLookAt(int window, const _AV_LOOKAT_PARAM& lookAt)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_lookAt = lookAt;
+        if (!m_fisheye.step(window, lookAt.values[2], lookAt.values[3], lookAt.values[4]))
+            return -1;
     }
     refresh();
     return 0;

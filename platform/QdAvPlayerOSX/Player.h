@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FfmpegPtr.h"
+#include "FisheyeViews.h"
 #include "X11Renderer.h"
 
 #include <avplayer/AvTypes.h>
@@ -119,7 +120,8 @@ protected:
 private:
     void run();
     void sendPostedMessages(std::unique_lock<std::mutex>& lock);
-    std::vector<View> layout(int width, int height) const;
+    // On the worker, with the lock held.
+    std::vector<View> layout(int width, int height);
 
     std::thread m_worker;
     std::shared_ptr<Player> m_self;   // a close from the worker keeps the player until it has left
@@ -140,8 +142,7 @@ private:
     unsigned long m_window = 0;
     bool m_refresh = false;
     int m_displayType = 0;
-    int m_windowMode = 0;
-    _AV_LOOKAT_PARAM m_lookAt{};
+    FisheyeViews m_fisheye;        // the window mode's views and their aims
     std::optional<__tagQdRect> m_showRect;
     std::vector<__tagQdPaintParam> m_shapes;
     QdAvMessageCallback m_messageCallback = nullptr;

@@ -78,6 +78,26 @@ int clampInt(int value, int low, int high)
     return std::max(low, std::min(high, value));
 }
 
+// A view's part of the window in window pixels; false when none of it is in
+// the window.
+struct PixelRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool pixelRect(const View& view, int windowWidth, int windowHeight, PixelRect& rect)
+{
+    rect.left = static_cast<int>(std::lround(view.left * windowWidth));
+    rect.top = static_cast<int>(std::lround(view.top * windowHeight));
+    if (rect.left < 0 || rect.top < 0 || rect.left >= windowWidth || rect.top >= windowHeight)
+        return false;
+    rect.width = clampInt(static_cast<int>(std::lround(view.width * windowWidth)), 1, windowWidth - rect.left);
+    rect.height = clampInt(static_cast<int>(std::lround(view.height * windowHeight)), 1, windowHeight - rect.top);
+    return true;
+}
+
 } // namespace
 
 // One image of the renderer: its pixels in shared memory, or its own.
@@ -315,12 +335,13 @@ void X11Renderer::scaleView(const AVFrame* frame, const View& view, int windowWi
     source.y = clampInt(source.y, 0, frame->height - 1) & ~1;
     source.width = clampInt(source.width, 2, frame->width - source.x);
     source.height = clampInt(source.height, 2, frame->height - source.y);
-    int left = static_cast<int>(std::lround(view.left * windowWidth));
-    int top = static_cast<int>(std::lround(view.top * windowHeight));
-    int width = clampInt(static_cast<int>(std::lround(view.width * windowWidth)), 1, windowWidth - left);
-    int height = clampInt(static_cast<int>(std::lround(view.height * windowHeight)), 1, windowHeight - top);
-    if (left >= windowWidth || top >= windowHeight)
+    PixelRect rect;
+    if (!pixelRect(view, windowWidth, windowHeight, rect))
         return;
+    int left = rect.left;
+    int top = rect.top;
+    int width = rect.width;
+    int height = rect.height;
     m_scaler.reset(sws_getCachedContext(m_scaler.release(), source.width, source.height,
                                         static_cast<AVPixelFormat>(frame->format), width, height, AV_PIX_FMT_BGR0,
                                         SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
@@ -340,6 +361,55 @@ void X11Renderer::scaleView(const AVFrame* frame, const View& view, int windowWi
                           nullptr, nullptr};
     int targetStride[4] = {m_stride * 4, 0, 0, 0};
     sws_scale(m_scaler.get(), planes, frame->linesize, 0, source.height, target, targetStride);
+}
+
+const AVFrame* X11Renderer::dewarpable(const AVFrame* frame)
+{
+    if (frame->format == AV_PIX_FMT_YUV420P || frame->format == AV_PIX_FMT_YUVJ420P)
+        return frame;
+    // Another format (4:2:2, 10 bits) is dewarped from a 4:2:0 copy.
+    m_converter.reset(sws_getCachedContext(m_converter.release(), frame->width, frame->height,
+                                           static_cast<AVPixelFormat>(frame->format), frame->width, frame->height,
+                                           AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr));
+    if (!m_converter)
+        return nullptr;
+    if (!m_converted || m_converted->width != frame->width || m_converted->height != frame->height) {
+        m_converted.reset(av_frame_alloc());
+        if (!m_converted)
+            return nullptr;
+        m_converted->format = AV_PIX_FMT_YUV420P;
+        m_converted->width = frame->width;
+        m_converted->height = frame->height;
+        if (av_frame_get_buffer(m_converted.get(), 0) < 0) {
+            m_converted.reset();
+            return nullptr;
+        }
+    }
+    sws_scale(m_converter.get(), frame->data, frame->linesize, 0, frame->height, m_converted->data,
+              m_converted->linesize);
+    return m_converted.get();
+}
+
+void X11Renderer::dewarpView(const AVFrame* frame, size_t index, const View& view, int windowWidth,
+                             int windowHeight)
+{
+    PixelRect rect;
+    if (!pixelRect(view, windowWidth, windowHeight, rect))
+        return;
+    if (m_remaps.size() <= index)
+        m_remaps.resize(index + 1);
+    FisheyeRemap& remap = m_remaps[index];
+    if (frame != nullptr && !remap.matches(frame->width, frame->height, rect.width, rect.height, view.camera)) {
+        remap.build(frame->width, frame->height, rect.width, rect.height, view.camera);
+        ++m_remapBuilds;
+    }
+    uint32_t* corner = m_data + static_cast<size_t>(rect.top) * m_stride + rect.left;
+    if (frame != nullptr && remap.apply(frame, corner, m_stride))
+        return;
+    // A picture that cannot be dewarped (too small, an odd format) leaves
+    // the view black.
+    for (int y = 0; y < rect.height; ++y)
+        std::fill_n(corner + static_cast<size_t>(y) * m_stride, rect.width, 0u);
 }
 
 void X11Renderer::drawLine(int x0, int y0, int x1, int y1, uint32_t colour)
@@ -389,6 +459,27 @@ void X11Renderer::drawShape(const __tagQdPaintParam& shape, const View& view, co
         drawLine(xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4], colour);
 }
 
+void X11Renderer::drawViewShape(const __tagQdPaintParam& shape, const std::vector<View>& views, int windowWidth,
+                                int windowHeight)
+{
+    if (shape.subView < 0 || static_cast<size_t>(shape.subView) >= views.size())
+        return;
+    PixelRect rect;
+    if (!pixelRect(views[static_cast<size_t>(shape.subView)], windowWidth, windowHeight, rect))
+        return;
+    uint32_t colour = (static_cast<uint32_t>(shape.colour[0]) << 16) | (static_cast<uint32_t>(shape.colour[1]) << 8) |
+                      shape.colour[2];
+    // A frame drawn on the view's far edges stays in the view.
+    int xs[4];
+    int ys[4];
+    for (int i = 0; i < 4; ++i) {
+        xs[i] = rect.left + clampInt(shape.corners[i].x, 0, rect.width - 1);
+        ys[i] = rect.top + clampInt(shape.corners[i].y, 0, rect.height - 1);
+    }
+    for (int i = 0; i < 4; ++i)
+        drawLine(xs[i], ys[i], xs[(i + 1) % 4], ys[(i + 1) % 4], colour);
+}
+
 bool X11Renderer::render(const AVFrame* frame, const std::vector<View>& views,
                          const std::vector<__tagQdPaintParam>& shapes)
 {
@@ -406,14 +497,30 @@ bool X11Renderer::render(const AVFrame* frame, const std::vector<View>& views,
     waitForServer(target);
     m_data = target.data;
     m_stride = target.stride;
-    if (views.size() > 1 || views.front().width < 1.0 || views.front().height < 1.0) {
+    // Views that tile the window leave nothing to clear.
+    double covered = 0.0;
+    for (const View& view : views)
+        covered += view.width * view.height;
+    if (covered < 0.999) {
         for (int y = 0; y < height; ++y)
             std::fill(m_data + static_cast<size_t>(y) * m_stride, m_data + static_cast<size_t>(y) * m_stride + width, 0);
     }
-    for (const View& view : views)
-        scaleView(frame, view, width, height);
-    for (const __tagQdPaintParam& shape : shapes)
-        drawShape(shape, views.front(), frame, width, height);
+    const AVFrame* fisheye = nullptr;
+    for (size_t i = 0; i < views.size(); ++i) {
+        if (!views[i].dewarp) {
+            scaleView(frame, views[i], width, height);
+            continue;
+        }
+        if (fisheye == nullptr)
+            fisheye = dewarpable(frame);
+        dewarpView(fisheye, i, views[i], width, height);
+    }
+    for (const __tagQdPaintParam& shape : shapes) {
+        if (views.front().dewarp)
+            drawViewShape(shape, views, width, height);
+        else
+            drawShape(shape, views.front(), frame, width, height);
+    }
     if (target.shared) {
         XShmPutImage(m_display, m_window, m_gc, target.image, 0, 0, 0, 0, static_cast<unsigned>(width),
                      static_cast<unsigned>(height), True);

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "FfmpegPtr.h"
+#include "FisheyeCamera.h"
+#include "FisheyeRemap.h"
 
 #include <avplayer/AvTypes.h>
 #include <qd/QdDisplayPlugin.h>
@@ -30,13 +32,16 @@ struct SourceRect {
 };
 
 // One view: a part of the picture shown in a part of the window, the latter
-// given as fractions (0..1) of the window's size.
+// given as fractions (0..1) of the window's size; or, dewarped, the whole
+// fisheye picture seen through camera.
 struct View {
     SourceRect source;
     double left = 0.0;
     double top = 0.0;
     double width = 1.0;
     double height = 1.0;
+    bool dewarp = false;
+    FisheyeCamera camera;
 };
 
 class X11Renderer {
@@ -54,11 +59,19 @@ public:
     bool attached() const { return m_display != nullptr; }
     // True while pictures go through shared memory.
     bool usesSharedMemory() const { return m_sharedMemory; }
-    // Draws the views of frame, then the shapes (corners in picture pixels,
-    // mapped through the first view). False when nothing could be drawn.
+    // Draws the views of frame, then the shapes: corners in picture pixels
+    // mapped through the first view, or, over dewarped views, in window
+    // pixels from the corner of the view the shape names (kept inside it).
+    // False when nothing could be drawn.
     bool render(const AVFrame* frame, const std::vector<View>& views, const std::vector<__tagQdPaintParam>& shapes);
     // Handed to draw callbacks; valid during the callback.
     _AV_DRAW_CONTEXT* drawingContext() { return &m_drawContext; }
+    // The window's size as last known (0 x 0 before the first picture).
+    int windowWidth() const { return m_windowWidth; }
+    int windowHeight() const { return m_windowHeight; }
+    // How many dewarping tables were built: once per picture size, view
+    // size and camera of each view.
+    uint64_t remapBuilds() const { return m_remapBuilds; }
 
 private:
     struct Image;
@@ -69,6 +82,11 @@ private:
     std::unique_ptr<Image> createSharedImage(int width, int height);
     std::unique_ptr<Image> createPlainImage(int width, int height);
     void scaleView(const AVFrame* frame, const View& view, int windowWidth, int windowHeight);
+    // frame null: a picture that could not be made 4:2:0.
+    void dewarpView(const AVFrame* frame, size_t index, const View& view, int windowWidth, int windowHeight);
+    const AVFrame* dewarpable(const AVFrame* frame);
+    void drawViewShape(const __tagQdPaintParam& shape, const std::vector<View>& views, int windowWidth,
+                       int windowHeight);
     void drawShape(const __tagQdPaintParam& shape, const View& view, const AVFrame* frame, int windowWidth,
                    int windowHeight);
     void drawLine(int x0, int y0, int x1, int y1, uint32_t colour);
@@ -93,6 +111,10 @@ private:
     int m_imageWidth = 0;
     int m_imageHeight = 0;
     SwsPtr m_scaler;
+    std::vector<FisheyeRemap> m_remaps;   // one per dewarped view, by its index
+    uint64_t m_remapBuilds = 0;
+    SwsPtr m_converter;                   // pictures of other formats to 4:2:0 for dewarping
+    FramePtr m_converted;
     _AV_DRAW_CONTEXT m_drawContext{};
 };
 

@@ -191,16 +191,33 @@ int QD_SetSpeed(void* handle, long step);
 int QD_ResetVideoBuffer(void* handle);
 int QD_OneByOne(void* handle);
 // Fisheye views, used with display types 1 and 2 (type 0 always shows the
-// whole picture): mode 1 shows the look-at part, mode 2 the upper and lower
-// halves in two rows, mode 3 the four quarters in two rows of two; other
-// modes the whole picture. Look-at values: [2] zoom step (each step 0.5x
-// more, 1x to 8x), [3] vertical and [4] horizontal step (each a twentieth
-// of the picture from its centre); [0], [1] and the window are not used.
+// whole picture). The lens: 180 degrees in the circle inscribed in the
+// picture (the ellipse, for a picture that is not square), the angle from
+// the axis growing evenly with the distance from the centre, as ffmpeg's
+// v360 filter reads input=fisheye:ih_fov=180:iv_fov=180. Modes, for a lens
+// on the ceiling but for 7, each view dewarped through a table built once
+// per picture size, view size, mode and look-at:
+//   0 (and any mode not named here) the whole picture;
+//   1 one perspective view (90 degrees across, looking 45 degrees down);
+//   2 two 180-degree panoramas of the ring around the lens, one above the
+//     other, the lower one looking the other way;
+//   3 four perspective views a quarter turn apart, in two rows of two;
+//   4 one 360-degree panorama over the upper half of the window;
+//   7 a 180-degree panorama of a lens on a wall.
+// QD_SetLookAtParam steps one view (window: 0 to the mode's views less one,
+// else -1): values [2] zoom (0.8 widens the view 1.25 times, -0.8 narrows
+// it), [3] up and [4] right (1 turns by half a degree at the starting field
+// of view, less when zoomed in); [0] and [1] are not used. The steps add up
+// per view and are clamped: the field of view to its range, the direction
+// so the view stays in the lens. A new mode starts every view afresh.
 int QD_SetWindowMode(void* handle, int fisheyeMode);
 int QD_SetLookAtParam(void* handle, int window, const _AV_LOOKAT_PARAM* lookAt);
 // Shapes drawn over every shown picture until cleared: the four corners
-// (picture pixels, mapped through the first view) joined by one-pixel lines
-// in the colour's red, green and blue bytes. Replaces the earlier shapes.
+// joined by one-pixel lines in the colour's red, green and blue bytes. The
+// corners are picture pixels mapped through the shown part, or, over
+// dewarped fisheye views, window pixels from the corner of the view the
+// shape's sub-view names (kept inside that view). Replaces the earlier
+// shapes.
 int QD_PaintShape(void* handle, const __tagQdPaintParam* shapes, int count);
 int QD_PaintClean(void* handle);
 
