@@ -1,6 +1,7 @@
 #include "GuiLatency.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +31,21 @@ void GuiLatency::start()
 void GuiLatency::stop()
 {
     m_timer.stop();
+}
+
+std::string GuiLatency::lateTicks() const
+{
+    std::string text;
+    double at = 0;
+    for (double late : m_late) {
+        at += (kIntervalMs + late) / 1000;
+        if (late <= 20)
+            continue;
+        char line[64];
+        std::snprintf(line, sizeof(line), "%sat %.2f s: %.1f ms", text.empty() ? "" : ", ", at, late);
+        text += line;
+    }
+    return text;
 }
 
 double GuiLatency::maxMs() const

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <string>
 #include <vector>
 
 class GuiLatency {
@@ -16,6 +17,9 @@ public:
     double maxMs() const;
     double p99Ms() const;
     size_t ticks() const { return m_late.size(); }
+    // "at 12.3 s: 75.6 ms" for every tick later than 20 ms, to find what
+    // held the thread.
+    std::string lateTicks() const;
 
 private:
     QTimer m_timer;

@@ -70,13 +70,12 @@ PixelWatch::~PixelWatch()
     stop();
 }
 
-bool PixelWatch::start(unsigned long window, int x, int y, const devicesim::Rgb& colour)
+void PixelWatch::start(unsigned long window, int x, int y, const devicesim::Rgb& colour)
 {
     stop();
     m_stop = false;
     m_seen = false;
     m_thread = std::thread([this, window, x, y, colour] { run(window, x, y, colour); });
-    return true;
 }
 
 void PixelWatch::stop()

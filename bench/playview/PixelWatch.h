@@ -22,7 +22,7 @@ public:
 
     // Starts watching (x, y) of window; returns at once. A watch already
     // running is stopped first.
-    bool start(unsigned long window, int x, int y, const devicesim::Rgb& colour);
+    void start(unsigned long window, int x, int y, const devicesim::Rgb& colour);
     void stop();
     // Whether the colour showed, and when it first did.
     bool seen() const { return m_seen.load(); }

@@ -61,6 +61,9 @@ constexpr int kTiles = 16;
 // The grid of the 16-tile run: 400x225 cells.
 constexpr int kGridWidth = 1600;
 constexpr int kGridHeight = 900;
+// A tile's picture in that grid: the cell less its border and title bar.
+constexpr int kTileWidth = 370;
+constexpr int kTileHeight = 208;
 // The single cell of the first-picture runs.
 constexpr int kCellWidth = 960;
 constexpr int kCellHeight = 540;
@@ -309,6 +312,7 @@ struct SideFigures {
     long drawn = 0;
     double lateMaxMs = 0;
     double lateP99Ms = 0;
+    std::string lateTicks;
 };
 
 long framesSent()
@@ -335,6 +339,7 @@ SideFigures measure(const std::function<long()>& drawn, std::chrono::seconds tim
     f.sent = framesSent() - sent0;
     f.lateMaxMs = latency.maxMs();
     f.lateP99Ms = latency.p99Ms();
+    f.lateTicks = latency.lateTicks();
     return f;
 }
 
@@ -454,6 +459,8 @@ void reportSide(benchmark::State& state, const char* side, const SideFigures& f)
                  "GUI timer late max %.1f ms p99 %.1f ms, load %s\n",
                  side, f.seconds, f.cpuSeconds, 100 * f.cpuSeconds / f.seconds, f.sent, f.drawn, f.sent - f.drawn,
                  f.lateMaxMs, f.lateP99Ms, loadAverage().c_str());
+    if (!f.lateTicks.empty())
+        std::fprintf(stderr, "    late ticks %s\n", f.lateTicks.c_str());
     (void)state;
 }
 
@@ -467,6 +474,7 @@ void BM_SixteenTilesBesideBareWindows(benchmark::State& state)
     benchsupport::Range bareLost;
     benchsupport::Range lateMax;
     benchsupport::Range lateP99;
+    benchsupport::Range bareLateMax;
     int round = 0;
     for (auto _ : state) {
         SideFigures tiles;
@@ -475,12 +483,19 @@ void BM_SixteenTilesBesideBareWindows(benchmark::State& state)
         int height = 0;
         int streamType = -1;
         std::string error;
+        // Every other round the bare windows go first, so that a drift of
+        // the shared machine's load favours neither side.
+        const bool bareFirst = round % 2 == 1;
+        if (bareFirst && !bareSide(time, kTileWidth, kTileHeight, &bare, &error)) {
+            state.SkipWithError(("bare: " + error).c_str());
+            break;
+        }
         if (!tilesSide(time, &tiles, &width, &height, &streamType)) {
             state.SkipWithError("not every tile played");
             break;
         }
         runFor(1s);
-        if (!bareSide(time, width, height, &bare, &error)) {
+        if (!bareFirst && !bareSide(time, width, height, &bare, &error)) {
             state.SkipWithError(("bare: " + error).c_str());
             break;
         }
@@ -491,18 +506,22 @@ void BM_SixteenTilesBesideBareWindows(benchmark::State& state)
         bareLost.Add(static_cast<double>(bare.sent - bare.drawn));
         lateMax.Add(tiles.lateMaxMs);
         lateP99.Add(tiles.lateP99Ms);
-        std::fprintf(stderr, "16 tiles round %d (%dx%d pictures, stream %d): CPU tiles/bare %.2f\n", ++round, width,
-                     height, streamType, r);
+        bareLateMax.Add(bare.lateMaxMs);
+        std::fprintf(stderr, "16 tiles round %d (%dx%d pictures, stream %d, %s first): CPU tiles/bare %.2f\n", ++round,
+                     width, height, streamType, bareFirst ? "bare" : "tiles", r);
         reportSide(state, "tiles", tiles);
         reportSide(state, "bare ", bare);
         runFor(1s);
     }
     state.counters["cpu_ratio_min"] = ratio.low;
     state.counters["cpu_ratio_max"] = ratio.high;
+    state.counters["bare_lost_min"] = bareLost.low;
+    state.counters["tile_lost_min"] = tileLost.low;
     state.counters["tile_lost_max"] = tileLost.high;
     state.counters["bare_lost_max"] = bareLost.high;
     state.counters["gui_late_max_ms"] = lateMax.high;
     state.counters["gui_late_p99_max_ms"] = lateP99.high;
+    state.counters["bare_gui_late_max_ms"] = bareLateMax.high;
 }
 
 // Sixteen tiles connecting to a device that answers nothing, closed while
@@ -517,6 +536,11 @@ void BM_CloseSixteenHangingTiles(benchmark::State& state)
     benchsupport::Range afterCpu;
     int round = 0;
     for (auto _ : state) {
+        // The process with nothing open, for comparison.
+        const double idle0 = processCpuSeconds();
+        const auto idleStart = Clock::now();
+        runFor(2s);
+        const double idle = (processCpuSeconds() - idle0) / (msBetween(idleStart, Clock::now()) / 1000);
         if (world.devices().Command("silent") != "ok") {
             state.SkipWithError("the device took no command");
             break;
@@ -525,6 +549,11 @@ void BM_CloseSixteenHangingTiles(benchmark::State& state)
         for (int i = 0; i < kTiles; ++i)
             grid->view->item(i)->setDropNode(world.channels()[static_cast<size_t>(i)]);
         runFor(500ms);
+        int connecting = 0;
+        for (int i = 0; i < kTiles; ++i) {
+            VideoWnd* tile = grid->tile(i);
+            connecting += tile != nullptr && !tile->isAllStop() && !tile->isPlaying() ? 1 : 0;
+        }
         GuiLatency latency;
         latency.start();
         const auto start = Clock::now();
@@ -542,9 +571,9 @@ void BM_CloseSixteenHangingTiles(benchmark::State& state)
         closeLate.Add(latency.maxMs());
         afterCpu.Add(100 * share);
         std::fprintf(stderr,
-                     "close 16 hanging tiles round %d: close %.1f ms, GUI timer late max %.1f ms, "
-                     "CPU after %.1f %% of a core, load %s\n",
-                     ++round, ms, latency.maxMs(), 100 * share, loadAverage().c_str());
+                     "close 16 hanging tiles round %d (%d connecting): close %.1f ms, GUI timer late max %.1f ms, "
+                     "CPU after %.1f %% of a core (idle before %.1f %%), load %s\n",
+                     ++round, connecting, ms, latency.maxMs(), 100 * share, 100 * idle, loadAverage().c_str());
         // The connects given up by then, the device serves again.
         runFor(12s);
     }
