@@ -172,6 +172,9 @@ int PlayViewBenchWorld::records(CTreeNodeInfo* channel, bool direct, __tagQdDevi
 bool PlayViewBenchWorld::putDeviceBehindServer(std::string* error)
 {
     CClient* client = CClient::GetInstence();
+    __tagQdDeviceParam both[2];
+    if (client->GetDeviceParam(m_channels.front()->GetGuid(), both, 2, nullptr) == 2)
+        return true;
     CClientContent content;
     content.login = m_login;
     client->GetCurrentUserInfo(&content.user);

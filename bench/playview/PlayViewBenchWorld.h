@@ -51,11 +51,11 @@ public:
     int records(CTreeNodeInfo* channel, bool direct, __tagQdDeviceParam* devices, __tagQdChannelParam* found) const;
     // The client setting that makes tiles connect straight to the device.
     void setConnectDirectly(bool direct) const;
-    // The server host seeds its devices under no server, so the client
-    // reaches them directly whatever the setting: the loaded records go
-    // back in through the client's seam with the device under the logged-in
-    // server, as a device added on a server is. The seam carries no rights:
-    // rights control goes off. channels() is read anew.
+    // A server host that seeds its devices under no server leaves the
+    // client reaching them directly whatever the setting: then the loaded
+    // records go back in through the client's seam with the device under
+    // the logged-in server, as a device added on a server is. The seam
+    // carries no rights: rights control goes off. channels() is read anew.
     bool putDeviceBehindServer(std::string* error);
 
 private:
