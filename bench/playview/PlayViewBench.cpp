@@ -14,7 +14,8 @@
 //   CPU time after.
 // Rounds and seconds: PLAYVIEW_BENCH_ROUNDS (default 3) and
 // PLAYVIEW_BENCH_SECONDS (the measured time of each side of the 16-tile
-// run, default 60).
+// run, default 60); PLAYVIEW_BENCH_CLOUD=1 adds the road through the
+// simulated cloud, real timers.
 #include "BareStream.h"
 #include "CpuClock.h"
 #include "GuiLatency.h"
@@ -186,8 +187,11 @@ int sampleY(int height)
     return height * 38 / 100;
 }
 
+// The cloud camera plays the first channel's clip whatever its number.
 devicesim::Rgb colourOf(CTreeNodeInfo* channel)
 {
+    if (TheWorld().withCloud() && channel == TheWorld().cloudChannel())
+        return devicesim::ChannelLook::Colour(0);
     return devicesim::ChannelLook::Colour(channel->GetChannelParam()->number);
 }
 
@@ -267,16 +271,28 @@ double bareToFirstPicture(CTreeNodeInfo* channel, bool direct, const TileRound& 
     return msBetween(start, watch.seenAt());
 }
 
-void firstPicture(benchmark::State& state, bool direct, Entry entry)
+enum class Road { Direct, Server, Cloud };
+
+const char* nameOf(Road road)
+{
+    return road == Road::Direct ? "direct" : road == Road::Server ? "server" : "cloud";
+}
+
+void firstPicture(benchmark::State& state, Road road, Entry entry)
 {
     PlayViewBenchWorld& world = TheWorld();
+    const bool direct = road != Road::Server;
     world.setConnectDirectly(direct);
     std::string why;
-    if (!direct && !world.putDeviceBehindServer(&why)) {
+    if (road == Road::Server && !world.putDeviceBehindServer(&why)) {
         state.SkipWithError(why.c_str());
         return;
     }
-    CTreeNodeInfo* channel = world.channels().front();
+    CTreeNodeInfo* channel = road == Road::Cloud ? world.cloudChannel() : world.channels().front();
+    if (channel == nullptr) {
+        state.SkipWithError("no cloud camera");
+        return;
+    }
     benchsupport::Range tile;
     benchsupport::Range bare;
     int round = 0;
@@ -294,7 +310,7 @@ void firstPicture(benchmark::State& state, bool direct, Entry entry)
         tile.Add(t.ms);
         bare.Add(b);
         std::fprintf(stderr, "%s %s round %d: tile %.1f ms, bare %.1f ms (%dx%d, %d records, stream %d), load %s\n",
-                     direct ? "direct" : "server", entry == Entry::Drop ? "drop" : "double-click", ++round, t.ms, b,
+                     nameOf(road), entry == Entry::Drop ? "drop" : "double-click", ++round, t.ms, b,
                      t.width, t.height, t.records, t.streamType, loadAverage().c_str());
         runFor(300ms);
     }
@@ -606,15 +622,17 @@ int main(int argc, char** argv)
     }
     IClientUiElement::setNotifyCallBack(&dropNotification, nullptr);
     const int rounds = envNumber("PLAYVIEW_BENCH_ROUNDS", 3);
-    auto firstPictureBench = [&](const char* name, bool direct, Entry entry) {
-        benchmark::RegisterBenchmark(name, [direct, entry](benchmark::State& s) { firstPicture(s, direct, entry); })
+    auto firstPictureBench = [&](const char* name, Road road, Entry entry) {
+        benchmark::RegisterBenchmark(name, [road, entry](benchmark::State& s) { firstPicture(s, road, entry); })
             ->UseManualTime()
             ->Iterations(rounds)
             ->Unit(benchmark::kMillisecond);
     };
-    firstPictureBench("BM_DropToFirstPictureDirect", true, Entry::Drop);
-    firstPictureBench("BM_DoubleClickToFirstPictureDirect", true, Entry::DoubleClick);
-    firstPictureBench("BM_DropToFirstPictureThroughServer", false, Entry::Drop);
+    firstPictureBench("BM_DropToFirstPictureDirect", Road::Direct, Entry::Drop);
+    firstPictureBench("BM_DoubleClickToFirstPictureDirect", Road::Direct, Entry::DoubleClick);
+    firstPictureBench("BM_DropToFirstPictureThroughServer", Road::Server, Entry::Drop);
+    if (TheWorld().withCloud())
+        firstPictureBench("BM_DropToFirstPictureThroughCloud", Road::Cloud, Entry::Drop);
     benchmark::RegisterBenchmark("BM_SixteenTilesBesideBareWindows", &BM_SixteenTilesBesideBareWindows)
         ->UseManualTime()
         ->Iterations(rounds)

@@ -11,7 +11,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <X11/Xlib.h>
@@ -19,6 +23,22 @@
 namespace {
 
 constexpr auto kLoadWait = std::chrono::seconds(60);
+const char* const kCloudId = "WDX0123456789";
+const char* const kCloudDeviceGuid = "bench-cloud-device";
+const char* const kCloudChannelGuid = "bench-cloud-channel";
+// The simulated cloud's relay operator text.
+const char* const kRelayAccess = "482915736";
+// The cloud plug-in's platform login after the SDK starts; nothing of it
+// shows here, so it gets a fixed time.
+constexpr auto kPlatformLogin = std::chrono::seconds(3);
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 std::string clipsDir()
 {
@@ -76,6 +96,39 @@ sdk_test::SdkOptions programPlugins()
 
 } // namespace
 
+bool PlayViewBenchWorld::startCloud(std::string* error)
+{
+    const char* wanted = std::getenv("PLAYVIEW_BENCH_CLOUD");
+    if (wanted == nullptr || std::string(wanted) != "1")
+        return true;
+    // A loopback address of this run's own: the region service's port is fixed.
+    const std::string address = "127.0.0." + std::to_string(2 + getpid() % 200);
+    const std::string settings = testing_support::workDir() + "/playview-cloud-" + std::to_string(getpid()) + ".ini";
+    std::ofstream(settings, std::ios::trunc) << "[cloud]\ndevice_user=admin\ndevice_password=admin\nlan_broadcast="
+                                             << address << "\nrelay_access=" << kRelayAccess
+                                             << "\nregion_host=" << address << "\nplatform_user=bench\n";
+    chmod(settings.c_str(), 0600);
+    setenv("WARDEX_CLOUD_INI", settings.c_str(), 1);
+    wardex_testing::ProgramOptions options;
+    options.outputFile = testing_support::workDir() + "/playview-cloudsim.log";
+    options.errorFile = options.outputFile;
+    if (!m_cloud.start({testing_support::binDir() + "/cloudsim", "--address", address, "--device", kCloudId, "--clip",
+                        clipsDir() + "/channel-00-sub.h264"},
+                       options)) {
+        *error = "cloudsim did not start";
+        return false;
+    }
+    for (int i = 0; i < 300; ++i) {
+        if (readFile(options.outputFile).find(std::string("device ") + kCloudId + " ready") != std::string::npos) {
+            m_cloudRunning = true;
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    *error = "the simulated cloud's camera did not log in: " + readFile(options.outputFile);
+    return false;
+}
+
 bool PlayViewBenchWorld::startDisplay(std::string* error)
 {
     m_display = std::make_unique<wardex_testing::XvfbServer>("1920x1080x24");
@@ -119,7 +172,11 @@ bool PlayViewBenchWorld::start(std::string* error)
     }
     m_params = std::make_unique<QTemporaryDir>();
     ClientParams::setDefaultFolder(m_params->path());
+    if (!startCloud(error))
+        return false;
     m_sdk = std::make_unique<sdk_test::SdkRun>(programPlugins());
+    if (m_cloudRunning)
+        std::this_thread::sleep_for(kPlatformLogin);
     return logIn(error);
 }
 
@@ -152,7 +209,15 @@ bool PlayViewBenchWorld::logIn(std::string* error)
 bool PlayViewBenchWorld::readChannels(std::string* error)
 {
     CClient* client = CClient::GetInstence();
-    m_channels = CTreeNodeInfo::DeviceTreeToDeviceList(client->GetDeviceTree(), nullptr, TreeNodeType_Channel);
+    m_channels.clear();
+    m_cloudChannel = nullptr;
+    for (CTreeNodeInfo* node :
+         CTreeNodeInfo::DeviceTreeToDeviceList(client->GetDeviceTree(), nullptr, TreeNodeType_Channel)) {
+        if (std::string(node->GetGuid()) == kCloudChannelGuid)
+            m_cloudChannel = node;
+        else
+            m_channels.push_back(node);
+    }
     std::sort(m_channels.begin(), m_channels.end(), [](CTreeNodeInfo* a, CTreeNodeInfo* b) {
         return a->GetChannelParam()->number < b->GetChannelParam()->number;
     });
@@ -171,10 +236,23 @@ int PlayViewBenchWorld::records(CTreeNodeInfo* channel, bool direct, __tagQdDevi
 
 bool PlayViewBenchWorld::putDeviceBehindServer(std::string* error)
 {
-    CClient* client = CClient::GetInstence();
     __tagQdDeviceParam both[2];
-    if (client->GetDeviceParam(m_channels.front()->GetGuid(), both, 2, nullptr) == 2)
+    if (CClient::GetInstence()->GetDeviceParam(m_channels.front()->GetGuid(), both, 2, nullptr) == 2)
         return true;
+    return setContent(true, error);
+}
+
+CTreeNodeInfo* PlayViewBenchWorld::cloudChannel()
+{
+    std::string error;
+    if (!m_cloudRunning || (!m_cloudAdded && !setContent(false, &error)))
+        return nullptr;
+    return m_cloudChannel;
+}
+
+bool PlayViewBenchWorld::setContent(bool behindServer, std::string* error)
+{
+    CClient* client = CClient::GetInstence();
     CClientContent content;
     content.login = m_login;
     client->GetCurrentUserInfo(&content.user);
@@ -185,12 +263,35 @@ bool PlayViewBenchWorld::putDeviceBehindServer(std::string* error)
             *error = "a channel without its device";
             return false;
         }
-        qd::writeText(device.serverGuid, qd::readText(m_login.guid));
+        if (behindServer)
+            qd::writeText(device.serverGuid, qd::readText(m_login.guid));
         const bool known = std::any_of(content.devices.begin(), content.devices.end(), [&](const auto& d) {
             return qd::readText(d.guid) == qd::readText(device.guid);
         });
         if (!known)
             content.devices.push_back(device);
+    }
+    if (m_cloudRunning) {
+        // As the server host seeds a cloud camera: found by its cloud id.
+        __tagQdDeviceParam camera;
+        qd::zeroFill(camera);
+        qd::writeText(camera.guid, kCloudDeviceGuid);
+        qd::writeText(camera.name, "Cloud device");
+        camera.vendor = QD_VENDER_QUENDRA;
+        camera.deviceType = QD_DEVICE_TYPE_P2P_IPC;
+        qd::writeText(camera.mac, kCloudId);
+        qd::writeText(camera.userName, "admin");
+        qd::writeText(camera.password, "admin");
+        camera.channelCount = 1;
+        content.devices.push_back(camera);
+        __tagQdChannelParam channel;
+        qd::zeroFill(channel);
+        qd::writeText(channel.guid, kCloudChannelGuid);
+        qd::writeText(channel.deviceGuid, kCloudDeviceGuid);
+        qd::writeText(channel.name, "Cloud device_1");
+        channel.number = 1;
+        content.channels.push_back(channel);
+        m_cloudAdded = true;
     }
     client->SetContent(content);
     QdRightHelper::_enableRightControl = false;
@@ -212,6 +313,7 @@ void PlayViewBenchWorld::stop()
         CClient::ReleaseInstence();
     }
     m_sdk.reset();
+    m_cloud.stop(std::chrono::seconds(3));
     ClientParams::setDefaultFolder(QString());
     m_params.reset();
     m_server.Kill();

@@ -9,6 +9,7 @@
 
 #include <DeviceSimProcess.h>
 #include <MariaDbFixture.h>
+#include <ProgramRun.h>
 #include <SdkTestSupport.h>
 #include <ServerProcess.h>
 #include <XvfbServer.h>
@@ -57,10 +58,18 @@ public:
     // the logged-in server, as a device added on a server is. The seam
     // carries no rights: rights control goes off. channels() is read anew.
     bool putDeviceBehindServer(std::string* error);
+    // PLAYVIEW_BENCH_CLOUD=1: the simulated cloud (cloudsim) with one camera
+    // playing the first channel's sub-stream clip, reached through the
+    // SDK's cloud plug-in, which logs in to the platform as the SDK starts;
+    // the camera goes into the client through its seam. Null without it.
+    CTreeNodeInfo* cloudChannel();
+    bool withCloud() const { return m_cloudRunning; }
 
 private:
     bool logIn(std::string* error);
     bool readChannels(std::string* error);
+    bool startCloud(std::string* error);
+    bool setContent(bool behindServer, std::string* error);
 
     std::unique_ptr<wardex_testing::XvfbServer> m_display;
     Display* m_x = nullptr;
@@ -71,5 +80,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_params;
     std::vector<CTreeNodeInfo*> m_channels;
     __tagQdDeviceParam m_login{};
+    wardex_testing::ProgramRun m_cloud;
+    bool m_cloudRunning = false;
+    bool m_cloudAdded = false;
+    CTreeNodeInfo* m_cloudChannel = nullptr;
     bool m_loggedIn = false;
 };
