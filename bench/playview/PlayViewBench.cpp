@@ -323,6 +323,7 @@ void firstPicture(benchmark::State& state, Road road, Entry entry)
 // One side of the 16-stream run, measured over the same window of time.
 struct SideFigures {
     double cpuSeconds = 0;
+    double guiCpuSeconds = 0; // of the GUI thread alone
     double seconds = 0;
     long sent = 0;
     long drawn = 0;
@@ -345,12 +346,14 @@ SideFigures measure(const std::function<long()>& drawn, std::chrono::seconds tim
     const long sent0 = framesSent();
     const long drawn0 = drawn();
     const double cpu0 = processCpuSeconds();
+    const double gui0 = threadCpuSeconds();
     const auto start = Clock::now();
     latency.start();
     runFor(time);
     latency.stop();
     f.seconds = msBetween(start, Clock::now()) / 1000;
     f.cpuSeconds = processCpuSeconds() - cpu0;
+    f.guiCpuSeconds = threadCpuSeconds() - gui0;
     f.drawn = drawn() - drawn0;
     f.sent = framesSent() - sent0;
     f.lateMaxMs = latency.maxMs();
@@ -471,9 +474,10 @@ bool bareSide(std::chrono::seconds time, int width, int height, SideFigures* fig
 void reportSide(benchmark::State& state, const char* side, const SideFigures& f)
 {
     std::fprintf(stderr,
-                 "  %s: %.1f s, CPU %.2f s (%.0f %% of a core), sent %ld, drawn %ld, lost %ld, "
+                 "  %s: %.1f s, CPU %.2f s (%.0f %% of a core; GUI thread %.2f s), sent %ld, drawn %ld, lost %ld, "
                  "GUI timer late max %.1f ms p99 %.1f ms, load %s\n",
-                 side, f.seconds, f.cpuSeconds, 100 * f.cpuSeconds / f.seconds, f.sent, f.drawn, f.sent - f.drawn,
+                 side, f.seconds, f.cpuSeconds, 100 * f.cpuSeconds / f.seconds, f.guiCpuSeconds, f.sent, f.drawn,
+                 f.sent - f.drawn,
                  f.lateMaxMs, f.lateP99Ms, loadAverage().c_str());
     if (!f.lateTicks.empty())
         std::fprintf(stderr, "    late ticks %s\n", f.lateTicks.c_str());
