@@ -471,7 +471,7 @@ bool bareSide(std::chrono::seconds time, int width, int height, SideFigures* fig
     return true;
 }
 
-void reportSide(benchmark::State& state, const char* side, const SideFigures& f)
+void reportSide(const char* side, const SideFigures& f)
 {
     std::fprintf(stderr,
                  "  %s: %.1f s, CPU %.2f s (%.0f %% of a core; GUI thread %.2f s), sent %ld, drawn %ld, lost %ld, "
@@ -481,7 +481,6 @@ void reportSide(benchmark::State& state, const char* side, const SideFigures& f)
                  f.lateMaxMs, f.lateP99Ms, loadAverage().c_str());
     if (!f.lateTicks.empty())
         std::fprintf(stderr, "    late ticks %s\n", f.lateTicks.c_str());
-    (void)state;
 }
 
 void BM_SixteenTilesBesideBareWindows(benchmark::State& state)
@@ -529,8 +528,8 @@ void BM_SixteenTilesBesideBareWindows(benchmark::State& state)
         bareLateMax.Add(bare.lateMaxMs);
         std::fprintf(stderr, "16 tiles round %d (%dx%d pictures, stream %d, %s first): CPU tiles/bare %.2f\n", ++round,
                      width, height, streamType, bareFirst ? "bare" : "tiles", r);
-        reportSide(state, "tiles", tiles);
-        reportSide(state, "bare ", bare);
+        reportSide("tiles", tiles);
+        reportSide("bare ", bare);
         runFor(1s);
     }
     state.counters["cpu_ratio_min"] = ratio.low;
