@@ -78,6 +78,8 @@ std::string CommandRunner::Apply(const std::vector<DeviceSim*>& targets, const s
             return each([](DeviceSim& d) { d.InjectFault(Fault::Silent); });
         if (name == "resume")
             return each([](DeviceSim& d) { d.InjectFault(Fault::Resume); });
+        if (name == "frames-sent")
+            return FramesSent(targets);
     }
     long a = 0;
     long b = 0;
@@ -108,6 +110,14 @@ std::string CommandRunner::Apply(const std::vector<DeviceSim*>& targets, const s
         return each([&](DeviceSim& d) { d.StopAlarmPushes(static_cast<uint8_t>(a)); });
     }
     return "error: unknown command " + name;
+}
+
+std::string CommandRunner::FramesSent(const std::vector<DeviceSim*>& targets)
+{
+    uint64_t frames = 0;
+    for (const DeviceSim* device : targets)
+        frames += device->FramesSent();
+    return std::to_string(frames);
 }
 
 std::string CommandRunner::Refuse(const std::vector<DeviceSim*>& targets, long seconds)

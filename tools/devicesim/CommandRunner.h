@@ -1,6 +1,6 @@
 // The commands that steer the running program's devices, from standard
-// input or the control socket: one line in, one answer line out ("ok" or
-// "error: ..."). A command goes to every device unless "device K " (1-based)
+// input or the control socket: one line in, one answer line out ("ok",
+// "error: ..." or a count). A command goes to every device unless "device K " (1-based)
 // comes first.
 #pragma once
 
@@ -27,6 +27,8 @@ public:
 
 private:
     std::string Apply(const std::vector<DeviceSim*>& targets, const std::vector<std::string>& words);
+    // The video frames the targets sent so far, as a decimal count.
+    static std::string FramesSent(const std::vector<DeviceSim*>& targets);
     std::string Refuse(const std::vector<DeviceSim*>& targets, long seconds);
 
     std::vector<DeviceSim*> m_devices;

@@ -158,7 +158,8 @@ const char* ProgramOptionsParser::Usage()
            "commands (standard input and the control socket; \"device K \" before one sends it to device K\n"
            "only; channels as the protocol numbers them, from 0), each answered \"ok\" or \"error: ...\":\n"
            "  drop-streams | drop-all | silent | resume | refuse SECONDS | refuse-streams N | refuse-logins N\n"
-           "  alarm CHANNEL MS | alarm-stop CHANNEL\n";
+           "  alarm CHANNEL MS | alarm-stop CHANNEL\n"
+           "  frames-sent (answered with the count of video frames sent so far, live and recorded)\n";
 }
 
 }  // namespace devicesim

@@ -210,12 +210,39 @@ TEST_P(CommandTable, ClientsSeeTheCommand)
 INSTANTIATE_TEST_SUITE_P(Commands, CommandTable, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// Benchmarks compare frames sent with frames drawn, per device.
+TEST(CommandCounts, FramesSentCountsEachDevicesVideoFrames)
+{
+    World world;
+    ASSERT_TRUE(world.program.Start({"--devices", "2", "--frame-size", "1000", "--audio", "none"}))
+        << world.program.Output();
+    ASSERT_TRUE(world.first.Connect(world.program.Port(0)));
+    auto count = [&](const char* line) { return std::stoull(world.program.Command(line)); };
+    ASSERT_TRUE(world.first.liveSink.WaitFrames(10, 2000));
+    world.first.live.CloseRealPlay();
+    sleepMs(200);
+    const uint64_t first = count("device 1 frames-sent");
+    EXPECT_GE(first, world.first.Frames());
+    EXPECT_EQ(0u, count("device 2 frames-sent")) << "nothing asked of the second device";
+    ASSERT_TRUE(world.second.Connect(world.program.Port(1)));
+    world.second.live.CloseRealPlay();
+    sleepMs(200);
+    const uint64_t second = count("device 2 frames-sent");
+    EXPECT_GE(second, world.second.Frames());
+    EXPECT_EQ(first + second, count("frames-sent"));
+    EXPECT_EQ(first, count("device 1 frames-sent")) << "no frames after the stream closed";
+    world.first.command.Logout();
+    world.second.command.Logout();
+    EXPECT_TRUE(world.program.Stop());
+}
+
 TEST(CommandErrors, MalformedCommandsAreAnsweredWithAnError)
 {
     wardex_testing::DeviceSimProcess program;
     ASSERT_TRUE(program.Start({"--frame-size", "1000"})) << program.Output();
     const char* bad[] = {"explode", "refuse", "refuse x", "refuse 99999", "refuse-streams -1", "alarm 3",
-                         "alarm 300 100", "device 2 silent", "device x silent", "drop-all now"};
+                         "alarm 300 100", "device 2 silent", "device x silent", "drop-all now",
+                         "frames-sent 1"};
     for (const char* line : bad) {
         std::string answer = program.Command(line);
         EXPECT_EQ(answer.rfind("error: ", 0), 0u) << line << " -> " << answer;
