@@ -1,4 +1,6 @@
 #include "PlayViewBenchWorld.h"
+#include "../support/LoadEnd.h"
+#include "../support/ProgramPlugins.h"
 
 #include <TestPaths.h>
 
@@ -52,45 +54,11 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &info) == 0;
 }
 
-// The load's end as the client delivers it on its own thread.
-class LoadEnd {
-public:
-    static int callback(__tagQdEventInfo* event, int, int, void* user)
-    {
-        auto* self = static_cast<LoadEnd*>(user);
-        if (event == nullptr)
-            return 0;
-        if (event->type != qd::data_event::LoadFinished && event->type != qd::data_event::LoadFailed)
-            return 0;
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_type = event->type;
-        self->m_changed.notify_all();
-        return 0;
-    }
-    int wait(std::chrono::seconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, timeout, [this] { return m_type != 0; });
-        return m_type;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_type = 0;
-};
-
-// The plug-ins the client program loads, with its timings.
-sdk_test::SdkOptions programPlugins()
+// The reconnection interval the program uses as well.
+sdk_test::SdkOptions playViewPlugins()
 {
-    sdk_test::SdkOptions options;
-    options.device = testing_support::binDir() + "/libZULAccess.so";
-    options.server = testing_support::binDir() + "/libTarvelAccess.so";
-    options.p2p = testing_support::binDir() + "/libPeerdock.so";
-    options.display = sdk_test::realDisplayPath();
-    options.startTimeoutMs = 10000;
+    sdk_test::SdkOptions options = ProgramPlugins();
     options.reconnectIntervalMs = 5000;
-    options.requestTimeoutMs = 65000;
     return options;
 }
 
@@ -174,7 +142,7 @@ bool PlayViewBenchWorld::start(std::string* error)
     ClientParams::setDefaultFolder(m_params->path());
     if (!startCloud(error))
         return false;
-    m_sdk = std::make_unique<sdk_test::SdkRun>(programPlugins());
+    m_sdk = std::make_unique<sdk_test::SdkRun>(playViewPlugins());
     if (m_cloudRunning)
         std::this_thread::sleep_for(kPlatformLogin);
     return logIn(error);

@@ -8,6 +8,8 @@
 // highest round of each run are counters.
 #include "ClientBenchWorld.h"
 #include "MapWatch.h"
+#include "../support/LoadEnd.h"
+#include "../support/ProgramPlugins.h"
 
 #include <ProgramRun.h>
 #include <SdkTestSupport.h>
@@ -115,48 +117,6 @@ void BM_StartToLoginDialog(benchmark::State& state)
     ReportRange(state, range);
 }
 BENCHMARK(BM_StartToLoginDialog)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-
-// The load's end as the client delivers it on its own thread.
-class LoadEnd {
-public:
-    static int callback(__tagQdEventInfo* event, int, int, void* user)
-    {
-        auto* self = static_cast<LoadEnd*>(user);
-        if (event == nullptr)
-            return 0;
-        if (event->type != qd::data_event::LoadFinished && event->type != qd::data_event::LoadFailed)
-            return 0;
-        std::lock_guard<std::mutex> lock(self->m_mutex);
-        self->m_type = event->type;
-        self->m_changed.notify_all();
-        return 0;
-    }
-    // 201, 202, or 0 when neither came in time.
-    int wait(std::chrono::milliseconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait_for(lock, timeout, [this] { return m_type != 0; });
-        return m_type;
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_type = 0;
-};
-
-// The plug-ins the program itself loads.
-sdk_test::SdkOptions ProgramPlugins()
-{
-    sdk_test::SdkOptions options;
-    options.device = testing_support::binDir() + "/libZULAccess.so";
-    options.server = testing_support::binDir() + "/libTarvelAccess.so";
-    options.p2p = testing_support::binDir() + "/libPeerdock.so";
-    options.display = sdk_test::realDisplayPath();
-    options.startTimeoutMs = 10000;
-    options.requestTimeoutMs = 65000;
-    return options;
-}
 
 void BM_SdkLoginToLoaded(benchmark::State& state)
 {
