@@ -20,13 +20,18 @@ extern "C" {
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fisheye_test {
 
+// One folder per test process: tests that run at once make pictures of
+// the same names.
 inline std::string workDir()
 {
-    std::string dir = std::string(WARDEX_TEST_WORK_DIR) + "/fisheye";
+    std::string parent = std::string(WARDEX_TEST_WORK_DIR) + "/fisheye";
+    mkdir(parent.c_str(), 0755);
+    std::string dir = parent + "/" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     return dir;
 }
