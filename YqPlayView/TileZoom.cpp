@@ -39,8 +39,8 @@ double TileZoom::clampZoom(double z)
 
 void TileZoom::resize(int width, int height)
 {
-    _width = std::max(0, width);
-    _height = std::max(0, height);
+    _width = std::clamp(width, 0, kMaxSide);
+    _height = std::clamp(height, 0, kMaxSide);
     _playRect = QRect(truncated(_xRatio * _width), truncated(_yRatio * _height), truncated(_width / _zoomTimes),
                       truncated(_height / _zoomTimes));
 }
@@ -89,6 +89,22 @@ void TileZoom::pan(int dx, int dy)
         y = _height - (int64_t(r.bottom()) + 1);
     _playRect = r.translated(clampedInt(x), clampedInt(y));
     updateRatios();
+}
+
+bool TileZoom::dragPan(const QPoint& last, const QPoint& pos, int tileWidth, int tileHeight)
+{
+    if (tileWidth < kMinSide || tileHeight < kMinSide)
+        return false;
+    const int64_t dx = int64_t(last.x()) - pos.x();
+    const int64_t dy = int64_t(last.y()) - pos.y();
+    if (dx == 0 && dy == 0)
+        return false;
+    // Pointer pixels to widget pixels; any step past the widget is cut
+    // back by the pan anyway.
+    const int64_t limit = kMaxSide;
+    pan(static_cast<int>(std::clamp<int64_t>(dx * _playRect.width() / tileWidth, -limit, limit)),
+        static_cast<int>(std::clamp<int64_t>(dy * _playRect.height() / tileHeight, -limit, limit)));
+    return true;
 }
 
 bool TileZoom::setRatios(double xRatio, double yRatio, double z)

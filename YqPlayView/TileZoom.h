@@ -16,6 +16,8 @@ public:
     static constexpr double kMaxZoom = 10.0;
     // Below this many pixels a side gives no usable fraction.
     static constexpr int kMinSide = 2;
+    // Qt's largest widget side.
+    static constexpr int kMaxSide = 16777215;
 
     double zoomTimes() const { return _zoomTimes; }
     double xRatio() const { return _xRatio; }
@@ -35,6 +37,10 @@ public:
     bool zoomStep(int type);
     // Moves the shown part by (dx, dy) widget pixels, kept inside the widget.
     void pan(int dx, int dy);
+    // A drag of the pointer from last to pos over a tile of the size given:
+    // the picture follows the pointer. False, with nothing moved, when the
+    // pointer did not move or the tile is below kMinSide a side.
+    bool dragPan(const QPoint& last, const QPoint& pos, int tileWidth, int tileHeight);
     // Takes a shown part given as fractions and a factor from elsewhere;
     // false for values that are no numbers.
     bool setRatios(double xRatio, double yRatio, double z);

@@ -1848,18 +1848,9 @@ void VideoWnd::mouseMoveEvent(QMouseEvent* event)
     const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
     const int W = width();
     const int H = height();
-    if (_isZoomMode && _zoom.zoomTimes() != TileZoom::kMinZoom && leftHeld && W >= 2 && H >= 2) {
-        const int64_t dx = int64_t(_lastPoint.x()) - pos.x();
-        const int64_t dy = int64_t(_lastPoint.y()) - pos.y();
-        if (dx != 0 || dy != 0) {
-            // Pointer pixels to play-widget pixels: the picture follows the
-            // pointer. Any result beyond the widget is clamped by the pan.
-            const QRect shown = _zoom.playRect();
-            const int64_t limit = INT_MAX / 2;
-            setDisplayRect(static_cast<int>(std::clamp<int64_t>(dx * shown.width() / W, -limit, limit)),
-                           static_cast<int>(std::clamp<int64_t>(dy * shown.height() / H, -limit, limit)));
-            _lastPoint = pos;
-        }
+    if (_isZoomMode && _zoom.zoomTimes() != TileZoom::kMinZoom && leftHeld && _zoom.dragPan(_lastPoint, pos, W, H)) {
+        updateDisplayRect();
+        _lastPoint = pos;
     }
     if (isFisheye() && _fisheyeMode != 0 && leftHeld) {
         const float dx = static_cast<float>(int64_t(_lastPoint.x()) - pos.x());
