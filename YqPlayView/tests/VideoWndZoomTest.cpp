@@ -8,6 +8,7 @@
 #include <qd/QdDisplayPlugin.h>
 
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
 
 #include <array>
@@ -437,11 +438,13 @@ TEST_F(TileZoomTest, AClickSelectsTheSubViewUnderItAndFramesIt)
         EXPECT_EQ((std::array<int, 3>{2, 0, 1}), (std::array<int, 3>{shape.value40, shape.value44, shape.value48}));
     }
 
+    // A click on the picture reaches the tile, in the tile's coordinates.
+    tile->onToolBarBtnClicked(FourExpansionAction);
+    QTest::mouseClick(tile->playWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(390, 285));
+    ASSERT_EQ(3, tile->fisheyeSelectedView());
+
     // Outside the tile (a press the grab delivers) or on a tile too small
     // to split, the selection stays.
-    tile->onToolBarBtnClicked(FourExpansionAction);
-    press(tile, {390, 300});
-    ASSERT_EQ(3, tile->fisheyeSelectedView());
     for (const QPoint& outside : {QPoint(-1, 10), QPoint(400, 10), QPoint(10, 315), QPoint(-300, -300)})
         press(tile, outside);
     EXPECT_EQ(3, tile->fisheyeSelectedView());
