@@ -330,7 +330,14 @@ TEST_F(TileZoomTest, DisplayScaleCommandStretchesOrZooms)
 
 TEST_F(TileZoomTest, NoPictureSizeOrNoWidgetAreaSendsNothingAndKeepsTheFractions)
 {
+    // Without a stream the zoom state follows and nothing is sent.
+    VideoWnd* idle = newTile(YQ::RealPlayTab);
+    idle->setPos(0, 0, 400, 315);
+    idle->onToolBarBtnClicked(DigitalZoomAction);
+    EXPECT_EQ(QRect(100, 75, 200, 150), idle->playRect());
+
     VideoWnd* tile = liveTile("ch-1", "dev-1");
+    EXPECT_TRUE(callsOf("QdShowRect").empty());
     struct Case {
         const char* what;
         int width, height, result;
