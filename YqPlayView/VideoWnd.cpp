@@ -2,6 +2,7 @@
 
 #include "BitRateText.h"
 #include "ChannelFolder.h"
+#include "FisheyeLayout.h"
 #include "LocalMediaNames.h"
 #include "VideoWndActionType.h"
 #include "VideoWndMacToolBar.h"
@@ -32,9 +33,11 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QMouseEvent>
 #include <QResizeEvent>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWhatsThis>
 
 #include <algorithm>
@@ -46,6 +49,13 @@ namespace {
 constexpr int kTitleHeight = 15;
 constexpr int kToolBarHeight = 40;
 constexpr int kSwitchPauseMs = 800;
+// The PTZ command of each button of the tile's ring (0 right, counter-
+// clockwise, 8 the centre, which has none), as the tool bar's ring sends.
+constexpr int kRingCommands[9] = {16, 18, 13, 17, 15, 19, 14, 20, 0};
+constexpr int kPtzStart = 1;
+constexpr int kPtzStop = 2;
+constexpr int kPtzZoomIn = 7;
+constexpr int kPtzZoomOut = 8;
 constexpr uint32_t kPlayBackSpanSeconds = 86400000;
 const char* const kSpeedTexts[] = {"1/8", "1/4", "1/2", "1/1", "2/1", "4/1", "8/1", "16/1"};
 const char* const kDirectStyle =
@@ -1612,9 +1622,50 @@ void VideoWnd::setDisplayScale(int value)
 }
 
 // ---------------------------------------------------------------------------
-// Display: layout now; zoom and fisheye steering come with the tile's bars
+// Display: zoom, pan, stretch and fisheye
 
-void VideoWnd::setDisplayRect(double, const QPoint&) {}
+void VideoWnd::setDisplayRect(double zoomTimes, const QPoint& centre)
+{
+    if (_zoom.zoomTo(zoomTimes, centre))
+        updateDisplayRect();
+}
+
+void VideoWnd::setDisplayRect(int dx, int dy)
+{
+    _zoom.pan(dx, dy);
+    updateDisplayRect();
+}
+
+void VideoWnd::setDisplayRect(int type)
+{
+    if (_zoom.zoomStep(type))
+        updateDisplayRect();
+}
+
+void VideoWnd::updateDisplayRect()
+{
+    if (_streamHandle < 0)
+        return;
+    // The whole picture needs no size and no fractions: a zoom turned off
+    // always reaches the SDK.
+    if (_zoom.zoomTimes() == TileZoom::kMinZoom) {
+        QdSdkShowRect(_streamHandle, nullptr);
+        return;
+    }
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    if (QdSdkGetVideoSize(_streamHandle, &pictureWidth, &pictureHeight) < 0)
+        return;
+    QD_RECT rect;
+    if (!_zoom.pictureRect(pictureWidth, pictureHeight, &rect.left, &rect.top, &rect.right, &rect.bottom))
+        return;
+    QdSdkShowRect(_streamHandle, &rect);
+}
+
+void VideoWnd::adjustDisplayRect()
+{
+    _zoom.resize(playWidgetW(), playWidgetH());
+}
 
 void VideoWnd::setStreach(bool stretch)
 {
@@ -1622,7 +1673,31 @@ void VideoWnd::setStreach(bool stretch)
     adjustPos();
 }
 
-void VideoWnd::fisheyePtzControl(const QD_PTZ_PARAM*) {}
+void VideoWnd::fisheyePtzControl(const QD_PTZ_PARAM* ptz)
+{
+    if (ptz == nullptr || _fisheyeMode == 0 || _fisheyeSelectedView < 0)
+        return;
+    sendFisheyeLookAt(_fisheyeSelectedView, FisheyeLayout::ptzLookAt(ptz->command));
+}
+
+void VideoWnd::sendFisheyeLookAt(int subView, const QD_FISHEYE_LOOKAT_PARAM& lookAt)
+{
+    if (_streamHandle < 0)
+        return;
+    QD_FISHEYE_LOOKAT_PARAM record = lookAt;
+    QdSdkSetFisheyeLookAt(_streamHandle, subView, &record);
+}
+
+void VideoWnd::fisheyePaintShape()
+{
+    if (_streamHandle < 0 || !isFisheye() || _fisheyeSelectedView == -1)
+        return;
+    QRect frame;
+    if (!FisheyeLayout::frameRect(_fisheyeMode, _fisheyeViewCount, playWidgetW(), playWidgetH(), &frame))
+        return;
+    QD_PAINT_PARAM shape = FisheyeLayout::shapeRecord(_fisheyeSelectedView, frame);
+    QdSdkPaintShape(_streamHandle, &shape, 1);
+}
 
 bool VideoWnd::isFisheye() const
 {
@@ -1655,6 +1730,7 @@ void VideoWnd::adjustPos()
         _titleBar->hide();
         _playWidget->setGeometry(0, 0, W, H);
         _infoLabel->setGeometry(0, 0, W, H);
+        adjustDisplayRect();
         return;
     }
     _titleBar->setGeometry(0, 0, W, kTitleHeight);
@@ -1687,27 +1763,77 @@ void VideoWnd::adjustPos()
         _infoLabel->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
         _macToolBar->setGeometry(0, H - kToolBarHeight, W, kToolBarHeight);
         _macToolBar->show();
+        adjustDisplayRect();
         return;
     }
     if (_macToolBar != nullptr)
         _macToolBar->hide();
     _playWidget->setGeometry(x, y, std::max(0, w), std::max(0, h));
     _infoLabel->setGeometry(x, y, std::max(0, w), std::max(0, h));
+    adjustDisplayRect();
 }
 
 // ---------------------------------------------------------------------------
 // Widget events
 
-void VideoWnd::onControlButtonClicked(int, int) {}
+void VideoWnd::onControlButtonClicked(int btn, int operation)
+{
+    if (btn < 0 || btn >= 9 || kRingCommands[btn] == 0)
+        return;
+    tilePtzCommand(operation == 0 ? kPtzStart : kPtzStop, kRingCommands[btn]);
+}
 
-void VideoWnd::onZoomButtonClicked(int, int) {}
+void VideoWnd::onZoomButtonClicked(int zoomType, int operation)
+{
+    if (zoomType != 0 && zoomType != 1)
+        return;
+    if (_isZoomMode) {
+        if (operation == 0)
+            setDisplayRect(zoomType);
+        return;
+    }
+    tilePtzCommand(operation == 0 ? kPtzStart : kPtzStop, zoomType == 0 ? kPtzZoomIn : kPtzZoomOut);
+}
 
-void VideoWnd::onPlayRectChanged(double, double, double) {}
+void VideoWnd::tilePtzCommand(int kind, int command)
+{
+    if (kind == kPtzStart)
+        _heldPtzCommand = command;
+    else if (command == _heldPtzCommand)
+        _heldPtzCommand = 0;
+    QD_PTZ_PARAM ptz;
+    std::memset(&ptz, 0, sizeof ptz);
+    ptz.kind = kind;
+    ptz.command = command;
+    if (isFisheye()) {
+        // A look-at is one step: the press makes it, the release adds none.
+        if (kind == kPtzStart)
+            fisheyePtzControl(&ptz);
+        return;
+    }
+    ptzControl(&ptz);
+}
 
-void VideoWnd::onToolBarIsHided(bool) {}
+void VideoWnd::onPlayRectChanged(double xRatio, double yRatio, double zoomTimes)
+{
+    if (_zoom.setRatios(xRatio, yRatio, zoomTimes))
+        updateDisplayRect();
+}
+
+void VideoWnd::onToolBarIsHided(bool hide)
+{
+    // A button held down as its bar slides away never sees its release.
+    if (hide && _heldPtzCommand != 0)
+        tilePtzCommand(kPtzStop, _heldPtzCommand);
+}
 
 void VideoWnd::mousePressEvent(QMouseEvent* event)
 {
+    const QPoint pos = event->pos();
+    if (event->button() == Qt::LeftButton)
+        _lastPoint = pos;
+    _fisheyeSelectedView = FisheyeLayout::pressedView(_fisheyeMode, pos, width(), height(), _fisheyeSelectedView);
+    fisheyePaintShape();
     AutoHideSupportWidget::mousePressEvent(event);
 }
 
@@ -1718,16 +1844,44 @@ void VideoWnd::mouseReleaseEvent(QMouseEvent* event)
 
 void VideoWnd::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint pos = event->pos();
+    const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
+    const int W = width();
+    const int H = height();
+    if (_isZoomMode && _zoom.zoomTimes() != TileZoom::kMinZoom && leftHeld && _zoom.dragPan(_lastPoint, pos, W, H)) {
+        updateDisplayRect();
+        _lastPoint = pos;
+    }
+    if (isFisheye() && _fisheyeMode != 0 && leftHeld) {
+        const float dx = static_cast<float>(int64_t(_lastPoint.x()) - pos.x());
+        const float dy = static_cast<float>(int64_t(_lastPoint.y()) - pos.y());
+        const int view = FisheyeLayout::draggedView(_fisheyeMode, pos, W, H);
+        if (_fisheyeMode == 2 || _fisheyeMode == 3) {
+            int column = -1;
+            int row = -1;
+            FisheyeLayout::cellAt(_fisheyeMode == 3 ? 2 : 1, 2, pos, W, H, &column, &row);
+            qDebug("%s", qPrintable(QStringLiteral("c:%1,r:%2,index:%3").arg(column).arg(row).arg(view)));
+        }
+        if (view >= 0)
+            sendFisheyeLookAt(view, FisheyeLayout::lookAt(0, dy, dx));
+        _lastPoint = pos;
+    }
     AutoHideSupportWidget::mouseMoveEvent(event);
 }
 
 void VideoWnd::wheelEvent(QWheelEvent* event)
 {
-    AutoHideSupportWidget::wheelEvent(event);
+    const bool forward = event->angleDelta().y() > 0;
+    if (isFisheye() && _fisheyeMode != 0 && _fisheyeSelectedView >= 0)
+        sendFisheyeLookAt(_fisheyeSelectedView, FisheyeLayout::lookAt(forward ? -0.8f : 0.8f, 0, 0));
+    if (_isZoomMode)
+        setDisplayRect(forward ? 0 : 1);
+    event->accept();
 }
 
 void VideoWnd::resizeEvent(QResizeEvent* event)
 {
+    // adjustPos re-derives the shown part for the play widget's new size.
     adjustPos();
     AutoHideSupportWidget::resizeEvent(event);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "IChild.h"
+#include "TileZoom.h"
 #include "VideoWndInfo.h"
 #include "YqPlayViewGlobal.h"
 
@@ -23,6 +24,7 @@
 #include <functional>
 
 class ConnectDeviceThread;
+struct __tagQdFisheyeLookAtParam;
 class PlayController;
 class QDateTime;
 class QEventLoop;
@@ -205,7 +207,12 @@ public:
     bool isNoData() const { return _isNoData.load(); }
     bool isConnectDirectly() const { return _isConnectDirectly; }
     bool isZoomMode() const { return _isZoomMode; }
+    double zoomTimes() const { return _zoom.zoomTimes(); }
+    // The shown part of the play widget.
+    QRect playRect() const { return _zoom.playRect(); }
     int fisheyeMode() const { return _fisheyeMode; }
+    int fisheyeViewCount() const { return _fisheyeViewCount; }
+    int fisheyeSelectedView() const { return _fisheyeSelectedView; }
     QLabel* infoLabel() const { return _infoLabel; }
     VideoWndPlayWidget* playWidget() const { return _playWidget; }
     VideoWndTitleBar* titleBar() const { return _titleBar; }
@@ -269,8 +276,16 @@ private:
     QString deviceAddress() const;
     QPoint tipPoint() const;
     double getScale_helper() const;
+    void setDisplayRect(int dx, int dy);
+    // type: 0 zoom in, 1 zoom out, as the zoom buttons number them.
+    void setDisplayRect(int type);
     void updateDisplayRect();
     void adjustDisplayRect();
+    void fisheyePaintShape();
+    void sendFisheyeLookAt(int subView, const __tagQdFisheyeLookAtParam& lookAt);
+    // A PTZ command from the tile's own ring or zoom buttons: kind 1 starts
+    // it, kind 2 stops it, as the tool bar's PTZ panel sends them.
+    void tilePtzCommand(int kind, int command);
     PlayController* viewController() const;
     QString infoText(InfoType type) const;
     bool prepareMediaPath(bool snapshot, QString* path);
@@ -305,11 +320,11 @@ private:
     int _connectHandle = -1;
 
     bool _isZoomMode = false;
-    double _zoomTimes = 1.0;
-    double xRatio = 0.0;
-    double yRatio = 0.0;
-    QRect _playRect;
+    // Zoom factor, shown part and its fractions of the play widget.
+    TileZoom _zoom;
     QPoint _lastPoint;
+    // The PTZ command held down on the tile's own buttons, 0 for none.
+    int _heldPtzCommand = 0;
 
     bool _isBreaking = false;
     bool _isUserStop = false;

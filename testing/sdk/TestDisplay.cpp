@@ -36,6 +36,25 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.clear();
         m_reportPositions = false;
+        m_videoWidth = 640;
+        m_videoHeight = 480;
+        m_videoResult = 0;
+    }
+
+    void setVideoSize(int width, int height, int result) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_videoWidth = width;
+        m_videoHeight = height;
+        m_videoResult = result;
+    }
+
+    int videoSize(int* width, int* height)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *width = m_videoWidth;
+        *height = m_videoHeight;
+        return m_videoResult;
     }
 
     std::vector<DisplayCall> calls() override
@@ -67,9 +86,12 @@ public:
         m_reportPositions = on;
     }
 
-    void record(const char* entry, __tagQdCodecContext* codec, __tagQdWindowContext* window = nullptr, int value = 0)
+    void record(const char* entry, __tagQdCodecContext* codec, __tagQdWindowContext* window = nullptr, int value = 0,
+                const void* bytes = nullptr, size_t size = 0)
     {
         DisplayCall call;
+        if (bytes != nullptr)
+            call.bytes.assign(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
         call.entry = entry;
         if (codec != nullptr) {
             call.codec = codec->header.id;
@@ -142,6 +164,9 @@ private:
     std::vector<DisplayCall> m_calls;
     std::map<uint32_t, Callbacks> m_open;
     bool m_reportPositions = false;
+    int m_videoWidth = 640;
+    int m_videoHeight = 480;
+    int m_videoResult = 0;
 };
 
 Display& display()
@@ -230,9 +255,7 @@ TEST_DISPLAY_EXPORT int QdInputData(__tagQdCodecContext* codec, __tagQdDataParam
 TEST_DISPLAY_EXPORT int QdGetVideoSize(__tagQdCodecContext* codec, int* width, int* height)
 {
     display().record("QdGetVideoSize", codec);
-    *width = 640;
-    *height = 480;
-    return 0;
+    return display().videoSize(width, height);
 }
 
 TEST_DISPLAY_EXPORT int QdStopPlay(__tagQdCodecContext* codec, __tagQdWindowContext* window)
@@ -249,9 +272,10 @@ TEST_DISPLAY_EXPORT int QdCloseCodecObject(__tagQdCodecContext* codec)
     return 1;
 }
 
-TEST_DISPLAY_EXPORT int QdPaintShape(__tagQdCodecContext* codec, __tagQdPaintParam*, int count)
+TEST_DISPLAY_EXPORT int QdPaintShape(__tagQdCodecContext* codec, __tagQdPaintParam* shapes, int count)
 {
-    display().record("QdPaintShape", codec, nullptr, count);
+    display().record("QdPaintShape", codec, nullptr, count, shapes,
+                     shapes != nullptr && count > 0 ? sizeof(*shapes) * static_cast<size_t>(count) : 0);
     return 0;
 }
 
@@ -261,9 +285,9 @@ TEST_DISPLAY_EXPORT int QdPaintClean(__tagQdCodecContext* codec)
     return 0;
 }
 
-TEST_DISPLAY_EXPORT int QdShowRect(__tagQdCodecContext* codec, __tagQdRect*)
+TEST_DISPLAY_EXPORT int QdShowRect(__tagQdCodecContext* codec, __tagQdRect* rect)
 {
-    display().record("QdShowRect", codec);
+    display().record("QdShowRect", codec, nullptr, 0, rect, rect != nullptr ? sizeof(*rect) : 0);
     return 0;
 }
 
@@ -337,9 +361,10 @@ TEST_DISPLAY_EXPORT int QdSetFishEyeMode(__tagQdCodecContext* codec, int, __enum
     return 0;
 }
 
-TEST_DISPLAY_EXPORT int QdSetFisheyeLookAt(__tagQdCodecContext* codec, int, __tagQdFisheyeLookAtParam*)
+TEST_DISPLAY_EXPORT int QdSetFisheyeLookAt(__tagQdCodecContext* codec, int subView,
+                                           __tagQdFisheyeLookAtParam* lookAt)
 {
-    display().record("QdSetFisheyeLookAt", codec);
+    display().record("QdSetFisheyeLookAt", codec, nullptr, subView, lookAt, lookAt != nullptr ? sizeof(*lookAt) : 0);
     return 0;
 }
 

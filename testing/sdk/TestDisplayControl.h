@@ -16,7 +16,10 @@ struct DisplayCall {
     int videoCodec = 0;      // the body's stream header codec at the call
     uint32_t start = 0;      // u32 after the stream header in the body
     void* window = nullptr;  // native window of a window context argument
-    int value = 0;           // display mode, fisheye mode, count
+    int value = 0;           // display mode, fisheye mode, count, sub-view of a look-at
+    // The record passed (rectangle, look-at, shapes), byte by byte; empty for
+    // a null record.
+    std::vector<uint8_t> bytes;
 };
 
 class TestDisplayControl {
@@ -28,6 +31,8 @@ public:
     virtual void fireMessage(int type) = 0;
     // Each input frame is followed by one position report when true.
     virtual void setReportPositions(bool on) = 0;
+    // What QdGetVideoSize answers from now on; reset gives 640 x 480, 0.
+    virtual void setVideoSize(int width, int height, int result) = 0;
 };
 
 } // namespace sdk_test
