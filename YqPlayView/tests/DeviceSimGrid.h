@@ -103,23 +103,9 @@ public:
         return m_device.Stop();
     }
 
-    CTreeNodeInfo* viewNode(const std::string& guid)
-    {
-        for (CTreeNodeInfo* node :
-             CTreeNodeInfo::ViewTreeToViewList(m_world->client()->GetViewGroupTree(), nullptr, TreeNodeType_View)) {
-            if (guid == node->GetGuid())
-                return node;
-        }
-        return nullptr;
-    }
+    CTreeNodeInfo* viewNode(const std::string& guid) { return viewNodeIn(m_world->client(), guid); }
 
-    void send(YQ::NotifyType type, const void* data)
-    {
-        YQ::_NOTIFY_PARAM n;
-        n.type = type;
-        n.data = data;
-        view->setNotify(&n);
-    }
+    void send(YQ::NotifyType type, const void* data) { notifyView(view, type, data); }
     void open(const std::string& guid) { send(YQ::NotifyOpenView, viewNode(guid)); }
     VideoWnd* tileIn(int index) const { return dynamic_cast<VideoWnd*>(view->item(index)->child()); }
 

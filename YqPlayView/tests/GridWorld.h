@@ -26,6 +26,25 @@
 
 namespace grid_test {
 
+// The view of the client's view tree with this GUID, or null.
+inline CTreeNodeInfo* viewNodeIn(CClient* client, const std::string& guid)
+{
+    for (CTreeNodeInfo* node : CTreeNodeInfo::ViewTreeToViewList(client->GetViewGroupTree(), nullptr, TreeNodeType_View)) {
+        if (guid == node->GetGuid())
+            return node;
+    }
+    return nullptr;
+}
+
+// A notification handed to the grid as the pages hand it on.
+inline void notifyView(PlayView* view, YQ::NotifyType type, const void* data)
+{
+    YQ::_NOTIFY_PARAM n;
+    n.type = type;
+    n.data = data;
+    view->setNotify(&n);
+}
+
 struct ItemSpec {
     int position;
     int kind;
@@ -126,15 +145,7 @@ public:
         ClientParams::setDefaultFolder(QString());
     }
 
-    CTreeNodeInfo* viewNode(const std::string& guid)
-    {
-        for (CTreeNodeInfo* node :
-             CTreeNodeInfo::ViewTreeToViewList(client()->GetViewGroupTree(), nullptr, TreeNodeType_View)) {
-            if (guid == node->GetGuid())
-                return node;
-        }
-        return nullptr;
-    }
+    CTreeNodeInfo* viewNode(const std::string& guid) { return viewNodeIn(client(), guid); }
     CTreeNodeInfo* channelNode(const std::string& guid)
     {
         for (CTreeNodeInfo* node :
@@ -147,13 +158,7 @@ public:
     CClient* client() { return m_world.client(); }
     yq_test::ClientWorld& clientWorld() { return m_world; }
 
-    void send(YQ::NotifyType type, const void* data)
-    {
-        YQ::_NOTIFY_PARAM n;
-        n.type = type;
-        n.data = data;
-        view->setNotify(&n);
-    }
+    void send(YQ::NotifyType type, const void* data) { notifyView(view, type, data); }
     void open(const std::string& guid) { send(YQ::NotifyOpenView, viewNode(guid)); }
     FakeWnd* tileIn(int index) const { return dynamic_cast<FakeWnd*>(view->item(index)->child()); }
     std::vector<int> sentTypes() const

@@ -181,23 +181,12 @@ protected:
 
     void open(const std::string& guid)
     {
-        CTreeNodeInfo* node = nullptr;
-        for (CTreeNodeInfo* view :
-             CTreeNodeInfo::ViewTreeToViewList(m_world->client()->GetViewGroupTree(), nullptr, TreeNodeType_View)) {
-            if (guid == view->GetGuid())
-                node = view;
-        }
+        CTreeNodeInfo* node = grid_test::viewNodeIn(m_world->client(), guid);
         ASSERT_NE(nullptr, node);
         send(YQ::NotifyOpenView, node);
     }
 
-    void send(YQ::NotifyType type, const void* data)
-    {
-        YQ::_NOTIFY_PARAM n;
-        n.type = type;
-        n.data = data;
-        m_view->setNotify(&n);
-    }
+    void send(YQ::NotifyType type, const void* data) { grid_test::notifyView(m_view, type, data); }
 
     VideoWnd* tile(int index) const { return dynamic_cast<VideoWnd*>(m_view->item(index)->child()); }
 
