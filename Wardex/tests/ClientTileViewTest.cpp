@@ -1,0 +1,273 @@
+// What a live tile shows of its channel's picture when the operator zooms
+// and pans it with the mouse: "Digital Zoom" from the tile's menu, the wheel
+// over the tile, a drag across it. The channel's clip has its big white
+// number, outlined in black, in the middle of a flat colour, so the white
+// pixels of a screenshot tell how much of the number is shown and where.
+// A fisheye channel's tile in each layout of its menu's "Fisheye mode":
+// a click frames a view, a drag turns the view under the pointer alone.
+#include "LiveViewTest.h"
+
+#include <Screenshot.h>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using wardex_testing::Screenshot;
+using wardex_testing::WidgetPlace;
+using wardex_testing::WindowGeometry;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const char* const kDefaultView = "Simulated device";
+
+// The white of the number in the middle rows of a tile: rows clear of the
+// title bar above and of the moving frame counter below, columns clear of
+// the cell's border.
+struct WhiteShare {
+    double share = 0;    // of the band's pixels
+    double centreX = -1; // mean column of the white pixels, from the cell's left
+};
+
+WhiteShare whiteIn(const QImage& screen, const WindowGeometry& cell)
+{
+    WhiteShare result;
+    long white = 0;
+    long all = 0;
+    double columns = 0;
+    for (int y = cell.y + cell.height * 30 / 100; y < cell.y + cell.height * 70 / 100; ++y) {
+        for (int x = cell.x + cell.width * 5 / 100; x < cell.x + cell.width * 95 / 100; ++x) {
+            if (!screen.valid(x, y))
+                continue;
+            const QRgb pixel = screen.pixel(x, y);
+            ++all;
+            if (qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200) {
+                ++white;
+                columns += x - cell.x;
+            }
+        }
+    }
+    if (all > 0)
+        result.share = double(white) / all;
+    if (white > 0)
+        result.centreX = columns / white;
+    return result;
+}
+
+std::string describe(const WhiteShare& seen)
+{
+    std::ostringstream text;
+    text << "white " << seen.share * 100 << " % centred at x " << seen.centreX;
+    return text.str();
+}
+
+class ClientTileViewTest : public LiveViewTest {
+protected:
+    void SetUp() override { startWorld(1, {}, Road::ThroughServer); }
+
+    // The white in the cell on a fresh screenshot kept as name, once two
+    // screenshots a second apart agree: the player draws a changed part a
+    // frame or two later.
+    WhiteShare settledWhite(const WindowGeometry& cell, const std::string& name)
+    {
+        WhiteShare last{-1, -1};
+        for (int shot = 0; shot < 20; ++shot) {
+            std::this_thread::sleep_for(1s);
+            const QImage screen(QString::fromStdString(Screenshot::ofScreen(m_display.display(), name)));
+            if (screen.isNull())
+                continue;
+            const WhiteShare now = whiteIn(screen, cell);
+            if (std::abs(now.share - last.share) < 0.01 && std::abs(now.centreX - last.centreX) < 3)
+                return now;
+            last = now;
+        }
+        return last;
+    }
+
+    // Rolls the wheel up over the middle of place, one notch a click.
+    void wheelUp(const WidgetPlace& place, int notches)
+    {
+        for (int notch = 0; notch < notches; ++notch)
+            clickWith(place, 4);
+    }
+};
+
+TEST_F(ClientTileViewTest, TheWheelZoomsIntoTheMiddleOfTheChannelAndADragPansIt)
+{
+    WidgetPlace tab;
+    openView(kDefaultView, tab);
+    if (HasFatalFailure())
+        return;
+    const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
+    ASSERT_EQ(cells.size(), 4u) << m_client->errorOutput();
+    const WidgetPlace& cell = cells[0];
+    std::string wrong = waitPictures({{cell.place, 0}}, "tile-unzoomed");
+    ASSERT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
+    const WhiteShare plain = settledWhite(cell.place, "tile-unzoomed");
+    // The whole picture: the number's white is a small part of the band.
+    ASSERT_GT(plain.share, 0.01) << describe(plain);
+    ASSERT_LT(plain.share, 0.25) << describe(plain);
+
+    chooseFromTileMenu(cell, "Digital Zoom");
+    if (HasFatalFailure())
+        return;
+    // Twice from the menu, then 1.25 times a notch: about 3.9 times.
+    wheelUp(cell, 3);
+    if (HasFatalFailure())
+        return;
+    const WhiteShare zoomed = settledWhite(cell.place, "tile-zoomed");
+    EXPECT_GT(zoomed.share, plain.share * 3) << "plain " << describe(plain) << ", zoomed " << describe(zoomed);
+
+    // The pointer drags the picture along: a quarter of the tile to the
+    // right shows more of the picture's left, so the number moves right.
+    WidgetPlace from = cell;
+    from.place.x -= cell.place.width / 8;
+    WidgetPlace to = from;
+    to.place.x += cell.place.width / 4;
+    drag(from, to);
+    if (HasFatalFailure())
+        return;
+    const WhiteShare panned = settledWhite(cell.place, "tile-zoomed-panned");
+    EXPECT_GT(panned.centreX, zoomed.centreX + cell.place.width / 10.0)
+        << "zoomed " << describe(zoomed) << ", panned " << describe(panned) << "\n"
+        << m_client->errorOutput();
+    EXPECT_GT(panned.share, 0.01) << describe(panned);
+}
+
+// The share of the pixels of area that differ clearly between two screenshots.
+double changedShare(const QImage& before, const QImage& after, const WindowGeometry& area)
+{
+    long changed = 0;
+    long all = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            if (!before.valid(x, y) || !after.valid(x, y))
+                continue;
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = after.pixel(x, y);
+            ++all;
+            if (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 60)
+                ++changed;
+        }
+    }
+    return all > 0 ? double(changed) / all : 0;
+}
+
+// The device's one channel is a fisheye camera.
+class ClientFisheyeTileTest : public LiveViewTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (!worldReady())
+            return;
+        ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", "1", "--fisheye-device", "1", "--clips",
+                                    live_view::clipsDir()}))
+            << m_device.Output();
+        wardex_testing::ServerOptions options;
+        options.extraArgs = {"--device-channels", "1", "--fisheye-device", "1"};
+        ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
+        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
+        driveDialogs();
+        watchPlaces();
+        logIn();
+    }
+
+    void chooseFisheyeMode(const WidgetPlace& tile, const std::string& entry)
+    {
+        clickWith(tile, 3);
+        WidgetPlace item;
+        ASSERT_TRUE(waitFor("item", kTileMenu, "Fisheye mode", &item)) << m_client->errorOutput();
+        clickWith(item, 1);
+        ASSERT_TRUE(waitFor("item", "QMenu", entry, &item)) << entry << "\n" << m_client->errorOutput();
+        clickWith(item, 1);
+        ASSERT_TRUE(m_places->waitGone("item", "QMenu", entry, kUiTime));
+    }
+
+    // A screenshot of the screen a few frames after a change.
+    QImage settledScreen(const std::string& name)
+    {
+        std::this_thread::sleep_for(2s);
+        return QImage(QString::fromStdString(Screenshot::ofScreen(m_display.display(), name)));
+    }
+};
+
+TEST_F(ClientFisheyeTileTest, EachModeShowsItsViewsAndADragSteersOnlyTheViewUnderThePointer)
+{
+    WidgetPlace tab;
+    openView(kDefaultView, tab);
+    if (HasFatalFailure())
+        return;
+    const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
+    ASSERT_EQ(cells.size(), 4u) << m_client->errorOutput();
+    const WidgetPlace& cell = cells[0];
+    ASSERT_TRUE(waitFor("widget", "videoWndTitleBar/QLabel", "Real")) << m_client->errorOutput();
+
+    const struct {
+        const char* entry;
+        const char* shot;
+    } modes[] = {{"Single screen expansion", "fisheye-mode-1"},
+                 {"Double screen expansion", "fisheye-mode-2"},
+                 {"Panoramic single screen expansion", "fisheye-mode-4"},
+                 {"Wall mounted", "fisheye-mode-7"},
+                 {"Fisheye", "fisheye-mode-0"},
+                 {"Four screen expansion", "fisheye-mode-3"}};
+    QImage previous = settledScreen("fisheye-first");
+    for (const auto& mode : modes) {
+        chooseFisheyeMode(cell, mode.entry);
+        if (HasFatalFailure())
+            return;
+        const QImage shown = settledScreen(mode.shot);
+        ASSERT_FALSE(shown.isNull());
+        // Each mode lays the lens out anew.
+        EXPECT_GT(changedShare(previous, shown, cell.place), 0.05) << mode.entry;
+        previous = shown;
+    }
+
+    // Four views: the one under a click is framed, a drag in another one
+    // turns that one alone.
+    const WindowGeometry& c = cell.place;
+    WidgetPlace topLeft = cell;
+    topLeft.place = {c.x + c.width / 8, c.y + c.height / 8, c.width / 4, c.height / 4};
+    clickWith(topLeft, 1);
+    const QImage framed = settledScreen("fisheye-mode-3-top-left-selected");
+    ASSERT_FALSE(framed.isNull());
+    WidgetPlace from = cell;
+    from.place = {c.x + c.width * 5 / 8, c.y + c.height * 5 / 8, 0, 0};
+    WidgetPlace to = from;
+    to.place.x += c.width / 6;
+    drag(from, to);
+    if (HasFatalFailure())
+        return;
+    const QImage steered = settledScreen("fisheye-mode-3-bottom-right-dragged");
+    ASSERT_FALSE(steered.isNull());
+    const int halfW = c.width / 2;
+    const int halfH = c.height / 2;
+    // Quadrants a few pixels inside their edges, clear of the frame.
+    const WindowGeometry quadrants[] = {{c.x + 6, c.y + 20, halfW - 12, halfH - 26},
+                                        {c.x + halfW + 6, c.y + 20, halfW - 12, halfH - 26},
+                                        {c.x + 6, c.y + halfH + 6, halfW - 12, halfH - 12},
+                                        {c.x + halfW + 6, c.y + halfH + 6, halfW - 12, halfH - 12}};
+    std::ostringstream shares;
+    double changed[4];
+    for (int view = 0; view < 4; ++view) {
+        changed[view] = changedShare(framed, steered, quadrants[view]);
+        shares << " " << changed[view];
+    }
+    // A sixth of the tile turns a view by some degrees: a few per cent
+    // of its pixels change, against a fraction of one per cent (the frame
+    // counter) elsewhere.
+    EXPECT_GT(changed[3], 0.03) << shares.str();
+    for (int view = 0; view < 3; ++view)
+        EXPECT_LT(changed[view], changed[3] / 3) << "view " << view << ":" << shares.str();
+}
+
+} // namespace
