@@ -19,6 +19,7 @@ extern "C" {
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <thread>
 
 namespace avplayer {
 namespace {
@@ -157,6 +158,8 @@ bool X11Renderer::attach(unsigned long window)
 
 void X11Renderer::detach()
 {
+    // The drawing threads end with the window they drew into.
+    m_workers.reset();
     if (m_display == nullptr)
         return;
     releaseImages();
@@ -390,14 +393,40 @@ const AVFrame* X11Renderer::dewarpable(const AVFrame* frame)
     return m_converted.get();
 }
 
+void X11Renderer::dewarpViews(const AVFrame* frame, const std::vector<View>& views, int windowWidth,
+                              int windowHeight)
+{
+    std::vector<size_t> dewarped;
+    for (size_t i = 0; i < views.size(); ++i) {
+        if (views[i].dewarp)
+            dewarped.push_back(i);
+    }
+    if (m_remaps.size() < views.size())
+        m_remaps.resize(views.size());
+    if (dewarped.size() > 1 && !m_workers) {
+        // Threads beside this one, and a core left for decoding.
+        const int cores = static_cast<int>(std::thread::hardware_concurrency());
+        const int threads = std::max(0, std::min(static_cast<int>(dewarped.size()) - 1, cores - 2));
+        m_workers = std::make_unique<DrawWorkers>(threads);
+    }
+    // Each view has its own table and its own part of the image.
+    auto draw = [&](int part) {
+        const size_t index = dewarped[static_cast<size_t>(part)];
+        dewarpView(frame, index, views[index], windowWidth, windowHeight);
+    };
+    if (m_workers)
+        m_workers->run(static_cast<int>(dewarped.size()), draw);
+    else
+        for (size_t part = 0; part < dewarped.size(); ++part)
+            draw(static_cast<int>(part));
+}
+
 void X11Renderer::dewarpView(const AVFrame* frame, size_t index, const View& view, int windowWidth,
                              int windowHeight)
 {
     PixelRect rect;
     if (!pixelRect(view, windowWidth, windowHeight, rect))
         return;
-    if (m_remaps.size() <= index)
-        m_remaps.resize(index + 1);
     FisheyeRemap& remap = m_remaps[index];
     if (frame != nullptr && !remap.matches(frame->width, frame->height, rect.width, rect.height, view.camera)) {
         remap.build(frame->width, frame->height, rect.width, rect.height, view.camera);
@@ -505,16 +534,15 @@ bool X11Renderer::render(const AVFrame* frame, const std::vector<View>& views,
         for (int y = 0; y < height; ++y)
             std::fill(m_data + static_cast<size_t>(y) * m_stride, m_data + static_cast<size_t>(y) * m_stride + width, 0);
     }
-    const AVFrame* fisheye = nullptr;
-    for (size_t i = 0; i < views.size(); ++i) {
-        if (!views[i].dewarp) {
-            scaleView(frame, views[i], width, height);
-            continue;
-        }
-        if (fisheye == nullptr)
-            fisheye = dewarpable(frame);
-        dewarpView(fisheye, i, views[i], width, height);
+    bool dewarps = false;
+    for (const View& view : views) {
+        if (view.dewarp)
+            dewarps = true;
+        else
+            scaleView(frame, view, width, height);
     }
+    if (dewarps)
+        dewarpViews(dewarpable(frame), views, width, height);
     for (const __tagQdPaintParam& shape : shapes) {
         if (views.front().dewarp)
             drawViewShape(shape, views, width, height);

@@ -7,6 +7,7 @@
 // configure events, so drawing costs no round trip to the server.
 #pragma once
 
+#include "DrawWorkers.h"
 #include "FfmpegPtr.h"
 #include "FisheyeCamera.h"
 #include "FisheyeRemap.h"
@@ -14,6 +15,7 @@
 #include <avplayer/AvTypes.h>
 #include <qd/QdDisplayPlugin.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -83,6 +85,7 @@ private:
     std::unique_ptr<Image> createPlainImage(int width, int height);
     void scaleView(const AVFrame* frame, const View& view, int windowWidth, int windowHeight);
     // frame null: a picture that could not be made 4:2:0.
+    void dewarpViews(const AVFrame* frame, const std::vector<View>& views, int windowWidth, int windowHeight);
     void dewarpView(const AVFrame* frame, size_t index, const View& view, int windowWidth, int windowHeight);
     const AVFrame* dewarpable(const AVFrame* frame);
     void drawViewShape(const __tagQdPaintParam& shape, const std::vector<View>& views, int windowWidth,
@@ -112,7 +115,10 @@ private:
     int m_imageHeight = 0;
     SwsPtr m_scaler;
     std::vector<FisheyeRemap> m_remaps;   // one per dewarped view, by its index
-    uint64_t m_remapBuilds = 0;
+    std::atomic<uint64_t> m_remapBuilds{0};   // views are built on the workers
+    // Dewarped views are drawn at once, each on a thread of its own; made
+    // with the first picture that has more than one.
+    std::unique_ptr<DrawWorkers> m_workers;
     SwsPtr m_converter;                   // pictures of other formats to 4:2:0 for dewarping
     FramePtr m_converted;
     _AV_DRAW_CONTEXT m_drawContext{};
