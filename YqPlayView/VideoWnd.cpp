@@ -1677,6 +1677,10 @@ void VideoWnd::fisheyePtzControl(const QD_PTZ_PARAM* ptz)
 {
     if (ptz == nullptr || _fisheyeMode == 0 || _fisheyeSelectedView < 0)
         return;
+    // A look-at is one step: the press makes it. The release that follows
+    // carries the same command and must not step again.
+    if (ptz->kind == kPtzStop)
+        return;
     sendFisheyeLookAt(_fisheyeSelectedView, FisheyeLayout::ptzLookAt(ptz->command));
 }
 
@@ -1805,13 +1809,10 @@ void VideoWnd::tilePtzCommand(int kind, int command)
     std::memset(&ptz, 0, sizeof ptz);
     ptz.kind = kind;
     ptz.command = command;
-    if (isFisheye()) {
-        // A look-at is one step: the press makes it, the release adds none.
-        if (kind == kPtzStart)
-            fisheyePtzControl(&ptz);
-        return;
-    }
-    ptzControl(&ptz);
+    if (isFisheye())
+        fisheyePtzControl(&ptz);
+    else
+        ptzControl(&ptz);
 }
 
 void VideoWnd::onPlayRectChanged(double xRatio, double yRatio, double zoomTimes)

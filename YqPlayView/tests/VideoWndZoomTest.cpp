@@ -540,6 +540,12 @@ TEST_F(TileZoomTest, PtzCommandsTurnIntoLookAtStepsOnTheSelectedSubView)
     }
     EXPECT_EQ(deviceCommands, ptzCommands()) << "the lens itself is not moved";
 
+    // The tool bar's ring sends a stop with the same command on release.
+    display().reset();
+    QD_PTZ_PARAM released{2, 13, 0};
+    command(tile, YQ::NotifyPtz, &released);
+    EXPECT_TRUE(callsOf("QdSetFisheyeLookAt").empty()) << "a release adds no step";
+
     // The tile's own ring: a press steps once, its release adds none.
     display().reset();
     tile->onControlButtonClicked(2, 0);
