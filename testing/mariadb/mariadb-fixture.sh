@@ -57,10 +57,14 @@ stop_server() {
 
 free_port() {
   # A port nobody answers on; should another take it before the server binds,
-  # the start is tried again on a new port.
-  local port i
+  # the start is tried again on a new port. Ports below the kernel's
+  # ephemeral range: a restart binds the same port again, and an outgoing
+  # connection of another test must not be able to hold it meanwhile.
+  local port i low
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+  [ "${low:-0}" -gt 12000 ] || low=32768
   for i in $(seq 1 50); do
-    port=$(( (RANDOM % 30000) + 20000 ))
+    port=$(( (RANDOM % (low - 11000)) + 10000 ))
     if ! (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       echo "$port"
       return 0
@@ -158,7 +162,7 @@ INI
     port=$(sed -n 's/^port=//p' "$ini")
     halt_server
     sleep "${3:-0}"
-    start_server "$port" || { echo "mariadb fixture: the server did not start again" >&2; exit 1; }
+    start_server "$port" || { echo "mariadb fixture: the server did not start again" >&2; tail -n 20 "$datadir/error.log" >&2; exit 1; }
     echo "mariadb fixture: server restarted on 127.0.0.1:$port"
     ;;
   halt)
@@ -169,7 +173,7 @@ INI
     [ -f "$state/datadir" ] && [ -f "$ini" ] || { echo "mariadb fixture: no server in $state" >&2; exit 1; }
     datadir=$(cat "$state/datadir")
     port=$(sed -n 's/^port=//p' "$ini")
-    start_server "$port" || { echo "mariadb fixture: the server did not start again" >&2; exit 1; }
+    start_server "$port" || { echo "mariadb fixture: the server did not start again" >&2; tail -n 20 "$datadir/error.log" >&2; exit 1; }
     echo "mariadb fixture: server resumed on 127.0.0.1:$port"
     ;;
   stop)

@@ -85,9 +85,16 @@ TEST(AlarmFaults, AlarmsRaisedWhileTheDatabaseRestartsAreStoredOnceInOrder)
     LiveWorld::Raise(sim, 0);
     LiveWorld::Raise(sim, 1);
     restart.join();
-    ASSERT_EQ(restarted, 0);
-    ASSERT_TRUE(eventually([&] { return world.Alarms(0).size() == 3; }, kLong));
-    ASSERT_TRUE(eventually([&] { return world.AllEnded(3); }, kLong));
+    ASSERT_EQ(restarted, 0) << database.log();
+    const auto seen = [&] {
+        std::string text = "rows:\n";
+        for (const AlarmRow& row : world.Rows())
+            text += row.channel + " " + row.guid + " [" + row.begin + ", " + row.end + "]\n";
+        text += "host ends: " + std::to_string(world.Alarms(0).size());
+        return text;
+    };
+    ASSERT_TRUE(eventually([&] { return world.Alarms(0).size() == 3; }, kLong)) << seen();
+    ASSERT_TRUE(eventually([&] { return world.AllEnded(3); }, kLong)) << seen();
     world.Release();
     ExpectPairedAndStored(world);
 }
