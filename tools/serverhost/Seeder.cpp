@@ -222,23 +222,42 @@ QD_VIEW_ITEM_RECORD EmptyCell(const QD_VIEW_RECORD& view, int number)
     return cell;
 }
 
-// The shared view group: a view of the first channel and, when asked, a
-// 4x4 view of the first 16 channels in seeding order.
-CClientViewGroup Views(const HostOptions& options, const std::string& adminGuid,
-                       const std::vector<SeededDevice>& devices)
+// A view group of the user's with one folder, "Default".
+CClientViewGroup ViewGroup(const std::string& userGuid, const char* name, int type)
 {
     CClientViewGroup group;
     qd::writeText(group.info.guid, NewGuid());
-    qd::writeText(group.info.userGuid, adminGuid);
-    qd::writeText(group.info.name, "Shared");
-    group.info.viewGroupType = 1;
+    qd::writeText(group.info.userGuid, userGuid);
+    qd::writeText(group.info.name, name);
+    group.info.viewGroupType = type;
     QD_GROUP_RECORD folder;
     qd::zeroFill(folder);
     qd::writeText(folder.guid, NewGuid());
     qd::writeText(folder.viewGroupGuid, qd::readText(group.info.guid));
     qd::writeText(folder.name, "Default");
     group.groups.push_back(folder);
-    std::string folderGuid = qd::readText(folder.guid);
+    return group;
+}
+
+// Every user has a private view group holding one empty 2x2 view, as the
+// system gives one to each user it creates; views made on the view setup
+// page go there.
+CClientViewGroup PrivateViews(const std::string& userGuid)
+{
+    CClientViewGroup group = ViewGroup(userGuid, "Private", 3);
+    group.views.push_back(View(qd::readText(group.groups.front().guid), "Default(2x2)", QD_LAYOUT_2X2));
+    for (int number = 0; number < 4; ++number)
+        group.items.push_back(EmptyCell(group.views.back(), number));
+    return group;
+}
+
+// The shared view group: a view of the first channel and, when asked, a
+// 4x4 view of the first 16 channels in seeding order.
+CClientViewGroup Views(const HostOptions& options, const std::string& adminGuid,
+                       const std::vector<SeededDevice>& devices)
+{
+    CClientViewGroup group = ViewGroup(adminGuid, "Shared", 1);
+    std::string folderGuid = qd::readText(group.groups.front().guid);
 
     // A view holds an item for every cell of its layout, empty ones too:
     // the grid opens a view only whole.
@@ -266,6 +285,8 @@ bool WriteAll(const __tagQdUserInfo* users, int userCount, const CClientViewGrou
 {
     bool written = sharedata::ConfigStore::writeUsers(dev_req_add_user_info, users, userCount) == 0
         && sharedata::LayoutStore::writeViewGroup(views) == 0;
+    for (int i = 0; i < userCount; ++i)
+        written = written && sharedata::LayoutStore::writeViewGroup(PrivateViews(qd::readText(users[i].guid))) == 0;
     for (SeededDevice& one : devices) {
         written = written
             && sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &one.device, 1, one.channels.data(),

@@ -140,9 +140,23 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
         }
     }
 
+    // The shared views and the administrator's private group with its one
+    // empty 2x2 view, where the view setup page puts new views.
     std::vector<__tagQdViewGroupInfo> groups;
     ASSERT_TRUE(sharedata::LayoutStore::viewGroups(adminGuid, groups));
-    ASSERT_EQ(groups.size(), 1u);
+    ASSERT_EQ(groups.size(), 2u);
+    std::sort(groups.begin(), groups.end(),
+              [](const auto& a, const auto& b) { return a.viewGroupType < b.viewGroupType; });
+    ASSERT_EQ(groups[0].viewGroupType, 1);
+    ASSERT_EQ(groups[1].viewGroupType, 3);
+    CClientViewGroup own;
+    ASSERT_TRUE(sharedata::LayoutStore::readViewGroup(qd::readText(groups[1].guid), own));
+    ASSERT_EQ(own.groups.size(), 1u);
+    ASSERT_EQ(own.views.size(), 1u);
+    EXPECT_EQ(own.views[0].layoutType, QD_LAYOUT_2X2);
+    ASSERT_EQ(own.items.size(), 4u);
+    for (const auto& item : own.items)
+        EXPECT_EQ(item.itemKind, QD_EMPTY_VIEW_ITEM);
     CClientViewGroup group;
     ASSERT_TRUE(sharedata::LayoutStore::readViewGroup(qd::readText(groups[0].guid), group));
     ASSERT_EQ(group.views.size(), c.view4x4 ? 2u : 1u);
