@@ -39,7 +39,7 @@ inline int32_t recordInt(CTreeNodeInfo* view, size_t offset)
 
 class PageDriver {
 public:
-    explicit PageDriver(SetupWorld& world) : m_world(world)
+    explicit PageDriver(SetupWorld& world)
     {
         page = world.show(std::make_unique<YqViewSetupPage>(), [this](const YQ::_NOTIFY_PARAM* n) {
             page->setNotify(n);
@@ -77,9 +77,6 @@ public:
     QListView* viewsList = nullptr;
     QCheckBox* checkBox = nullptr;
     QSpinBox* spinBox = nullptr;
-
-private:
-    SetupWorld& m_world;
 };
 
 } // namespace setup_test
