@@ -1,6 +1,7 @@
 // Reads a picture for the picture window. The reader has no allocation
 // limit of its own, so the size in the file's header is checked before
-// anything is decoded: a file claiming a huge picture is refused unread.
+// anything is decoded: a file claiming a huge picture is refused unread. For
+// GIF files the logical screen counts too, as the picture is decoded onto it.
 #pragma once
 
 #include "YqPlayViewGlobal.h"

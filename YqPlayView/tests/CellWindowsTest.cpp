@@ -86,7 +86,9 @@ private:
         paths << path;
         QByteArray body;
         if (path == "/") {
-            body = "<html><body style='margin:0'><a id='next' href='/second' style='display:block;"
+            // A link for a new window: only a view that takes links itself
+            // follows it.
+            body = "<html><body style='margin:0'><a id='next' href='/second' target='_blank' style='display:block;"
                    "width:200px;height:100px;background:#0f0'>next</a></body></html>";
         } else if (path == "/second") {
             body = "<html><head><title>second</title></head><body>second page</body></html>";
@@ -522,6 +524,8 @@ TEST(PictureLoader, TheHeadersSizeIsCheckedBeforeDecoding)
         {pngHeader(16385, 1), PictureLoader::TooLarge},
         {pngHeader(8192, 8193), PictureLoader::TooLarge},
         {pngHeader(20000, 20000), PictureLoader::TooLarge},
+        // One frame of 1 x 0, on a screen 1 x 51915 high.
+        {QByteArray::fromBase64("R0lGODlhAQDLylBN/yyA0yAkUE0AAAEAADs="), PictureLoader::TooLarge},
         {truncated, PictureLoader::NotAPicture},
         {QByteArray(), PictureLoader::NotAPicture},
         {QByteArray("GIF89a"), PictureLoader::NotAPicture},
