@@ -9,8 +9,9 @@
 // entries and the dialogs' answer, in that order, as far as they reach.
 //
 // Web addresses from the input are loaded: every request of the process
-// goes to a proxy on a closed loopback port, scripts and name prefetching
-// are off, so nothing leaves the machine.
+// goes to a proxy on a closed loopback port (no name is looked up either),
+// scripts and name prefetching are off, so nothing leaves the machine.
+// Seeds: fuzz/yqplayview/corpus_cells.
 #include "CellWndDialogs.h"
 #include "IChild.h"
 #include "LayoutItem.h"
