@@ -200,7 +200,8 @@ QString missingText(const QString& path)
 TEST(CellWindows, AStoredWebCellOpensWithoutADialogAndAClickedLinkLoadsInTheSameCell)
 {
     PageServer server;
-    GridWorld world({{"v", QD_LAYOUT_2X2, QD_ASPECT_1_1, 0, cells({{0, QD_WEB_VIEW_ITEM, ""}, {1, QD_CAMERA_VIEW_ITEM, "ch-1"}}, 4)}});
+    GridWorld world(
+        {{"v", QD_LAYOUT_2X2, QD_ASPECT_1_1, 0, cells({{0, QD_WEB_VIEW_ITEM, ""}, {1, QD_CAMERA_VIEW_ITEM, "ch-1"}}, 4)}});
     Answers answers;
     world.open("v");
     qd::writeText(world.view->item(0)->viewItemNode()->GetViewItem()->itemText, server.url().toStdString());
@@ -217,7 +218,8 @@ TEST(CellWindows, AStoredWebCellOpensWithoutADialogAndAClickedLinkLoadsInTheSame
     // selected as well.
     const QRect link = web->page()->mainFrame()->findFirstElement("#next").geometry();
     QTest::mouseClick(web, Qt::LeftButton, Qt::NoModifier, link.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return web->title() == "second"; }, 10000)) << server.paths.join(' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return web->title() == "second"; }, 10000))
+        << server.paths.join(' ').toStdString();
     EXPECT_EQ(web, world.view->item(0)->child()) << "the link loads in the same window";
     QStringList pages = server.paths;
     pages.removeAll("/favicon.ico");

@@ -123,7 +123,8 @@ public:
         ClientParams::setDefaultFolder(m_params.path());
         // Dropped pages and pictures ask for an address or a file: nobody answers.
         CellWndDialogs::setExec([](QDialog*) { return 0; });
-        CellWndDialogs::setFileChooser([](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+        CellWndDialogs::setFileChooser(
+            [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
         LayoutItem::setWindowMaker([this](int kind, LayoutItem* cell) -> IChild* {
             if (kind != QD_CAMERA_VIEW_ITEM || !fakeTiles)
                 return LayoutItem::makeDefaultWindow(kind, cell);
