@@ -109,6 +109,8 @@ void ImageWnd::showImage(const QString& path)
 {
     _imagePath = path;
     QImage image;
+    // Only a regular file is opened: a pipe or device named in a record
+    // would block or never end.
     const bool exists = QFileInfo(path).isFile();
     const PictureLoader::Result result = exists ? PictureLoader::load(path, &image) : PictureLoader::NotAPicture;
     if (!exists || result == PictureLoader::TooLarge) {

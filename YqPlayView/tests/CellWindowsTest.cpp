@@ -38,6 +38,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 using grid_test::GridWorld;
 using grid_test::ItemSpec;
 
@@ -321,6 +323,9 @@ TEST(CellWindows, APictureIsStretchedOverItsCellAndAMissingOneShowsItsPathAsPlai
         f.write(pngHeader(20000, 20000));
     }
     const QString markup = dir.filePath("<b>gone</b>.png");
+    // Opening a pipe with no writer would hold the window for ever.
+    const QString pipe = dir.filePath("pipe.png");
+    ASSERT_EQ(0, ::mkfifo(pipe.toLocal8Bit().constData(), 0600));
 
     GridWorld world({{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, cells({{0, QD_PICTURE_VIEW_ITEM, ""}}, 1)}});
     Answers answers;
@@ -334,6 +339,7 @@ TEST(CellWindows, APictureIsStretchedOverItsCellAndAMissingOneShowsItsPathAsPlai
         {markup, true, false},
         {huge, true, false},        // refused before decoding
         {notAPicture, false, false}, // exists: an empty window
+        {pipe, true, false},
         {QString(), true, false},
     };
     for (const Case& c : cases) {
