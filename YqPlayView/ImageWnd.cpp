@@ -1,16 +1,142 @@
 #include "ImageWnd.h"
 
+#include "CellWndDialogs.h"
+#include "ImageWndProperty.h"
+#include "PictureLoader.h"
+
+#include <ViewGroupListModel.h>
+#include <YqLogic.h>
+
+#include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
-ImageWnd::ImageWnd(QWidget* parent) : CellWndStandIn(3, parent)
+#include <QFileInfo>
+#include <QPixmap>
+
+ImageWnd::ImageWnd(QWidget* parent) : QLabel(parent)
 {
+    _infoLabel = new QLabel(this);
+    _infoLabel->setObjectName(QStringLiteral("infoLabel"));
+    // Paths come from the server's records: never read them as markup.
+    _infoLabel->setTextFormat(Qt::PlainText);
+    _infoLabel->setText(tr("Information"));
+    _infoLabel->setAlignment(Qt::AlignCenter);
+    _infoLabel->setWordWrap(true);
+    _infoLabel->hide();
 }
 
 ImageWnd::~ImageWnd() = default;
 
+void ImageWnd::setTab(YQ::TabType tab)
+{
+    _tab = tab;
+}
+
+void ImageWnd::setState(YQ::StateType state)
+{
+    _state = state;
+}
+
+void ImageWnd::init(YQ::TabType, YQ::StateType, void*)
+{
+}
+
+void ImageWnd::unInit(void*)
+{
+}
+
+void ImageWnd::setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode)
+{
+    IChild::setNode(initNode, viewItemNode);
+    if (initNode != nullptr)
+        showImage(getFileName(initNode));
+}
+
 bool ImageWnd::canDrop(CTreeNodeInfo* node)
 {
-    if (_state == YQ::SettingState)
+    if (_state != YQ::SettingState && node != nullptr && node->GetTreeNodeType() == TreeNodeType_Image)
         return true;
-    return node != nullptr && node->GetTreeNodeType() == TreeNodeType_Image;
+    return IChild::canDrop(node);
+}
+
+QWidget* ImageWnd::createPropertyWidget()
+{
+    auto* panel = new ImageWndProperty();
+    panel->init(this);
+    return panel;
+}
+
+void ImageWnd::setPos(int x, int y, int w, int h)
+{
+    setGeometry(x, y, w, h);
+    _infoLabel->setGeometry(x, y, w, h);
+}
+
+void ImageWnd::setShow(bool show)
+{
+    setVisible(show);
+}
+
+void ImageWnd::safeDelete()
+{
+    hide();
+    setGeometry(0, 0, 0, 0);
+    deleteLater();
+}
+
+int ImageWnd::type()
+{
+    return QD_PICTURE_VIEW_ITEM;
+}
+
+void ImageWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason)
+{
+    if (viewItemNode == nullptr || reason == nullptr || _state != YQ::SettingState || viewItemNode != _viewItemNode)
+        return;
+    QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
+    if (item == nullptr)
+        return;
+    if (reason->type == YQ::NotifyItemUpdate23) {
+        item->itemKind = QD_EMPTY_VIEW_ITEM;
+    } else {
+        item->itemKind = QD_PICTURE_VIEW_ITEM;
+        qd::writeText(item->itemText, _imagePath.toStdString());
+    }
+    yqViewGroupListModel()->setDataChanged();
+}
+
+void ImageWnd::showImage(const QString& path)
+{
+    _imagePath = path;
+    QImage image;
+    // Only a regular file is opened: a pipe or device named in a record
+    // would block or never end.
+    const bool exists = QFileInfo(path).isFile();
+    const PictureLoader::Result result = exists ? PictureLoader::load(path, &image) : PictureLoader::NotAPicture;
+    if (!exists || result == PictureLoader::TooLarge) {
+        // What was shown before stays behind the message.
+        _infoLabel->setText(tr("The file\"") + path + tr("\"does not exist or is not an effective image type!"));
+        _infoLabel->show();
+        return;
+    }
+    clear();
+    // Stretched over the whole cell, the aspect ratio not kept.
+    setScaledContents(true);
+    if (result == PictureLoader::Loaded)
+        setPixmap(QPixmap::fromImage(image));
+    _infoLabel->hide();
+}
+
+QString ImageWnd::getFileName(CTreeNodeInfo* node)
+{
+    if (node == nullptr)
+        return QString();
+    if (node->GetTreeNodeType() == TreeNodeType_Image) {
+        return CellWndDialogs::chooseFile(this, tr("Open image"), QStringLiteral(" "),
+                                          tr("Image File(*.bmp *.jpeg *.jpg *.gif *.png);;All File(*.*)"));
+    }
+    const QD_VIEW_ITEM_RECORD* item = node->GetViewItem();
+    if (node->GetTreeNodeType() == TreeNodeType_ViewItem && item != nullptr && item->itemKind == QD_PICTURE_VIEW_ITEM)
+        return QString::fromStdString(qd::readText(item->itemText));
+    return QString();
 }

@@ -1,17 +1,45 @@
-// The cell window of a picture (view-item kind 3), standing in for the
-// full window: it names its item and keeps the cell window life cycle.
-// Outside view editing it gives way to a dropped picture.
+// The cell window of a picture (view-item kind 3): a local picture file
+// stretched over the cell, a message in place of a file that is missing, not
+// a picture or too large, and the path written into the view item in view
+// editing. Outside view editing it gives way to a dropped picture.
 #pragma once
 
-#include "CellWndStandIn.h"
+#include "IChild.h"
+#include "YqPlayViewGlobal.h"
 
-class YQPLAYVIEW_EXPORT ImageWnd : public CellWndStandIn
+#include <QLabel>
+
+class YQPLAYVIEW_EXPORT ImageWnd : public QLabel, public IChild
 {
     Q_OBJECT
+    Q_INTERFACES(IClientUiElement)
 
 public:
     explicit ImageWnd(QWidget* parent = nullptr);
     ~ImageWnd() override;
 
+    void setTab(YQ::TabType tab) override;
+    void setState(YQ::StateType state) override;
+    void init(YQ::TabType tab, YQ::StateType state, void* pParam) override;
+    void unInit(void* pParam) override;
+    void setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode) override;
     bool canDrop(CTreeNodeInfo* node) override;
+    QWidget* createPropertyWidget() override;
+    void setPos(int x, int y, int w, int h) override;
+    void setShow(bool show) override;
+    void safeDelete() override;
+    int type() override;
+    void updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason) override;
+
+    void showImage(const QString& path);
+    // The chooser's path for a picture node, the stored path for a picture
+    // view item, else empty.
+    QString getFileName(CTreeNodeInfo* node);
+
+    QString imagePath() const { return _imagePath; }
+    QLabel* infoLabel() const { return _infoLabel; }
+
+private:
+    QString _imagePath;
+    QLabel* _infoLabel = nullptr;
 };

@@ -7,6 +7,8 @@
 
 #include "FakeWnd.h"
 
+#include <CellWndDialogs.h>
+
 #include <ClientWorld.h>
 #include <LayoutItem.h>
 #include <PlayView.h>
@@ -119,6 +121,10 @@ public:
         : m_world(makeContent(views, groupType, viewRights), withSdk)
     {
         ClientParams::setDefaultFolder(m_params.path());
+        // Dropped pages and pictures ask for an address or a file: nobody answers.
+        CellWndDialogs::setExec([](QDialog*) { return 0; });
+        CellWndDialogs::setFileChooser(
+            [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
         LayoutItem::setWindowMaker([this](int kind, LayoutItem* cell) -> IChild* {
             if (kind != QD_CAMERA_VIEW_ITEM || !fakeTiles)
                 return LayoutItem::makeDefaultWindow(kind, cell);
@@ -142,6 +148,8 @@ public:
         m_parent.reset();
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
         LayoutItem::setWindowMaker(nullptr);
+        CellWndDialogs::setExec(nullptr);
+        CellWndDialogs::setFileChooser(nullptr);
         ClientParams::setDefaultFolder(QString());
     }
 

@@ -95,9 +95,8 @@ TEST(LayoutItemWindows, TheItemKindOrTheDroppedNodeTypePicksTheWindow)
         Node node = itemNode(d.nodeType, "http://127.0.0.1/page");
         empty->setDropNode(node.get());
         EXPECT_EQ(d.window, empty->childType()) << "node type " << d.nodeType;
-        if (d.window != 0) {
-            EXPECT_EQ("http://127.0.0.1/page", dynamic_cast<CellWndStandIn*>(empty->child())->itemText());
-        }
+        if (auto* standIn = dynamic_cast<CellWndStandIn*>(empty->child()))
+            EXPECT_EQ("http://127.0.0.1/page", standIn->itemText());
         world.open("v");
     }
     empty->setDropNode(world.channelNode("ch-2"));
@@ -235,7 +234,9 @@ TEST(LayoutItemEditing, TheCloseButtonEmptiesTheCellAndItsItemAndClearsThePanel)
     EXPECT_TRUE(world.view->item(1)->findChild<QPushButton*>()->isHidden()) << "an empty cell has none";
     const grid_test::Sent* panel = lastPanel(world);
     ASSERT_NE(nullptr, panel);
-    EXPECT_EQ("No property available", panel->panelText) << "the window's own panel";
+    // The web window's own panel, not a label.
+    EXPECT_NE(nullptr, panel->data);
+    EXPECT_EQ("", panel->panelText);
 
     world.sent.clear();
     QTest::mouseClick(close, Qt::LeftButton);
