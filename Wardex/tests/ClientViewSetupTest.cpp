@@ -35,24 +35,9 @@ protected:
         options.extraArgs = {"--device-channels", std::to_string(kChannels)};
         ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
-        addPrivateViewGroup();
-        if (HasFatalFailure())
-            return;
         driveDialogs();
         watchPlaces();
         logIn();
-    }
-
-    // New views go into the user's private view group, which a first
-    // administrator gets and the seeded one does not.
-    void addPrivateViewGroup()
-    {
-        const std::string admin = sql("select Guid as v from userinfo where UserName = 'admin'");
-        ASSERT_FALSE(admin.empty());
-        ASSERT_GE(m_database.admin().Execute(m_database.name(),
-                                             "insert into viewgroupinfo (Guid, UserGuid, Name, ViewGroupType) "
-                                             "values ('vg-private-admin', '" + admin + "', 'Private', 3)"),
-                  0);
     }
 
     std::string sql(const std::string& statement) { return m_database.scalar(statement, "v"); }
@@ -122,9 +107,10 @@ TEST_F(ClientViewSetupTest, AViewBuiltOnThePageIsSavedWithItsNameLayoutCameraAnd
     EXPECT_EQ(sql("select ViewScaleType as v" + where), std::to_string(QD_ASPECT_4_3));
     EXPECT_EQ(sql("select EnableCarousel as v" + where), "1");
     EXPECT_EQ(sql("select ShowTime as v" + where), "25");
-    EXPECT_EQ(sql("select v.ViewGroupInfoGuid as v from groupinfo v join viewinfo w on w.GroupGuid = v.GroupGuid "
-                  "where w.ViewGuid = '" + view + "'"),
-              "vg-private-admin");
+    // New views go into the user's private view group.
+    EXPECT_EQ(sql("select g.ViewGroupType as v from viewgroupinfo g join groupinfo f on f.ViewGroupInfoGuid = g.Guid "
+                  "join viewinfo w on w.GroupGuid = f.GroupGuid where w.ViewGuid = '" + view + "'"),
+              "3");
 
     const std::string items = " from viewitem where ViewInfoGuid = '" + view + "'";
     EXPECT_EQ(sql("select count(*) as v" + items), "4") << "an item for every cell";
