@@ -1,20 +1,20 @@
 // Digital zoom against the whole picture on one live 1080p25 stream, opened
 // through the display bridge's entries as the client SDK opens it and drawn
 // into a window of an Xvfb screen. The stream plays on without a break
-// while the shown part changes, as on a tile: in each round 10 s whole, 10 s
-// of the middle quarter (x2), 10 s of the middle sixteenth (x4) and 10 s of
-// an x2 part that a drag moves 125 times a second. Per round and
+// while the shown part changes, as on a tile: in each round 10 s whole,
+// 10 s of the middle quarter (x2), 10 s of the middle sixteenth (x4) and
+// 10 s of an x2 part that a drag moves 125 times a second. Per round and
 // kind: the pictures the player decoded (its decode callback, one call per
-// picture) and drew (its draw callback) of those fed, CPU time per picture
+// picture) and drew (its draw callback) of those fed; CPU time per picture
 // decoded of the whole process (decoding on every thread included) and of
-// the player's own thread (which also redraws the last picture on each new
-// part), and the median cost of a picture on that thread from decoded to
-// drawn (thread CPU and wall time). The counters give each figure's range
-// over the rounds and the zoomed kinds' ratios to the whole picture of the
-// same round. The decoder holds a few pictures back for reordering, so a
-// kind's count includes those the kind before fed; at the end the stream's
-// end mark gives out the rest, and every picture fed must have been decoded
-// and drawn exactly once.
+// the player's own thread (which also draws the last picture again for a
+// new part, at most every 16 ms); and the median cost of a picture on that
+// thread from decoded to drawn (thread CPU and wall time). The counters
+// give each figure's range over the rounds and the zoomed kinds' ratios to
+// the whole picture of the same round. The decoder holds a few pictures
+// back for reordering, so a kind's count includes those the kind before
+// fed; at the end the stream's end mark gives out the rest, and every
+// picture fed must have been decoded and drawn exactly once.
 //   WARDEX_ZOOM_BENCH_ROUNDS   rounds (default 3)
 //   WARDEX_ZOOM_BENCH_WINDOW   the window's size (default 1280x720)
 #include "XvfbServer.h"
