@@ -16,6 +16,11 @@ thread_local const Player* t_workerOf = nullptr;
 // rushing to catch up; one this far ahead means the times jumped.
 constexpr std::chrono::milliseconds kLateLimit{500};
 constexpr std::chrono::seconds kEarlyLimit{3};
+// The last picture is drawn again at most this often (about a screen's
+// refresh), however often the shown part changes: a drag sends a new part
+// with every mouse move, and the pictures still to come are decoded and
+// drawn in between.
+constexpr std::chrono::milliseconds kRedrawGap{16};
 
 } // namespace
 
@@ -76,7 +81,7 @@ void Player::run()
             applyWindowChange(lock);
             continue;
         }
-        if (m_refresh) {
+        if (m_refresh && std::chrono::steady_clock::now() >= m_nextRedraw) {
             m_refresh = false;
             lock.unlock();
             FramePtr copy;
@@ -96,11 +101,15 @@ void Player::run()
                 m_renderer.render(copy.get(), views, shapes);
             }
             lock.lock();
+            m_nextRedraw = std::chrono::steady_clock::now() + kRedrawGap;
             continue;
         }
         if (work(lock))
             continue;
-        m_wake.wait_for(lock, std::chrono::milliseconds(100));
+        if (m_refresh)
+            m_wake.wait_until(lock, m_nextRedraw);
+        else
+            m_wake.wait_for(lock, std::chrono::milliseconds(100));
     }
     lock.unlock();
     m_renderer.detach();
@@ -266,6 +275,8 @@ void Player::present(AVFrame* frame, uint32_t frameTime)
         if (m_renderer.attached()) {
             shapes = m_shapes;
             views = layout(frame->width, frame->height);
+            // This picture shows the part and shapes asked for so far.
+            m_refresh = false;
         }
     }
     if (!views.empty() && m_renderer.render(frame, views, shapes) && drawCallback != nullptr)

@@ -141,6 +141,7 @@ private:
     bool m_playing = false;
     unsigned long m_window = 0;
     bool m_refresh = false;
+    std::chrono::steady_clock::time_point m_nextRedraw;   // the earliest next drawing of the last picture
     int m_displayType = 0;
     FisheyeViews m_fisheye;        // the window mode's views and their aims
     std::optional<__tagQdRect> m_showRect;
