@@ -42,14 +42,21 @@ PreviewVideoWnd::PreviewVideoWnd(QWidget* parent) : QFrame(parent)
     m_titleRow->hide();
     m_titleRow->installEventFilter(this);
 
-    m_tile = new VideoWnd(false, this);
-    m_tile->setVideoWndType(VideoWnd::PreviewTile);
-
     m_progressBar = new QProgressBar(this);
     m_progressBar->setFixedSize(350, 10);
 
     m_progressTimer = new QTimer(this);
     connect(m_progressTimer, &QTimer::timeout, this, &PreviewVideoWnd::onTimerUpdateProgress);
+
+    // Under X a native window dies with the window it was made in, while Qt
+    // keeps its number, and the map page makes the frame a window of its own
+    // after construction. The tile makes its native surface without a parent
+    // and joins the frame without making it native: a frame without a native
+    // window of its own hands the tile's window over intact when it becomes a
+    // window.
+    m_tile = new VideoWnd(false, nullptr);
+    m_tile->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    m_tile->setVideoWndType(VideoWnd::PreviewTile);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
