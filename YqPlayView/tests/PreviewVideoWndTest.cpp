@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -283,6 +285,67 @@ TEST_F(PreviewTest, CloseStopsTheStreamFirst)
         EXPECT_EQ(0, count(stopped, "QdOpenRealplay")) << c.what << ": nothing opened once closing";
         EXPECT_GE(count(stopped, "QdDisConnectDevice"), 1) << c.what;
     }
+}
+
+// Frames opened live and on a recorded piece and closed while their streams
+// send frames, positions and events from the plug-in's threads: while still
+// connecting, once playing, by the close button and by deletion. Nothing is
+// left running (under the thread sanitizer, this is the frame's race check).
+TEST_F(PreviewTest, FramesOpenedAndClosedAsTheirStreamsReport)
+{
+    server().setPace(4);
+    display().setReportPositions(true);
+    std::atomic<bool> stop{false};
+    std::thread events([&] {
+        const int types[] = {qd::plugin_event::StreamStarted, qd::plugin_event::NoData, qd::plugin_event::Heartbeat};
+        for (int i = 0; !stop.load() && i < 20000; ++i) {
+            server().fireEvent(types[i % 3], {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    __tagQdRecordElementParam p = piece("ch-2", kPlayBackStart, kPlayBackStart + 1);
+    for (int round = 0; round < 4; ++round) {
+        std::vector<QPointer<PreviewVideoWnd>> frames;
+        for (int i = 0; i < 6; ++i) {
+            PreviewVideoWnd* frame = newFrame();
+            char guid[] = "ch-1";
+            if (i % 2 == 0)
+                frame->startPreview(guid, QD_STREAM_SUB);
+            else
+                frame->startPreview(&p);
+            frames.push_back(frame);
+        }
+        // One goes while it still connects, the others once they play.
+        frames[round % 6]->closeButton()->click();
+        EXPECT_TRUE(waitFor([&] {
+            for (const QPointer<PreviewVideoWnd>& f : frames) {
+                if (f && f->isVisibleTo(&m_host) && !f->videoWnd()->isPlaying())
+                    return false;
+            }
+            return true;
+        })) << "round " << round;
+        // A second start on a playing frame swaps its stream.
+        if (frames[(round + 1) % 6])
+            frames[(round + 1) % 6]->startPreview(&p);
+        for (size_t i = 0; i < frames.size(); ++i) {
+            if (!frames[i])
+                continue;
+            if (i % 2 == 0)
+                frames[i]->closeButton()->click();
+            else
+                delete frames[i].data();
+        }
+        EXPECT_TRUE(waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            for (const QPointer<PreviewVideoWnd>& f : frames) {
+                if (f)
+                    return false;
+            }
+            return server().runningStreams() == 0;
+        })) << "round " << round << ": streams left " << server().runningStreams();
+    }
+    stop.store(true);
+    events.join();
 }
 
 } // namespace
