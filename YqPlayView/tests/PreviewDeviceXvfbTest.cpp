@@ -17,8 +17,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -92,6 +94,23 @@ protected:
         return wrong;
     }
 
+    static bool xdotool(const QStringList& args) { return QProcess::execute(QStringLiteral("xdotool"), args) == 0; }
+
+    // A left-button drag in steps, the event loop running between them.
+    static bool drag(const QPoint& from, const QPoint& to)
+    {
+        auto at = [](const QPoint& p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
+        if (!xdotool(at(from)) || !xdotool({"mousedown", "1"}))
+            return false;
+        for (int step = 1; step <= 4; ++step) {
+            yq_test::spin(50);
+            if (!xdotool(at(from + (to - from) * step / 4)))
+                return false;
+        }
+        yq_test::spin(50);
+        return xdotool({"mouseup", "1"});
+    }
+
     DeviceSimGrid m_grid;
     QWidget m_host;
     QPointer<PreviewVideoWnd> m_frame;
@@ -109,6 +128,20 @@ TEST_F(PreviewDeviceXvfb, AFramePlaysAChannelLiveThenLoopsARecordedPiece)
     std::string wrong = waitPicture(tile, 1, "preview-live");
     EXPECT_TRUE(wrong.empty()) << wrong;
     EXPECT_TRUE(frame->progressBar()->isHidden());
+
+    // A drag on the picture leaves the frame where it is; one on the title
+    // row moves it with the pointer. X delivers the pointer's events in
+    // order, so once the frame has followed the second drag the first one
+    // has been handled too.
+    if (!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        const QPoint before = frame->pos();
+        const QPoint onPicture = tile->mapToGlobal(QPoint(tile->width() / 2, tile->height() / 2));
+        const QPoint onTitle = frame->titleRow()->mapToGlobal(QPoint(60, frame->titleRow()->height() / 2));
+        ASSERT_TRUE(drag(onPicture, onPicture + QPoint(50, 30)));
+        ASSERT_TRUE(drag(onTitle, onTitle + QPoint(70, 40)));
+        EXPECT_TRUE(waitFor([&] { return frame->pos() == before + QPoint(70, 40); }))
+            << frame->pos().x() << "," << frame->pos().y();
+    }
 
     // Ten seconds two minutes into the day's first recording of channel 4;
     // at 2/1 its end comes after about five.
