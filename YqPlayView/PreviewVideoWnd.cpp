@@ -75,6 +75,16 @@ PreviewVideoWnd::~PreviewVideoWnd()
     stopPreview();
 }
 
+void PreviewVideoWnd::showEvent(QShowEvent* event)
+{
+    // A native window under a moved widget without one stays where it was:
+    // a frame shown inside another widget takes a native window of its own,
+    // which carries the tile's surface when the frame is dragged.
+    if (!isWindow())
+        winId();
+    QFrame::showEvent(event);
+}
+
 void PreviewVideoWnd::enableTitle(bool enable)
 {
     m_titleRow->setVisible(enable);

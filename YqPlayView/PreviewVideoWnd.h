@@ -56,6 +56,9 @@ public slots:
     void onTimerUpdateProgress();
     void onCloseBtnClicked();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     static bool isPlayablePiece(const __tagQdRecordElementParam& piece);
 

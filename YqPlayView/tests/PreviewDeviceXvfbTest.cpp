@@ -189,4 +189,38 @@ TEST_F(PreviewDeviceXvfb, AFramePlaysAChannelLiveThenLoopsARecordedPiece)
     }));
 }
 
+// A frame inside a page's widget rather than a window of its own: dragged
+// by its title row, it takes its picture along.
+TEST_F(PreviewDeviceXvfb, AFrameInsideAWidgetTakesItsPictureAlongWhenDragged)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "needs xdotool";
+    m_host.setGeometry(0, 0, 900, 700);
+    m_host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_host));
+    auto* frame = new PreviewVideoWnd(&m_host);
+    m_frame = frame;
+    frame->enableTitle(true);
+    frame->move(40, 40);
+    frame->show();
+    std::string channel = grid_test::simChannel(3);
+    frame->startPreview(channel.data(), QD_STREAM_SUB);
+    VideoWnd* tile = frame->videoWnd();
+    std::string wrong = waitPicture(tile, 3, "preview-inside-before-the-drag");
+    ASSERT_TRUE(wrong.empty()) << wrong;
+
+    const QPoint onTitle = frame->titleRow()->mapToGlobal(QPoint(60, frame->titleRow()->height() / 2));
+    ASSERT_TRUE(drag(onTitle, onTitle + QPoint(400, 300)));
+    ASSERT_TRUE(waitFor([&] { return frame->pos() == QPoint(440, 340); }))
+        << frame->pos().x() << "," << frame->pos().y();
+    // The picture is where the tile now is, and gone from where it was.
+    wrong = waitPicture(tile, 3, "preview-inside-after-the-drag");
+    EXPECT_TRUE(wrong.empty()) << wrong;
+    const QImage screen(QString::fromStdString(wardex_testing::Screenshot::ofScreen(
+        qEnvironmentVariable("DISPLAY").toStdString(), "preview-inside-after-the-drag")));
+    std::string seen;
+    EXPECT_FALSE(wardex_testing::ChannelPicture::shows(screen, 40, 60, 320, 220, 3, seen))
+        << "the picture stayed behind";
+}
+
 } // namespace
