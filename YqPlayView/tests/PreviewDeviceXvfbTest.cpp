@@ -99,7 +99,9 @@ protected:
     // A left-button drag in steps, the event loop running between them.
     static bool drag(const QPoint& from, const QPoint& to)
     {
-        auto at = [](const QPoint& p) { return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())}; };
+        auto at = [](const QPoint& p) {
+            return QStringList{"mousemove", QString::number(p.x()), QString::number(p.y())};
+        };
         if (!xdotool(at(from)) || !xdotool({"mousedown", "1"}))
             return false;
         for (int step = 1; step <= 4; ++step) {
