@@ -468,6 +468,8 @@ void VideoWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY
 void VideoWnd::setVideoWndType(VideoWndType type)
 {
     _videoWndType = type;
+    // The preview form drops the title bar at once, not at the next resize.
+    adjustPos();
 }
 
 void VideoWnd::setDefaultBitStream(__enumQdStreamType type)

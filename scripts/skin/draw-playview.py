@@ -268,6 +268,9 @@ def main():
     sprite([play_mark, next_frame], 24, IDLE).save(path("play-right.png"))
     single(lambda c, x0, s: square_stop(c, x0, s, IDLE), 24).save(path("stop.png"))
 
+    # The preview player's close button: 20 px.
+    single(lambda c, x0, s: cross(c, x0, s, IDLE, 13, 13, 6), 20).save(path("closebtn.png"))
+
     # The title bar's marks: 13 px for a 15 px bar; "-blue" for a selected
     # tile.
     size = 13
