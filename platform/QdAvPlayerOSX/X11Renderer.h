@@ -117,7 +117,7 @@ private:
     std::atomic<uint64_t> m_remapBuilds{0};   // views are built on the workers
     // Threads beside the player's that draw dewarped views, band by band;
     // made with the first dewarped picture. Most of them.
-    static constexpr int kDrawThreads = 3;
+    static constexpr int kDrawThreads = 5;
     std::unique_ptr<DrawWorkers> m_workers;
     std::vector<BandConverter> m_bandConverters;   // one for each drawing thread
     SwsPtr m_converter;                   // pictures of other formats to 4:2:0 for dewarping
