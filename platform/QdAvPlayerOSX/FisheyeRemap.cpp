@@ -63,9 +63,9 @@ bool hasAvx2()
 // Eight samples of one plane mixed at once with AVX2 gathers. False (nothing
 // written) when one of them is outside the lens or too near the plane's end
 // for four-byte reads; those go one by one.
-__attribute__((target("avx2"), always_inline)) inline bool mixEight(const uint8_t* plane, ptrdiff_t stride, const uint32_t* offsets,
-                                              const uint8_t* rights, const uint8_t* downs, uint32_t limit,
-                                              uint8_t* out)
+__attribute__((target("avx2"), always_inline)) inline bool mixEight(const uint8_t* plane, ptrdiff_t stride,
+                                                                     const uint32_t* offsets, const uint8_t* rights,
+                                                                     const uint8_t* downs, uint32_t limit, uint8_t* out)
 {
     const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets));
     // Unsigned offset > limit, the outside mark included.
