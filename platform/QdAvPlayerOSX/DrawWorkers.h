@@ -24,16 +24,20 @@ public:
     // Runs part(0) .. part(count - 1), each once, and returns when all are
     // done. Parts must not touch each other's data.
     void run(int count, const std::function<void(int)>& part);
+    // The same, each part told which thread runs it: 0 the calling one,
+    // 1 .. threads() the workers; so parts can use things that belong to a
+    // thread and are used by one part at a time.
+    void runOnThreads(int count, const std::function<void(int part, int thread)>& part);
 
 private:
-    void work();
+    void work(int thread);
     // Takes and runs parts of the current job until none is left.
-    void drain(std::unique_lock<std::mutex>& lock);
+    void drain(std::unique_lock<std::mutex>& lock, int thread);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;      // a job or the stop for the workers
     std::condition_variable m_finished;  // the last part of a job is done
-    const std::function<void(int)>* m_part = nullptr;
+    const std::function<void(int, int)>* m_part = nullptr;
     int m_count = 0;
     int m_next = 0;      // the next part to take
     int m_running = 0;   // parts taken and not yet done

@@ -5,7 +5,6 @@
 extern "C" {
 #include <libavutil/frame.h>
 #include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <immintrin.h>
@@ -64,9 +63,9 @@ bool hasAvx2()
 // Eight samples of one plane mixed at once with AVX2 gathers. False (nothing
 // written) when one of them is outside the lens or too near the plane's end
 // for four-byte reads; those go one by one.
-__attribute__((target("avx2"))) bool mixEight(const uint8_t* plane, ptrdiff_t stride, const uint32_t* offsets,
-                                              const uint8_t* rights, const uint8_t* downs, uint32_t limit,
-                                              uint8_t* out)
+__attribute__((target("avx2"), always_inline)) inline bool mixEight(const uint8_t* plane, ptrdiff_t stride,
+                                                                     const uint32_t* offsets, const uint8_t* rights,
+                                                                     const uint8_t* downs, uint32_t limit, uint8_t* out)
 {
     const __m256i offset = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(offsets));
     // Unsigned offset > limit, the outside mark included.
@@ -97,9 +96,48 @@ __attribute__((target("avx2"))) bool mixEight(const uint8_t* plane, ptrdiff_t st
     return true;
 }
 
-// The view's brightness is mixed in tiles of this many pixels.
+// How many samples ahead the picture is fetched into the cache: a new
+// picture comes from another core or memory, and a gather waits for the
+// slowest of its eight reads.
+constexpr int kPrefetchAhead = 48;
+
+// A run of samples of one plane, eight at a time where they allow it;
+// offsets up to end may be read for fetching ahead.
+__attribute__((target("avx2"))) void mixRunWide(const uint8_t* plane, ptrdiff_t stride, const uint32_t* offsets,
+                                                const uint8_t* rights, const uint8_t* downs, int count,
+                                                uint32_t limit, uint8_t outside, uint8_t* out, const uint32_t* end)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        if (offsets + i + kPrefetchAhead < end && offsets[i + kPrefetchAhead] != FisheyeRemap::kOutsideOffset) {
+            const uint8_t* ahead = plane + offsets[i + kPrefetchAhead];
+            _mm_prefetch(reinterpret_cast<const char*>(ahead), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + stride), _MM_HINT_T0);
+        }
+        if (!mixEight(plane, stride, offsets + i, rights + i, downs + i, limit, out + i))
+            mixRun(plane, stride, offsets + i, rights + i, downs + i, 8, outside, out + i);
+    }
+    mixRun(plane, stride, offsets + i, rights + i, downs + i, count - i, outside, out + i);
+    // The compiler leaves the upper halves of the wide registers in use
+    // here, which slows the SSE code of swscale that runs next to half speed.
+    _mm256_zeroupper();
+}
+
+void mixRunAny(bool wide, const uint8_t* plane, ptrdiff_t stride, const uint32_t* offsets, const uint8_t* rights,
+               const uint8_t* downs, int count, uint32_t limit, uint8_t outside, uint8_t* out, const uint32_t* end)
+{
+    if (wide)
+        mixRunWide(plane, stride, offsets, rights, downs, count, limit, outside, out, end);
+    else
+        mixRun(plane, stride, offsets, rights, downs, count, outside, out);
+}
+
+// A band's brightness is mixed in tiles this wide, so the part of the
+// picture a tile reads stays in the cache: a row of the view runs across
+// many rows of the picture.
 constexpr int kTileColumns = 64;
-constexpr int kTileRows = 16;
+// swscale reads whole runs of pixels, past the last row's end too.
+constexpr size_t kSlack = 64;
 
 } // namespace
 
@@ -108,7 +146,7 @@ bool FisheyeRemap::build(int pictureWidth, int pictureHeight, int viewWidth, int
 {
     m_taps.clear();
     m_blockColour.clear();
-    m_offsets.clear();
+    m_bands.clear();
     m_pictureWidth = pictureWidth;
     m_pictureHeight = pictureHeight;
     m_viewWidth = viewWidth;
@@ -160,7 +198,16 @@ bool FisheyeRemap::build(int pictureWidth, int pictureHeight, int viewWidth, int
     }
     m_lumaStride = -1;
     m_chromaStride = -1;
-    m_offsets.clear();
+    for (int top = 0; top < viewHeight; top += kBandRows) {
+        Band band;
+        band.top = top;
+        band.rows = std::min(kBandRows, viewHeight - top);
+        // An odd last band is converted with one more row.
+        band.luma.resize(static_cast<size_t>((band.rows + 1) / 2 * 2) * viewWidth + kSlack);
+        band.blue.resize(static_cast<size_t>((band.rows + 1) / 2) * blocksAcross + kSlack);
+        band.red.resize(band.blue.size());
+        m_bands.push_back(std::move(band));
+    }
     return true;
 }
 
@@ -168,27 +215,41 @@ void FisheyeRemap::pack(int lumaStride, int chromaStride)
 {
     m_lumaStride = lumaStride;
     m_chromaStride = chromaStride;
-    m_offsets.resize(m_taps.size());
-    m_rights.resize(m_taps.size());
-    m_downs.resize(m_taps.size());
-    for (size_t i = 0; i < m_taps.size(); ++i) {
-        const Tap& tap = m_taps[i];
-        m_offsets[i] = tap.x == kOutside ? kOutsideOffset
-                                         : static_cast<uint32_t>(tap.y) * static_cast<uint32_t>(lumaStride) + tap.x;
-        m_rights[i] = tap.right;
-        m_downs[i] = tap.down;
-    }
-    m_blockOffsets.resize(m_blockColour.size());
-    m_blockRights.resize(m_blockColour.size());
-    m_blockDowns.resize(m_blockColour.size());
-    for (size_t i = 0; i < m_blockColour.size(); ++i) {
-        const Tap& colour = m_blockColour[i];
-        m_blockOffsets[i] = colour.x == kOutside ? kOutsideOffset
-                                                 : static_cast<uint32_t>(colour.chromaY) *
-                                                           static_cast<uint32_t>(chromaStride) +
-                                                       colour.chromaX;
-        m_blockRights[i] = colour.chromaRight;
-        m_blockDowns[i] = colour.chromaDown;
+    const int blocksAcross = (m_viewWidth + 1) / 2;
+    for (Band& band : m_bands) {
+        const size_t pixels = static_cast<size_t>(band.rows) * m_viewWidth;
+        band.offsets.resize(pixels);
+        band.rights.resize(pixels);
+        band.downs.resize(pixels);
+        size_t next = 0;
+        for (int tileLeft = 0; tileLeft < m_viewWidth; tileLeft += kTileColumns) {
+            const int tileRight = std::min(tileLeft + kTileColumns, m_viewWidth);
+            for (int row = band.top; row < band.top + band.rows; ++row) {
+                for (int column = tileLeft; column < tileRight; ++column, ++next) {
+                    const Tap& tap = m_taps[static_cast<size_t>(row) * m_viewWidth + column];
+                    band.offsets[next] = tap.x == kOutside ? kOutsideOffset
+                                                           : static_cast<uint32_t>(tap.y) *
+                                                                     static_cast<uint32_t>(lumaStride) +
+                                                                 tap.x;
+                    band.rights[next] = tap.right;
+                    band.downs[next] = tap.down;
+                }
+            }
+        }
+        const size_t firstBlock = static_cast<size_t>(band.top / 2) * blocksAcross;
+        const size_t blocks = static_cast<size_t>((band.rows + 1) / 2) * blocksAcross;
+        band.blockOffsets.resize(blocks);
+        band.blockRights.resize(blocks);
+        band.blockDowns.resize(blocks);
+        for (size_t i = 0; i < blocks; ++i) {
+            const Tap& colour = m_blockColour[firstBlock + i];
+            band.blockOffsets[i] = colour.x == kOutside ? kOutsideOffset
+                                                        : static_cast<uint32_t>(colour.chromaY) *
+                                                                  static_cast<uint32_t>(chromaStride) +
+                                                              colour.chromaX;
+            band.blockRights[i] = colour.chromaRight;
+            band.blockDowns[i] = colour.chromaDown;
+        }
     }
 }
 
@@ -199,56 +260,28 @@ bool FisheyeRemap::matches(int pictureWidth, int pictureHeight, int viewWidth, i
            viewHeight == m_viewHeight && camera == m_camera;
 }
 
-bool FisheyeRemap::converter(SwsPtr& context, int width, bool fullRange)
+bool FisheyeRemap::prepare(const AVFrame* frame)
 {
-    SwsContext* before = context.get();
-    context.reset(sws_getCachedContext(context.release(), width, m_viewHeight, AV_PIX_FMT_YUV420P, width,
-                                       m_viewHeight, AV_PIX_FMT_BGR0, SWS_POINT, nullptr, nullptr, nullptr));
-    if (!context)
-        return false;
-    if (context.get() != before || fullRange != m_fullRange) {
-        const int* coefficients = sws_getCoefficients(SWS_CS_ITU601);
-        sws_setColorspaceDetails(context.get(), coefficients, fullRange ? 1 : 0, coefficients, 1, 0, 1 << 16, 1 << 16);
-    }
-    return true;
-}
-
-bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
-{
-    if (frame == nullptr || target == nullptr || m_taps.empty() || frame->width != m_pictureWidth ||
-        frame->height != m_pictureHeight)
+    if (frame == nullptr || m_taps.empty() || frame->width != m_pictureWidth || frame->height != m_pictureHeight)
         return false;
     if (frame->format != AV_PIX_FMT_YUV420P && frame->format != AV_PIX_FMT_YUVJ420P)
         return false;
     const int chromaWidth = (m_pictureWidth + 1) / 2;
     if (frame->linesize[0] < m_pictureWidth || frame->linesize[1] < chromaWidth || frame->linesize[2] < chromaWidth)
         return false;
-    bool fullRange = frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
-    // swscale writes whole runs of 16 pixels: the view's columns up to the
-    // last whole run go straight to the target, the rest through rows of
-    // its own.
-    const int runWidth = m_viewWidth / 16 * 16;
-    const int edgeWidth = m_viewWidth - runWidth;
-    if ((runWidth > 0 && !converter(m_converter, runWidth, fullRange)) ||
-        (edgeWidth > 0 && !converter(m_edgeConverter, edgeWidth, fullRange)))
-        return false;
-    m_fullRange = fullRange;
     // Both colour planes are read through the same offsets.
     if (frame->linesize[1] != frame->linesize[2])
         return false;
+    m_fullRange = frame->format == AV_PIX_FMT_YUVJ420P || frame->color_range == AVCOL_RANGE_JPEG;
     if (frame->linesize[0] != m_lumaStride || frame->linesize[1] != m_chromaStride)
         pack(frame->linesize[0], frame->linesize[1]);
+    return true;
+}
 
+void FisheyeRemap::mixBand(Band& band, const AVFrame* frame) const
+{
     // Black outside the lens.
-    const uint8_t black = fullRange ? 0 : 16;
-    const int blocksAcross = (m_viewWidth + 1) / 2;
-    const int blocksDown = (m_viewHeight + 1) / 2;
-    // swscale reads whole runs of pixels, past the last row's end too.
-    const size_t slack = 64;
-    m_viewLuma.resize(m_taps.size() + slack);
-    m_viewBlue.resize(static_cast<size_t>(blocksAcross) * blocksDown + slack);
-    m_viewRed.resize(m_viewBlue.size());
-
+    const uint8_t black = m_fullRange ? 0 : 16;
     const uint8_t* luma = frame->data[0];
     const ptrdiff_t lumaStride = frame->linesize[0];
     // Offsets up to this one leave the four bytes from each of the two
@@ -256,28 +289,14 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
     const size_t planeBytes = static_cast<size_t>(lumaStride) * static_cast<size_t>(m_pictureHeight);
     const uint32_t wideLimit = static_cast<uint32_t>(planeBytes - static_cast<size_t>(lumaStride) - 4);
     const bool wide = hasAvx2();
-    uint8_t* viewLuma = m_viewLuma.data();
-    // Tile by tile, so the part of the picture a tile reads stays in the
-    // cache: a row of the view runs across many rows of the picture.
-    for (int tileTop = 0; tileTop < m_viewHeight; tileTop += kTileRows) {
-        const int tileBottom = std::min(tileTop + kTileRows, m_viewHeight);
-        for (int tileLeft = 0; tileLeft < m_viewWidth; tileLeft += kTileColumns) {
-            const int tileWidth = std::min(kTileColumns, m_viewWidth - tileLeft);
-            for (int row = tileTop; row < tileBottom; ++row) {
-                const size_t first = static_cast<size_t>(row) * m_viewWidth + tileLeft;
-                const uint32_t* offsets = m_offsets.data() + first;
-                const uint8_t* rights = m_rights.data() + first;
-                const uint8_t* downs = m_downs.data() + first;
-                uint8_t* out = viewLuma + first;
-                int i = 0;
-                if (wide) {
-                    for (; i + 8 <= tileWidth; i += 8) {
-                        if (!mixEight(luma, lumaStride, offsets + i, rights + i, downs + i, wideLimit, out + i))
-                            mixRun(luma, lumaStride, offsets + i, rights + i, downs + i, 8, black, out + i);
-                    }
-                }
-                mixRun(luma, lumaStride, offsets + i, rights + i, downs + i, tileWidth - i, black, out + i);
-            }
+    size_t next = 0;
+    for (int tileLeft = 0; tileLeft < m_viewWidth; tileLeft += kTileColumns) {
+        const int tileWidth = std::min(kTileColumns, m_viewWidth - tileLeft);
+        for (int row = 0; row < band.rows; ++row, next += static_cast<size_t>(tileWidth)) {
+            mixRunAny(wide, luma, lumaStride, band.offsets.data() + next, band.rights.data() + next,
+                      band.downs.data() + next, tileWidth, wideLimit, black,
+                      band.luma.data() + static_cast<size_t>(row) * m_viewWidth + tileLeft,
+                      band.offsets.data() + band.offsets.size());
         }
     }
     const int chromaStride = frame->linesize[1];
@@ -286,41 +305,36 @@ bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
     const bool chromaWide = wide && chromaBytes >= static_cast<size_t>(chromaStride) + 8;
     const uint32_t chromaLimit =
         chromaWide ? static_cast<uint32_t>(chromaBytes - static_cast<size_t>(chromaStride) - 4) : 0;
-    const int blocks = static_cast<int>(m_blockColour.size());
-    const uint8_t* planesIn[2] = {frame->data[1], frame->data[2]};
-    uint8_t* planesOut[2] = {m_viewBlue.data(), m_viewRed.data()};
-    for (int plane = 0; plane < 2; ++plane) {
-        int i = 0;
-        if (chromaWide) {
-            for (; i + 8 <= blocks; i += 8) {
-                if (!mixEight(planesIn[plane], chromaStride, m_blockOffsets.data() + i, m_blockRights.data() + i,
-                              m_blockDowns.data() + i, chromaLimit, planesOut[plane] + i))
-                    mixRun(planesIn[plane], chromaStride, m_blockOffsets.data() + i, m_blockRights.data() + i,
-                           m_blockDowns.data() + i, 8, 128, planesOut[plane] + i);
-            }
-        }
-        mixRun(planesIn[plane], chromaStride, m_blockOffsets.data() + i, m_blockRights.data() + i,
-               m_blockDowns.data() + i, blocks - i, 128, planesOut[plane] + i);
-    }
+    const int blocks = static_cast<int>(band.blockOffsets.size());
+    const uint32_t* blocksEnd = band.blockOffsets.data() + blocks;
+    mixRunAny(chromaWide, frame->data[1], chromaStride, band.blockOffsets.data(), band.blockRights.data(),
+              band.blockDowns.data(), blocks, chromaLimit, 128, band.blue.data(), blocksEnd);
+    mixRunAny(chromaWide, frame->data[2], chromaStride, band.blockOffsets.data(), band.blockRights.data(),
+              band.blockDowns.data(), blocks, chromaLimit, 128, band.red.data(), blocksEnd);
+}
 
-    const uint8_t* planes[4] = {m_viewLuma.data(), m_viewBlue.data(), m_viewRed.data(), nullptr};
-    const int planeStrides[4] = {m_viewWidth, blocksAcross, blocksAcross, 0};
-    if (runWidth > 0) {
-        uint8_t* targets[4] = {reinterpret_cast<uint8_t*>(target), nullptr, nullptr, nullptr};
-        const int targetStrides[4] = {stride * 4, 0, 0, 0};
-        sws_scale(m_converter.get(), planes, planeStrides, 0, m_viewHeight, targets, targetStrides);
-    }
-    if (edgeWidth > 0) {
-        const uint8_t* edge[4] = {planes[0] + runWidth, planes[1] + runWidth / 2, planes[2] + runWidth / 2, nullptr};
-        m_rgb.resize(static_cast<size_t>(16) * m_viewHeight);
-        uint8_t* targets[4] = {reinterpret_cast<uint8_t*>(m_rgb.data()), nullptr, nullptr, nullptr};
-        const int targetStrides[4] = {16 * 4, 0, 0, 0};
-        sws_scale(m_edgeConverter.get(), edge, planeStrides, 0, m_viewHeight, targets, targetStrides);
-        for (int row = 0; row < m_viewHeight; ++row)
-            std::copy_n(m_rgb.data() + static_cast<size_t>(row) * 16, edgeWidth,
-                        target + static_cast<ptrdiff_t>(row) * stride + runWidth);
-    }
-    return true;
+bool FisheyeRemap::applyBand(int index, const AVFrame* frame, uint32_t* target, int stride,
+                             BandConverter& converter)
+{
+    if (index < 0 || index >= bands() || frame == nullptr || target == nullptr)
+        return false;
+    Band& band = m_bands[static_cast<size_t>(index)];
+    mixBand(band, frame);
+    const int blocksAcross = (m_viewWidth + 1) / 2;
+    const uint8_t* planes[3] = {band.luma.data(), band.blue.data(), band.red.data()};
+    const int strides[3] = {m_viewWidth, blocksAcross, blocksAcross};
+    return converter.convert(planes, strides, m_viewWidth, band.rows, m_fullRange,
+                             target + static_cast<ptrdiff_t>(band.top) * stride, stride);
+}
+
+bool FisheyeRemap::apply(const AVFrame* frame, uint32_t* target, int stride)
+{
+    if (target == nullptr || !prepare(frame))
+        return false;
+    bool drawn = true;
+    for (int band = 0; band < bands(); ++band)
+        drawn = applyBand(band, frame, target, stride, m_converter) && drawn;
+    return drawn;
 }
 
 } // namespace avplayer

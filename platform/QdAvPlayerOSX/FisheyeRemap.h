@@ -3,10 +3,11 @@
 // size, a view size and a camera, then applied to every picture of that
 // size: each plane mixed bilinearly at its own resolution (as v360 does)
 // into a 4:2:0 picture of the view, which swscale turns into the window's
-// 32-bit pixels as the plain drawing does.
+// 32-bit pixels as the plain drawing does. The view is drawn in bands of
+// rows that may be drawn at once on different threads.
 #pragma once
 
-#include "FfmpegPtr.h"
+#include "BandConverter.h"
 #include "FisheyeCamera.h"
 
 #include <cstdint>
@@ -38,6 +39,10 @@ public:
     // Pictures from 4 x 4 and views from 1 x 1 up to this size on each side
     // are dewarped.
     static constexpr int kMaxSide = 8192;
+    // Rows of a band (the last may have fewer): even, so the colour rows of
+    // a band are its own, and few, so a band's picture stays in the cache
+    // between mixing and conversion.
+    static constexpr int kBandRows = 16;
 
     // False (and an empty table) for a size out of range.
     bool build(int pictureWidth, int pictureHeight, int viewWidth, int viewHeight, const FisheyeCamera& camera);
@@ -50,6 +55,14 @@ public:
     // view pixels is mixed once, at its first pixel inside the lens: the
     // view is a 4:2:0 picture too.
     bool apply(const AVFrame* frame, uint32_t* target, int stride);
+    // The same in parts: prepare() for each picture, on one thread, then
+    // each band once, on any threads at once, each with a converter of the
+    // thread's own. target is the view's corner for every band. prepare()
+    // false: nothing can be drawn (as apply() false); applyBand() false: the
+    // band's rows were not written.
+    bool prepare(const AVFrame* frame);
+    int bands() const { return static_cast<int>(m_bands.size()); }
+    bool applyBand(int band, const AVFrame* frame, uint32_t* target, int stride, BandConverter& converter);
 
     int pictureWidth() const { return m_pictureWidth; }
     int pictureHeight() const { return m_pictureHeight; }
@@ -58,12 +71,28 @@ public:
     const std::vector<Tap>& taps() const { return m_taps; }
 
 private:
-    // The samples as the drawing reads them, for planes of these row
-    // lengths: offsets (kOutsideOffset outside the lens) and fractions, each
-    // in an array of its own.
+    // A band's samples as the drawing reads them: the brightness in tiles
+    // (kTileColumns wide, row by row inside a tile), the colour of its blocks
+    // of 2 x 2 view pixels row by row; offsets (kOutsideOffset outside the
+    // lens) and fractions each in an array of its own. And the band as a
+    // 4:2:0 picture.
+    struct Band {
+        int top = 0;
+        int rows = 0;
+        std::vector<uint32_t> offsets;
+        std::vector<uint8_t> rights;
+        std::vector<uint8_t> downs;
+        std::vector<uint32_t> blockOffsets;
+        std::vector<uint8_t> blockRights;
+        std::vector<uint8_t> blockDowns;
+        std::vector<uint8_t> luma;
+        std::vector<uint8_t> blue;
+        std::vector<uint8_t> red;
+    };
+
+    // The bands' samples for planes of these row lengths.
     void pack(int lumaStride, int chromaStride);
-    // The conversion of width columns of the view, set for the range.
-    bool converter(SwsPtr& context, int width, bool fullRange);
+    void mixBand(Band& band, const AVFrame* frame) const;
 
     int m_pictureWidth = 0;
     int m_pictureHeight = 0;
@@ -74,21 +103,9 @@ private:
     std::vector<Tap> m_blockColour;   // per block of 2 x 2 view pixels: its colour sample
     int m_lumaStride = -1;            // the row lengths the offsets were made for
     int m_chromaStride = -1;
-    std::vector<uint32_t> m_offsets;
-    std::vector<uint8_t> m_rights;
-    std::vector<uint8_t> m_downs;
-    // The same for the colour samples of the blocks of 2 x 2 view pixels.
-    std::vector<uint32_t> m_blockOffsets;
-    std::vector<uint8_t> m_blockRights;
-    std::vector<uint8_t> m_blockDowns;
-    // The view as a 4:2:0 picture, and its conversion to the window's pixels.
-    std::vector<uint8_t> m_viewLuma;
-    std::vector<uint8_t> m_viewBlue;
-    std::vector<uint8_t> m_viewRed;
-    SwsPtr m_converter;        // the columns of whole runs of 16
-    SwsPtr m_edgeConverter;    // the rest
-    bool m_fullRange = false;
-    std::vector<uint32_t> m_rgb;
+    std::vector<Band> m_bands;
+    bool m_fullRange = false;         // of the picture prepared
+    BandConverter m_converter;        // apply()'s
 };
 
 } // namespace avplayer

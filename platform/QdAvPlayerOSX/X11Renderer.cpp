@@ -396,49 +396,77 @@ const AVFrame* X11Renderer::dewarpable(const AVFrame* frame)
 void X11Renderer::dewarpViews(const AVFrame* frame, const std::vector<View>& views, int windowWidth,
                               int windowHeight)
 {
-    std::vector<size_t> dewarped;
+    // The dewarped views with a part of the window.
+    struct Drawn {
+        size_t index = 0;
+        PixelRect rect;
+        uint32_t* corner = nullptr;
+    };
+    std::vector<Drawn> drawn;
     for (size_t i = 0; i < views.size(); ++i) {
-        if (views[i].dewarp)
-            dewarped.push_back(i);
+        Drawn view;
+        view.index = i;
+        if (views[i].dewarp && pixelRect(views[i], windowWidth, windowHeight, view.rect)) {
+            view.corner = m_data + static_cast<size_t>(view.rect.top) * m_stride + view.rect.left;
+            drawn.push_back(view);
+        }
     }
     if (m_remaps.size() < views.size())
         m_remaps.resize(views.size());
-    if (dewarped.size() > 1 && !m_workers) {
-        // Threads beside this one, and a core left for decoding.
+    if (!m_workers) {
+        // Threads beside this one, a core left for decoding, and no more
+        // than drawing a picture keeps busy.
         const int cores = static_cast<int>(std::thread::hardware_concurrency());
-        const int threads = std::max(0, std::min(static_cast<int>(dewarped.size()) - 1, cores - 2));
-        m_workers = std::make_unique<DrawWorkers>(threads);
+        m_workers = std::make_unique<DrawWorkers>(std::max(0, std::min(kDrawThreads, cores - 2)));
+        m_bandConverters.resize(static_cast<size_t>(m_workers->threads()) + 1);
     }
-    // Each view has its own table and its own part of the image.
-    auto draw = [&](int part) {
-        const size_t index = dewarped[static_cast<size_t>(part)];
-        dewarpView(frame, index, views[index], windowWidth, windowHeight);
-    };
-    if (m_workers)
-        m_workers->run(static_cast<int>(dewarped.size()), draw);
-    else
-        for (size_t part = 0; part < dewarped.size(); ++part)
-            draw(static_cast<int>(part));
-}
-
-void X11Renderer::dewarpView(const AVFrame* frame, size_t index, const View& view, int windowWidth,
-                             int windowHeight)
-{
-    PixelRect rect;
-    if (!pixelRect(view, windowWidth, windowHeight, rect))
-        return;
-    FisheyeRemap& remap = m_remaps[index];
-    if (frame != nullptr && !remap.matches(frame->width, frame->height, rect.width, rect.height, view.camera)) {
-        remap.build(frame->width, frame->height, rect.width, rect.height, view.camera);
+    // A new picture size, view size or aim builds the view's table, each
+    // view's at once.
+    std::vector<size_t> builds;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        const View& view = views[drawn[i].index];
+        const FisheyeRemap& remap = m_remaps[drawn[i].index];
+        if (frame != nullptr &&
+            !remap.matches(frame->width, frame->height, drawn[i].rect.width, drawn[i].rect.height, view.camera))
+            builds.push_back(i);
+    }
+    m_workers->run(static_cast<int>(builds.size()), [&](int part) {
+        const Drawn& view = drawn[builds[static_cast<size_t>(part)]];
+        FisheyeRemap& remap = m_remaps[view.index];
+        remap.build(frame->width, frame->height, view.rect.width, view.rect.height, views[view.index].camera);
+        // Its samples for the picture's row lengths too, while at it.
+        remap.prepare(frame);
         ++m_remapBuilds;
+    });
+    // Then the bands of all views, spread over the threads.
+    struct Band {
+        const Drawn* view = nullptr;
+        int band = 0;
+    };
+    std::vector<Band> bands;
+    for (const Drawn& view : drawn) {
+        FisheyeRemap& remap = m_remaps[view.index];
+        if (frame != nullptr && remap.prepare(frame)) {
+            for (int band = 0; band < remap.bands(); ++band)
+                bands.push_back(Band{&view, band});
+            continue;
+        }
+        // A picture that cannot be dewarped (too small, an odd format)
+        // leaves the view black.
+        for (int y = 0; y < view.rect.height; ++y)
+            std::fill_n(view.corner + static_cast<size_t>(y) * m_stride, view.rect.width, 0u);
     }
-    uint32_t* corner = m_data + static_cast<size_t>(rect.top) * m_stride + rect.left;
-    if (frame != nullptr && remap.apply(frame, corner, m_stride))
-        return;
-    // A picture that cannot be dewarped (too small, an odd format) leaves
-    // the view black.
-    for (int y = 0; y < rect.height; ++y)
-        std::fill_n(corner + static_cast<size_t>(y) * m_stride, rect.width, 0u);
+    m_workers->runOnThreads(static_cast<int>(bands.size()), [&](int part, int thread) {
+        const Band& band = bands[static_cast<size_t>(part)];
+        FisheyeRemap& remap = m_remaps[band.view->index];
+        if (remap.applyBand(band.band, frame, band.view->corner, m_stride,
+                            m_bandConverters[static_cast<size_t>(thread)]))
+            return;
+        const int top = band.band * FisheyeRemap::kBandRows;
+        const int rows = std::min(FisheyeRemap::kBandRows, band.view->rect.height - top);
+        for (int y = top; y < top + rows; ++y)
+            std::fill_n(band.view->corner + static_cast<size_t>(y) * m_stride, band.view->rect.width, 0u);
+    });
 }
 
 void X11Renderer::drawLine(int x0, int y0, int x1, int y1, uint32_t colour)

@@ -86,7 +86,6 @@ private:
     void scaleView(const AVFrame* frame, const View& view, int windowWidth, int windowHeight);
     // frame null: a picture that could not be made 4:2:0.
     void dewarpViews(const AVFrame* frame, const std::vector<View>& views, int windowWidth, int windowHeight);
-    void dewarpView(const AVFrame* frame, size_t index, const View& view, int windowWidth, int windowHeight);
     const AVFrame* dewarpable(const AVFrame* frame);
     void drawViewShape(const __tagQdPaintParam& shape, const std::vector<View>& views, int windowWidth,
                        int windowHeight);
@@ -116,9 +115,11 @@ private:
     SwsPtr m_scaler;
     std::vector<FisheyeRemap> m_remaps;   // one per dewarped view, by its index
     std::atomic<uint64_t> m_remapBuilds{0};   // views are built on the workers
-    // Dewarped views are drawn at once, each on a thread of its own; made
-    // with the first picture that has more than one.
+    // Threads beside the player's that draw dewarped views, band by band;
+    // made with the first dewarped picture. Most of them.
+    static constexpr int kDrawThreads = 5;
     std::unique_ptr<DrawWorkers> m_workers;
+    std::vector<BandConverter> m_bandConverters;   // one for each drawing thread
     SwsPtr m_converter;                   // pictures of other formats to 4:2:0 for dewarping
     FramePtr m_converted;
     _AV_DRAW_CONTEXT m_drawContext{};

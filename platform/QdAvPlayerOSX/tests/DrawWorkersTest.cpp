@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -59,6 +60,31 @@ TEST(DrawWorkers, PartsRunAtOnceOnDifferentThreads)
     });
     EXPECT_TRUE(allMet.load());
     EXPECT_EQ(ids.size(), 4u);
+}
+
+// A part's thread number names one thread alone: 0 the caller, 1 ..
+// threads() the workers, so things kept per number are never shared.
+TEST(DrawWorkers, EachThreadNumberBelongsToOneThread)
+{
+    for (int threads : {0, 1, 3}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        avplayer::DrawWorkers workers(threads);
+        std::mutex seenMutex;
+        std::map<int, std::set<std::thread::id>> seen;
+        for (int job = 0; job < 50; ++job) {
+            workers.runOnThreads(16, [&](int, int thread) {
+                std::lock_guard<std::mutex> lock(seenMutex);
+                seen[thread].insert(std::this_thread::get_id());
+            });
+        }
+        for (const auto& number : seen) {
+            EXPECT_GE(number.first, 0);
+            EXPECT_LE(number.first, threads);
+            EXPECT_EQ(number.second.size(), 1u) << "thread number " << number.first;
+        }
+        ASSERT_EQ(seen.count(0), 1u);
+        EXPECT_EQ(*seen[0].begin(), std::this_thread::get_id());
+    }
 }
 
 } // namespace
