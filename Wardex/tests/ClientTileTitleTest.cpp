@@ -7,6 +7,7 @@
 // drag of the line moving the playback along.
 #include "LiveViewTest.h"
 
+#include <PulseServer.h>
 #include <Screenshot.h>
 
 #include <QDate>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -59,6 +61,22 @@ double shareOf(const QImage& screen, const WindowGeometry& bar, QRgb colour)
     return all > 0 ? double(same) / all : 0;
 }
 
+// Red pixels in the bar: the recording mark's dot, bright or dark as it
+// blinks (the texts are white, green and yellow).
+long redIn(const QImage& screen, const WindowGeometry& bar)
+{
+    long red = 0;
+    for (int y = bar.y; y < bar.y + bar.height; ++y) {
+        for (int x = bar.x; x < bar.x + bar.width; ++x) {
+            if (!screen.valid(x, y))
+                continue;
+            const QRgb pixel = screen.pixel(x, y);
+            red += qRed(pixel) > 120 && qGreen(pixel) < 70 && qBlue(pixel) < 70 ? 1 : 0;
+        }
+    }
+    return red;
+}
+
 // Seconds since 1970 of the title's playback time "- yyyy/MM/dd HH:mm:ss";
 // -1 for any other text.
 long long titleSeconds(const std::string& text)
@@ -85,9 +103,25 @@ protected:
         ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         ASSERT_TRUE(m_client->writeParam("normal/connectDeviceDirectly", "true"));
+        // A sound server, so that the speaker can open.
+        if (wardex_testing::PulseServer::installed()) {
+            m_sound = std::make_unique<wardex_testing::PulseServer>();
+            ASSERT_TRUE(m_sound->started());
+            for (const std::string& variable : m_sound->clientEnvironment())
+                m_client->addEnvironment(variable);
+        }
         driveDialogs();
         watchPlaces();
         logIn();
+    }
+
+    void TearDown() override
+    {
+        if (m_sound == nullptr)
+            return;
+        if (m_client != nullptr)
+            m_client->stop();
+        EXPECT_TRUE(m_sound->stop());
     }
 
     // The view opened and its first cell, once it plays live.
@@ -215,6 +249,7 @@ protected:
         return share;
     }
 
+    std::unique_ptr<wardex_testing::PulseServer> m_sound;
     QDate m_today;
     std::vector<WidgetPlace> m_cells;
     WidgetPlace m_bar;
@@ -254,6 +289,12 @@ TEST_F(ClientTileTitleTest, EachConditionOfTheTileShowsItsWordMarksAndColour)
         return;
     EXPECT_EQ(waitLabelCount(plainLabels + 1), plainLabels + 1) << "no local recording mark";
     EXPECT_GT(shotWithColour("title-local-recording", kSelected), 0.4);
+    long red = 0;
+    for (int shot = 0; shot < 10 && red <= 4; ++shot) {
+        const QImage screen(QString::fromStdString(Screenshot::ofScreen(m_display.display(), "title-local-recording")));
+        red = redIn(screen, m_bar.place);
+    }
+    EXPECT_GT(red, 4) << "no red recording dot";
     chooseFromTileMenu(picture, "Local Record");
     if (HasFatalFailure())
         return;
@@ -265,6 +306,19 @@ TEST_F(ClientTileTitleTest, EachConditionOfTheTileShowsItsWordMarksAndColour)
     picture = m_cells[0];
     picture.place.y += m_bar.place.height + 40;
     EXPECT_EQ(waitLabelCount(plainLabels), plainLabels) << "the local recording mark stayed";
+
+    // The open speaker adds its mark; closed, it goes.
+    if (m_sound != nullptr) {
+        chooseFromTileMenu(picture, "Speaker");
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(waitLabelCount(plainLabels + 1), plainLabels + 1) << "no speaker mark\n" << m_client->errorOutput();
+        EXPECT_GT(shotWithColour("title-speaker-open", kSelected), 0.4);
+        chooseFromTileMenu(picture, "Speaker");
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(waitLabelCount(plainLabels), plainLabels) << "the speaker mark stayed";
+    }
 
     // User stop outranks the selection: its own colour, yellow "User
     // stop", no rate.
