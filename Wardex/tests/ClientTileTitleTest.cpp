@@ -202,8 +202,8 @@ protected:
         return {};
     }
 
-    // Waits for the bar's playback time to be a reported position (it
-    // shows 1970 until the first one comes); -1 when none came.
+    // Waits for the bar to show a playback time of this century; -1 when
+    // none came.
     long long waitPosition(std::chrono::seconds time)
     {
         const long long year2000 = 946684800;
