@@ -263,7 +263,7 @@ TEST_F(ClientTileTitleTest, EachConditionOfTheTileShowsItsWordMarksAndColour)
     // Selection goes to an empty cell, so the first shows its plain colour.
     clickWith(m_cells[1], 1);
     EXPECT_FALSE(waitTitleText("Real").empty());
-    // Live: the rate comes in a moment; the word is green "Real", no time.
+    // Live: "Real" and, a moment later, the data rate; never a time.
     std::string rate;
     for (int pass = 0; pass < 50 && rate.empty(); ++pass) {
         for (const WidgetPlace& label : titleLabels()) {
