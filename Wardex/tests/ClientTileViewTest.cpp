@@ -4,7 +4,8 @@
 // number, outlined in black, in the middle of a flat colour, so the white
 // pixels of a screenshot tell how much of the number is shown and where.
 // A fisheye channel's tile in each layout of its menu's "Fisheye mode":
-// a click frames a view, a drag turns the view under the pointer alone.
+// a click frames a view, a drag turns the view under the pointer alone, the
+// wheel and the tool bar's PTZ ring the framed view alone.
 #include "LiveViewTest.h"
 
 #include <Screenshot.h>
