@@ -1166,7 +1166,10 @@ void VideoWnd::enterIndependentPlay()
         return;
     autoStop();
     _isIndependentPlay = true;
-    const QDateTime start = tab() == YQ::RealPlayTab ? QDateTime::currentDateTime() : viewController()->playTime();
+    // A view whose time line never set a time starts its tiles from now too:
+    // otherwise Forward would find no time and play nothing.
+    const QDateTime viewTime = viewController()->playTime();
+    const QDateTime start = tab() == YQ::RealPlayTab || !viewTime.isValid() ? QDateTime::currentDateTime() : viewTime;
     unsigned int seconds = 0;
     if (secondsOf(start, &seconds))
         setPlayBackStartTime(seconds);

@@ -176,8 +176,9 @@ void VideoWndTitleBar::onTimerRefreshTitle()
     if (!wnd->isPlaying())
         return;
     if (wnd->playType() == YQ::PlayBack) {
+        // 0 until the first position comes: no time yet, not 1970.
         const QDateTime played = QDateTime::fromSecsSinceEpoch(wnd->playBackPlayingTime());
-        if (played.isValid())
+        if (wnd->playBackPlayingTime() > 0 && played.isValid())
             _timeLabel->setText(played.toString("- yyyy/MM/dd HH:mm:ss"));
         // A text left from the start of a playback goes once positions come.
         if (!wnd->isNoData() && !wnd->infoLabel()->isHidden()) {

@@ -4,7 +4,8 @@
 // number, outlined in black, in the middle of a flat colour, so the white
 // pixels of a screenshot tell how much of the number is shown and where.
 // A fisheye channel's tile in each layout of its menu's "Fisheye mode":
-// a click frames a view, a drag turns the view under the pointer alone.
+// a click frames a view, a drag turns the view under the pointer alone, the
+// wheel and the tool bar's PTZ ring the framed view alone.
 #include "LiveViewTest.h"
 
 #include <Screenshot.h>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -268,6 +270,131 @@ TEST_F(ClientFisheyeTileTest, EachModeShowsItsViewsAndADragSteersOnlyTheViewUnde
     EXPECT_GT(changed[3], 0.03) << shares.str();
     for (int view = 0; view < 3; ++view)
         EXPECT_LT(changed[view], changed[3] / 3) << "view " << view << ":" << shares.str();
+}
+
+// Pure blue pixels, the frame's colour, in each quarter of the tile's
+// picture (under the title bar), leaving out a band along the lines between
+// the quarters where two frames would meet: a framed view shows its outer
+// lines only.
+struct BlueQuarters {
+    long count[4] = {0, 0, 0, 0};
+};
+
+BlueQuarters blueIn(const QImage& screen, const WindowGeometry& cell)
+{
+    BlueQuarters result;
+    const int top = cell.y + 15;
+    const int midX = cell.x + cell.width / 2;
+    const int midY = top + (cell.height - 15) / 2;
+    for (int y = top; y < cell.y + cell.height; ++y) {
+        for (int x = cell.x; x < cell.x + cell.width; ++x) {
+            if (std::abs(x - midX) < 6 || std::abs(y - midY) < 6 || !screen.valid(x, y))
+                continue;
+            const QRgb pixel = screen.pixel(x, y);
+            if (qRed(pixel) < 40 && qGreen(pixel) < 40 && qBlue(pixel) > 215)
+                ++result.count[(x < midX ? 0 : 1) + (y < midY ? 0 : 2)];
+        }
+    }
+    return result;
+}
+
+std::string describe(const BlueQuarters& blue)
+{
+    std::ostringstream text;
+    text << "blue pixels by view: " << blue.count[0] << " " << blue.count[1] << " " << blue.count[2] << " "
+         << blue.count[3];
+    return text.str();
+}
+
+TEST_F(ClientFisheyeTileTest, TheWheelAndThePtzRingTurnOnlyTheFramedViewOfFour)
+{
+    WidgetPlace tab;
+    openView(kDefaultView, tab);
+    if (HasFatalFailure())
+        return;
+    const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
+    ASSERT_EQ(cells.size(), 4u) << m_client->errorOutput();
+    const WidgetPlace& cell = cells[0];
+    ASSERT_TRUE(waitFor("widget", "videoWndTitleBar/QLabel", "Real")) << m_client->errorOutput();
+    chooseFisheyeMode(cell, "Four screen expansion");
+    if (HasFatalFailure())
+        return;
+    const WindowGeometry& c = cell.place;
+    const int halfW = c.width / 2;
+    const int halfH = c.height / 2;
+    const WindowGeometry quadrants[] = {{c.x + 6, c.y + 20, halfW - 12, halfH - 26},
+                                        {c.x + halfW + 6, c.y + 20, halfW - 12, halfH - 26},
+                                        {c.x + 6, c.y + halfH + 6, halfW - 12, halfH - 12},
+                                        {c.x + halfW + 6, c.y + halfH + 6, halfW - 12, halfH - 12}};
+    WidgetPlace topLeft = cell;
+    topLeft.place = {c.x + c.width / 8, c.y + c.height / 8, c.width / 4, c.height / 4};
+    WidgetPlace bottomRight = cell;
+    bottomRight.place = {c.x + c.width * 5 / 8, c.y + c.height * 5 / 8, c.width / 4, c.height / 4};
+    const QImage plain = settledScreen("fisheye-four-views");
+    ASSERT_FALSE(plain.isNull());
+    const BlueQuarters unframed = blueIn(plain, c);
+
+    // Only the view a click selects wears the frame: its outer lines, about
+    // half the tile's width and height of blue.
+    const long outline = (halfW + halfH) / 2;
+    auto selectAndCheckFrame = [&](const WidgetPlace& at, int selected, const std::string& shot) {
+        clickWith(at, 1);
+        const QImage framed = settledScreen(shot);
+        EXPECT_FALSE(framed.isNull());
+        const BlueQuarters blue = blueIn(framed, c);
+        std::printf("%s: %s (unframed %s)\n", shot.c_str(), describe(blue).c_str(), describe(unframed).c_str());
+        for (int view = 0; view < 4; ++view) {
+            if (view == selected)
+                EXPECT_GT(blue.count[view], unframed.count[view] + outline) << shot << ": " << describe(blue);
+            else
+                EXPECT_LT(blue.count[view], unframed.count[view] + 20)
+                    << shot << ", view " << view << ": " << describe(blue);
+        }
+        return framed;
+    };
+    // The share of each view's pixels changed from before to after; only
+    // steered moves clearly. The clip's frame counter, seen in one view,
+    // changes up to about 2 % of that view between any two screenshots.
+    auto expectOnlyChanged = [&](const QImage& before, const QImage& after, int steered, const char* how) {
+        ASSERT_FALSE(after.isNull());
+        double changed[4];
+        std::ostringstream shares;
+        for (int view = 0; view < 4; ++view) {
+            changed[view] = changedShare(before, after, quadrants[view]);
+            shares << " " << changed[view];
+        }
+        std::printf("%s, changed share by view:%s\n", how, shares.str().c_str());
+        EXPECT_GT(changed[steered], 0.04) << how << ":" << shares.str();
+        for (int view = 0; view < 4; ++view) {
+            if (view != steered)
+                EXPECT_LT(changed[view], changed[steered] / 2) << how << ", view " << view << ":" << shares.str();
+        }
+    };
+
+    // Three notches of the wheel narrow the selected bottom-right view
+    // alone.
+    const QImage bottomRightFramed = selectAndCheckFrame(bottomRight, 3, "fisheye-bottom-right-framed");
+    for (int notch = 0; notch < 3; ++notch)
+        clickWith(bottomRight, 4);
+    expectOnlyChanged(bottomRightFramed, settledScreen("fisheye-bottom-right-wheeled"), 3, "wheel");
+
+    // The tool bar's PTZ ring: twenty clicks on its right button (2.5° a
+    // click) turn the selected top-left view alone.
+    const QImage topLeftFramed = selectAndCheckFrame(topLeft, 0, "fisheye-top-left-framed");
+    WidgetPlace ptz;
+    ASSERT_TRUE(waitFor("widget", "ptzBtn", "", &ptz));
+    click(ptz);
+    WidgetPlace ring;
+    ASSERT_TRUE(waitFor("widget", "ptzRing", "", &ring)) << m_client->errorOutput();
+    WidgetPlace right = ring;
+    right.place = {ring.centreX() + ring.place.width * 37 / 100, ring.centreY(), 0, 0};
+    for (int step = 0; step < 20; ++step)
+        clickWith(right, 1);
+    ASSERT_TRUE(m_input.key({"Escape"}));
+    ASSERT_TRUE(m_places->waitGone("widget", "ptzRing", "", kUiTime));
+    const QImage steered = settledScreen("fisheye-top-left-ptz-ring");
+    expectOnlyChanged(topLeftFramed, steered, 0, "PTZ ring");
+    EXPECT_GT(blueIn(steered, c).count[0], unframed.count[0] + outline) << "the frame stays on the steered view";
 }
 
 } // namespace

@@ -324,6 +324,12 @@ TEST_F(TileChrome, TitleWordColourAndTimerFollowThePlay)
     EXPECT_FALSE(live->titleBar()->isRefreshing());
     EXPECT_EQ("", live->titleBar()->rateText());
 
+    // A playback before its first position has no time to show yet.
+    VideoWnd* opening = playingCell(YQ::PlayBackTab);
+    opening->titleBar()->onTimerRefreshTitle();
+    EXPECT_EQ("", opening->titleBar()->timeText());
+    opening->autoStop();
+
     // Playback shows the time played, as UTC here.
     display().setReportPositions(true);
     VideoWnd* played = playingCell(YQ::PlayBackTab);

@@ -2,8 +2,10 @@
 // synchronisation with its view's controller, the chosen time, independent
 // play.
 #include "TileFixture.h"
+#include "VideoWndMacToolBar.h"
 
 #include <PlayController.h>
+#include <SimpleTimeLine.h>
 
 #include <cstring>
 
@@ -303,4 +305,28 @@ TEST_F(VideoWndPlayBack, IndependentPlayIgnoresTheViewAndComesBackToIt)
     EXPECT_FALSE(tile->isIndependentPlay());
     ASSERT_TRUE(waitFor([&] { return tile->isPlaying(); }));
     EXPECT_EQ("Playback", tile->titleBar()->stateText());
+}
+
+TEST_F(VideoWndPlayBack, IndependentPlayWithoutAViewTimeStartsFromNow)
+{
+    VideoWnd* tile = cell(YQ::PlayBackTab);
+    ASSERT_NE(nullptr, tile->macToolBar());
+    view()->setPlayTime(QDateTime());
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    tile->enterIndependentPlay();
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    const qint64 middle = tile->macToolBar()->timeLine()->middleDateTime().toSecsSinceEpoch();
+    EXPECT_GE(middle, before);
+    EXPECT_LE(middle, after);
+    EXPECT_GE(static_cast<qint64>(tile->playBackParam().startTime), before);
+    EXPECT_LE(static_cast<qint64>(tile->playBackParam().startTime), after);
+
+    // Forward then plays from the time the bar shows.
+    tile->ownPlayController()->playForward();
+    ASSERT_TRUE(waitFor([&] { return tile->isPlaying(); })) << "nothing played";
+    qint64 opened = 0;
+    for (const sdk_test::PluginCall& call : server().calls())
+        opened = call.entry == "QdPlaybackRecord" ? call.start : opened;
+    EXPECT_GE(opened, before);
+    EXPECT_LE(opened, after + 1);
 }
