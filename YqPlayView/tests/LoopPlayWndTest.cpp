@@ -297,6 +297,8 @@ TEST_F(LoopPlayWndTest, StopAllPausesAndStopsTheTileStartAllPlaysTheCurrentEntry
     LoopPlayWnd* wnd = window(item, item);
     EXPECT_FALSE(wnd->isPaused());
     EXPECT_EQ("Stop Loop", wnd->menu()->actions().at(2)->text()) << "a new window";
+    for (QAction* action : wnd->menu()->actions())
+        EXPECT_FALSE(action->icon().isNull()) << "a cell of the skin's sprite: " << action->text().toStdString();
     tick(wnd, 10);
     ASSERT_EQ(1, wnd->currentIndex());
     ASSERT_TRUE(waitFor([&] { return wnd->tile()->isPlaying(); }));
