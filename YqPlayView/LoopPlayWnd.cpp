@@ -15,7 +15,6 @@
 #include <QDebug>
 #include <QLabel>
 #include <QPainter>
-#include <QPointer>
 #include <QTimer>
 
 #include <cstring>
@@ -115,9 +114,9 @@ void LoopPlayWnd::safeDelete()
     _deletePending = true;
     hide();
     setGeometry(0, 0, 0, 0);
-    // A stop that waits for the tile's connect has this window on its
-    // stack: that stop finishes the deletion.
-    if (_stopping)
+    // A stop that waits for the tile's connect, or the modal setting
+    // dialog, has this window on its stack: it finishes the deletion.
+    if (_stopping || _inDialog)
         return;
     stopCarousel();
 }
@@ -281,10 +280,15 @@ bool LoopPlayWnd::showSettingDlgToSet()
     reloadEntries();
     if (hasEntries())
         dlg.setCarouselItems(_carouselItems, _itemCount);
-    QPointer<LoopPlayWnd> self(this);
+    _inDialog = true;
     const int result = dialogRunner() ? dialogRunner()(dlg) : dlg.exec();
-    // The modal loop may have removed the window.
-    if (self == nullptr || result != QDialog::Accepted)
+    _inDialog = false;
+    // The cell removed the window while the dialog ran.
+    if (_deletePending) {
+        stopCarousel();
+        return false;
+    }
+    if (result != QDialog::Accepted)
         return false;
     takeDialogEntries(dlg.carouselItems());
     return true;

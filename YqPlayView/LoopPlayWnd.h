@@ -128,6 +128,7 @@ private:
     std::unique_ptr<__tagQdCarouselItem[]> _ownItems;
     bool _handedToViewItem = false;
     bool _stopping = false;
+    bool _inDialog = false;
     bool _deletePending = false;
     InfoType _infoType = InfoRealModeOnly;
 };

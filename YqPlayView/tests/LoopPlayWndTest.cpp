@@ -475,6 +475,29 @@ TEST_F(LoopPlayWndTest, ADroppedCarouselNodeKeepsTheDialogsEntriesOutsideViewEdi
     tick(wnd, 15);
     EXPECT_EQ(0, wnd->currentIndex());
 
+    // The cell removing the window while its dialog runs: the window goes
+    // once the dialog has returned.
+    QPointer<LoopPlayWnd> removed;
+    bool aliveInDialog = false;
+    LoopPlayWnd::setDialogRunner([&](LoopPlayWndSettingDlg& dlg) {
+        removed->safeDelete();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        aliveInDialog = removed != nullptr;
+        dlg.add(yqVideoModel()->findByGUID("ch-1"));
+        return int(QDialog::Accepted);
+    });
+    auto* doomed = new LoopPlayWnd(&m_host);
+    removed = doomed;
+    doomed->setTab(YQ::RealPlayTab);
+    doomed->setNode(carouselNode(), nullptr);
+    EXPECT_TRUE(aliveInDialog);
+    ASSERT_TRUE(removed);
+    EXPECT_FALSE(removed->isTurning()) << "a removed window does not start";
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return removed == nullptr;
+    }));
+
     // Cancelled: an empty carousel cell.
     answerDialog({"ch-1"}, 10, false);
     LoopPlayWnd* cancelled = window(carouselNode(), nullptr);
