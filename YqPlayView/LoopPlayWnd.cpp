@@ -131,6 +131,7 @@ void LoopPlayWnd::setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode)
 {
     IChild::setNode(initNode, viewItemNode);
     _handedToViewItem = false;
+    _dialogEntriesPending = false;
     if (initNode != nullptr && getCarouselInfo())
         autoStart();
     updateInfoType();
@@ -148,6 +149,8 @@ void LoopPlayWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOT
         item->itemKind = QD_EMPTY_VIEW_ITEM;
     } else {
         item->itemKind = QD_CAROUSEL_VIEW_ITEM;
+        // The library may have replaced the record's array meanwhile.
+        reloadEntries();
         __tagQdCarouselItem* held = item->carouselItems;
         __tagQdCarouselItem* given = arrayForRecord(held);
         if (held != nullptr && held != given)
@@ -159,6 +162,7 @@ void LoopPlayWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOT
             qd::writeText(given[i].ItemInfoGuid, qd::readText(item->contentGuid));
         }
         _handedToViewItem = true;
+        _dialogEntriesPending = false;
     }
     yqViewGroupListModel()->setDataChanged();
 }
@@ -254,6 +258,9 @@ QD_VIEW_ITEM_RECORD* LoopPlayWnd::entrySource() const
 
 void LoopPlayWnd::reloadEntries()
 {
+    // Entries from the dialog that no record holds yet stay.
+    if (_dialogEntriesPending)
+        return;
     const QD_VIEW_ITEM_RECORD* item = entrySource();
     if (item == nullptr)
         return;
@@ -307,6 +314,7 @@ void LoopPlayWnd::takeDialogEntries(const std::vector<__tagQdCarouselItem>& entr
     _carouselItems = _ownItems.get();
     _itemCount = count;
     _handedToViewItem = false;
+    _dialogEntriesPending = true;
 }
 
 __tagQdCarouselItem* LoopPlayWnd::arrayForRecord(__tagQdCarouselItem* held)

@@ -103,7 +103,8 @@ private:
     bool getCarouselInfo();
     // The record the entries are read from again before they are used:
     // the init node's view item, or the view item the window's own array
-    // went to; null while the window keeps its dialog's entries.
+    // went to; null while the window keeps its dialog's entries (a dropped
+    // carousel node).
     QD_VIEW_ITEM_RECORD* entrySource() const;
     void reloadEntries();
     // An index left outside a reloaded list goes to entry 0.
@@ -127,6 +128,8 @@ private:
     // The array made from the dialog while no record holds it.
     std::unique_ptr<__tagQdCarouselItem[]> _ownItems;
     bool _handedToViewItem = false;
+    // The dialog's last list (maybe empty) has reached no record yet.
+    bool _dialogEntriesPending = false;
     bool _stopping = false;
     bool _inDialog = false;
     bool _deletePending = false;

@@ -602,6 +602,20 @@ TEST_F(LoopPlayWndTest, AStoredCarouselOpenedInViewEditingIsRewrittenWithoutFree
     EXPECT_EQ(2, record->carouselCount);
     EXPECT_EQ("ch-2", qd::readText(record->carouselItems[1].ChannelGuid));
 
+    // Its panel: OK with an empty list empties the record, a new list
+    // reaches it.
+    std::unique_ptr<QWidget> panel(wnd->createPropertyWidget());
+    QPushButton* setup = qobject_cast<LoopPlayProperty*>(panel.get())->settingButton();
+    answerDialog({}, 10);
+    setup->click();
+    EXPECT_EQ(QD_CAROUSEL_VIEW_ITEM, record->itemKind);
+    EXPECT_EQ(nullptr, record->carouselItems);
+    EXPECT_EQ(0, record->carouselCount);
+    answerDialog({"ch-3"}, 30);
+    setup->click();
+    ASSERT_EQ(1, record->carouselCount);
+    EXPECT_EQ(30, record->carouselItems[0].ShowTime);
+
     // Another node than the window's own is left alone.
     CTreeNodeInfo* other = carouselItemNode({});
     wnd->updateViewItemNode(other, &reason);
