@@ -48,6 +48,8 @@ LoopPlayWndSettingDlg::LoopPlayWndSettingDlg(QWidget* parent) : QDialog(parent)
     _listDelegate = std::make_unique<CarouselItemDelegate>();
     _selectedList = new QTableView();
     _selectedList->verticalHeader()->hide();
+    // The three columns share the list's width, so the stream names show whole.
+    _selectedList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     _selectedList->setSelectionBehavior(QAbstractItemView::SelectRows);
     _selectedList->setItemDelegate(_listDelegate.get());
     _selectedList->setModel(_model);

@@ -466,6 +466,7 @@ TEST_F(LoopPlayWndTest, ADroppedCarouselNodeKeepsTheDialogsEntriesOutsideViewEdi
     LoopPlayWnd* wnd = window(carouselNode(), nullptr);
     ASSERT_EQ(2, wnd->itemCount()) << "a channel is taken once";
     EXPECT_EQ("ch-2", playing(wnd));
+    EXPECT_EQ("Carousel -Cam 2", wnd->tile()->titleBar()->nameText());
     EXPECT_STREQ("Cam 2", wnd->carouselItems()[0].DisplayName);
     EXPECT_EQ(15, wnd->carouselItems()[0].ShowTime);
     EXPECT_EQ(1, wnd->carouselItems()[1].nIndex);
