@@ -2,7 +2,7 @@
 // names (or none), the window reads its texts with a bound, its property
 // panel and the panel's buttons work on whatever the record holds, view
 // editing writes a terminated text cut at a character boundary, and
-// emptying the cell writes kind 0. The carousel window is left out.
+// emptying the cell writes kind 0.
 //
 // Input: flags, kind byte, stream type (4 bytes), carousel entry count,
 // then raw bytes for the item text, the channel GUID, the carousel
@@ -15,6 +15,8 @@
 #include "CellWndDialogs.h"
 #include "IChild.h"
 #include "LayoutItem.h"
+#include "LoopPlayWnd.h"
+#include "LoopPlayWndSettingDlg.h"
 
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
@@ -79,6 +81,7 @@ int windowKindFor(int kind)
     case QD_WEB_VIEW_ITEM:
     case QD_PICTURE_VIEW_ITEM:
     case QD_HOTSPOT_VIEW_ITEM:
+    case QD_CAROUSEL_VIEW_ITEM:
         return kind;
     default:
         return 0;
@@ -128,6 +131,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
             edit->setText(answer());
         return answer().size() % 2 == 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
     });
+    LoopPlayWnd::setDialogRunner([](LoopPlayWndSettingDlg&) {
+        return answer().size() % 2 == 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
     CellWndDialogs::setFileChooser(
         [](QWidget*, const QString&, const QString&, const QString&) { return answer(); });
     return 0;
@@ -140,8 +146,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int kind = static_cast<int8_t>(in.byte());
     if (flags & 0x80)
         kind = in.int32();
-    if (kind == QD_CAROUSEL_VIEW_ITEM)
-        kind = QD_EMPTY_VIEW_ITEM;
     const int32_t streamType = in.int32();
     const int carouselCount = in.byte() % 5;
 
