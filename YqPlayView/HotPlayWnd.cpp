@@ -1,9 +1,7 @@
 #include "HotPlayWnd.h"
 
+#include "CellItemWriter.h"
 #include "VideoWnd.h"
-
-#include <ViewGroupListModel.h>
-#include <YqLogic.h>
 
 #include <sharedata/CTreeNodeInfo.h>
 
@@ -82,13 +80,7 @@ int HotPlayWnd::type()
 
 void HotPlayWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason)
 {
-    if (viewItemNode == nullptr || reason == nullptr || _state != YQ::SettingState || viewItemNode != _viewItemNode)
-        return;
-    QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
-    if (item == nullptr)
-        return;
-    item->itemKind = reason->type == YQ::NotifyItemUpdate23 ? QD_EMPTY_VIEW_ITEM : QD_HOTSPOT_VIEW_ITEM;
-    yqViewGroupListModel()->setDataChanged();
+    CellItemWriter::write(viewItemNode, _viewItemNode, _state == YQ::SettingState, reason, QD_HOTSPOT_VIEW_ITEM, nullptr);
 }
 
 void HotPlayWnd::adjustPos()

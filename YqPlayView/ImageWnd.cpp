@@ -1,11 +1,9 @@
 #include "ImageWnd.h"
 
+#include "CellItemWriter.h"
 #include "CellWndDialogs.h"
 #include "ImageWndProperty.h"
 #include "PictureLoader.h"
-
-#include <ViewGroupListModel.h>
-#include <YqLogic.h>
 
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
@@ -91,18 +89,7 @@ int ImageWnd::type()
 
 void ImageWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason)
 {
-    if (viewItemNode == nullptr || reason == nullptr || _state != YQ::SettingState || viewItemNode != _viewItemNode)
-        return;
-    QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
-    if (item == nullptr)
-        return;
-    if (reason->type == YQ::NotifyItemUpdate23) {
-        item->itemKind = QD_EMPTY_VIEW_ITEM;
-    } else {
-        item->itemKind = QD_PICTURE_VIEW_ITEM;
-        qd::writeText(item->itemText, _imagePath.toStdString());
-    }
-    yqViewGroupListModel()->setDataChanged();
+    CellItemWriter::write(viewItemNode, _viewItemNode, _state == YQ::SettingState, reason, QD_PICTURE_VIEW_ITEM, &_imagePath);
 }
 
 void ImageWnd::showImage(const QString& path)

@@ -1,11 +1,9 @@
 #include "WebWnd.h"
 
+#include "CellItemWriter.h"
 #include "CellWndDialogs.h"
 #include "WebWndInputDlg.h"
 #include "WebWndProperty.h"
-
-#include <ViewGroupListModel.h>
-#include <YqLogic.h>
 
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
@@ -81,18 +79,7 @@ int WebWnd::type()
 
 void WebWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason)
 {
-    if (viewItemNode == nullptr || reason == nullptr || _state != YQ::SettingState || viewItemNode != _viewItemNode)
-        return;
-    QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
-    if (item == nullptr)
-        return;
-    if (reason->type == YQ::NotifyItemUpdate23) {
-        item->itemKind = QD_EMPTY_VIEW_ITEM;
-    } else {
-        item->itemKind = QD_WEB_VIEW_ITEM;
-        qd::writeText(item->itemText, _webAddress.toStdString());
-    }
-    yqViewGroupListModel()->setDataChanged();
+    CellItemWriter::write(viewItemNode, _viewItemNode, _state == YQ::SettingState, reason, QD_WEB_VIEW_ITEM, &_webAddress);
 }
 
 void WebWnd::showWeb(const QString& address)
