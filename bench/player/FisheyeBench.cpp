@@ -8,6 +8,7 @@
 // figure's range over the rounds.
 //   WARDEX_FISHEYE_BENCH_ROUNDS   rounds of each kind (default 3)
 //   WARDEX_FISHEYE_BENCH_WINDOW   the window's size (default 1280x720)
+#include <H264AccessUnits.h>
 #include "XvfbServer.h"
 
 #include <avplayer/AvTypes.h>
@@ -76,18 +77,7 @@ std::vector<std::vector<uint8_t>> loadClip()
         if (std::system(command.c_str()) != 0)
             return {};
     }
-    std::vector<std::vector<uint8_t>> units;
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
-        return {};
-    AVPacket* packet = av_packet_alloc();
-    while (packet != nullptr && av_read_frame(input, packet) >= 0) {
-        units.emplace_back(packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&input);
-    return units;
+    return wardex_testing::h264AccessUnits(path);
 }
 
 // What the player's callbacks see of one round.

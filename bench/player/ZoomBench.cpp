@@ -17,6 +17,7 @@
 // picture fed must have been decoded and drawn exactly once.
 //   WARDEX_ZOOM_BENCH_ROUNDS   rounds (default 3)
 //   WARDEX_ZOOM_BENCH_WINDOW   the window's size (default 1280x720)
+#include <H264AccessUnits.h>
 #include "XvfbServer.h"
 
 #include "../playview/CpuClock.h"
@@ -66,18 +67,7 @@ double wallSeconds()
 std::vector<std::vector<uint8_t>> loadClip()
 {
     std::string path = std::string(PLAYER_BENCH_MEDIA_DIR) + "/bench_1080p.h264";
-    std::vector<std::vector<uint8_t>> units;
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
-        return {};
-    AVPacket* packet = av_packet_alloc();
-    while (packet != nullptr && av_read_frame(input, packet) >= 0) {
-        units.emplace_back(packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&input);
-    return units;
+    return wardex_testing::h264AccessUnits(path);
 }
 
 // What the display's callbacks see; both come on the player's thread, the

@@ -3,6 +3,7 @@
 // sent to it alone, each matched on the window's pixels against v360's
 // render of the same decoded picture; and the frame around the selected
 // view, drawn in that view's own corner.
+#include <H264AccessUnits.h>
 #include "FisheyeReference.h"
 #include "FisheyeViews.h"
 #include "XvfbServer.h"
@@ -37,23 +38,6 @@ int countDraw(void*, void*, void*)
     return 0;
 }
 
-// The access units of an H.264 file.
-std::vector<std::vector<uint8_t>> accessUnits(const std::string& path)
-{
-    std::vector<std::vector<uint8_t>> units;
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
-        return units;
-    AVPacket* packet = av_packet_alloc();
-    while (packet != nullptr && av_read_frame(input, packet) >= 0) {
-        units.emplace_back(packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&input);
-    return units;
-}
-
 } // namespace
 
 TEST(PlayerFisheyeXvfb, FourViewsMatchV360AndTheSelectedViewIsFramed)
@@ -77,7 +61,7 @@ TEST(PlayerFisheyeXvfb, FourViewsMatchV360AndTheSelectedViewIsFramed)
                                   source + " -c:v libx264 -qp 8 -g 10 -bf 0 -f h264 " + clip));
     ASSERT_TRUE(fisheye_test::run("ffmpeg -hide_banner -nostdin -y -i " + clip +
                                   " -vf 'select=eq(n\\,9)' -frames:v 1 -f rawvideo -pix_fmt yuv420p " + decoded));
-    std::vector<std::vector<uint8_t>> units = accessUnits(clip);
+    std::vector<std::vector<uint8_t>> units = wardex_testing::h264AccessUnits(clip);
     ASSERT_EQ(units.size(), 10u);
 
     Display* x = XOpenDisplay(server.display().c_str());

@@ -2,6 +2,7 @@
 // of an Xvfb server: new parts come far faster than the last picture can be
 // drawn again for each, yet the stream's pictures go on being decoded and
 // drawn, and the last part sent is the one shown once the drag ends.
+#include <H264AccessUnits.h>
 #include "XvfbServer.h"
 
 #include <avplayer/AvTypes.h>
@@ -34,22 +35,6 @@ int countDraw(void*, void*, void*)
 {
     ++g_draws;
     return 0;
-}
-
-std::vector<std::vector<uint8_t>> accessUnits(const std::string& path)
-{
-    std::vector<std::vector<uint8_t>> units;
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0)
-        return units;
-    AVPacket* packet = av_packet_alloc();
-    while (packet != nullptr && av_read_frame(input, packet) >= 0) {
-        units.emplace_back(packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&input);
-    return units;
 }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::seconds limit)
@@ -88,7 +73,7 @@ TEST(PlayerShowRectXvfb, ALiveStreamIsDrawnThroughADragAndTheLastPartSentIsShown
                                 "drawbox=x=0:y=0:w=480:h=1080:color=red:t=fill -c:v libx264 -preset veryfast "
                                 "-threads 2 -pix_fmt yuv420p -g 25 -bf 0 -f h264 " + clip;
     ASSERT_EQ(std::system(command.c_str()), 0);
-    std::vector<std::vector<uint8_t>> units = accessUnits(clip);
+    std::vector<std::vector<uint8_t>> units = wardex_testing::h264AccessUnits(clip);
     ASSERT_EQ(units.size(), 50u);
 
     Display* x = XOpenDisplay(server.display().c_str());
