@@ -236,6 +236,11 @@ TEST_F(ClientViewCellsTest, WebPictureCarouselAndHotSpotCellsAreSavedAndShownOnT
 
     const std::string view = sql("select ViewGuid as v from viewinfo where DisplayName = '" + std::string(kViewName) + "'");
     ASSERT_FALSE(view.empty());
+    EXPECT_EQ(sql("select u.UserName as v from userinfo u join viewgroupinfo g on g.UserGuid = u.Guid join groupinfo f "
+                  "on f.ViewGroupInfoGuid = g.Guid join viewinfo w on w.GroupGuid = f.GroupGuid where w.ViewGuid = '" +
+                  view + "'"),
+              "admin")
+        << "the view goes into the private group of the user who made it";
     const std::string items = " from viewitem where ViewInfoGuid = '" + view + "'";
     EXPECT_EQ(sql("select group_concat(ViewItemType order by ItemNumber) as v" + items),
               std::to_string(QD_WEB_VIEW_ITEM) + "," + std::to_string(QD_PICTURE_VIEW_ITEM) + "," +
