@@ -68,6 +68,47 @@ QColor at(const QImage& screen, const WindowGeometry& area, double x, double y)
     return screen.pixelColor(area.x + static_cast<int>(area.width * x), area.y + static_cast<int>(area.height * y));
 }
 
+// Empty when the cell shows the picture's quarters stretched over it.
+std::string quartersWrong(const QImage& screen, const WindowGeometry& cell)
+{
+    std::string wrong;
+    const double spots[4][2] = {{0.25, 0.3}, {0.75, 0.3}, {0.25, 0.75}, {0.75, 0.75}};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        const QColor seen = at(screen, cell, spots[quarter][0], spots[quarter][1]);
+        if (!near(seen, kQuarters[quarter]))
+            wrong += " quarter " + std::to_string(quarter) + " " + text(seen);
+    }
+    return wrong;
+}
+
+// Empty when the middle of each of the cell's sides is orange within a few
+// pixels of the edge and its inside is not.
+std::string frameWrong(const QImage& screen, const WindowGeometry& cell)
+{
+    std::string wrong;
+    const int middleX = cell.x + cell.width / 2;
+    const int middleY = cell.y + cell.height / 2;
+    // Where each side starts and the step inwards.
+    const int sides[4][4] = {{middleX, cell.y, 0, 1},
+                             {middleX, cell.y + cell.height - 1, 0, -1},
+                             {cell.x, middleY, 1, 0},
+                             {cell.x + cell.width - 1, middleY, -1, 0}};
+    for (const auto& side : sides) {
+        bool framed = false;
+        std::string seen;
+        for (int in = 0; in < 5 && !framed; ++in) {
+            const QColor colour = screen.pixelColor(side[0] + side[2] * in, side[1] + side[3] * in);
+            framed = near(colour, kHotSpotFrame);
+            seen += text(colour);
+        }
+        if (!framed)
+            wrong += " side " + seen;
+    }
+    if (near(at(screen, cell, 0.5, 0.6), kHotSpotFrame))
+        wrong += " orange inside too";
+    return wrong;
+}
+
 class ClientViewCellsTest : public LiveViewTest {
 protected:
     void SetUp() override { startWorld(kChannels, {}, Road::ThroughServer); }
@@ -278,47 +319,11 @@ TEST_F(ClientViewCellsTest, WebPictureCarouselAndHotSpotCellsAreSavedAndShownOnT
 
     EXPECT_EQ(waitScreen("cells-live-web", 30s, [&](const QImage& s) { return middleIs(s, live[0].place, kFirstColour); }),
               "");
-    EXPECT_EQ(waitScreen("cells-live-picture", 30s,
-                         [&](const QImage& s) {
-                             std::string wrong;
-                             const double spots[4][2] = {{0.25, 0.3}, {0.75, 0.3}, {0.25, 0.75}, {0.75, 0.75}};
-                             for (int quarter = 0; quarter < 4; ++quarter) {
-                                 const QColor seen = at(s, live[1].place, spots[quarter][0], spots[quarter][1]);
-                                 if (!near(seen, kQuarters[quarter]))
-                                     wrong += " quarter " + std::to_string(quarter) + " " + text(seen);
-                             }
-                             return wrong;
-                         }),
+    EXPECT_EQ(waitScreen("cells-live-picture", 30s, [&](const QImage& s) { return quartersWrong(s, live[1].place); }),
               "");
-    EXPECT_EQ(waitScreen("cells-live-hotspot", 30s,
-                         [&](const QImage& s) {
-                             const WindowGeometry& cell = live[3].place;
-                             std::string wrong;
-                             // Each side's middle, a few pixels in from the cell's edge.
-                             const int middleX = cell.x + cell.width / 2;
-                             const int middleY = cell.y + cell.height / 2;
-                             const int sides[4][4] = {{middleX, cell.y, 0, 1},
-                                                      {middleX, cell.y + cell.height - 1, 0, -1},
-                                                      {cell.x, middleY, 1, 0},
-                                                      {cell.x + cell.width - 1, middleY, -1, 0}};
-                             for (const auto& side : sides) {
-                                 bool framed = false;
-                                 std::string seen;
-                                 for (int in = 0; in < 5 && !framed; ++in) {
-                                     const QColor colour = s.pixelColor(side[0] + side[2] * in, side[1] + side[3] * in);
-                                     framed = near(colour, kHotSpotFrame);
-                                     seen += text(colour);
-                                 }
-                                 if (!framed)
-                                     wrong += " side " + seen;
-                             }
-                             if (near(at(s, cell, 0.5, 0.6), kHotSpotFrame))
-                                 wrong += " orange inside too";
-                             return wrong;
-                         }),
-              "");
+    EXPECT_EQ(waitScreen("cells-live-hotspot", 30s, [&](const QImage& s) { return frameWrong(s, live[3].place); }), "");
 
-    // The carousel turns through its channels in order, ten seconds each.
+    // The carousel turns through each of its channels, ten seconds on each.
     for (int channel = 0; channel < 3; ++channel) {
         EXPECT_EQ(waitPictures({{live[2].place, channel}}, "cells-live-carousel-" + std::to_string(channel + 1), 40s),
                   "")
