@@ -216,6 +216,26 @@ protected:
         return near(seen, wanted) ? std::string() : "middle " + text(seen) + " not " + text(wanted);
     }
 
+    // Screenshots until the carousel cell shows channel to; empty then.
+    // Showing any channel but from or to on the way is wrong.
+    std::string waitTurn(const WindowGeometry& cell, int from, int to, const std::string& name)
+    {
+        bool reported = false;
+        return waitScreen(name, 25s, [&](const QImage& screen) {
+            std::string seen;
+            if (live_view::cellShows(screen, cell, to, seen))
+                return std::string();
+            for (int other = 0; other < 3; ++other) {
+                std::string ignored;
+                if (!reported && other != from && other != to && live_view::cellShows(screen, cell, other, ignored)) {
+                    ADD_FAILURE() << "channel " << other + 1 << " came between " << from + 1 << " and " << to + 1;
+                    reported = true;
+                }
+            }
+            return "channel " + std::to_string(to + 1) + " not shown:" + seen;
+        });
+    }
+
     // The client stopped and started again, logged in afresh, so that what
     // it shows comes from the database.
     void restartClient()
@@ -323,11 +343,13 @@ TEST_F(ClientViewCellsTest, WebPictureCarouselAndHotSpotCellsAreSavedAndShownOnT
               "");
     EXPECT_EQ(waitScreen("cells-live-hotspot", 30s, [&](const QImage& s) { return frameWrong(s, live[3].place); }), "");
 
-    // The carousel turns through each of its channels, ten seconds on each.
-    for (int channel = 0; channel < 3; ++channel) {
-        EXPECT_EQ(waitPictures({{live[2].place, channel}}, "cells-live-carousel-" + std::to_string(channel + 1), 40s),
+    // The carousel turns through its channels in their order and back to
+    // the first, ten seconds on each.
+    EXPECT_EQ(waitPictures({{live[2].place, 0}}, "cells-live-carousel-1", 40s), "");
+    for (int step = 1; step <= 3; ++step) {
+        EXPECT_EQ(waitTurn(live[2].place, (step - 1) % 3, step % 3, "cells-live-carousel-" + std::to_string(step % 3 + 1)),
                   "")
-            << "channel " << channel + 1;
+            << "step " << step;
     }
 
     // A click on the page's link loads the second page in the same cell.
