@@ -174,9 +174,16 @@ void ClientSession::runLoad(int generation)
         [&](const __tagQdDeviceOperResult&, const __tagQdCallbackData* data) {
             content.channelRights = records<__tagQdUserChannelRights>(data);
         });
+    // The server answers an empty user with every user's view groups; the
+    // logged-in user gets the shared ones and only their own private one.
+    __tagQdViewGroupInfo viewGroupKey;
+    qd::zeroFill(viewGroupKey);
+    qd::writeText(viewGroupKey.userGuid, qd::readText(content.user.guid));
     std::vector<__tagQdViewGroupInfo> viewGroups;
     ask(generation, 206,
-        [](int c, QdSdkResultCallback cb, void* u) { return QdSdkGetViewGroupInfo(c, dev_req_get_view_group_info, nullptr, cb, u); },
+        [&](int c, QdSdkResultCallback cb, void* u) {
+            return QdSdkGetViewGroupInfo(c, dev_req_get_view_group_info, &viewGroupKey, cb, u);
+        },
         [&](const __tagQdDeviceOperResult&, const __tagQdCallbackData* data) {
             viewGroups = records<__tagQdViewGroupInfo>(data);
         });

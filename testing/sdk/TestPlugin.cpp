@@ -978,10 +978,12 @@ TEST_PLUGIN_EXPORT int QdGetChannelRightsParam(__tagQdDeviceContext* device, __e
 }
 
 TEST_PLUGIN_EXPORT int QdGetViewGroupInfo(__tagQdDeviceContext* device, __enumQdDeviceReqType type,
-                                          __tagQdViewGroupInfo*, QdResultCallback callback, void* user)
+                                          __tagQdViewGroupInfo* key, QdResultCallback callback, void* user)
 {
     PluginCall c = plugin().call("QdGetViewGroupInfo", device);
     c.type = type;
+    if (key != nullptr)
+        c.text = qd::readText(key->userGuid);
     plugin().record(c);
     return plugin().answer(type, callback, user, [](ServerContent& content, __tagQdCallbackData& data) {
         data.records = content.viewGroups.empty() ? nullptr : content.viewGroups.data();

@@ -207,6 +207,17 @@ TEST_F(ClientOverServer, LoadReportsEveryStepThenHoldsWhatTheServerServed)
     EXPECT_EQ(0, m_client->GetUserRights(&userRights));
     EXPECT_EQ(1, userRights.ViewLive);
 
+    // The per-user queries name the logged-in user: an empty user would get
+    // every user's rights and private view groups.
+    for (const char* entry : {"QdGetChannelRightsParam", "QdGetViewGroupInfo"}) {
+        std::vector<std::string> users;
+        for (const PluginCall& call : m_sdk->plugin(TestRoute::Server).calls()) {
+            if (call.entry == entry)
+                users.push_back(call.text);
+        }
+        EXPECT_EQ(std::vector<std::string>{"user-1"}, users) << entry;
+    }
+
     CTreeNodeInfo* devicesRoot = m_client->GetDeviceTree();
     ASSERT_NE(nullptr, devicesRoot);
     EXPECT_EQ(devicesRoot, m_client->GetDeviceTree());
