@@ -194,6 +194,19 @@ protected:
         ASSERT_TRUE(m_places->waitGone("item", "QMenu", entry, kUiTime));
     }
 
+    // The seeded view opened and its first cell, the fisheye channel, playing.
+    void openFirstCell(WidgetPlace& cell)
+    {
+        WidgetPlace tab;
+        openView(kDefaultView, tab);
+        if (HasFatalFailure())
+            return;
+        const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
+        ASSERT_EQ(cells.size(), 4u) << m_client->errorOutput();
+        cell = cells[0];
+        ASSERT_TRUE(waitFor("widget", "videoWndTitleBar/QLabel", "Real")) << m_client->errorOutput();
+    }
+
     // A screenshot of the screen a few frames after a change.
     QImage settledScreen(const std::string& name)
     {
@@ -204,14 +217,10 @@ protected:
 
 TEST_F(ClientFisheyeTileTest, EachModeShowsItsViewsAndADragSteersOnlyTheViewUnderThePointer)
 {
-    WidgetPlace tab;
-    openView(kDefaultView, tab);
+    WidgetPlace cell;
+    openFirstCell(cell);
     if (HasFatalFailure())
         return;
-    const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
-    ASSERT_EQ(cells.size(), 4u) << m_client->errorOutput();
-    const WidgetPlace& cell = cells[0];
-    ASSERT_TRUE(waitFor("widget", "videoWndTitleBar/QLabel", "Real")) << m_client->errorOutput();
 
     const struct {
         const char* entry;
@@ -308,14 +317,10 @@ std::string describe(const BlueQuarters& blue)
 
 TEST_F(ClientFisheyeTileTest, TheWheelAndThePtzRingTurnOnlyTheFramedViewOfFour)
 {
-    WidgetPlace tab;
-    openView(kDefaultView, tab);
+    WidgetPlace cell;
+    openFirstCell(cell);
     if (HasFatalFailure())
         return;
-    const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
-    ASSERT_EQ(cells.size(), 4u) << m_client->errorOutput();
-    const WidgetPlace& cell = cells[0];
-    ASSERT_TRUE(waitFor("widget", "videoWndTitleBar/QLabel", "Real")) << m_client->errorOutput();
     chooseFisheyeMode(cell, "Four screen expansion");
     if (HasFatalFailure())
         return;
