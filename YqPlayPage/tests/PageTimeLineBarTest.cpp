@@ -16,6 +16,9 @@
 #include <SkinMgr.h>
 #include <YqLogic.h>
 
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -428,4 +431,60 @@ TEST(BarWithoutView, ControlsDoNothingBeforeInitAndAfterUnInit)
     }
     view.reset();
     YqLogic::ReleaseInstance();
+}
+
+// Backward play is off in this system; with it on, the left controls work.
+TEST(BarWithBackwardPlay, BackButtonsAndLeftShuttlePlayBackward)
+{
+    g_isEnablePlayBackBack = true;
+    auto view = std::make_unique<RecordingView>();
+    {
+        PageTimeLineBar bar;
+        bar.init(YQ::PlayBackTab, YQ::NormalState, view.get());
+        PlayController* controller = yqPlayController(view.get());
+        auto* back = bar.findChild<QPushButton*>("backBtn");
+        EXPECT_TRUE(back->isEnabled());
+        EXPECT_EQ("Back", back->toolTip());
+        QTest::mouseClick(back, Qt::LeftButton);
+        EXPECT_EQ(YQ::PlayControlBackward, controller->playControlType());
+        EXPECT_EQ(skin("stop.png", -1), iconOf(back));
+        QTest::mouseClick(bar.findChild<QPushButton*>("preFrameBtn"), Qt::LeftButton);
+        EXPECT_EQ(YQ::PlayControlPause, controller->playControlType());
+        EXPECT_EQ(skin("play-left.png", 1), iconOf(back));
+        EXPECT_EQ((std::vector<int>{3, 2, 6}), view->codes(YQ::NotifyPlayControl));
+
+        emit bar.findChild<FlexibleSlider*>("playSlider")->handleDragging(0, 2);
+        EXPECT_EQ(YQ::PlayControlBackward, controller->playControlType());
+        EXPECT_EQ(YQ::PlaySpeed4_1, controller->playSpeed());
+    }
+    view.reset();
+    YqLogic::ReleaseInstance();
+    g_isEnablePlayBackBack = false;
+}
+
+TEST_F(Bar, PickerOpensAboveTheCursorNearTheScreenBottom)
+{
+    auto* picker = m_bar->findChild<TwoCalendarPicker*>();
+    const QDateTime middle = QDateTime::fromSecsSinceEpoch(kDay);
+    timeLine()->setMiddleDateTime(middle);
+    const int bottom = QApplication::desktop()->screenGeometry(-1).height();
+    struct Row {
+        int cursorY;
+        bool above;
+    };
+    const Row rows[] = {{10, false}, {bottom - 5, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.cursorY);
+        picker->hide();
+        QCursor::setPos(40, row.cursorY);
+        ASSERT_EQ(row.cursorY, QCursor::pos().y());
+        const int height = picker->height();
+        click("dateTimeBtn");
+        EXPECT_TRUE(picker->isVisible());
+        // The window system may shift a popup by its frame: compare sides only.
+        if (row.above)
+            EXPECT_LT(picker->pos().y(), row.cursorY - height / 2);
+        else
+            EXPECT_GE(picker->pos().y(), row.cursorY);
+    }
 }
