@@ -294,9 +294,11 @@ void PageTimeLineBar::init(YQ::TabType tab, YQ::StateType state, void* context)
     if (_playView == nullptr)
         return;
     RecordMgr* records = yqRecordMgr(_playView);
-    connect(records, &RecordMgr::recordDataChangeded, this, &PageTimeLineBar::onRecordDataChangeded);
+    // Unique: a second init with the same view must not double the slots.
+    connect(records, &RecordMgr::recordDataChangeded, this, &PageTimeLineBar::onRecordDataChangeded,
+            Qt::UniqueConnection);
     connect(yqPlayController(_playView), &PlayController::playControlTypeChanged, this,
-            &PageTimeLineBar::onPlayControlTypeChanged);
+            &PageTimeLineBar::onPlayControlTypeChanged, Qt::UniqueConnection);
     _timeLine->setTimeLineDataMgr(records);
 }
 
