@@ -24,11 +24,6 @@
 
 namespace setup_test {
 
-inline CTreeNodeInfo* nodeAt(const QModelIndex& index)
-{
-    return static_cast<CTreeNodeInfo*>(index.internalPointer());
-}
-
 // An int32 of the view record at a byte offset, as stored.
 inline int32_t recordInt(CTreeNodeInfo* view, size_t offset)
 {
@@ -51,23 +46,8 @@ public:
 
     // The working copy's view node (the one the page edits).
     CTreeNodeInfo* view(const std::string& guid) { return nodeAt(viewRow(guid)); }
-    QModelIndex viewRow(const std::string& guid)
-    {
-        QAbstractItemModel* model = viewsList->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QModelIndex index = model->index(row, 0);
-            if (guid == nodeAt(index)->GetGuid())
-                return index;
-        }
-        return QModelIndex();
-    }
-    void clickView(const std::string& guid)
-    {
-        QModelIndex index = viewRow(guid);
-        ASSERT_TRUE(index.isValid()) << guid;
-        QTest::mouseClick(viewsList->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          viewsList->visualRect(index).center());
-    }
+    QModelIndex viewRow(const std::string& guid) { return viewRowIn(viewsList, guid); }
+    void clickView(const std::string& guid) { clickViewIn(viewsList, guid); }
     bool saveShown() const { return !page->saveButton()->isHidden(); }
     bool propertyBarShown() const { return !page->propertyBar()->isHidden(); }
     QWidget* cellPanel() const { return page->propertyBar()->itemProperty()->currentPanel(); }

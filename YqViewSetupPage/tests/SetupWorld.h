@@ -14,7 +14,9 @@
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
+#include <QListView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -25,6 +27,31 @@
 #include <vector>
 
 namespace setup_test {
+
+// The tree node a row of the views list or a tree stands for.
+inline CTreeNodeInfo* nodeAt(const QModelIndex& index)
+{
+    return static_cast<CTreeNodeInfo*>(index.internalPointer());
+}
+
+// The row of the views list showing the view with this GUID; invalid when none does.
+inline QModelIndex viewRowIn(QListView* viewsList, const std::string& guid)
+{
+    QAbstractItemModel* model = viewsList->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QModelIndex index = model->index(row, 0);
+        if (guid == nodeAt(index)->GetGuid())
+            return index;
+    }
+    return QModelIndex();
+}
+
+inline void clickViewIn(QListView* viewsList, const std::string& guid)
+{
+    QModelIndex index = viewRowIn(viewsList, guid);
+    ASSERT_TRUE(index.isValid()) << guid;
+    QTest::mouseClick(viewsList->viewport(), Qt::LeftButton, Qt::NoModifier, viewsList->visualRect(index).center());
+}
 
 struct ViewSpec {
     std::string guid;

@@ -22,13 +22,9 @@
 #include <utility>
 
 using setup_test::SetupWorld;
+using setup_test::nodeAt;
 
 namespace {
-
-CTreeNodeInfo* nodeOf(const QModelIndex& index)
-{
-    return static_cast<CTreeNodeInfo*>(index.internalPointer());
-}
 
 class LeftBar : public ::testing::Test {
 protected:
@@ -61,23 +57,8 @@ protected:
         }
         return nullptr;
     }
-    QModelIndex viewRow(const std::string& guid)
-    {
-        QAbstractItemModel* model = viewsList->model();
-        for (int row = 0; row < model->rowCount(); ++row) {
-            QModelIndex index = model->index(row, 0);
-            if (guid == nodeOf(index)->GetGuid())
-                return index;
-        }
-        return QModelIndex();
-    }
-    void clickView(const std::string& guid)
-    {
-        QModelIndex index = viewRow(guid);
-        ASSERT_TRUE(index.isValid()) << guid;
-        QTest::mouseClick(viewsList->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          viewsList->visualRect(index).center());
-    }
+    QModelIndex viewRow(const std::string& guid) { return setup_test::viewRowIn(viewsList, guid); }
+    void clickView(const std::string& guid) { setup_test::clickViewIn(viewsList, guid); }
     void contextMenuOnCameras() { QMetaObject::invokeMethod(bar, "onVideoListViewCustomContextMenuRequested",
                                                             Q_ARG(QPoint, QPoint(5, 5))); }
     void searchFor(const QString& text)
@@ -148,7 +129,7 @@ TEST_F(LeftBar, EveryAspectOffersEveryLayoutOnceAndAnEntryMakesItsViewAndStartsN
         world().sent.clear();
         entry->trigger();
         EXPECT_EQ(++views, yqViewGroupListModel()->getViewCount());
-        CTreeNodeInfo* created = nodeOf(viewsList->currentIndex());
+        CTreeNodeInfo* created = nodeAt(viewsList->currentIndex());
         ASSERT_NE(nullptr, created);
         ASSERT_NE(nullptr, created->GetViewInfo());
         EXPECT_EQ(c.layout, created->GetViewInfo()->layoutType);
@@ -195,7 +176,7 @@ TEST_F(LeftBar, DeleteAnnouncesTheCurrentViewWhileItIsWholeThenMarksItDeleted)
     menu("viewsMenu")->hide();
 
     clickView("v-2");
-    CTreeNodeInfo* doomed = nodeOf(viewRow("v-2"));
+    CTreeNodeInfo* doomed = nodeAt(viewRow("v-2"));
     world().sent.clear();
     action("deleteAction")->trigger();
     ASSERT_EQ(std::vector<int>{YQ::NotifyViewDeleting}, world().sentTypes());
@@ -220,7 +201,7 @@ TEST_F(LeftBar, AViewIsAnnouncedOnceUntilAnotherIsClicked)
             continue;
         }
         ASSERT_EQ(std::vector<int>{YQ::NotifyViewClicked}, world().sentTypes());
-        EXPECT_EQ(nodeOf(viewRow(guid)), world().sent[0].data);
+        EXPECT_EQ(nodeAt(viewRow(guid)), world().sent[0].data);
     }
 }
 
@@ -232,7 +213,7 @@ TEST_F(LeftBar, AutoFillHandsOnTheCamerasFromThePickedOneOnward)
 
     // A device is no camera: the menu opens with the entry disabled.
     QModelIndex device = yqVideoModel()->index(0, 0, yqVideoModel()->index(0, 0));
-    ASSERT_EQ(TreeNodeType_Device, nodeOf(device)->GetTreeNodeType());
+    ASSERT_EQ(TreeNodeType_Device, nodeAt(device)->GetTreeNodeType());
     cameraTree->setCurrentIndex(device);
     contextMenuOnCameras();
     EXPECT_TRUE(cameraMenu->isVisible());
@@ -276,7 +257,7 @@ TEST_F(LeftBar, SearchTextShowsTheFilteredListAndClearingItTheTreeAsItWas)
     EXPECT_FALSE(searchList->isHidden());
     ASSERT_EQ(1, searchList->model()->rowCount());
     const QModelIndex found = searchList->model()->index(0, 0);
-    EXPECT_EQ(world().channel("ch-3"), nodeOf(found));
+    EXPECT_EQ(world().channel("ch-3"), nodeAt(found));
 
     // A double click plays the camera in a cell.
     world().sent.clear();

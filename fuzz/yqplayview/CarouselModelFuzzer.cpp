@@ -6,6 +6,7 @@
 // it is sorted by order index; no step of these adds a second entry of a
 // channel; every remaining entry keeps its order index (a move only
 // exchanges places).
+#include "FuzzInput.h"
 #include "CarouselItemModel.h"
 
 #include <sharedata/CClient.h>
@@ -23,39 +24,8 @@
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        std::abort();
-}
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool empty() const { return m_offset >= m_size; }
-
-    template <typename T>
-    T take()
-    {
-        T value{};
-        const size_t n = std::min(sizeof value, m_size - m_offset);
-        std::memcpy(&value, m_data + m_offset, n);
-        m_offset += n;
-        return value;
-    }
-
-    void bytes(void* out, size_t n)
-    {
-        const size_t have = std::min(n, m_size - m_offset);
-        std::memcpy(out, m_data + m_offset, have);
-        m_offset += have;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_offset = 0;
-};
+using fuzz_input::check;
+using Input = fuzz_input::FuzzInput;
 
 // Mostly a few plain channels, so that repeats happen; now and then raw
 // bytes over the whole field.

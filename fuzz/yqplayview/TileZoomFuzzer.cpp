@@ -7,6 +7,7 @@
 // or pan, lies inside the widget; fractions stay within 0 .. 1; the picture
 // rectangle is ordered and starts inside the picture. A sub-view index is
 // within the mode's views, and a frame lies within the play widget.
+#include "FuzzInput.h"
 #include "FisheyeLayout.h"
 #include "TileZoom.h"
 
@@ -17,41 +18,17 @@
 
 namespace {
 
-void check(bool condition)
+using fuzz_input::check;
+using Input = fuzz_input::FuzzInput;
+
+// Mostly small values, where the arithmetic turns; now and then any.
+int side(Input& in)
 {
-    if (!condition)
-        std::abort();
+    const uint8_t kind = in.take<uint8_t>();
+    if (kind < 200)
+        return kind % 8 == 0 ? kind % 3 : in.take<uint16_t>() % 2000;
+    return in.take<int32_t>();
 }
-
-class Input {
-public:
-    Input(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-    bool empty() const { return m_offset >= m_size; }
-
-    template <typename T>
-    T take()
-    {
-        T value{};
-        const size_t n = std::min(sizeof value, m_size - m_offset);
-        std::memcpy(&value, m_data + m_offset, n);
-        m_offset += n;
-        return value;
-    }
-
-    // Mostly small values, where the arithmetic turns; now and then any.
-    int side()
-    {
-        const uint8_t kind = take<uint8_t>();
-        if (kind < 200)
-            return kind % 8 == 0 ? kind % 3 : take<uint16_t>() % 2000;
-        return take<int32_t>();
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_offset = 0;
-};
 
 int viewsOf(int mode)
 {
@@ -97,8 +74,8 @@ void checkPicture(const TileZoom& zoom, int width, int height)
 void fisheyeStep(Input& in)
 {
     const int mode = in.take<uint8_t>() % 9;
-    const int width = in.side();
-    const int height = in.side();
+    const int width = side(in);
+    const int height = side(in);
     const QPoint pos(in.take<int16_t>(), in.take<int16_t>());
     const int current = in.take<int8_t>() % 5;
     const int pressed = FisheyeLayout::pressedView(mode, pos, width, height, current);
@@ -111,8 +88,8 @@ void fisheyeStep(Input& in)
     if ((mode == 2 || mode == 3) && (width < 2 || height < 2))
         check(pressed == current && dragged == -1);
 
-    const int playWidth = std::max(0, in.side());
-    const int playHeight = std::max(0, in.side());
+    const int playWidth = std::max(0, side(in));
+    const int playHeight = std::max(0, side(in));
     const int viewCount = in.take<uint8_t>() % 6;
     QRect frame;
     if (FisheyeLayout::frameRect(mode, viewCount, playWidth, playHeight, &frame)) {
@@ -144,8 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const uint8_t op = in.take<uint8_t>() % 8;
         switch (op) {
         case 0: {
-            const int width = in.side();
-            zoom.resize(width, in.side());
+            const int width = side(in);
+            zoom.resize(width, side(in));
             inside = false;
             break;
         }
@@ -172,9 +149,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 4: {
             const QPoint last(in.take<int32_t>(), in.take<int32_t>());
             const QPoint pos(in.take<int32_t>(), in.take<int32_t>());
-            const int width = in.side();
+            const int width = side(in);
             const QRect before = zoom.playRect();
-            if (zoom.dragPan(last, pos, width, in.side()))
+            if (zoom.dragPan(last, pos, width, side(in)))
                 inside = true;
             else
                 check(zoom.playRect() == before);
