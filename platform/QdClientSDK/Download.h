@@ -6,10 +6,9 @@
 // cut to the range: from the key frame at or before its start through the
 // last frame of its stop second, the first frame past it ending the
 // download. A file whose stream ends before its media reaches the file's
-// length (and the range's stop) was cut off
-// and ends the download with event 3 instead of the last block. No block
-// for the settings' data time-out ends it with event 10 (nothing came at
-// all) or 3 (the stream stalled).
+// length was cut off and ends the download with event 3 instead of the
+// last block. No block for the settings' data time-out ends it with event
+// 10 (nothing came at all) or 3 (the stream stalled).
 #pragma once
 
 #include "CallbackSlot.h"
