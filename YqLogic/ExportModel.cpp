@@ -353,6 +353,19 @@ void ExportModel::failLater(unsigned serial, YQ::TaskErrorType error)
         Qt::QueuedConnection);
 }
 
+void ExportModel::finishLater(unsigned serial)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial] {
+            if (serial != _exportSerial || _curTaskIndex < 0 || _stopping)
+                return;
+            setTaskState(_curTaskIndex, YQ::FinishedState, YQ::NoError);
+            autoStartDownload();
+        },
+        Qt::QueuedConnection);
+}
+
 void ExportModel::onConnectDeviceFinished()
 {
     _conHandle = _conThread->getConnectHandle();
@@ -425,6 +438,13 @@ void ExportModel::setDownloadData(int, QD_DATA_PARAM* data)
     std::lock_guard<std::mutex> guard(_writeMutex);
     if (_writeTask == nullptr)
         return;
+    if (data->data == nullptr) {
+        // The download's last block: the file is whole now, not on the
+        // next progress tick (a download outruns real time).
+        _writeTask->CurrentTime = data->header.timeStamp;
+        finishLater(_writeSerial);
+        return;
+    }
     if (!_writePath.isEmpty() && !_createFailed) {
         if (_recordHandle == -1) {
             QD_EXPORT_RECORD_PARAM record;
@@ -462,11 +482,6 @@ void ExportModel::onTimer()
         return;
     const int row = _curTaskIndex;
     emit dataChanged(index(row, 0), index(row, kColumns - 1));
-    const YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(row)];
-    if (currentTime(task) >= task->StopTime) {
-        setTaskState(row, YQ::FinishedState, YQ::NoError);
-        autoStartDownload();
-    }
 }
 
 void ExportModel::onEventReceived(QD_EVENT_INFO* eventInfo, int, int)

@@ -77,6 +77,8 @@ private:
     // Ends the export started as serial with error, from the event loop:
     // the connection thread may still wait for the GUI thread.
     void failLater(unsigned serial, YQ::TaskErrorType error);
+    // Ends the export of that serial as finished, from the event loop.
+    void finishLater(unsigned serial);
     uint32_t currentTime(const YQ::_EXPORT_TASK* task) const;
 
     static int downloadCallback(int downloadHandle, QD_DATA_PARAM* data, void* user);

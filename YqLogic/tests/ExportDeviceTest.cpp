@@ -102,6 +102,77 @@ protected:
 
 } // namespace
 
+namespace {
+
+// Video frames of a written file, and whether its first is a key frame.
+struct Probed {
+    int frames = -1;
+    bool firstKey = false;
+};
+
+Probed probeFile(const QString& path)
+{
+    Probed probed;
+    const std::string file = "'" + path.toStdString() + "'";
+    const std::string count = display_test::probe(path.toStdString(), "nb_read_frames");
+    if (!count.empty())
+        probed.frames = std::stoi(count);
+    const std::vector<std::string> first = display_test::commandLines(
+        "ffprobe -v error -select_streams v:0 -read_intervals %+#1 -show_entries frame=key_frame -of csv=p=0 " +
+        file + " 2>/dev/null");
+    probed.firstKey = !first.empty() && first.front() == "1";
+    return probed;
+}
+
+} // namespace
+
+TEST_F(ExportFromDevice, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughItsStopSecond)
+{
+    // Two files back to back; each plays the clip from its first frame.
+    const uint32_t first = kT0 + 1000;
+    m_device->AddRecording(file(3, first, 4));
+    m_device->AddRecording(file(4, first + 4, 4));
+    devicesim::H264Clip clip;
+    ASSERT_TRUE(clip.Load(sdk_test::clipPath()));
+    const auto& units = clip.Units();
+    ASSERT_FALSE(units.empty());
+    // Frame i of a file of `fileStart`: its key frame at or before second s.
+    auto keyAtOrBefore = [&](uint32_t fileStart, uint32_t second) {
+        int frame = static_cast<int>(second - fileStart) * kFps;
+        while (frame > 0 && !units[static_cast<size_t>(frame) % units.size()].key)
+            --frame;
+        return frame;
+    };
+    struct Case {
+        const char* name;
+        uint32_t start;
+        uint32_t stop;
+        int frames; // from the key frame at or before the start through the stop second
+    };
+    const int boundaryKey = keyAtOrBefore(first, first + 2);
+    const int innerKey = keyAtOrBefore(first + 4, first + 5);
+    const std::vector<Case> cases = {
+        {"across the file boundary", first + 2, first + 5, (4 * kFps - boundaryKey) + 2 * kFps},
+        {"inside the second file", first + 5, first + 6, (3 * kFps) - innerKey},
+    };
+    ExportModel model;
+    ModelCheck check(&model);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const int row = static_cast<int>(i);
+        char guid[] = "ch-1";
+        model.createOnePlatformTask("export", m_dir.path(), guid, cases[i].start, cases[i].stop);
+        ASSERT_TRUE(waitFor([&] { return ended(taskAt(model, row)); }, 30000));
+        const YQ::_EXPORT_TASK* task = taskAt(model, row);
+        ASSERT_EQ(YQ::FinishedState, task->State) << task->ErrorType;
+        EXPECT_EQ(task->StopTime, task->CurrentTime);
+        const Probed probed = probeFile(task->FullFileName);
+        EXPECT_TRUE(probed.firstKey) << task->FullFileName.toStdString();
+        EXPECT_EQ(cases[i].frames, probed.frames) << task->FullFileName.toStdString();
+    }
+    EXPECT_EQ(0, check.failures());
+}
+
 TEST_F(ExportFromDevice, ARefusedStreamFailsItsTaskAndTheNextRunsWhole)
 {
     ExportModel model;

@@ -19,7 +19,8 @@ constexpr uint64_t kWholeSlackMs = 1000;
 
 Download::Download(std::shared_ptr<Connection> connection, const __tagQdChannelParam& channel,
                    const __tagQdPlayBackParam& playback)
-    : m_connection(std::move(connection)), m_channel(channel), m_playback(playback)
+    : m_connection(std::move(connection)), m_channel(channel), m_playback(playback),
+      m_cut(playback.startTime, playback.stopTime)
 {
     if (playback.elements != nullptr && playback.elementCount > 0)
         m_elements.assign(playback.elements, playback.elements + playback.elementCount);
@@ -30,6 +31,7 @@ Download::Download(std::shared_ptr<Connection> connection, const __tagQdChannelP
         m_playback.startTime = m_elements.front().StartTime;
         m_playback.stopTime = m_elements.front().StopTime;
     }
+    m_cut = RangeCut(m_playback.startTime, m_playback.stopTime);
 }
 
 Download::~Download()
@@ -136,6 +138,8 @@ void Download::run()
         }
         if (!waitPieceEnd())
             return;
+        if (rangeDone())
+            break;
         if (!pieceWhole(todo[i])) {
             Jw_Write_Log(300, __FUNCTION__, "the download of channel %s was cut off before %u",
                          qd::readText(m_channel.guid).c_str(), todo[i].stop);
@@ -280,8 +284,27 @@ void Download::onData(__tagQdDataParam* data)
     } else {
         block.header.timeStamp = m_clock.now();
     }
-    int ignored = 0;
-    m_callback.call(ignored, m_handle, &block);
+    if (m_connection->route() != Route::Device) {
+        int ignored = 0;
+        m_callback.call(ignored, m_handle, &block);
+        return;
+    }
+    m_cut.take(block, [this](__tagQdDataParam& kept) {
+        int ignored = 0;
+        m_callback.call(ignored, m_handle, &kept);
+    });
+    if (!m_cut.passed())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rangeDone = true;
+    m_pieceEnded = true;
+    m_changed.notify_all();
+}
+
+bool Download::rangeDone()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_rangeDone;
 }
 
 void Download::onContextEvent(const EventCopy& event)

@@ -2,16 +2,19 @@
 // seconds since 1970 (the piece's start plus the media time delivered), and
 // one last block, data null, carries the request's stop time. Device
 // plug-ins that download only whole listed files get the range as the
-// overlapping files, in turn, each searched right before it starts; a file
-// whose stream ends before its media reaches the file's length was cut off
-// and ends the download with event 3 instead of the last block. No block
-// for the settings' data time-out ends it with event 10 (nothing came at
-// all) or 3 (the stream stalled).
+// overlapping files, in turn, each searched right before it starts, and
+// cut to the range: from the key frame at or before its start through the
+// last frame of its stop second, the first frame past it ending the
+// download. A file whose stream ends before its media reaches the file's
+// length was cut off and ends the download with event 3 instead of the
+// last block. No block for the settings' data time-out ends it with event
+// 10 (nothing came at all) or 3 (the stream stalled).
 #pragma once
 
 #include "CallbackSlot.h"
 #include "Connection.h"
 #include "MediaClock.h"
+#include "RangeCut.h"
 
 #include <qd/QdClientSDK.h>
 
@@ -58,6 +61,7 @@ private:
     bool waitPieceEnd();
     // The piece's stream delivered media up to the piece's length.
     bool pieceWhole(const Piece& piece) const;
+    bool rangeDone();
     void post(int streamEvent);
     void deliverEnd();
     void fail();
@@ -71,6 +75,8 @@ private:
     int m_handle = 0;
     CallbackSlot<QdSdkDownloadCallback> m_callback;
     MediaClock m_clock;
+    // Only the thread that delivers the blocks uses it.
+    RangeCut m_cut;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -79,6 +85,8 @@ private:
     bool m_pieceEnded = false;
     bool m_closedByPeer = false;
     bool m_finished = false;
+    // The device stream went past the range: the download is done.
+    bool m_rangeDone = false;
     bool m_usesMain = false;
     // Blocks delivered so far, and when the last one (or the start) came.
     uint64_t m_blocks = 0;

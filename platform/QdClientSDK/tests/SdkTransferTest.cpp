@@ -1,6 +1,8 @@
 // Downloads, export files, pictures, playback control and a server's lists.
 #include "SdkTestSupport.h"
 
+#include <NalUnits.h>
+
 #include <algorithm>
 
 using namespace sdk_test;
@@ -107,11 +109,20 @@ TEST(SdkDownload, DeviceRangeIsDownloadedFileByFileEachSearchedFirst)
             downloads.emplace_back(call.start, call.stop);
     }
     EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{t, t + d - 1}, {t + d, t + 2 * d - 1}}), downloads);
+    // Each file sends the clip from its first frame: the range keeps the
+    // first file's frames from the key frame at or before its start and
+    // the second file's up to the end of its stop second.
+    const auto units = display_test::accessUnits(display_test::readFile(clipPath()), false);
+    size_t key = (d / 2) * 25;
+    while (key > 0 && !videobitstream::isKeyFrame(units[key].data(), units[key].size(), videobitstream::Codec::H264))
+        --key;
+    const size_t frames = units.size();
+    const size_t secondFile = std::min(frames, static_cast<size_t>(d / 2 + 1) * 25);
     std::lock_guard<std::mutex> lock(blocks.mutex);
-    size_t frames = static_cast<size_t>(clipFrames());
-    ASSERT_EQ(2 * frames, blocks.stamps.size());
-    EXPECT_EQ(t, blocks.stamps.front());
-    EXPECT_EQ(t + d, blocks.stamps[frames]);
+    ASSERT_EQ(frames - key + secondFile, blocks.stamps.size());
+    EXPECT_EQ(t + key / 25, blocks.stamps.front());
+    EXPECT_EQ(t + d, blocks.stamps[frames - key]);
+    EXPECT_EQ(t + d + d / 2, blocks.stamps.back());
     EXPECT_EQ(t + d + d / 2, blocks.endStamp);
 }
 
