@@ -8,6 +8,7 @@
 
 #include <DeviceSim.h>
 #include <H264Clip.h>
+#include <MovieProbe.h>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -102,30 +103,6 @@ protected:
 
 } // namespace
 
-namespace {
-
-// Video frames of a written file, and whether its first is a key frame.
-struct Probed {
-    int frames = -1;
-    bool firstKey = false;
-};
-
-Probed probeFile(const QString& path)
-{
-    Probed probed;
-    const std::string file = "'" + path.toStdString() + "'";
-    const std::string count = display_test::probe(path.toStdString(), "nb_read_frames");
-    if (!count.empty())
-        probed.frames = std::stoi(count);
-    const std::vector<std::string> first = display_test::commandLines(
-        "ffprobe -v error -select_streams v:0 -read_intervals %+#1 -show_entries frame=key_frame -of csv=p=0 " +
-        file + " 2>/dev/null");
-    probed.firstKey = !first.empty() && first.front() == "1";
-    return probed;
-}
-
-} // namespace
-
 TEST_F(ExportFromDevice, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughItsStopSecond)
 {
     // Two files back to back; each plays the clip from its first frame.
@@ -166,7 +143,8 @@ TEST_F(ExportFromDevice, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughIts
         const YQ::_EXPORT_TASK* task = taskAt(model, row);
         ASSERT_EQ(YQ::FinishedState, task->State) << task->ErrorType;
         EXPECT_EQ(task->StopTime, task->CurrentTime);
-        const Probed probed = probeFile(task->FullFileName);
+        const wardex_testing::MovieFrames probed =
+            wardex_testing::MovieProbe::videoFrames(task->FullFileName.toStdString());
         EXPECT_TRUE(probed.firstKey) << task->FullFileName.toStdString();
         EXPECT_EQ(cases[i].frames, probed.frames) << task->FullFileName.toStdString();
     }
