@@ -1,104 +1,138 @@
 #include "PlayPage.h"
 
+#include "PageTimeLineBar.h"
+
+#include <LayoutTable.h>
 #include <PlayView.h>
 
+#include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
 #include <QVBoxLayout>
 
-PlayPage::PlayPage(QWidget* parent) : StandInPage(YQ::_PageData(), parent)
-{
-    YQ::_PageData data;
-    data.pageType = YQ::LivePlayPage;
-    data.name = tr("Live View");
-    data.tabKind = 0;
-    data.independentWindow = true;
-    setPageData(data);
+namespace {
 
-    // Owned by the page as its child.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    _playView = new PlayView(this);
-    layout->addWidget(_playView);
+const int kTimeLineBarHeight = 110;
+
+} // namespace
+
+PlayPage::PlayPage(QWidget* parent) : PageWidget(parent)
+{
+    create();
 }
 
 PlayPage::~PlayPage() = default;
 
-PlayView* PlayPage::playView() const
+void PlayPage::create()
 {
-    return _playView;
+    // Both are children of the page and die with it.
+    _playView = new PlayView(this);
+    _timeLineBar = new PageTimeLineBar(this);
+    _timeLineBar->setFixedHeight(kTimeLineBarHeight);
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_playView);
+    layout->addWidget(_timeLineBar);
 }
 
-void PlayPage::init(YQ::TabType tab, YQ::StateType state, void* context)
+YQ::_PageData PlayPage::pageData() const
 {
-    StandInPage::init(tab, state, context);
-    setTabKind(tab);
-    _playView->init(tab, state, _playView);
+    YQ::_PageData data;
+    data.pageType = YQ::LivePlayPage;
+    data.name = pageText();
+    if (_playView->tab() == YQ::RealPlayTab)
+        data.tabKind = 0;
+    else if (_playView->tab() == YQ::PlayBackTab)
+        data.tabKind = 1;
+    data.layoutType = _playView->layoutType();
+    data.viewNode = _playView->viewNode();
+    data.carousel = _playView->isViewCarouseling();
+    data.independentWindow = true;
+    return data;
 }
 
-void PlayPage::unInit(void* context)
+QString PlayPage::pageText() const
 {
-    StandInPage::unInit(context);
-    _playView->unInit(context);
+    CTreeNodeInfo* node = _playView->viewNode();
+    if (node != nullptr && node->GetTreeNodeType() == TreeNodeType_View && node->GetViewInfo() != nullptr)
+        return QString::fromStdString(qd::readText(node->GetViewInfo()->name));
+    return tr("View") + getLayoutName(static_cast<__enumQdViewLayoutType>(_playView->layoutType()));
 }
 
 void PlayPage::preSetTab()
 {
-    StandInPage::preSetTab();
+    trace("preSetTab", 0, 0);
     _playView->preSetTab();
+    _timeLineBar->preSetTab();
 }
 
 void PlayPage::setTab(YQ::TabType tab)
 {
-    StandInPage::setTab(tab);
-    setTabKind(tab);
+    trace("setTab", 0, tab);
+    PageWidget::setTab(tab);
+    updateTimeLineBarVisiblity();
     _playView->setTab(tab);
+    _timeLineBar->setTab(tab);
 }
 
 void PlayPage::setState(YQ::StateType state)
 {
-    StandInPage::setState(state);
+    trace("setState", 0, state);
+    PageWidget::setState(state);
+    updateTimeLineBarVisiblity();
     _playView->setState(state);
+    _timeLineBar->setState(state);
+}
+
+void PlayPage::init(YQ::TabType tab, YQ::StateType state, void*)
+{
+    trace("init", tab, state);
+    PageWidget::setTab(tab);
+    PageWidget::setState(state);
+    updateTimeLineBarVisiblity();
+    _playView->init(tab, state, _playView);
+    _timeLineBar->init(tab, state, _playView);
+}
+
+void PlayPage::unInit(void* context)
+{
+    trace("unInit", 0, 0);
+    _timeLineBar->unInit(context);
+    _playView->unInit(context);
+}
+
+void PlayPage::setNotify(const YQ::_NOTIFY_PARAM* notification)
+{
+    if (notification == nullptr)
+        return;
+    int command = 0;
+    if (notification->type == YQ::NotifyToolBarCommand && notification->data != nullptr)
+        command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data)->command;
+    trace("setNotify", notification->type, command);
+    _playView->setNotify(notification);
+    _timeLineBar->setNotify(notification);
 }
 
 void PlayPage::setEvent(const QD_EVENT_INFO* event, int eventNum, int channelIndex)
 {
-    StandInPage::setEvent(event, eventNum, channelIndex);
+    trace("setEvent", event != nullptr ? event->type : 0, channelIndex);
     _playView->setEvent(event, eventNum, channelIndex);
 }
 
 QMenu* PlayPage::menu()
 {
-    if (QMenu* own = StandInPage::menu())
-        return own;
-    return _playView->menu();
+    return _playView != nullptr ? _playView->menu() : nullptr;
 }
 
-void PlayPage::setNotify(const YQ::_NOTIFY_PARAM* notification)
+void PlayPage::updateTimeLineBarVisiblity()
 {
-    StandInPage::setNotify(notification);
-    rememberView(notification);
-    _playView->setNotify(notification);
+    _timeLineBar->setVisible(_state != YQ::SettingState && _tab == YQ::PlayBackTab);
 }
 
-void PlayPage::rememberView(const YQ::_NOTIFY_PARAM* notification)
+// One debug line per call the host makes, in the form the other pages
+// write: a test watching the program from outside reads what reached it.
+void PlayPage::trace(const char* what, int type, int value) const
 {
-    if (notification == nullptr || notification->type != YQ::NotifyOpenView || notification->data == nullptr)
-        return;
-    // The tree hands nodes around as mutable pointers; the page keeps one.
-    auto* node = const_cast<CTreeNodeInfo*>(static_cast<const CTreeNodeInfo*>(notification->data));
-    if (node->GetTreeNodeType() != TreeNodeType_View || node->GetViewInfo() == nullptr)
-        return;
-    YQ::_PageData data = pageData();
-    data.viewNode = node;
-    data.name = QString::fromStdString(qd::readText(node->GetViewInfo()->name));
-    setPageData(data);
-}
-
-void PlayPage::setTabKind(YQ::TabType tab)
-{
-    YQ::_PageData data = pageData();
-    data.tabKind = tab == YQ::PlayBackTab ? 1 : 0;
-    setPageData(data);
+    qDebug("page %d %s %d %d", static_cast<int>(YQ::LivePlayPage), what, type, value);
 }

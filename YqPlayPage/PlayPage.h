@@ -1,17 +1,17 @@
-// The live view and playback page as it stands for now: it holds its place
-// in the main window with a play view filling it, hands the view its life
-// cycle, tab, state, notifications and server events, records what reaches
-// it, and keeps its page record in step with the view it was asked to open
-// and with its tab.
+// The live view and playback page: a play view and, in the playback tab,
+// the time-line bar under it. It hands both its life cycle, tab, state and
+// notifications, the view its server events, and exports the time selected
+// on the bar from the view's checked cells.
 #pragma once
 
 #include "YqPlayPageGlobal.h"
 
-#include <StandInPage.h>
+#include <PageWidget.h>
 
+class PageTimeLineBar;
 class PlayView;
 
-class YQPLAYPAGE_EXPORT PlayPage : public StandInPage
+class YQPLAYPAGE_EXPORT PlayPage : public PageWidget
 {
     Q_OBJECT
 
@@ -19,26 +19,30 @@ public:
     explicit PlayPage(QWidget* parent = nullptr);
     ~PlayPage() override;
 
-    // The page's view, a child filling the page.
-    PlayView* playView() const;
+    PlayView* playView() const { return _playView; }
+    PageTimeLineBar* timeLineBar() const { return _timeLineBar; }
 
-    // Tab 2 (playback) gives tab kind 1, any other tab kind 0. The view is
-    // initialised with itself as its context.
-    void init(YQ::TabType tab, YQ::StateType state, void* context) override;
-    void unInit(void* context) override;
+    YQ::_PageData pageData() const override;
+    // A saved view's name, or "View" followed by the layout's short name.
+    QString pageText() const;
+
     void preSetTab() override;
     void setTab(YQ::TabType tab) override;
     void setState(YQ::StateType state) override;
-    // Notification 8 with a view node makes it the page's view and its name
-    // the page's name; every notification then goes to the view.
+    // The page's own view is the context of both the view and the bar.
+    void init(YQ::TabType tab, YQ::StateType state, void* context) override;
+    void unInit(void* context) override;
     void setNotify(const YQ::_NOTIFY_PARAM* notification) override;
     void setEvent(const QD_EVENT_INFO* event, int eventNum, int channelIndex) override;
-    // The view's menu (its selected cell's) when the page was given none.
     QMenu* menu() override;
 
+    // Hidden in the setting state; otherwise shown in the playback tab only.
+    void updateTimeLineBarVisiblity();
+
 private:
-    void setTabKind(YQ::TabType tab);
-    void rememberView(const YQ::_NOTIFY_PARAM* notification);
+    void create();
+    void trace(const char* what, int type, int value) const;
 
     PlayView* _playView = nullptr;
+    PageTimeLineBar* _timeLineBar = nullptr;
 };

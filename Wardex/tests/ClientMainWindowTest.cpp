@@ -4,7 +4,7 @@
 // window of its own, full screen, a device alarm in the alarm list, the
 // strip while the server is away, and the about box. Clicks are aimed with
 // the widget places the client reports; what reached a page is read from
-// the lines the place-holding pages write to standard error.
+// the lines the pages write to standard error for each call.
 #include "MainWindowTest.h"
 #include "ConfigDatabase.h"
 
@@ -220,7 +220,7 @@ TEST_F(ClientMainWindowTest, FullScreenHidesTheBarsAndEscapeBringsThemBack)
     ASSERT_TRUE(m_input.key({"Escape"}));
     for (const std::string& bar : bars)
         EXPECT_TRUE(waitFor("widget", bar)) << bar;
-    EXPECT_TRUE(waitFor("tab", "", "Live View"));
+    EXPECT_TRUE(waitFor("tab", "", kFirstTab));
     EXPECT_TRUE(m_places->find("widget", "showToolBarBtn").empty());
     shoot("normal-mode-after-escape");
 }

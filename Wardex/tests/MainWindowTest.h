@@ -16,6 +16,8 @@ class MainWindowTest : public ClientWorldTest {
 protected:
     static constexpr int kUserFieldY = 121;
     static constexpr std::chrono::seconds kUiTime{10};
+    // The tab of the workspace the window opens after the login.
+    static constexpr const char* kFirstTab = "View(2x2)";
 
     // The widget places are watched from the next start of the client on.
     void watchPlaces()
@@ -25,7 +27,7 @@ protected:
     }
 
     // Up to the main window with its first live view workspace, which the
-    // window opens by itself after the login.
+    // window opens by itself after the login with the 2x2 layout.
     void logIn()
     {
         using namespace std::chrono_literals;
@@ -36,7 +38,7 @@ protected:
                                         "login-dialog", kUserFieldY));
         m_main = m_client->window(wardex_testing::LoginDialogDriver::kMainTitle, 30s);
         ASSERT_NE(m_main, 0u) << m_client->log();
-        ASSERT_TRUE(waitFor("tab", "", "Live View")) << m_client->errorOutput();
+        ASSERT_TRUE(waitFor("tab", "", kFirstTab)) << m_client->errorOutput();
     }
 
     bool waitFor(const std::string& kind, const std::string& name, const std::string& text = std::string(),

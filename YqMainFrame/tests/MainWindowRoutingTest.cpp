@@ -1,7 +1,8 @@
 // The logged-in main window without a server: which workspace and page each
 // notification and server event reaches, the pages the workspaces make, the
-// tab rules, the window modes and the strip. The pages are the stand-ins
-// that record what reaches them.
+// tab rules, the window modes and the strip. The live view page is the real
+// one, read through the lines it writes; the others are the stand-ins that
+// record what reaches them.
 #include "MainWindow.h"
 #include "NotifyWidget.h"
 #include "PagePannel.h"
@@ -43,6 +44,40 @@
 namespace {
 
 using yq_test::spin;
+
+// The lines the live view page writes for the calls that reach it, kept
+// while the trace lives; they still reach the previous handler.
+class LivePageTrace {
+public:
+    LivePageTrace()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&LivePageTrace::handle);
+    }
+    ~LivePageTrace() { qInstallMessageHandler(s_previous); }
+
+    // Lines that begin with "page 1 " followed by what.
+    int count(const QString& what) const
+    {
+        const QString prefix = QStringLiteral("page 1 ") + what;
+        int n = 0;
+        for (const QString& line : s_lines)
+            n += line.startsWith(prefix) ? 1 : 0;
+        return n;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (text.startsWith(QLatin1String("page 1 ")))
+            s_lines << text;
+        if (s_previous != nullptr)
+            s_previous(type, context, text);
+    }
+
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
 using yq_test::waitFor;
 
 YQ::_TOOLBAR_COMMAND command(int id, int layout = 0)
@@ -176,6 +211,7 @@ protected:
     }
     StandInPage* currentPage() const { return page(current()); }
 
+    LivePageTrace m_trace;
     QTemporaryDir m_params;
     std::unique_ptr<MainWindow> m_window;
     QdEventHelper m_relay;
@@ -208,7 +244,7 @@ struct PageCase {
 TEST_F(RoutingTest, EachTriggerMakesItsPageOnAnEmptyWorkspace)
 {
     const PageCase cases[] = {
-        {"live layout", 7, 2, 0, 1, 0, "Live View", true, true},
+        {"live layout", 7, 2, 0, 1, 0, "View(3x2)", true, true},
         {"recorder", 7, 13, 0, 5, 0, "Modality Video", true, true},
         {"export list", 7, 14, 0, 4, 0, "Export List", true, true},
         {"alarm list", 7, 15, 0, 6, 0, "Alarm List", true, true},
@@ -238,7 +274,8 @@ TEST_F(RoutingTest, EachTriggerMakesItsPageOnAnEmptyWorkspace)
         EXPECT_EQ(pannel->pageData().pageType, c.pageType);
         EXPECT_EQ(pannel->page()->state(), c.initState);
         EXPECT_EQ(tabs()->tabText(tabs()->indexOf(pannel)), c.title);
-        // The alarm list page is the real one; the others record.
+        // The live view and alarm list pages are the real ones; the others
+        // record.
         if (StandInPage* made = page(pannel)) {
             ASSERT_GE(made->calls().size(), 1u);
             EXPECT_EQ(made->calls().front().what, "init");
@@ -296,14 +333,13 @@ TEST_F(RoutingTest, ViewSetupNeedsBothViewRights)
 TEST_F(RoutingTest, CodesReachTheirReceivers)
 {
     raiseCommand(2, 1);
-    StandInPage* live = currentPage();
+    auto* live = qobject_cast<PlayPage*>(current()->page());
     ASSERT_NE(live, nullptr);
     raiseCommand(18);
     StandInPage* devices = currentPage();
     ASSERT_NE(devices, nullptr);
-    ASSERT_NE(devices, live);
     // A page receives what is routed to the current workspace.
-    const size_t liveBefore = live->notifyTypes().size();
+    const int liveBefore = m_trace.count("setNotify");
     const int toPage[] = {3, 4, 6, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
                           33, 34, 35, 36, 37, 38, 39, 40, -1};
     for (int type : toPage) {
@@ -312,7 +348,7 @@ TEST_F(RoutingTest, CodesReachTheirReceivers)
         ASSERT_EQ(devices->notifyTypes().size(), before + 1) << type;
         EXPECT_EQ(devices->notifyTypes().back(), type);
     }
-    EXPECT_EQ(live->notifyTypes().size(), liveBefore);
+    EXPECT_EQ(m_trace.count("setNotify"), liveBefore);
     // Codes for the strip, the tool bar and the mode never reach a page.
     const size_t before = devices->notifyTypes().size();
     const QStringList notice{"Warning!", "x"};
@@ -394,16 +430,17 @@ TEST_F(RoutingTest, LiveViewRequestsFollowTheTabAndThePlaybackFlag)
 TEST_F(RoutingTest, ATabSwitchReachesOnlyALiveViewPageAndOnlyWhenItChanges)
 {
     raiseCommand(2, 1);
-    StandInPage* live = currentPage();
+    auto* live = qobject_cast<PlayPage*>(current()->page());
     ASSERT_NE(live, nullptr);
     const int playback = YQ::PlayBackTab;
     raise(5, &playback);
-    EXPECT_EQ(live->count("preSetTab"), 1);
-    EXPECT_EQ(live->count("setTab"), 1);
+    EXPECT_EQ(m_trace.count("preSetTab"), 1);
+    EXPECT_EQ(m_trace.count("setTab"), 1);
     EXPECT_EQ(live->tab(), YQ::PlayBackTab);
+    EXPECT_EQ(live->playView()->tab(), YQ::PlayBackTab);
+    EXPECT_EQ(current()->pageData().tabKind, 1);
     // The tab switch is not forwarded as a notification.
-    for (int type : live->notifyTypes())
-        EXPECT_NE(type, 5);
+    EXPECT_EQ(m_trace.count("setNotify 5 "), 0);
 }
 
 TEST_F(RoutingTest, ClosingOrDetachingTheLastTabLeavesOneEmptyWorkspace)
@@ -447,17 +484,19 @@ TEST_F(RoutingTest, ADeletedViewEmptiesTheLivePageThatShowsIt)
 
 TEST_F(RoutingTest, TheCarouselFlagShowsOnTheTab)
 {
-    raiseCommand(2, 1);
-    StandInPage* live = currentPage();
-    YQ::_PageData data = live->pageData();
+    // Any page's record is read; a stand-in's can be set.
+    raiseCommand(13);
+    StandInPage* page = currentPage();
+    ASSERT_NE(page, nullptr);
+    YQ::_PageData data = page->pageData();
     data.carousel = true;
-    live->setPageData(data);
+    page->setPageData(data);
     raise(26, nullptr);
     const int index = tabs()->currentIndex();
     EXPECT_FALSE(tabs()->tabIcon(index).isNull());
     EXPECT_EQ(tabs()->tabToolTip(index), "View Carouseling");
     data.carousel = false;
-    live->setPageData(data);
+    page->setPageData(data);
     raise(27, nullptr);
     EXPECT_TRUE(tabs()->tabIcon(index).isNull());
     EXPECT_TRUE(tabs()->tabToolTip(index).isEmpty());
@@ -532,12 +571,12 @@ TEST_F(RoutingTest, TheAboutBoxOpensModallyForCommand21)
 TEST_F(RoutingTest, ServerEvents)
 {
     raiseCommand(2, 1);
-    StandInPage* live = currentPage();
+    ASSERT_NE(qobject_cast<PlayPage*>(current()->page()), nullptr);
     raiseCommand(14);
     StandInPage* exports = currentPage();
-    ASSERT_TRUE(live && exports);
+    ASSERT_NE(exports, nullptr);
     NotifyWidget* strip = m_window->notifyWidget();
-    auto eventsOf = [](StandInPage* p) { return p->count("setEvent"); };
+    auto liveEvents = [this] { return m_trace.count("setEvent"); };
 
     // An alarm on a subscribed channel reaches the model and the live page.
     __tagQdAlarmData alarm;
@@ -548,15 +587,15 @@ TEST_F(RoutingTest, ServerEvents)
     const int rowsBefore = yqAlarmModel()->rowCount();
     deliver(300, &alarm);
     EXPECT_EQ(yqAlarmModel()->rowCount(), rowsBefore + 1);
-    EXPECT_EQ(eventsOf(live), 1);
-    EXPECT_EQ(eventsOf(exports), 0);
+    EXPECT_EQ(liveEvents(), 1);
+    EXPECT_EQ(exports->count("setEvent"), 0);
     // Not on a channel without the subscription right.
     qd::writeText(alarm.channelGuid, "ch-2");
     deliver(300, &alarm);
     EXPECT_EQ(yqAlarmModel()->rowCount(), rowsBefore + 1);
-    EXPECT_EQ(eventsOf(live), 1);
+    EXPECT_EQ(liveEvents(), 1);
     deliver(300, nullptr);
-    EXPECT_EQ(eventsOf(live), 1);
+    EXPECT_EQ(liveEvents(), 1);
 
     // A full disk warns and goes no further; any other state hides the
     // warning and reaches the live page.
@@ -568,12 +607,12 @@ TEST_F(RoutingTest, ServerEvents)
     EXPECT_EQ(strip->title(), "Warning!");
     EXPECT_EQ(strip->linkText(), "Server Disk is Full!");
     EXPECT_TRUE(strip->isVisibleTo(m_window.get()));
-    EXPECT_EQ(eventsOf(live), 1);
+    EXPECT_EQ(liveEvents(), 1);
     status.diskState = 0;
     status.recordingState = 1;
     deliver(301, &status);
     EXPECT_FALSE(strip->isVisibleTo(m_window.get()));
-    EXPECT_EQ(eventsOf(live), 2);
+    EXPECT_EQ(liveEvents(), 2);
 
     // The service's state: an error notice, hidden when it runs again.
     m_window->show();
@@ -594,7 +633,7 @@ TEST_F(RoutingTest, ServerEvents)
     // Invalid here and unknown: dropped.
     for (int type : {207, 213, 1, 999})
         deliver(type, nullptr);
-    EXPECT_EQ(eventsOf(live), 2);
+    EXPECT_EQ(liveEvents(), 2);
 
     // Logged out: only released (the sanitizer build checks that).
     m_window->unInit();
