@@ -123,6 +123,65 @@ protected:
         return true;
     }
 
+    // The page's bar and its time line, once the bar shows.
+    void findBar()
+    {
+        ASSERT_TRUE(waitFor("widget", "timelineBar", "", &m_bar)) << m_client->errorOutput();
+        for (const wardex_testing::WidgetPlace& line : m_places->find("widget", "timeLine")) {
+            if (live_view::inside(m_bar.place, line.place))
+                m_line = line;
+        }
+        ASSERT_FALSE(m_line.kind.empty()) << "no time line in the bar";
+    }
+
+    // The time the bar's line shows in its middle; -1 without one.
+    long long lineTime() const
+    {
+        return live_view::lineSeconds(m_places->find("widget", "dateLabel"), m_places->find("widget", "timeLabel"),
+                                      m_line.place);
+    }
+
+    // Waits for the line to show time; the time last seen.
+    long long waitLineTime(long long time, std::chrono::seconds wait = kUiTime) const
+    {
+        using namespace std::chrono_literals;
+        long long shown = -1;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (std::chrono::steady_clock::now() < until) {
+            shown = lineTime();
+            if (shown == time)
+                return shown;
+            std::this_thread::sleep_for(100ms);
+        }
+        return shown;
+    }
+
+    // A click on one of the bar's buttons.
+    void clickBarButton(const std::string& name)
+    {
+        wardex_testing::WidgetPlace button;
+        ASSERT_TRUE(waitFor("widget", name, "", &button)) << name;
+        ASSERT_TRUE(live_view::inside(m_bar.place, button.place)) << name << " outside the bar";
+        click(button);
+    }
+
+    // The playback times the cells' titles show, by cell; -1 for a cell
+    // that shows none.
+    std::vector<long long> titleTimes() const
+    {
+        std::vector<long long> times(m_cells.size(), -1);
+        for (const wardex_testing::WidgetPlace& label : m_places->find("widget", "videoWndTitleBar/QLabel")) {
+            const long long seconds = live_view::titleSeconds(label.text);
+            for (size_t cell = 0; cell < m_cells.size(); ++cell) {
+                if (seconds > 0 && live_view::inside(m_cells[cell].place, label.place))
+                    times[cell] = seconds;
+            }
+        }
+        return times;
+    }
+
     std::string m_day;
+    wardex_testing::WidgetPlace m_bar;
+    wardex_testing::WidgetPlace m_line;
     std::vector<wardex_testing::WidgetPlace> m_cells;
 };
