@@ -144,6 +144,8 @@ private:
         options.display = sdk_test::realDisplayPath();
         options.startTimeoutMs = 25000;
         options.requestTimeoutMs = 10000;
+        // The server sends nothing while it reads a file from its start up
+        // to the range: the usual ten seconds.
         options.downloadDataTimeoutMs = 10000;
         m_sdk = std::make_unique<sdk_test::SdkRun>(options);
         ASSERT_EQ(0, m_sdk->initResult());
@@ -243,8 +245,6 @@ TEST_P(ExportOverRoad, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughItsSt
     EXPECT_EQ(0, check.failures());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, ExportOverRoad, ::testing::Values(Road::Device, Road::Server), roadName);
-
 TEST_F(ExportFromDevice, ARefusedStreamFailsItsTaskAndTheNextRunsWhole)
 {
     ExportModel model;
@@ -266,7 +266,7 @@ TEST_F(ExportFromDevice, ARefusedStreamFailsItsTaskAndTheNextRunsWhole)
     EXPECT_EQ(0, check.failures());
 }
 
-TEST_F(ExportFromDevice, AStreamLostMidwayFailsItsTaskAndLeavesNoFile)
+TEST_P(ExportOverRoad, AStreamLostMidwayFailsItsTaskAndLeavesNoFile)
 {
     struct Case {
         const char* name;
@@ -338,3 +338,5 @@ TEST_F(ExportFromDevice, ACancelOrAFolderThatCannotBeMadeEndsOnlyItsOwnTask)
     EXPECT_EQ(2 * kFps, probeFile(next->FullFileName).frames) << next->FullFileName.toStdString();
     EXPECT_EQ(0, check.failures());
 }
+
+INSTANTIATE_TEST_SUITE_P(Roads, ExportOverRoad, ::testing::Values(Road::Device, Road::Server), roadName);
