@@ -157,8 +157,8 @@ private:
         ASSERT_EQ(0, m_client->LoadClientInfo());
         __tagQdDeviceParam devices[2];
         __tagQdChannelParam found;
-        ASSERT_TRUE(waitFor([&] { return m_client->GetDeviceParam(m_channel.c_str(), devices, 2, &found) == 2; }, 15000))
-            << "the channel is known behind its server";
+        auto known = [&] { return m_client->GetDeviceParam(m_channel.c_str(), devices, 2, &found) == 2; };
+        ASSERT_TRUE(waitFor(known, 15000)) << "the channel is known behind its server";
     }
 };
 
