@@ -1,6 +1,6 @@
-// The export queue straight from a device: the client SDK with the device
-// protocol plug-in and the real display bridge writing the files, against
-// the simulated device with its refusal and drop faults.
+// The export queue over the client SDK and the real display bridge writing
+// the files, against the simulated device with its refusal and drop faults:
+// straight to the device, and through the server host in front of it.
 #include "ClientWorld.h"
 #include "ExportModel.h"
 #include "ModelCheck.h"
@@ -8,7 +8,10 @@
 
 #include <DeviceSim.h>
 #include <H264Clip.h>
+#include <MariaDbFixture.h>
+#include <ServerProcess.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -47,9 +50,21 @@ devicesim::Recording file(uint32_t number, uint32_t start, uint32_t seconds)
     return recording;
 }
 
-class ExportFromDevice : public ::testing::Test {
+// How the client reaches the device's recordings: the device protocol
+// plug-in straight to the device, or the server plug-in to the server host,
+// whose own device road reaches the device.
+enum class Road { Device, Server };
+
+std::string roadName(const ::testing::TestParamInfo<Road>& info)
+{
+    return info.param == Road::Device ? "Device" : "Server";
+}
+
+// The simulated device with its files, the client SDK with the real display
+// bridge, and the client object knowing the exported channel.
+class ExportWorld : public ::testing::Test {
 protected:
-    void SetUp() override
+    void build(Road road)
     {
         devicesim::DeviceSettings settings;
         settings.playbackFps = kFps;
@@ -60,7 +75,43 @@ protected:
         m_device->AddRecording(file(1, kT0, 2));
         m_device->AddRecording(file(2, kT0 + 100, 20));
         ASSERT_TRUE(m_device->Start());
+        if (road == Road::Device)
+            reachDirectly();
+        else
+            reachThroughServer();
+    }
+    void TearDown() override
+    {
+        YqLogic::ReleaseInstance();
+        if (m_client != nullptr) {
+            m_client->LogoutServer();
+            m_client->CleanupClientInfo();
+            CClient::ReleaseInstence();
+        }
+        m_sdk.reset();
+        m_server.Kill();
+        if (m_device != nullptr)
+            m_device->Stop();
+    }
+    void exportRange(ExportModel& model, uint32_t start, uint32_t seconds, const QString& folder = QString())
+    {
+        std::vector<char> guid(m_channel.begin(), m_channel.end());
+        guid.push_back('\0');
+        model.createOnePlatformTask("export", folder.isEmpty() ? m_dir.path() : folder, guid.data(), start,
+                                    start + seconds);
+    }
 
+    QTemporaryDir m_dir;
+    std::unique_ptr<devicesim::DeviceSim> m_device;
+    std::unique_ptr<testing_support::ScratchDatabase> m_database;
+    wardex_testing::ServerProcess m_server;
+    std::unique_ptr<sdk_test::SdkRun> m_sdk;
+    CClient* m_client = nullptr;
+    std::string m_channel;
+
+private:
+    void reachDirectly()
+    {
         sdk_test::SdkOptions options;
         options.device = testing_support::binDir() + "/libZULAccess.so";
         options.display = sdk_test::realDisplayPath();
@@ -73,31 +124,52 @@ protected:
         device.channelCount = 1;
         data.devices = {device};
         data.channels = {channel("ch-1", "dev-1", "Cam 1")};
+        m_channel = "ch-1";
         m_sdk = std::make_unique<sdk_test::SdkRun>(options);
         ASSERT_EQ(0, m_sdk->initResult());
         m_client = CClient::CreateInstence();
         m_client->SetContent(data);
     }
-    void TearDown() override
+    // The seeded server host in front of the device, logged in to and
+    // loaded as the client program does.
+    void reachThroughServer()
     {
-        YqLogic::ReleaseInstance();
-        if (m_client != nullptr) {
-            m_client->CleanupClientInfo();
-            CClient::ReleaseInstence();
-        }
-        m_sdk.reset();
-        m_device->Stop();
+        m_database = std::make_unique<testing_support::ScratchDatabase>();
+        ASSERT_TRUE(m_database->ready());
+        ASSERT_TRUE(m_server.Start(*m_database, m_device->Port())) << m_server.Output();
+        m_channel = m_database->scalar("SELECT Guid AS g FROM channel WHERE DisplayName = 'Simulated device_1'", "g");
+        ASSERT_FALSE(m_channel.empty());
+        sdk_test::SdkOptions options;
+        options.server = testing_support::binDir() + "/libTarvelAccess.so";
+        options.display = sdk_test::realDisplayPath();
+        options.startTimeoutMs = 25000;
+        options.requestTimeoutMs = 10000;
+        // The server sends nothing while it reads a file from its start up
+        // to the range: the usual ten seconds.
+        options.downloadDataTimeoutMs = 10000;
+        m_sdk = std::make_unique<sdk_test::SdkRun>(options);
+        ASSERT_EQ(0, m_sdk->initResult());
+        m_client = CClient::CreateInstence();
+        __tagQdDeviceParam login = sdk_test::serverRecord("export-key");
+        qd::writeText(login.password, m_server.Password());
+        login.port = login.port2 = m_server.Port();
+        ASSERT_EQ(7, m_client->LoginServer(&login)) << m_server.Output();
+        ASSERT_EQ(0, m_client->LoadClientInfo());
+        __tagQdDeviceParam devices[2];
+        __tagQdChannelParam found;
+        auto known = [&] { return m_client->GetDeviceParam(m_channel.c_str(), devices, 2, &found) == 2; };
+        ASSERT_TRUE(waitFor(known, 15000)) << "the channel is known behind its server";
     }
-    void exportRange(ExportModel& model, uint32_t start, uint32_t seconds)
-    {
-        char guid[] = "ch-1";
-        model.createOnePlatformTask("export", m_dir.path(), guid, start, start + seconds);
-    }
+};
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<devicesim::DeviceSim> m_device;
-    std::unique_ptr<sdk_test::SdkRun> m_sdk;
-    CClient* m_client = nullptr;
+class ExportFromDevice : public ExportWorld {
+protected:
+    void SetUp() override { build(Road::Device); }
+};
+
+class ExportOverRoad : public ExportWorld, public ::testing::WithParamInterface<Road> {
+protected:
+    void SetUp() override { build(GetParam()); }
 };
 
 } // namespace
@@ -120,13 +192,14 @@ Probed probeFile(const QString& path)
     const std::vector<std::string> first = display_test::commandLines(
         "ffprobe -v error -select_streams v:0 -read_intervals %+#1 -show_entries frame=key_frame -of csv=p=0 " +
         file + " 2>/dev/null");
-    probed.firstKey = !first.empty() && first.front() == "1";
+    // Side data of the frame may follow its flag.
+    probed.firstKey = !first.empty() && first.front().substr(0, first.front().find(',')) == "1";
     return probed;
 }
 
 } // namespace
 
-TEST_F(ExportFromDevice, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughItsStopSecond)
+TEST_P(ExportOverRoad, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughItsStopSecond)
 {
     // Two files back to back; each plays the clip from its first frame.
     const uint32_t first = kT0 + 1000;
@@ -160,8 +233,7 @@ TEST_F(ExportFromDevice, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughIts
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
         const int row = static_cast<int>(i);
-        char guid[] = "ch-1";
-        model.createOnePlatformTask("export", m_dir.path(), guid, cases[i].start, cases[i].stop);
+        exportRange(model, cases[i].start, cases[i].stop - cases[i].start);
         ASSERT_TRUE(waitFor([&] { return ended(taskAt(model, row)); }, 30000));
         const YQ::_EXPORT_TASK* task = taskAt(model, row);
         ASSERT_EQ(YQ::FinishedState, task->State) << task->ErrorType;
@@ -194,35 +266,77 @@ TEST_F(ExportFromDevice, ARefusedStreamFailsItsTaskAndTheNextRunsWhole)
     EXPECT_EQ(0, check.failures());
 }
 
-TEST_F(ExportFromDevice, AStreamLostMidwayFailsItsTaskAndLeavesNoFile)
+TEST_P(ExportOverRoad, AStreamLostMidwayFailsItsTaskAndLeavesNoFile)
 {
     struct Case {
         const char* name;
         std::function<void(devicesim::DeviceSim&)> fault;
+        bool taskBehind; // a task waits behind the one that fails
     };
     const std::vector<Case> cases = {
         // Connections open, nothing sent: the data time-out ends it.
-        {"device silent", [](devicesim::DeviceSim& d) { d.InjectFault(devicesim::Fault::Silent); }},
-        {"streams dropped", [](devicesim::DeviceSim& d) { d.InjectFault(devicesim::Fault::DropStreams); }},
+        {"device silent", [](devicesim::DeviceSim& d) { d.InjectFault(devicesim::Fault::Silent); }, false},
+        {"streams dropped", [](devicesim::DeviceSim& d) { d.InjectFault(devicesim::Fault::DropStreams); }, true},
         // Last: the device stays off.
-        {"device switched off", [](devicesim::DeviceSim& d) { d.Stop(); }},
+        {"device switched off", [](devicesim::DeviceSim& d) { d.Stop(); }, false},
     };
     ExportModel model;
     ModelCheck check(&model);
-    for (size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        const int row = static_cast<int>(i);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int row = model.rowCount();
         exportRange(model, kT0 + 100, 20);
+        if (c.taskBehind)
+            exportRange(model, kT0, 2);
         // A second of the twenty is in the file.
         ASSERT_TRUE(waitFor([&] { return model.data(model.index(row, 4)).toUInt() >= 1; }, 10000));
-        cases[i].fault(*m_device);
+        c.fault(*m_device);
         ASSERT_TRUE(waitFor([&] { return ended(taskAt(model, row)); }, 15000));
         const YQ::_EXPORT_TASK* task = taskAt(model, row);
         EXPECT_EQ(YQ::ErrorState, task->State);
         EXPECT_EQ(YQ::ConnectionCloseError, task->ErrorType);
         EXPECT_LT(model.data(model.index(row, 4)).toUInt(), 20u);
         EXPECT_FALSE(QFileInfo::exists(task->FullFileName)) << "a partial file is removed";
+        if (c.taskBehind) {
+            ASSERT_TRUE(waitFor([&] { return ended(taskAt(model, row + 1)); }, 15000));
+            const YQ::_EXPORT_TASK* next = taskAt(model, row + 1);
+            EXPECT_EQ(YQ::FinishedState, next->State) << next->ErrorType;
+            EXPECT_EQ(2 * kFps, probeFile(next->FullFileName).frames) << next->FullFileName.toStdString();
+        }
         m_device->InjectFault(devicesim::Fault::Resume);
     }
     EXPECT_EQ(0, check.failures());
 }
+
+TEST_F(ExportFromDevice, ACancelOrAFolderThatCannotBeMadeEndsOnlyItsOwnTask)
+{
+    QFile blocker(m_dir.path() + "/file");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ExportModel model;
+    ModelCheck check(&model);
+    exportRange(model, kT0, 2, m_dir.path() + "/file/below");
+    exportRange(model, kT0 + 100, 20);
+    exportRange(model, kT0, 2);
+    EXPECT_EQ(YQ::ErrorState, taskAt(model, 0)->State);
+    EXPECT_EQ(YQ::CreatePathError, taskAt(model, 0)->ErrorType);
+
+    // Cancelled a few seconds in: the recorder closes what it wrote.
+    ASSERT_TRUE(waitFor([&] { return model.data(model.index(1, 4)).toUInt() >= 2; }, 10000));
+    model.cancelTask(1, true);
+    const YQ::_EXPORT_TASK* cancelled = taskAt(model, 1);
+    EXPECT_EQ(YQ::CancelState, cancelled->State);
+    const Probed partial = probeFile(cancelled->FullFileName);
+    EXPECT_GE(partial.frames, 2 * kFps) << cancelled->FullFileName.toStdString();
+    EXPECT_LT(partial.frames, 20 * kFps);
+    EXPECT_TRUE(partial.firstKey);
+
+    ASSERT_TRUE(waitFor([&] { return ended(taskAt(model, 2)); }, 15000));
+    const YQ::_EXPORT_TASK* next = taskAt(model, 2);
+    EXPECT_EQ(YQ::FinishedState, next->State) << next->ErrorType;
+    EXPECT_EQ(next->StopTime, next->CurrentTime);
+    EXPECT_EQ(2 * kFps, probeFile(next->FullFileName).frames) << next->FullFileName.toStdString();
+    EXPECT_EQ(0, check.failures());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, ExportOverRoad, ::testing::Values(Road::Device, Road::Server), roadName);
