@@ -223,6 +223,7 @@ TEST_F(ExportListTest, CancelActsOnlyOnAnOpenTaskAndClosesItsButton)
     ASSERT_NE(nullptr, button);
     EXPECT_EQ("Cancel", button->text());
     model()->cancelTask(3, false);
+    ASSERT_EQ("Cancel", button->text());
     button->click();
     EXPECT_EQ(nullptr, openButton(view));
     button = clickRow(view, 3);
