@@ -1,16 +1,30 @@
-// The export list page as it stands for now: it holds its place in the main
-// window with its page record and records what reaches it.
+// The page of the client's export queue: a header and the queue's table,
+// where a click on a row offers to cancel its task or shows how it ended.
 #pragma once
 
 #include "YqExportListPageGlobal.h"
 
-#include <StandInPage.h>
+#include <PageWidget.h>
 
-class YQEXPORTLISTPAGE_EXPORT YqExportListPage : public StandInPage
+class QFrame;
+class QLabel;
+class TableView;
+
+class YQEXPORTLISTPAGE_EXPORT YqExportListPage : public PageWidget
 {
     Q_OBJECT
 
 public:
     explicit YqExportListPage(QWidget* parent = nullptr);
     ~YqExportListPage() override;
+
+    YQ::_PageData pageData() const override;
+    void init(YQ::TabType tab, YQ::StateType state, void* context) override;
+
+    TableView* tableView() const { return _tableView; }
+
+private:
+    QFrame* _headerFrame = nullptr;
+    QLabel* _headerLabel = nullptr;
+    TableView* _tableView = nullptr;
 };

@@ -572,9 +572,9 @@ TEST_F(RoutingTest, ServerEvents)
 {
     raiseCommand(2, 1);
     ASSERT_NE(qobject_cast<PlayPage*>(current()->page()), nullptr);
-    raiseCommand(14);
-    StandInPage* exports = currentPage();
-    ASSERT_NE(exports, nullptr);
+    raiseCommand(17);
+    StandInPage* options = currentPage();
+    ASSERT_NE(options, nullptr);
     NotifyWidget* strip = m_window->notifyWidget();
     auto liveEvents = [this] { return m_trace.count("setEvent"); };
 
@@ -588,7 +588,7 @@ TEST_F(RoutingTest, ServerEvents)
     deliver(300, &alarm);
     EXPECT_EQ(yqAlarmModel()->rowCount(), rowsBefore + 1);
     EXPECT_EQ(liveEvents(), 1);
-    EXPECT_EQ(exports->count("setEvent"), 0);
+    EXPECT_EQ(options->count("setEvent"), 0);
     // Not on a channel without the subscription right.
     qd::writeText(alarm.channelGuid, "ch-2");
     deliver(300, &alarm);

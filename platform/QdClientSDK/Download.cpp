@@ -266,7 +266,11 @@ void Download::onData(__tagQdDataParam* data)
 {
     if (data == nullptr)
         return;
-    if (data->data == nullptr && data->length == 0) {
+    // The server plug-in hands every frame a buffer of its own, the server's
+    // end mark (a stream header alone) too: there an empty block is the end.
+    const bool endMark =
+        data->length == 0 && (data->data == nullptr || m_connection->route() == Route::Server);
+    if (endMark) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_pieceEnded = true;
         m_changed.notify_all();

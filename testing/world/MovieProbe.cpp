@@ -38,7 +38,8 @@ MovieFrames MovieProbe::videoFrames(const std::string& path)
         probed.frames = std::atoi(count.c_str());
     const std::string first = firstLine({"ffprobe", "-v", "error", "-select_streams", "v:0", "-read_intervals",
                                          "%+#1", "-show_entries", "frame=key_frame", "-of", "csv=p=0", path});
-    probed.firstKey = first == "1";
+    // Side data of the frame may follow its flag.
+    probed.firstKey = first.substr(0, first.find(',')) == "1";
     return probed;
 }
 
