@@ -10,14 +10,27 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+namespace {
+
+// 30 x 20 as laid out, wider where the font needs it: a cut caption read
+// "Stat" and "Det".
+void fitCaption(QLabel* caption)
+{
+    caption->setFixedSize(std::max(30, caption->sizeHint().width()), 20);
+}
+
+} // namespace
+
 DetailInfoDialog::DetailInfoDialog(YQ::_EXPORT_TASK* task, QWidget* parent) : QDialog(parent)
 {
     _stateCaption = new QLabel(tr("State:"), this);
-    _stateCaption->setFixedSize(30, 20);
+    fitCaption(_stateCaption);
     _stateLabel = new QLabel(this);
     _stateLabel->setObjectName("stateLabel");
     _detailCaption = new QLabel(tr("Detail:"), this);
-    _detailCaption->setFixedSize(30, 20);
+    fitCaption(_detailCaption);
     _detailLabel = new QLabel(this);
     _detailLabel->setObjectName("detailLabel");
     _detailLabel->setWordWrap(true);

@@ -2,17 +2,31 @@
 
 #include "PageTimeLineBar.h"
 
+#include <ExportVideoDialog.h>
+
+#include <ClientParams.h>
+#include <ExportModel.h>
 #include <LayoutTable.h>
 #include <PlayView.h>
+#include <TimeLine.h>
+#include <YqLogic.h>
 
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
+#include <QDateTime>
 #include <QVBoxLayout>
+#include <QWhatsThis>
+
+#include <string>
+#include <vector>
 
 namespace {
 
 const int kTimeLineBarHeight = 110;
+// A selection must be longer than this to be exported.
+const qint64 kShortestExportMs = 500;
+const char* const kNameTimeFormat = "yyyyMMddHHmmss";
 
 } // namespace
 
@@ -110,6 +124,10 @@ void PlayPage::setNotify(const YQ::_NOTIFY_PARAM* notification)
     if (notification->type == YQ::NotifyToolBarCommand && notification->data != nullptr)
         command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data)->command;
     trace("setNotify", notification->type, command);
+    if (notification->type == YQ::NotifyExport) {
+        exportSelection(static_cast<QWidget*>(const_cast<void*>(notification->data)));
+        return;
+    }
     _playView->setNotify(notification);
     _timeLineBar->setNotify(notification);
 }
@@ -128,6 +146,44 @@ QMenu* PlayPage::menu()
 void PlayPage::updateTimeLineBarVisiblity()
 {
     _timeLineBar->setVisible(_state != YQ::SettingState && _tab == YQ::PlayBackTab);
+}
+
+bool PlayPage::createExportTasks()
+{
+    TimeLine* timeLine = _timeLineBar->timeLine();
+    if (!timeLine->isSelectMode())
+        return false;
+    // Copied: the cells may change while the dialog runs its event loop.
+    std::vector<std::string> guids;
+    for (const char* guid : _playView->getSelectedChannelGUIDs())
+        guids.emplace_back(guid);
+    if (guids.empty())
+        return false;
+    const QDateTime start = timeLine->timeLineLeftHandleTime();
+    const QDateTime end = timeLine->timeLineRightHandleTime();
+    if (end <= start.addMSecs(kShortestExportMs))
+        return false;
+
+    ExportVideoDialog dialog(this);
+    dialog.setWindowTitle(tr("Export Video"));
+    dialog.setExportName(tr("Export") + start.toString(kNameTimeFormat) + tr("To") + end.toString(kNameTimeFormat));
+    dialog.setExportPath(ClientParams().exportFolder());
+    if (dialog.exec() != QDialog::Accepted)
+        return true;
+    std::vector<char*> channels;
+    for (std::string& guid : guids)
+        channels.push_back(guid.data());
+    return yqExportModel()->createExportTasks(channels, start, end, dialog.exportName(), dialog.exportPath());
+}
+
+void PlayPage::exportSelection(QWidget* anchor)
+{
+    if (createExportTasks())
+        return;
+    QWhatsThis::showText(QPoint(0, 0),
+                         tr("Select the cameras you want to export in the view, and select an effective time in "
+                            "TimeLine,then you can export."),
+                         anchor);
 }
 
 // One debug line per call the host makes, in the form the other pages

@@ -38,9 +38,15 @@ public:
 
     // Hidden in the setting state; otherwise shown in the playback tab only.
     void updateTimeLineBarVisiblity();
+    // The time selected on the bar, from the view's checked cells, into the
+    // export queue after the operator confirmed name and folder. True when
+    // handled (queued, or the dialog cancelled); false when there was
+    // nothing valid to export.
+    bool createExportTasks();
 
 private:
     void create();
+    void exportSelection(QWidget* anchor);
     void trace(const char* what, int type, int value) const;
 
     PlayView* _playView = nullptr;

@@ -1,27 +1,47 @@
 // The live view and playback page over the real client logic: its name,
-// its tab flag and bar per tab and state, and what it hands its view and
-// its bar.
+// its tab flag and bar per tab and state, what it hands its view and its
+// bar, and the export of the selected time from the checked cells.
 #include <PageTimeLineBar.h>
 #include <PlayPage.h>
 
+#include <ExportVideoDialog.h>
 #include <GridWorld.h>
 
+#include <Artefacts.h>
+
 #include <ClientParams.h>
+#include <ExportModel.h>
 #include <LayoutItem.h>
 #include <PlayView.h>
 #include <TimeLine.h>
 #include <YqLogic.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPaintEngine>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWhatsThis>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
+
+// Readable failures.
+static void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -62,9 +82,7 @@ protected:
                 return LayoutItem::makeDefaultWindow(kind, cell);
             return new FakeWnd(kind, cell);
         });
-        m_page = std::make_unique<PlayPage>();
-        m_page->resize(1000, 600);
-        m_page->show();
+        makePage();
     }
     void TearDown() override
     {
@@ -75,6 +93,14 @@ protected:
         YqLogic::ReleaseInstance();
     }
 
+    void makePage()
+    {
+        if (m_page)
+            m_page->unInit(nullptr);
+        m_page = std::make_unique<PlayPage>();
+        m_page->resize(1000, 600);
+        m_page->show();
+    }
     void notify(YQ::NotifyType type, const void* data)
     {
         YQ::_NOTIFY_PARAM notification;
@@ -208,4 +234,272 @@ TEST_F(Page, HandsNotificationsToViewAndBarEventsToTheViewAndTakesBothDown)
     EXPECT_EQ(nullptr, m_page->pageData().viewNode);
     EXPECT_EQ(-1, m_page->playView()->layoutType());
     EXPECT_EQ("View", m_page->pageText());
+}
+
+namespace {
+
+// The words a widget paints, caught by rendering it onto a device that
+// keeps each text item.
+class TextEngine : public QPaintEngine
+{
+public:
+    TextEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override
+    {
+        words << item.text().split(' ', Qt::SkipEmptyParts);
+    }
+    Type type() const override { return QPaintEngine::User; }
+
+    QStringList words;
+};
+
+class TextDevice : public QPaintDevice
+{
+public:
+    QPaintEngine* paintEngine() const override { return &engine; }
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 2000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+    mutable TextEngine engine;
+};
+
+// The text of the What's-This balloon on screen, its words joined by
+// single blanks; empty when none shows.
+QString balloonText()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qstrcmp(widget->metaObject()->className(), "QWhatsThat") != 0 || !widget->isVisible())
+            continue;
+        TextDevice device;
+        widget->render(&device);
+        return device.engine.words.join(' ');
+    }
+    return QString();
+}
+
+const QString kHint = "Select the cameras you want to export in the view, and select an effective time in "
+                      "TimeLine,then you can export.";
+
+// 2024-01-02 03:04:05 on the client's clock.
+const QDateTime kStart(QDate(2024, 1, 2), QTime(3, 4, 5));
+
+struct Shown {
+    bool opened = false;
+    QString title;
+    QString name;
+    QString path;
+};
+
+class PageExport : public Page {
+protected:
+    void SetUp() override
+    {
+        Page::SetUp();
+        ASSERT_TRUE(m_exports.isValid());
+        m_anchor.show();
+        openLobby();
+    }
+    void TearDown() override
+    {
+        QWhatsThis::hideText();
+        yqExportModel()->clearTasks();
+        Page::TearDown();
+    }
+
+    void openLobby()
+    {
+        m_page->init(YQ::PlayBackTab, YQ::NormalState, nullptr);
+        notify(YQ::NotifyOpenView, view("lobby"));
+    }
+    // Selection mode on as the bar's button turns it on (the cells show
+    // their boxes), the cells with the export right checked or none, and
+    // a selection of ms from kStart.
+    void select(bool check, qint64 ms)
+    {
+        QTest::mouseClick(m_page->timeLineBar()->findChild<QPushButton*>("selectModeBtn"), Qt::LeftButton);
+        const bool all = check;
+        notify(YQ::NotifyExportCheck, &all);
+        // Cells without the export right refuse their check from the event
+        // loop, each with a balloon of its own.
+        QCoreApplication::processEvents();
+        QWhatsThis::hideText();
+        TimeLine* line = m_page->timeLineBar()->timeLine();
+        line->setTimeLineLeftHandleTime(kStart);
+        line->setTimeLineRightHandleTime(kStart.addMSecs(ms));
+    }
+    // The tool bar's export command; the dialog it opens is answered by
+    // answer, which must close it.
+    Shown exportWith(const std::function<void(ExportVideoDialog*)>& answer)
+    {
+        return answering([this] { notify(YQ::NotifyExport, &m_anchor); }, answer);
+    }
+    Shown answering(const std::function<void()>& action, const std::function<void(ExportVideoDialog*)>& answer)
+    {
+        Shown shown;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<ExportVideoDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || shown.opened)
+                return;
+            shown = Shown{true, dialog->windowTitle(), dialog->exportName(), dialog->exportPath()};
+            answer(dialog);
+        });
+        poll.start();
+        action();
+        poll.stop();
+        return shown;
+    }
+    static void cancel(ExportVideoDialog* dialog) { dialog->findChild<QPushButton*>("cancelBtn")->click(); }
+
+    std::vector<const YQ::_EXPORT_TASK*> tasks() const
+    {
+        std::vector<const YQ::_EXPORT_TASK*> all;
+        ExportModel* model = yqExportModel();
+        for (int row = 0; row < model->rowCount(); ++row)
+            all.push_back(static_cast<const YQ::_EXPORT_TASK*>(model->index(row, 5).internalPointer()));
+        return all;
+    }
+
+    QTemporaryDir m_exports;
+    QPushButton m_anchor{"Export"};
+};
+
+} // namespace
+
+TEST_F(PageExport, NothingValidToExportShowsTheHintAndNoDialog)
+{
+    struct Case {
+        const char* name;
+        bool check;
+        qint64 ms;
+        bool selectModeOff; // turned off on the time line alone, the cells stay checked
+    };
+    const Case cases[] = {
+        {"selection mode off", true, 60000, true},
+        {"no checked cell", false, 60000, false},
+        {"exactly 500 ms", true, 500, false},
+        {"end before start", true, -1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makePage();
+        openLobby();
+        select(c.check, c.ms);
+        ASSERT_EQ(c.check ? 2u : 0u, m_page->playView()->getSelectedChannelGUIDs().size());
+        if (c.selectModeOff)
+            m_page->timeLineBar()->timeLine()->setSelectMode(false);
+        EXPECT_FALSE(exportWith(cancel).opened);
+        EXPECT_EQ(kHint, balloonText());
+        EXPECT_EQ(0, yqExportModel()->rowCount());
+        bool handled = true;
+        EXPECT_FALSE(answering([&] { handled = m_page->createExportTasks(); }, cancel).opened);
+        EXPECT_FALSE(handled);
+        QWhatsThis::hideText();
+    }
+}
+
+TEST_F(PageExport, TheDialogProposesTheSelectionsNameAndTheExportFolderAndCancelQueuesNothing)
+{
+    struct Case {
+        const char* name;
+        qint64 ms;
+        QString folderKey; // empty: no key in params.ini
+        QString taskName;
+        QString folder;
+    };
+    const QString chosen = m_exports.path() + "/chosen";
+    const Case cases[] = {
+        {"501 ms, no key", 501, QString(), "Export20240102030405To20240102030405", QDir::homePath() + "/Export"},
+        {"an hour, the key", 3600 * 1000, chosen, "Export20240102030405To20240102040405", chosen},
+    };
+    const QString ini = ClientParams().filePath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.folderKey.isEmpty())
+            ClientParams().setExportFolder(c.folderKey);
+        makePage();
+        openLobby();
+        select(true, c.ms);
+        const Shown shown = exportWith([&c](ExportVideoDialog* dialog) {
+            // The dialog as the operator first meets it, kept to look at.
+            if (c.folderKey.isEmpty()) {
+                const std::string shot = wardex_testing::Artefacts::path("export-dialog.png");
+                EXPECT_TRUE(dialog->grab().save(QString::fromStdString(shot))) << shot;
+            }
+            cancel(dialog);
+        });
+        EXPECT_TRUE(shown.opened);
+        EXPECT_EQ("Export Video", shown.title);
+        EXPECT_EQ(c.taskName, shown.name);
+        EXPECT_EQ(c.folder, shown.path);
+        EXPECT_EQ(0, yqExportModel()->rowCount());
+        EXPECT_TRUE(balloonText().isEmpty()) << "a cancelled dialog is no failure";
+        // The page only reads the folder.
+        EXPECT_EQ(!c.folderKey.isEmpty(), QSettings(ini, QSettings::IniFormat).contains("normal/exportVideoPath"));
+    }
+}
+
+TEST_F(PageExport, AConfirmedExportQueuesPiecesOfEachCheckedChannelWithTheEditedTexts)
+{
+    const uint32_t s = static_cast<uint32_t>(kStart.toSecsSinceEpoch());
+    using Ranges = std::vector<std::pair<uint32_t, uint32_t>>;
+    struct Case {
+        int seconds;
+        Ranges perChannel;
+    };
+    const Case cases[] = {
+        {3600, {{s, s + 1800}, {s + 1801, s + 3600}}},
+        {1800, {{s, s + 1800}}},
+    };
+    const QString folder = m_exports.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        makePage();
+        openLobby();
+        select(true, c.seconds * 1000LL);
+        const Shown shown = exportWith([&folder](ExportVideoDialog* dialog) {
+            dialog->findChild<QLineEdit*>("nameEdit")->setText(" Evening & night ");
+            dialog->findChild<QLineEdit*>("pathEdit")->setText(folder);
+            dialog->findChild<QPushButton*>("exportBtn")->click();
+        });
+        ASSERT_TRUE(shown.opened);
+        EXPECT_TRUE(balloonText().isEmpty());
+        const std::vector<const YQ::_EXPORT_TASK*> queued = tasks();
+        ASSERT_EQ(2 * c.perChannel.size(), queued.size());
+        for (size_t i = 0; i < queued.size(); ++i) {
+            SCOPED_TRACE(i);
+            const std::pair<uint32_t, uint32_t>& range = c.perChannel[i % c.perChannel.size()];
+            EXPECT_EQ(i < c.perChannel.size() ? "ch-1" : "ch-2", qd::readText(queued[i]->ChannelParam.guid));
+            EXPECT_EQ(range.first, queued[i]->StartTime);
+            EXPECT_EQ(range.second, queued[i]->StopTime);
+            EXPECT_EQ(" Evening & night ", queued[i]->TaskName);
+            EXPECT_EQ(folder, queued[i]->SavePath);
+        }
+        yqExportModel()->clearTasks();
+    }
 }

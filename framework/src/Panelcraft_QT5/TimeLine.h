@@ -85,6 +85,7 @@ public:
     QDateTime timeLineRightTime() const;
     QDateTime timeLineLeftHandleTime() const;
     QDateTime timeLineRightHandleTime() const;
+    bool isSelectMode() const { return _selectMode; }
     void setTimeLineLeftHandleTime(const QDateTime& dt);
     void setTimeLineRightHandleTime(const QDateTime& dt);
 

@@ -1,0 +1,47 @@
+// The small modal dialog in which the operator names an export task and
+// chooses the folder for its files. It checks only that both texts are
+// there; the caller reads them unchanged and starts the export.
+#pragma once
+
+#include "YqExportListPageGlobal.h"
+
+#include <QDialog>
+#include <QLineEdit>
+#include <QString>
+
+#include <functional>
+
+class QPushButton;
+
+class YQEXPORTLISTPAGE_EXPORT ExportVideoDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Asks for a folder: the parent, the caption and the folder to start
+    // in; an empty answer means the operator cancelled.
+    using FolderChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
+
+    explicit ExportVideoDialog(QWidget* parent = nullptr);
+    ~ExportVideoDialog() override;
+
+    void setExportName(const QString& name);
+    void setExportPath(const QString& path);
+    QString exportName() const { return _nameEdit->text(); }
+    QString exportPath() const { return _pathEdit->text(); }
+
+    // In-process tests: replaces the platform's folder chooser; an empty
+    // function restores it.
+    static void setFolderChooser(FolderChooser chooser);
+
+private slots:
+    void onPreviewPathBtnClicked();
+    void onExportBtnClicked();
+    void onCancelBtnClicked();
+
+private:
+    QPushButton* makeButton(const QString& text, const char* name);
+
+    QLineEdit* _nameEdit = nullptr;
+    QLineEdit* _pathEdit = nullptr;
+};
