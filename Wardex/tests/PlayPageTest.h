@@ -8,6 +8,7 @@
 #include "LiveViewTest.h"
 
 #include <DeviceSimProcess.h>
+#include <Screenshot.h>
 #include <WidgetPlaces.h>
 
 #include <QDate>
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,12 +68,20 @@ protected:
             return;
         m_cells = waitCells(geometry(m_main), kChannels);
         ASSERT_EQ(m_cells.size(), static_cast<size_t>(kChannels)) << m_client->errorOutput();
+        // A drop the cell missed (its picture does not come) is dragged
+        // once more.
+        using namespace std::chrono_literals;
         for (int channel = 1; channel < kChannels; ++channel) {
-            wardex_testing::WidgetPlace camera;
-            ASSERT_TRUE(waitFor("row", "deviceTree", "Simulated device_" + std::to_string(channel + 1), &camera));
-            drag(camera, m_cells[static_cast<size_t>(channel)]);
-            if (HasFatalFailure())
-                return;
+            const wardex_testing::WidgetPlace& cell = m_cells[static_cast<size_t>(channel)];
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                wardex_testing::WidgetPlace camera;
+                ASSERT_TRUE(waitFor("row", "deviceTree", "Simulated device_" + std::to_string(channel + 1), &camera));
+                drag(camera, cell);
+                if (HasFatalFailure())
+                    return;
+                if (waitPictures({{cell.place, channel}}, "play-page-live-tab", 20s).empty())
+                    break;
+            }
         }
         const std::string wrong = waitPictures(expectedPictures(), "play-page-live-tab");
         ASSERT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
@@ -178,6 +189,155 @@ protected:
             }
         }
         return times;
+    }
+
+    // Steps a section of a time edit ("HH:mm:ss") up (or down, for a
+    // negative count): offset is its digits' distance from the edit's left.
+    void stepSection(const wardex_testing::WidgetPlace& edit, int offset, int steps)
+    {
+        wardex_testing::WidgetPlace digits = edit;
+        digits.place = {edit.place.x + offset, edit.centreY(), 0, 0};
+        clickWith(digits, 1);
+        if (steps == 0)
+            return;
+        const std::vector<std::string> keys(static_cast<size_t>(std::abs(steps)), steps > 0 ? "Up" : "Down");
+        ASSERT_TRUE(m_input.key(keys));
+    }
+
+    // A selection from the line's time (a whole minute) plus from to plus
+    // to seconds, both within its hour, set in the bar's date-time picker,
+    // which proposes the line's time and 15 s after it; a screenshot of the
+    // picker and of the line with the selection.
+    void selectFromLine(int from, int to)
+    {
+        const long long base = lineTime();
+        clickBarButton("dateTimeBtn");
+        wardex_testing::WidgetPlace picker;
+        ASSERT_TRUE(waitFor("widget", "twoCalendarPicker", "", &picker));
+        // The popup is its own window and a child of the bar: each of its
+        // widgets is reported twice.
+        std::vector<wardex_testing::WidgetPlace> edits;
+        for (const wardex_testing::WidgetPlace& edit : m_places->find("widget", "timeEdit")) {
+            const bool known = std::any_of(edits.begin(), edits.end(), [&](const wardex_testing::WidgetPlace& other) {
+                return other.place.x == edit.place.x && other.place.y == edit.place.y;
+            });
+            if (!known && live_view::inside(picker.place, edit.place))
+                edits.push_back(edit);
+        }
+        ASSERT_EQ(edits.size(), 2u);
+        std::sort(edits.begin(), edits.end(), [](const wardex_testing::WidgetPlace& a,
+                                                 const wardex_testing::WidgetPlace& b) {
+            return a.place.x < b.place.x;
+        });
+        const int minutes = 27;
+        const int seconds = 46;
+        stepSection(edits[0], minutes, from / 60);
+        stepSection(edits[0], seconds, from % 60);
+        stepSection(edits[1], minutes, to / 60);
+        stepSection(edits[1], seconds, to % 60 - 15);
+        if (HasFatalFailure())
+            return;
+        wardex_testing::Screenshot::ofScreen(m_display.display(), "play-page-picker");
+        wardex_testing::WidgetPlace goTo;
+        ASSERT_TRUE(waitFor("widget", "twoCalendarPicker/QPushButton", "Go to", &goTo));
+        clickWith(goTo, 1);
+        ASSERT_TRUE(m_places->waitGone("widget", "twoCalendarPicker", "", kUiTime));
+        // The line moves to the selection's start.
+        ASSERT_EQ(waitLineTime(base + from), base + from);
+        wardex_testing::Screenshot::ofScreen(m_display.display(), "play-page-selection");
+    }
+
+    // The export check boxes of these cells checked besides the selected
+    // cell's, which the selection mode checks (it shows one in every cell).
+    void checkCells(const std::vector<size_t>& cells)
+    {
+        using namespace std::chrono_literals;
+        std::vector<wardex_testing::WidgetPlace> boxes;
+        const auto until = std::chrono::steady_clock::now() + kUiTime;
+        while (std::chrono::steady_clock::now() < until && boxes.size() != static_cast<size_t>(kChannels)) {
+            std::this_thread::sleep_for(100ms);
+            boxes = m_places->find("widget", "mac_checkBox");
+        }
+        ASSERT_EQ(boxes.size(), static_cast<size_t>(kChannels)) << "no export check boxes";
+        for (size_t cell : cells) {
+            for (const wardex_testing::WidgetPlace& box : boxes) {
+                if (live_view::inside(m_cells[cell].place, box.place))
+                    click(box);
+            }
+        }
+        wardex_testing::Screenshot::ofScreen(m_display.display(), "play-page-cells-checked");
+    }
+
+    // The tool bar's Export, the dialog's folder replaced by folder and its
+    // Export pressed; the name the dialog proposed.
+    std::string exportTo(const std::string& folder)
+    {
+        wardex_testing::WidgetPlace button;
+        EXPECT_TRUE(waitFor("widget", "exportBtn", "", &button));
+        click(button);
+        const unsigned long dialog = m_client->window("Export Video", kUiTime);
+        EXPECT_NE(dialog, 0u) << m_client->errorOutput();
+        if (dialog == 0)
+            return {};
+        const wardex_testing::WindowGeometry place = geometry(dialog);
+        wardex_testing::WidgetPlace name;
+        wardex_testing::WidgetPlace path;
+        wardex_testing::WidgetPlace accept;
+        EXPECT_TRUE(inWindow(place, "nameEdit", name) && inWindow(place, "pathEdit", path) &&
+                    inWindow(place, "exportBtn", accept));
+        if (accept.kind.empty())
+            return {};
+        click(path);
+        EXPECT_TRUE(m_input.key({"ctrl+a"}));
+        EXPECT_TRUE(m_input.type(folder));
+        wardex_testing::Screenshot::ofScreen(m_display.display(), "export-dialog");
+        click(accept);
+        EXPECT_TRUE(m_places->waitGone("widget", "nameEdit", "", kUiTime));
+        return name.text;
+    }
+
+    // A widget of that name inside a window's place, waited for.
+    bool inWindow(const wardex_testing::WindowGeometry& window, const std::string& name,
+                  wardex_testing::WidgetPlace& found) const
+    {
+        using namespace std::chrono_literals;
+        const auto until = std::chrono::steady_clock::now() + kUiTime;
+        while (std::chrono::steady_clock::now() < until) {
+            for (const wardex_testing::WidgetPlace& each : m_places->find("widget", name)) {
+                if (live_view::inside(window, each.place)) {
+                    found = each;
+                    return true;
+                }
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
+    // The export list's rows, their column texts (create time, name,
+    // channel, seconds, seconds done, state, state), with the row's place.
+    struct ListRow {
+        wardex_testing::WidgetPlace place;
+        std::vector<std::string> columns;
+        std::string column(size_t index) const { return index < columns.size() ? columns[index] : std::string(); }
+    };
+    std::vector<ListRow> listRows() const
+    {
+        std::vector<ListRow> rows;
+        for (const wardex_testing::WidgetPlace& row : m_places->find("row", "TableView")) {
+            ListRow each{row, {}};
+            size_t from = 0;
+            while (true) {
+                const size_t bar = row.text.find(" | ", from);
+                const size_t length = bar == std::string::npos ? std::string::npos : bar - from;
+                each.columns.push_back(row.text.substr(from, length));
+                if (bar == std::string::npos)
+                    break;
+                from = bar + 3;
+            }
+            rows.push_back(each);
+        }
+        return rows;
     }
 
     std::string m_day;
