@@ -249,8 +249,9 @@ void VideoDecoder::flush()
     m_replayPending = false;
     // After a seek frame threads would hold the first pictures back until
     // as many more packets came, at the pace of the playback: slice threads
-    // show each as it is decoded, up to the intra picture after the next.
-    // A decoder opened from a demuxer's parameters keeps its context.
+    // give each out as it is decoded, from the key frame the decoder starts
+    // at up to the next intra picture. A decoder opened from a demuxer's
+    // parameters keeps its context.
     if (m_wantFrameThreads && !m_withParameters) {
         m_sliceStart = openContext(false);
         if (!m_sliceStart)

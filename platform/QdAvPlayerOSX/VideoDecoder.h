@@ -79,7 +79,7 @@ private:
     bool m_frameThreads = false;       // as the context runs now
     bool m_markDamaged = false;
     bool m_withParameters = false;     // opened from a demuxer's parameters
-    bool m_sliceStart = false;         // flushed: slice threads past the first intra picture
+    bool m_sliceStart = false;         // flushed: the first intra picture keeps slice threads
     CodecContextPtr m_context;
     PacketPtr m_packet;
     FramePtr m_frame;
