@@ -66,7 +66,7 @@ std::string workFolder()
 }
 
 // The frames of the recording, in the order the device sends them, as one
-// raw stream: written once per run.
+// raw stream: written once and kept for later runs.
 std::string rawRecording(const devicesim::H264Clip& clip)
 {
     const std::string path = workFolder() + "/recording.h264";
@@ -260,7 +260,8 @@ void BM_ExportBesideFfmpegCopy(benchmark::State& state)
         exportSeconds += e;
         ffmpegSeconds += f;
         sent += static_cast<double>(world.bytesSent() - sent0);
-        std::fprintf(stderr, "export round %d (%s first): export %.0f ms, ffmpeg %.0f ms, %.2fx ffmpeg's speed, load %s\n",
+        std::fprintf(stderr,
+                     "export round %d (%s first): export %.0f ms, ffmpeg %.0f ms, %.2fx ffmpeg's speed, load %s\n",
                      round, ffmpegFirst ? "ffmpeg" : "export", e * 1000, f * 1000, f / e, loadAverage().c_str());
     }
     model.clearTasks();
