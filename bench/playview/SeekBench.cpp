@@ -14,6 +14,7 @@
 // the colour a window shows tells the second it draws; the window is
 // sampled every millisecond. The tile is paused while the bare window plays.
 // Rounds: PLAYVIEW_BENCH_ROUNDS (default 5), real timers.
+#include "../support/LoadAverage.h"
 #include "BareStream.h"
 #include "PixelWatch.h"
 #include "PlayViewBenchWorld.h"
@@ -90,15 +91,6 @@ int envNumber(const char* name, int fallback)
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    std::string five;
-    in >> one >> five;
-    return one + " " + five;
 }
 
 // Runs the event loop as the program's main loop would, without sleeping

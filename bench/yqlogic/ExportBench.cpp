@@ -12,6 +12,7 @@
 // frames a second (15,000 frames, about 450 MB). The device sends a
 // download as fast as the connection takes it: only its playback keeps to
 // real time.
+#include "../support/LoadAverage.h"
 #include "ClientWorld.h"
 #include "ExportModel.h"
 #include "YqLogic.h"
@@ -91,16 +92,6 @@ int packetsIn(const std::string& path)
         "ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets "
         "-of default=noprint_wrappers=1:nokey=1 '" + path + "' 2>/dev/null");
     return lines.empty() ? -1 : std::atoi(lines.front().c_str());
-}
-
-// The one-minute load average, recorded beside every figure.
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    std::string five;
-    in >> one >> five;
-    return one + " " + five;
 }
 
 // The device with the recording, the SDK with the device plug-in and the
