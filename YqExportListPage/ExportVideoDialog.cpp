@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const int kLabelWidth = 90;
@@ -27,7 +29,8 @@ QString chooseFolder(QWidget* parent, const QString& caption, const QString& sta
 QLabel* makeLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
-    label->setFixedWidth(kLabelWidth);
+    // Wider where the font needs it: a cut label lost its colon.
+    label->setFixedWidth(std::max(kLabelWidth, label->sizeHint().width()));
     return label;
 }
 

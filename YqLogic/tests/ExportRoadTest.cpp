@@ -1,11 +1,13 @@
 // The export queue over the client SDK and the real display bridge writing
 // the files, against the simulated device with its refusal and drop faults:
-// straight to the device, and through the server host in front of it.
+// straight to the device, through the server host in front of it, and to a
+// camera of the simulated cloud through the cloud plug-in.
 #include "ClientWorld.h"
 #include "ExportModel.h"
 #include "ModelCheck.h"
 #include "YqLogic.h"
 
+#include <CloudSimProcess.h>
 #include <DeviceSim.h>
 #include <H264Clip.h>
 #include <MovieProbe.h>
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 
 using namespace yq_test;
@@ -27,6 +30,16 @@ namespace {
 constexpr uint32_t kEast8 = 8 * 3600;
 constexpr uint32_t kT0 = 1700000000;
 constexpr int kFps = 25;
+const char* kCloudCamera = "WDX0000000038";
+
+// The recorded files of every road: number, start, seconds. The last two
+// lie back to back.
+struct FileRow {
+    uint32_t number;
+    uint32_t start;
+    uint32_t seconds;
+};
+const FileRow kFiles[] = {{1, kT0, 2}, {2, kT0 + 100, 20}, {3, kT0 + 1000, 4}, {4, kT0 + 1004, 4}};
 
 const YQ::_EXPORT_TASK* taskAt(ExportModel& model, int row)
 {
@@ -52,13 +65,14 @@ devicesim::Recording file(uint32_t number, uint32_t start, uint32_t seconds)
 }
 
 // How the client reaches the device's recordings: the device protocol
-// plug-in straight to the device, or the server plug-in to the server host,
-// whose own device road reaches the device.
-enum class Road { Device, Server };
+// plug-in straight to the device, the server plug-in to the server host,
+// whose own device road reaches the device, or the cloud plug-in to a
+// camera of the simulated cloud (which keeps its files in client time).
+enum class Road { Device, Server, Cloud };
 
 std::string roadName(const ::testing::TestParamInfo<Road>& info)
 {
-    return info.param == Road::Device ? "Device" : "Server";
+    return info.param == Road::Device ? "Device" : info.param == Road::Server ? "Server" : "Cloud";
 }
 
 // The simulated device with its files, the client SDK with the real display
@@ -67,14 +81,19 @@ class ExportWorld : public ::testing::Test {
 protected:
     void build(Road road)
     {
+        m_road = road;
+        if (road == Road::Cloud) {
+            reachCloud();
+            return;
+        }
         devicesim::DeviceSettings settings;
         settings.playbackFps = kFps;
         m_device = std::make_unique<devicesim::DeviceSim>(settings);
         devicesim::H264Clip clip;
         ASSERT_TRUE(clip.Load(sdk_test::clipPath()));
         m_device->SetClip(clip);
-        m_device->AddRecording(file(1, kT0, 2));
-        m_device->AddRecording(file(2, kT0 + 100, 20));
+        for (const FileRow& row : kFiles)
+            m_device->AddRecording(file(row.number, row.start, row.seconds));
         ASSERT_TRUE(m_device->Start());
         if (road == Road::Device)
             reachDirectly();
@@ -91,6 +110,7 @@ protected:
         }
         m_sdk.reset();
         m_server.Kill();
+        m_cloud.Stop();
         if (m_device != nullptr)
             m_device->Stop();
     }
@@ -102,8 +122,33 @@ protected:
                                     start + seconds);
     }
 
+    // The faults of a stream lost midway, on the road's own device.
+    void silence()
+    {
+        if (m_road == Road::Cloud)
+            m_cloud.Signal(SIGSTOP);
+        else
+            m_device->InjectFault(devicesim::Fault::Silent);
+    }
+    void resume()
+    {
+        if (m_road == Road::Cloud)
+            m_cloud.Signal(SIGCONT);
+        else
+            m_device->InjectFault(devicesim::Fault::Resume);
+    }
+    void switchOff()
+    {
+        if (m_road == Road::Cloud)
+            m_cloud.Stop();
+        else
+            m_device->Stop();
+    }
+
+    Road m_road = Road::Device;
     QTemporaryDir m_dir;
     std::unique_ptr<devicesim::DeviceSim> m_device;
+    wardex_testing::CloudSimProcess m_cloud;
     std::unique_ptr<testing_support::ScratchDatabase> m_database;
     wardex_testing::ServerProcess m_server;
     std::unique_ptr<sdk_test::SdkRun> m_sdk;
@@ -125,6 +170,36 @@ private:
         device.channelCount = 1;
         data.devices = {device};
         data.channels = {channel("ch-1", "dev-1", "Cam 1")};
+        m_channel = "ch-1";
+        m_sdk = std::make_unique<sdk_test::SdkRun>(options);
+        ASSERT_EQ(0, m_sdk->initResult());
+        m_client = CClient::CreateInstence();
+        m_client->SetContent(data);
+    }
+    // The cloud and its camera with the files on channel 1, sending at the
+    // clip's rate.
+    void reachCloud()
+    {
+        std::vector<std::string> arguments = {"--clip", sdk_test::clipPath(), "--paced"};
+        for (const FileRow& row : kFiles) {
+            arguments.push_back("--recording");
+            arguments.push_back("1:" + std::to_string(row.start) + ":" + std::to_string(row.seconds));
+        }
+        ASSERT_TRUE(m_cloud.Start(kCloudCamera, arguments)) << m_cloud.Output();
+        sdk_test::SdkOptions options;
+        options.p2p = testing_support::binDir() + "/libPeerdock.so";
+        options.display = sdk_test::realDisplayPath();
+        options.startTimeoutMs = 15000;
+        options.downloadDataTimeoutMs = 5000;
+        CClientContent data;
+        __tagQdDeviceParam camera = sdk_test::deviceRecord(QD_VENDER_QUENDRA, QD_DEVICE_TYPE_P2P_IPC, "", "dev-1");
+        qd::writeText(camera.mac, kCloudCamera);
+        qd::writeText(camera.password, "admin");
+        camera.channelCount = 1;
+        data.devices = {camera};
+        __tagQdChannelParam one = channel("ch-1", "dev-1", "Cloud 1");
+        one.number = 1;
+        data.channels = {one};
         m_channel = "ch-1";
         m_sdk = std::make_unique<sdk_test::SdkRun>(options);
         ASSERT_EQ(0, m_sdk->initResult());
@@ -183,10 +258,8 @@ wardex_testing::MovieFrames probeFile(const QString& path)
 
 TEST_P(ExportOverRoad, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughItsStopSecond)
 {
-    // Two files back to back; each plays the clip from its first frame.
+    // Files 3 and 4 back to back; each plays the clip from its first frame.
     const uint32_t first = kT0 + 1000;
-    m_device->AddRecording(file(3, first, 4));
-    m_device->AddRecording(file(4, first + 4, 4));
     devicesim::H264Clip clip;
     ASSERT_TRUE(clip.Load(sdk_test::clipPath()));
     const auto& units = clip.Units();
@@ -218,7 +291,7 @@ TEST_P(ExportOverRoad, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughItsSt
         exportRange(model, cases[i].start, cases[i].stop - cases[i].start);
         ASSERT_TRUE(waitFor([&] { return ended(taskAt(model, row)); }, 30000));
         const YQ::_EXPORT_TASK* task = taskAt(model, row);
-        ASSERT_EQ(YQ::FinishedState, task->State) << task->ErrorType;
+        ASSERT_EQ(YQ::FinishedState, task->State) << task->ErrorType << m_cloud.Output();
         EXPECT_EQ(task->StopTime, task->CurrentTime);
         const wardex_testing::MovieFrames probed = probeFile(task->FullFileName);
         EXPECT_TRUE(probed.firstKey) << task->FullFileName.toStdString();
@@ -252,19 +325,23 @@ TEST_P(ExportOverRoad, AStreamLostMidwayFailsItsTaskAndLeavesNoFile)
 {
     struct Case {
         const char* name;
-        std::function<void(devicesim::DeviceSim&)> fault;
+        std::function<void()> fault;
         bool taskBehind; // a task waits behind the one that fails
+        bool onCloud;    // the simulated cloud has the fault too
     };
     const std::vector<Case> cases = {
-        // Connections open, nothing sent: the data time-out ends it.
-        {"device silent", [](devicesim::DeviceSim& d) { d.InjectFault(devicesim::Fault::Silent); }, false},
-        {"streams dropped", [](devicesim::DeviceSim& d) { d.InjectFault(devicesim::Fault::DropStreams); }, true},
+        // Connections open, nothing sent: the data time-out ends it. The
+        // cloud is frozen whole.
+        {"device silent", [this] { silence(); }, false, true},
+        {"streams dropped", [this] { m_device->InjectFault(devicesim::Fault::DropStreams); }, true, false},
         // Last: the device stays off.
-        {"device switched off", [](devicesim::DeviceSim& d) { d.Stop(); }, false},
+        {"device switched off", [this] { switchOff(); }, false, true},
     };
     ExportModel model;
     ModelCheck check(&model);
     for (const Case& c : cases) {
+        if (m_road == Road::Cloud && !c.onCloud)
+            continue;
         SCOPED_TRACE(c.name);
         const int row = model.rowCount();
         exportRange(model, kT0 + 100, 20);
@@ -272,7 +349,7 @@ TEST_P(ExportOverRoad, AStreamLostMidwayFailsItsTaskAndLeavesNoFile)
             exportRange(model, kT0, 2);
         // A second of the twenty is in the file.
         ASSERT_TRUE(waitFor([&] { return model.data(model.index(row, 4)).toUInt() >= 1; }, 10000));
-        c.fault(*m_device);
+        c.fault();
         ASSERT_TRUE(waitFor([&] { return ended(taskAt(model, row)); }, 15000));
         const YQ::_EXPORT_TASK* task = taskAt(model, row);
         EXPECT_EQ(YQ::ErrorState, task->State);
@@ -285,7 +362,7 @@ TEST_P(ExportOverRoad, AStreamLostMidwayFailsItsTaskAndLeavesNoFile)
             EXPECT_EQ(YQ::FinishedState, next->State) << next->ErrorType;
             EXPECT_EQ(2 * kFps, probeFile(next->FullFileName).frames) << next->FullFileName.toStdString();
         }
-        m_device->InjectFault(devicesim::Fault::Resume);
+        resume();
     }
     EXPECT_EQ(0, check.failures());
 }
@@ -321,4 +398,5 @@ TEST_F(ExportFromDevice, ACancelOrAFolderThatCannotBeMadeEndsOnlyItsOwnTask)
     EXPECT_EQ(0, check.failures());
 }
 
-INSTANTIATE_TEST_SUITE_P(Roads, ExportOverRoad, ::testing::Values(Road::Device, Road::Server), roadName);
+INSTANTIATE_TEST_SUITE_P(Roads, ExportOverRoad, ::testing::Values(Road::Device, Road::Server, Road::Cloud),
+                         roadName);

@@ -190,7 +190,7 @@ Stream makeStream(uint64_t volume)
     Stream s;
     for (uint32_t i = 0; s.wire < volume; ++i) {
         const cloudsim::ClipFrame& f = clip.Frames()[i % clip.Frames().size()];
-        s.frames.push_back(cloudsim::MediaSender::EncodeFrame(f, i, clip.CodecOf()));
+        s.frames.push_back(cloudsim::MediaSender::EncodeFrame(f, static_cast<uint64_t>(i) * 40, clip.CodecOf()));
         s.wire += s.frames.back().size();
         s.payload += f.bytes.size();
     }

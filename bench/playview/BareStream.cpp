@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 BareStream::BareStream(Display* display, int x, int y, int width, int height) : m_display(display)
@@ -37,8 +38,7 @@ BareStream::~BareStream()
     XSync(m_display, False);
 }
 
-bool BareStream::play(const __tagQdDeviceParam* devices, int count, const __tagQdChannelParam& channel,
-                      std::string* error)
+bool BareStream::connect(const __tagQdDeviceParam* devices, int count, std::string* error)
 {
     __tagQdDeviceParam records[2];
     for (int i = 0; i < count && i < 2; ++i)
@@ -52,12 +52,21 @@ bool BareStream::play(const __tagQdDeviceParam* devices, int count, const __tagQ
         *error = "login";
         return false;
     }
+    return true;
+}
+
+bool BareStream::play(const __tagQdDeviceParam* devices, int count, const __tagQdChannelParam& channel,
+                      std::string* error)
+{
+    if (!connect(devices, count, error))
+        return false;
     __tagQdChannelParam wanted = channel;
     m_stream = QdSdkRealplay(m_connection, &wanted);
     if (m_stream < 0) {
         *error = "real play";
         return false;
     }
+    m_playBack = false;
     QdSdkSetPlayWindow(m_stream, m_sdkWindow);
     QdSdkSetVideoDrawCallback(m_stream, &BareStream::countDraw, this);
     if (QdSdkStartRealplay(m_stream) < 0) {
@@ -67,9 +76,39 @@ bool BareStream::play(const __tagQdDeviceParam* devices, int count, const __tagQ
     return true;
 }
 
+bool BareStream::playBack(const __tagQdDeviceParam* devices, int count, const __tagQdChannelParam& channel,
+                          uint32_t startTime, std::string* error)
+{
+    if (!connect(devices, count, error))
+        return false;
+    __tagQdChannelParam wanted = channel;
+    __tagQdPlayBackParam playBack;
+    qd::zeroFill(playBack);
+    qd::writeText(playBack.playGuid, "bare-playback-" + std::to_string(startTime));
+    playBack.playMode = QD_SEARCH_MODE_BY_TIME;
+    playBack.startTime = startTime;
+    // As far on as a tile asks for.
+    playBack.stopTime = startTime + 86400000u;
+    m_stream = QdSdkPlayback(m_connection, &wanted, &playBack);
+    if (m_stream < 0) {
+        *error = "playback";
+        return false;
+    }
+    m_playBack = true;
+    QdSdkSetPlayWindow(m_stream, m_sdkWindow);
+    QdSdkSetVideoDrawCallback(m_stream, &BareStream::countDraw, this);
+    if (QdSdkStartPlayback(m_stream) < 0) {
+        *error = "start playback";
+        return false;
+    }
+    return true;
+}
+
 void BareStream::stop()
 {
-    if (m_stream >= 0)
+    if (m_stream >= 0 && m_playBack)
+        QdSdkStopPlayback(m_stream);
+    else if (m_stream >= 0)
         QdSdkStopRealplay(m_stream);
     m_stream = -1;
     if (m_connection >= 0) {

@@ -16,6 +16,7 @@
 // PLAYVIEW_BENCH_SECONDS (the measured time of each side of the 16-tile
 // run, default 60); PLAYVIEW_BENCH_CLOUD=1 adds the road through the
 // simulated cloud, real timers.
+#include "../support/LoadAverage.h"
 #include "BareStream.h"
 #include "CpuClock.h"
 #include "GuiLatency.h"
@@ -90,16 +91,6 @@ int envNumber(const char* name, int fallback)
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-// The one-minute load average, recorded beside every figure.
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    std::string one;
-    std::string five;
-    in >> one >> five;
-    return one + " " + five;
 }
 
 // Runs the event loop (as the program's main loop runs it) until done

@@ -39,6 +39,8 @@ bool VideoDecoder::open(AVCodecID codec, const AVCodecParameters* parameters, bo
     m_codecId = codec;
     m_codec = bitstreamCodecOf(codec);
     m_wantFrameThreads = frameThreads;
+    m_withParameters = parameters != nullptr;
+    m_sliceStart = false;
     m_markDamaged = markDamaged;
     m_parameterSets = std::make_unique<ParameterSetStore>(m_codec);
     forgetKept();
@@ -95,7 +97,9 @@ int VideoDecoder::decode(const uint8_t* data, int size, int64_t pts, const Frame
         forgetKept();
         m_keptComplete = true;
         m_replayPending = false;
-        if (m_wantFrameThreads && !m_frameThreads) {
+        if (m_sliceStart) {
+            m_sliceStart = false;
+        } else if (m_wantFrameThreads && !m_frameThreads) {
             drainInto(sink);
             if (!openContext(true))
                 return AVERROR(EINVAL);
@@ -239,11 +243,22 @@ void VideoDecoder::flush()
 {
     if (!m_context)
         return;
-    avcodec_flush_buffers(m_context.get());
     m_shownAlready.clear();
     forgetKept();
     m_keptComplete = true;
     m_replayPending = false;
+    // After a seek frame threads would hold the first pictures back until
+    // as many more packets came, at the pace of the playback: slice threads
+    // give each out as it is decoded, from the key frame the decoder starts
+    // at up to the next intra picture. A decoder opened from a demuxer's
+    // parameters keeps its context.
+    if (m_wantFrameThreads && !m_withParameters) {
+        m_sliceStart = openContext(false);
+        if (!m_sliceStart)
+            openContext(true);
+        return;
+    }
+    avcodec_flush_buffers(m_context.get());
 }
 
 } // namespace avplayer

@@ -54,7 +54,9 @@ public:
     // pictures not given out a second time. Frame threads come back at the
     // next intra picture, where nothing before it is needed.
     void drainAndContinue(const FrameSink& sink);
-    // Drops decoder state; the next picture must be a key frame.
+    // Drops decoder state; the next picture must be a key frame. Its
+    // pictures, and those up to the next intra picture, are given out as
+    // they are decoded (no frame threads).
     void flush();
     // How many pictures the decoder may hold back before it gives one out:
     // for reordering, and one per further frame thread.
@@ -76,6 +78,8 @@ private:
     bool m_wantFrameThreads = false;   // as opened
     bool m_frameThreads = false;       // as the context runs now
     bool m_markDamaged = false;
+    bool m_withParameters = false;     // opened from a demuxer's parameters
+    bool m_sliceStart = false;         // flushed: the first intra picture keeps slice threads
     CodecContextPtr m_context;
     PacketPtr m_packet;
     FramePtr m_frame;

@@ -185,8 +185,14 @@ int Download::startPiece(DeviceContext& context, const Piece& piece)
     playback.stopTime = piece.stop;
     playback.elements = m_elements.empty() ? nullptr : m_elements.data();
     void* user = relayUser(RelayKind::Download, m_handle);
-    if (context.route() != Route::Device)
+    // A cloud camera plays up to the end time itself: the stop second's
+    // other frames come with the next second.
+    if (context.route() == Route::P2P)
+        playback.stopTime = piece.stop + 1;
+    if (context.route() == Route::Server)
         return entries->QdDownloadRecord(context.raw(), m_channelContext, &playback, &relayDownloadData, user);
+    // The device plug-in plays a file of the list of its last search; the
+    // cloud plays only on a channel whose record search is open.
     std::lock_guard<std::mutex> list(SdkCore::instance().recordListMutex());
     searchRecordList(context, m_channelContext, piece.start, piece.stop);
     return entries->QdDownloadRecord(context.raw(), m_channelContext, &playback, &relayDownloadData, user);
@@ -282,13 +288,16 @@ void Download::onData(__tagQdDataParam* data)
         m_lastBlock = std::chrono::steady_clock::now();
     }
     __tagQdDataParam block = *data;
-    if (qd::mediaKindOf(data->header) == 0) {
+    const Route route = m_connection->route();
+    // A cloud camera stamps its frames with the time they were recorded,
+    // from the key frame at or before the start on.
+    if (route != Route::P2P && qd::mediaKindOf(data->header) == 0) {
         m_clock.setFrameRate(data->header.frameRate);
         block.header.timeStamp = m_clock.tick();
-    } else {
+    } else if (route != Route::P2P) {
         block.header.timeStamp = m_clock.now();
     }
-    if (m_connection->route() != Route::Device) {
+    if (route == Route::Server) {
         int ignored = 0;
         m_callback.call(ignored, m_handle, &block);
         return;

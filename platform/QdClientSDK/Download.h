@@ -5,7 +5,10 @@
 // overlapping files, in turn, each searched right before it starts, and
 // cut to the range: from the key frame at or before its start through the
 // last frame of its stop second, the first frame past it ending the
-// download. A file whose stream ends before its media reaches the file's
+// download. A cloud camera plays a time range from the key frame at or
+// before its start, its frames stamped with their recorded seconds, once
+// the range was searched: the range is asked for one second longer and cut
+// the same way. A file whose stream ends before its media reaches the file's
 // length was cut off and ends the download with event 3 instead of the
 // last block. No block for the settings' data time-out ends it with event
 // 10 (nothing came at all) or 3 (the stream stalled).

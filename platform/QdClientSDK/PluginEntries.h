@@ -76,6 +76,8 @@ struct DisplayEntries {
     PFN_QdSetDisplayMode QdSetDisplayMode = nullptr;
     PFN_QdSetFishEyeMode QdSetFishEyeMode = nullptr;
     PFN_QdSetFisheyeLookAt QdSetFisheyeLookAt = nullptr;
+    // Optional: a bridge without it keeps what it holds across a seek.
+    PFN_QdPlayerCtrl QdPlayerCtrl = nullptr;
 };
 
 } // namespace qdsdk

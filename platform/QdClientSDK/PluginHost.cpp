@@ -88,6 +88,7 @@ void PluginHost::load(const SdkSettings& settings)
     QDSDK_DISPLAY(QdSetDisplayMode);
     QDSDK_DISPLAY(QdSetFishEyeMode);
     QDSDK_DISPLAY(QdSetFisheyeLookAt);
+    QDSDK_DISPLAY(QdPlayerCtrl);
 #undef QDSDK_DISPLAY
     if (!complete(d)) {
         Jw_Write_Log(300, __FUNCTION__, "display bridge %s lacks entries", display.c_str());

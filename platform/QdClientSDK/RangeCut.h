@@ -1,5 +1,6 @@
 // Cuts a device file's stream down to a time range. A device downloads the
-// whole files that overlap the range; what leaves is the frames from the
+// whole files that overlap the range, a cloud camera plays from the key
+// frame at or before its start; what leaves is the frames from the
 // key frame at or before the range's start through the last frame of its
 // stop second, so the pieces of one range lose no frame and each can be
 // decoded from its first frame. Blocks come stamped in seconds.

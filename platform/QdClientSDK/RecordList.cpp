@@ -10,7 +10,7 @@
 
 namespace qdsdk {
 
-RecordList RecordList::takeOver(__tagQdRecordParam* records)
+RecordList RecordList::copyOf(const __tagQdRecordParam* records)
 {
     RecordList list;
     if (records == nullptr)
@@ -20,6 +20,14 @@ RecordList RecordList::takeOver(__tagQdRecordParam* records)
     if (records->elements != nullptr && records->count > 0)
         list.m_elements.assign(records->elements, records->elements + records->count);
     list.m_head.count = static_cast<int32_t>(list.m_elements.size());
+    return list;
+}
+
+RecordList RecordList::takeOver(__tagQdRecordParam* records)
+{
+    RecordList list = copyOf(records);
+    if (records == nullptr)
+        return list;
     std::free(records->elements);
     std::free(records);
     return list;
@@ -50,13 +58,17 @@ uintptr_t g_nextPending = 0;
 
 constexpr auto kLateAnswerWait = std::chrono::seconds(2);
 
+// The low bit of a search's number says that the plug-in keeps its result.
+constexpr uintptr_t kPluginKeeps = 1;
+
 int keepRecordList(__tagQdRecordParam* records, void* user)
 {
-    RecordList list = RecordList::takeOver(records);
+    const uintptr_t id = reinterpret_cast<uintptr_t>(user);
+    RecordList list = (id & kPluginKeeps) != 0 ? RecordList::copyOf(records) : RecordList::takeOver(records);
     std::shared_ptr<PendingList> pending;
     {
         std::lock_guard<std::mutex> lock(g_pendingMutex);
-        auto it = g_pending.find(reinterpret_cast<uintptr_t>(user));
+        auto it = g_pending.find(id);
         if (it == g_pending.end())
             return -1;
         pending = it->second;
@@ -86,7 +98,7 @@ std::vector<__tagQdRecordElementParam> searchRecordList(DeviceContext& context, 
     uintptr_t id;
     {
         std::lock_guard<std::mutex> lock(g_pendingMutex);
-        id = ++g_nextPending;
+        id = (++g_nextPending << 1) | (context.route() == Route::P2P ? kPluginKeeps : 0);
         g_pending[id] = pending;
     }
     // The device plug-in answers inside the call; others may answer soon

@@ -16,6 +16,8 @@ class RecordList {
 public:
     // Copies the plug-in's result (null gives an empty list) and frees it.
     static RecordList takeOver(__tagQdRecordParam* records);
+    // Copies a result the plug-in keeps (the cloud plug-in caches it).
+    static RecordList copyOf(const __tagQdRecordParam* records);
 
     // The copy as a record of its own, valid while this object lives.
     __tagQdRecordParam* record();

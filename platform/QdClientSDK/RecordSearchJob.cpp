@@ -56,7 +56,8 @@ int RecordSearchJob::ask(DeviceContext& context)
     __tagQdChannelContext* channel = Alloc_CHANNEL_CONTEXT(static_cast<int>(context.raw()->header.id), &m_channel, 1);
     if (channel == nullptr)
         return -1;
-    void* user = relayUser(RelayKind::RecordSearch, m_handle);
+    void* user = relayUser(context.route() == Route::P2P ? RelayKind::CloudRecordSearch : RelayKind::RecordSearch,
+                           m_handle);
     int result;
     if (context.route() == Route::Device) {
         // The device plug-in's search replaces its process-wide record list.
@@ -69,9 +70,8 @@ int RecordSearchJob::ask(DeviceContext& context)
     return result;
 }
 
-void RecordSearchJob::onResult(__tagQdRecordParam* records)
+void RecordSearchJob::onResult(RecordList list)
 {
-    RecordList list = RecordList::takeOver(records);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_answered)
         return;
@@ -100,15 +100,14 @@ void RecordSearchJob::finish()
 int relayRecordResult(__tagQdRecordParam* records, void* user)
 {
     RelayTarget target = relayTarget(user);
+    // The cloud plug-in keeps its result; every other one hands it over.
+    RecordList list =
+        target.kind == RelayKind::CloudRecordSearch ? RecordList::copyOf(records) : RecordList::takeOver(records);
     std::shared_ptr<RecordSearchJob> job;
-    if (target.kind == RelayKind::RecordSearch)
+    if (target.kind == RelayKind::RecordSearch || target.kind == RelayKind::CloudRecordSearch)
         job = SdkCore::instance().recordSearches().find(target.handle);
-    if (!job) {
-        // The search is gone: the result is freed all the same.
-        RecordList::takeOver(records);
-        return 0;
-    }
-    job->onResult(records);
+    if (job)
+        job->onResult(std::move(list));
     return 0;
 }
 

@@ -26,7 +26,7 @@ public:
 
     void start(int handle);
     // The plug-in's answer; only the first counts, later ones are freed.
-    void onResult(__tagQdRecordParam* records);
+    void onResult(RecordList list);
     // Ends the wait (the result is null then) and returns after the
     // callback has run.
     void finish();

@@ -16,6 +16,8 @@ enum class RelayKind : uint32_t {
     RecordSearch = 6,
     Request = 7,
     Event = 8,
+    // A record search of the cloud plug-in, which keeps its result list.
+    CloudRecordSearch = 9,
 };
 
 struct RelayTarget {

@@ -189,6 +189,11 @@ int Stream::control(__tagQdPlayBackCtrl* control)
     std::lock_guard<std::recursive_mutex> lock(m_lifeMutex);
     if (!m_startCalled || m_stopped || m_channelContext == nullptr)
         return -1;
+    // Before the source seeks: the first frame of the new position may
+    // come at once, and a reset after it would drop it and wait for the
+    // next key frame.
+    if (control->code == qd::playback_ctrl::Seek && m_display)
+        m_display->seek(control);
     auto send = [&](DeviceContext& context) {
         const AccessEntries* entries = context.entries();
         if (entries->QdPlaybackCtrl == nullptr)

@@ -187,6 +187,13 @@ int StreamDisplay::refresh()
     return withCodec([&](__tagQdCodecContext* codec) { return m_entries->QdRefreshWindow(codec); });
 }
 
+int StreamDisplay::seek(__tagQdPlayBackCtrl* control)
+{
+    if (m_entries == nullptr || m_entries->QdPlayerCtrl == nullptr)
+        return -1;
+    return withCodec([&](__tagQdCodecContext* codec) { return m_entries->QdPlayerCtrl(codec, control); });
+}
+
 int StreamDisplay::videoSize(int* width, int* height)
 {
     int result = withCodec([&](__tagQdCodecContext* codec) { return m_entries->QdGetVideoSize(codec, width, height); });

@@ -48,6 +48,9 @@ public:
     int openSound();
     int closeSound();
     int refresh();
+    // Drops the pictures queued and held back for the position left, so
+    // that the next key frame shows at once; -1 when the bridge cannot.
+    int seek(__tagQdPlayBackCtrl* control);
     int videoSize(int* width, int* height);
     int showRect(__tagQdRect* rect);
     int setFishEyeMode(int window, int mode);

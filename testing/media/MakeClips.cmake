@@ -1,5 +1,5 @@
-# Writes the H.264 test clips (Annex B, 25 fps, 4 s, key frame every 25)
-# and an H.265 clip (the same at 640x480, parameter sets before every key
+# Writes the H.264 test clips (Annex B, 25 fps, 4 s, key frame every 25),
+# one of them without B-frames, and an H.265 clip (the same at 640x480, parameter sets before every key
 # frame) and one High-profile frame with scaling lists into OUTPUT_DIR, only
 # those that are missing.
 # Usage: cmake -DFFMPEG=... -DOUTPUT_DIR=... -P MakeClips.cmake
@@ -23,6 +23,22 @@ foreach(clip IN ITEMS "clip_1080p;1920x1080" "clip_480p;640x480")
   endif()
   file(RENAME ${target}.part ${target})
 endforeach()
+
+# The same without B-frames, as cameras send: every picture can come out
+# of the decoder as soon as its packet is decoded.
+set(target ${OUTPUT_DIR}/clip_480p_nob.h264)
+if(NOT EXISTS ${target})
+  execute_process(
+    COMMAND ${FFMPEG} -hide_banner -loglevel error -y
+            -f lavfi -i testsrc=size=640x480:rate=25 -t 4
+            -c:v libx264 -pix_fmt yuv420p -g 25 -keyint_min 25 -sc_threshold 0 -bf 0
+            -f h264 ${target}.part
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ffmpeg could not write ${target}")
+  endif()
+  file(RENAME ${target}.part ${target})
+endif()
 
 set(target ${OUTPUT_DIR}/clip_480p.h265)
 if(NOT EXISTS ${target})

@@ -327,6 +327,12 @@ TEST_DISPLAY_EXPORT int QdRefreshWindow(__tagQdCodecContext* codec)
     return 0;
 }
 
+TEST_DISPLAY_EXPORT int QdPlayerCtrl(__tagQdCodecContext* codec, __tagQdPlayBackCtrl* control)
+{
+    display().record("QdPlayerCtrl", codec, nullptr, control != nullptr ? control->code : -1);
+    return 0;
+}
+
 TEST_DISPLAY_EXPORT int QdCreateRecordObject(__tagQdCodecContext* codec, __tagQdExportRecordParam*)
 {
     // value: 1 when the first frame was left in the object slot.

@@ -16,7 +16,7 @@ struct DisplayCall {
     int videoCodec = 0;      // the body's stream header codec at the call
     uint32_t start = 0;      // u32 after the stream header in the body
     void* window = nullptr;  // native window of a window context argument
-    int value = 0;           // display mode, fisheye mode, count, sub-view of a look-at
+    int value = 0;           // display mode, fisheye mode, count, sub-view of a look-at, control code
     // The record passed (rectangle, look-at, shapes), byte by byte; empty for
     // a null record.
     std::vector<uint8_t> bytes;

@@ -53,11 +53,14 @@ public:
         return plugin;
     }
 
+    ~Plugin() { freeKept(); }
+
     // ---- control ---------------------------------------------------------
 
     void reset() override
     {
         stopAll();
+        freeKept();
         std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.clear();
         m_results.clear();
@@ -398,6 +401,27 @@ public:
         joinLater();
     }
 
+    // The cloud plug-in keeps the record lists it hands out (its cache) and
+    // frees them itself; the others hand them over.
+    __tagQdRecordParam* handOut(__tagQdRecordParam* list)
+    {
+#ifdef TEST_PLUGIN_P2P
+        std::lock_guard<std::mutex> lock(m_keptMutex);
+        m_kept.push_back(list);
+#endif
+        return list;
+    }
+
+    void freeKept()
+    {
+        std::lock_guard<std::mutex> lock(m_keptMutex);
+        for (__tagQdRecordParam* list : m_kept) {
+            std::free(list->elements);
+            std::free(list);
+        }
+        m_kept.clear();
+    }
+
     // Answers a record search with malloc'ed records, as the plug-ins do.
     int answerSearch(__tagQdChannelContext* channel, QdRecordCallback callback, void* user)
     {
@@ -423,7 +447,7 @@ public:
                     std::calloc(records.size(), sizeof(__tagQdRecordElementParam)));
                 std::memcpy(result->elements, records.data(), records.size() * sizeof(__tagQdRecordElementParam));
             }
-            return result;
+            return Plugin::get().handOut(result);
         };
         if (when == When::Never || callback == nullptr)
             return 0;
@@ -538,6 +562,8 @@ private:
     int m_frameLimit = -1;
     When m_startWhen = When::Later;
     std::vector<__tagQdRecordElementParam> m_records;
+    std::mutex m_keptMutex;
+    std::vector<__tagQdRecordParam*> m_kept;
     When m_recordsWhen = When::Inside;
     std::vector<__tagQdDeviceNetParam> m_found;
     When m_foundWhen = When::Inside;

@@ -14,6 +14,7 @@
 
 #include "MediaSender.h"
 #include "PduWire.h"
+#include "RecordSender.h"
 #include "RQ.BaseDefine.pb.h"
 #include "RQ.Cloud.pb.h"
 #include "RQ.CmdMessage.pb.h"
@@ -46,6 +47,7 @@ enum : uint32_t {
 const int kTickMs = 100;
 const int kPunchRounds = 30;
 const size_t kTcpQueue = 256 * 1024;
+const int kFileEndDelayUs = 200000;
 
 // The transport hands datagrams it does not take to one process-wide
 // function: it finds the device whose socket it was.
@@ -159,6 +161,11 @@ uint32_t recordU32(const std::string& record, size_t offset) { return GetU32(rei
 
 uint16_t recordU16(const std::string& record, size_t offset) { return GetU16(reinterpret_cast<const unsigned char*>(record.data()) + offset); }
 
+uint64_t recordU64(const std::string& record, size_t offset)
+{
+    return static_cast<uint64_t>(recordU32(record, offset)) | static_cast<uint64_t>(recordU32(record, offset + 4)) << 32;
+}
+
 }  // namespace
 
 struct CloudDevice::Media {
@@ -169,12 +176,19 @@ struct CloudDevice::Media {
     bool started = false;
     bool closed = false;
     MediaSender sender;
+    // A record play's period, in place of the live clip.
+    std::unique_ptr<RecordSender> record;
+    uint32_t channel = 0;
+    bool record_done = false;
+    struct event* record_end = nullptr;
     std::string pending;
     struct event* pace = nullptr;
 
     Media(CloudDevice* d, const ClipFrames* clip, int repeat) : device(d), sender(clip, repeat) {}
     ~Media()
     {
+        if (record_end != nullptr)
+            event_free(record_end);
         if (pace != nullptr)
             event_free(pace);
         if (bev != nullptr)
@@ -386,12 +400,14 @@ void CloudDevice::OnCommand(const WireHeader& header, const std::string& body)
         }
         break;
     case CMD_RECORD_PLAY:
+        PlanRecord(data);
         if (data.size() >= 4)
             Reply(envelope.msg_id(), envelope.from_clientid(), cmd, header.seq, data.substr(0, 4));
         break;
     case CMD_RECORD_SEARCH:
-        if (data.size() >= 2)
-            AnswerSearch(envelope.msg_id(), envelope.from_clientid(), header.seq, recordU16(data, 0));
+        if (data.size() >= 22)
+            AnswerSearch(envelope.msg_id(), envelope.from_clientid(), header.seq, recordU16(data, 0),
+                         recordU64(data, 6), recordU64(data, 14));
         break;
     case CMD_RELAY_SESSION:
         if (_relay_join)
@@ -415,31 +431,60 @@ void CloudDevice::OnCommand(const WireHeader& header, const std::string& body)
     }
 }
 
-void CloudDevice::AnswerSearch(uint32_t msg_id, uint32_t to, uint16_t seq, uint32_t channel)
+void CloudDevice::AnswerSearch(uint32_t msg_id, uint32_t to, uint16_t seq, uint32_t channel, uint64_t from_ms,
+                               uint64_t to_ms)
 {
-    if (_records.empty()) {
+    if (!_records.empty() || _catalogue.Empty()) {
+        SendSearchParts(msg_id, to, seq, channel, _records);
+        return;
+    }
+    std::vector<RecordEntry> found;
+    for (const RecordFile& file : _catalogue.Overlapping(channel, from_ms, to_ms))
+        found.push_back({file.start_ms, file.end_ms, static_cast<uint32_t>(file.end_ms - file.start_ms)});
+    SendSearchParts(msg_id, to, seq, channel, found);
+}
+
+void CloudDevice::SendSearchParts(uint32_t msg_id, uint32_t to, uint16_t seq, uint32_t channel,
+                                  const std::vector<RecordEntry>& records)
+{
+    if (records.empty()) {
         Reply(msg_id, to, CMD_RECORD_NONE, seq, std::string());
         return;
     }
     size_t parts = static_cast<size_t>(std::max(1, _record_parts));
-    size_t per = (_records.size() + parts - 1) / parts;
-    for (size_t first = 0; first < _records.size(); first += per) {
-        size_t n = std::min(per, _records.size() - first);
-        bool last = first + n >= _records.size();
+    size_t per = (records.size() + parts - 1) / parts;
+    for (size_t first = 0; first < records.size(); first += per) {
+        size_t n = std::min(per, records.size() - first);
+        bool last = first + n >= records.size();
         std::string part;
         PutU32(part, channel);
         part += static_cast<char>(last ? 1 : 0);
-        PutU32(part, static_cast<uint32_t>(_records.size()));
+        PutU32(part, static_cast<uint32_t>(records.size()));
         PutU32(part, static_cast<uint32_t>(n + (_lying_count ? 10 : 0)));
         for (size_t i = first; i < first + n; ++i) {
             std::string record(53, '\0');
-            memcpy(&record[4], &_records[i].start, 8);
-            memcpy(&record[12], &_records[i].end, 8);
-            memcpy(&record[20], &_records[i].total, 4);
+            memcpy(&record[4], &records[i].start, 8);
+            memcpy(&record[12], &records[i].end, 8);
+            memcpy(&record[20], &records[i].total, 4);
             part += record;
         }
         Reply(msg_id, to, CMD_RECORD_SEARCH, seq, part);
     }
+}
+
+// A record play names channel, period and buffer length, no file: the
+// media connection it is followed by sends that period. A skip sends the
+// same command; it is taken as the period of the next record connection.
+void CloudDevice::PlanRecord(const std::string& data)
+{
+    if (data.size() < 32)
+        return;
+    _record_plays[recordU32(data, 0)] = {recordU64(data, 8), recordU64(data, 24)};
+}
+
+void CloudDevice::AddRecordFile(uint32_t channel, uint64_t start_ms, uint64_t end_ms)
+{
+    _loop.Call([&] { _catalogue.Add(channel, start_ms, end_ms); });
 }
 
 void CloudDevice::JoinRelay(const std::string& data)
@@ -496,12 +541,16 @@ void CloudDevice::SetOlderRelay(const std::string& address, uint16_t port, uint3
 
 void CloudDevice::SendFileEnd(uint32_t channel)
 {
-    _loop.Call([&] {
-        std::string data;
-        PutU32(data, channel);
-        uint16_t seq = _seq++;
-        Reply(seq, _app_login, CMD_FILE_END, seq, data);
-    });
+    _loop.Call([&] { FileEndNotice(channel); });
+}
+
+void CloudDevice::FileEndNotice(uint32_t channel)
+{
+    std::string data;
+    PutU32(data, channel);
+    uint16_t seq = _seq++;
+    Reply(seq, _app_login, CMD_FILE_END, seq, data);
+    _file_ends_sent++;
 }
 
 // P2P -------------------------------------------------------------------------
@@ -772,8 +821,10 @@ void CloudDevice::TcpReadCb(struct bufferevent* bev, void* argument)
             media->inbox.append(buffer, n);
     }
     CloudDevice* device = media->device;
-    if (takeStart(media, device->_starts, device->_records_mutex))
+    if (takeStart(media, device->_starts, device->_records_mutex)) {
+        device->StartRecordMedia(media);
         device->Pump(media);
+    }
 }
 
 void CloudDevice::TcpWriteCb(struct bufferevent*, void* media)
@@ -803,8 +854,10 @@ void CloudDevice::SctReadCb(SctSocket* socket, void* argument)
             media->inbox.append(buffer, static_cast<size_t>(n));
     }
     CloudDevice* device = media->device;
-    if (takeStart(media, device->_starts, device->_records_mutex))
+    if (takeStart(media, device->_starts, device->_records_mutex)) {
+        device->StartRecordMedia(media);
         device->Pump(media);
+    }
 }
 
 void CloudDevice::SctWriteCb(SctSocket*, void* media)
@@ -828,6 +881,44 @@ void CloudDevice::PaceCb(int, short, void* media)
 {
     Media* m = static_cast<Media*>(media);
     m->device->Pump(m);
+}
+
+void CloudDevice::StartRecordMedia(Media* media)
+{
+    MediaStart start = MediaSender::ParseStart(reinterpret_cast<const unsigned char*>(media->inbox.data()));
+    if (start.type != 3 || _catalogue.Empty())
+        return;
+    auto play = _record_plays.find(start.channel);
+    if (play == _record_plays.end())
+        return;
+    const RecordFile& period = play->second;
+    media->channel = start.channel;
+    media->record.reset(new RecordSender(&_clip, _catalogue.Overlapping(start.channel, period.start_ms, period.end_ms),
+                                         period.start_ms, period.end_ms));
+}
+
+// The notice travels through the gateway, the frames through the media
+// path: the app takes the notice as the end of what it receives, so it goes
+// a while after the last frame has left.
+void CloudDevice::EndRecordMedia(Media* media)
+{
+    if (media->record_done)
+        return;
+    media->record_done = true;
+    media->record_end = event_new(_loop.Base(), -1, 0, RecordEndCb, media);
+    struct timeval soon = {0, kFileEndDelayUs};
+    event_add(media->record_end, &soon);
+}
+
+void CloudDevice::RecordEndCb(int, short, void* argument)
+{
+    Media* media = static_cast<Media*>(argument);
+    if (media->bev != nullptr && evbuffer_get_length(bufferevent_get_output(media->bev)) > 0) {
+        struct timeval soon = {0, kFileEndDelayUs};
+        event_add(media->record_end, &soon);
+        return;
+    }
+    media->device->FileEndNotice(media->channel);
 }
 
 void CloudDevice::Stamp(std::string& frame)
@@ -854,8 +945,14 @@ void CloudDevice::Pump(Media* media)
     }
     // Paced: one frame a call. Otherwise as much as the connection takes.
     for (int sent = 0; !_config.paced || sent < 1; ++sent) {
-        if (media->pending.empty() && !media->sender.Next(media->pending))
-            return;
+        if (media->pending.empty()) {
+            bool more = media->record ? media->record->Next(media->pending) : media->sender.Next(media->pending);
+            if (!more) {
+                if (media->record)
+                    EndRecordMedia(media);
+                return;
+            }
+        }
         if (_config.stamp_frames)
             Stamp(media->pending);
         if (media->bev != nullptr) {

@@ -3,7 +3,8 @@
 // information, the P2P address exchange), maps its two UDP sockets with the
 // STUN server, answers punch packets, serves media from a clip over LAN TCP
 // and over the reliable-UDP transport on its punched socket, and answers the
-// LAN search. Faults on command.
+// LAN search. Its recorded files answer record searches and record plays
+// (see RecordSender). Faults on command.
 #pragma once
 
 #include <stdint.h>
@@ -20,6 +21,7 @@
 
 #include "ClipFrames.h"
 #include "PduLink.h"
+#include "RecordCatalogue.h"
 #include "SimLoop.h"
 #include "TcpListener.h"
 
@@ -96,8 +98,9 @@ public:
     // file-end notice one byte shorter than what the app reads of them.
     void SetTruncatedAnswers(bool on);
     // Record search answers: the recordings in `parts` answers (none: the
-    // empty answer 0x20000100). With `lying_count` every part claims ten
-    // records more than it carries.
+    // empty answer 0x20000100), whatever the search asks. With
+    // `lying_count` every part claims ten records more than it carries.
+    // Without them a search lists the recorded files of its channel.
     void SetRecords(const std::vector<RecordEntry>& records, int parts, bool lying_count = false);
     // Off: relay session requests are answered but the device never joins.
     void SetRelayJoin(bool on);
@@ -105,6 +108,11 @@ public:
     void SetOlderRelay(const std::string& address, uint16_t port, uint32_t sn, const std::string& version);
     // The unsolicited record-file-end notice to the app of the last session.
     void SendFileEnd(uint32_t channel);
+    // A recorded file of the channel (times in ms since 1970). With files,
+    // a record media connection sends the period its record play asked
+    // for, then the file-end notice; without, it sends the clip as live.
+    void AddRecordFile(uint32_t channel, uint64_t start_ms, uint64_t end_ms);
+    int FileEndsSent() const { return _file_ends_sent.load(); }
 
     std::vector<DeviceCommand> Commands();
     int Count(uint32_t cmd);
@@ -136,7 +144,14 @@ private:
     void HandOver(int index, uint32_t ip, uint16_t port);
     void OnSearch();
     void AcceptMedia(int fd);
-    void AnswerSearch(uint32_t msg_id, uint32_t to, uint16_t seq, uint32_t channel);
+    void AnswerSearch(uint32_t msg_id, uint32_t to, uint16_t seq, uint32_t channel, uint64_t from_ms,
+                      uint64_t to_ms);
+    void SendSearchParts(uint32_t msg_id, uint32_t to, uint16_t seq, uint32_t channel,
+                         const std::vector<RecordEntry>& records);
+    void PlanRecord(const std::string& data);
+    void StartRecordMedia(Media* media);
+    void EndRecordMedia(Media* media);
+    void FileEndNotice(uint32_t channel);
     void JoinRelay(const std::string& data);
     void StartSctMedia(SctSocket* socket);
     void Pump(Media* media);
@@ -146,6 +161,7 @@ private:
     static void UdpCb(int fd, short what, void* self);
     static void SearchCb(int fd, short what, void* self);
     static void PaceCb(int fd, short what, void* media);
+    static void RecordEndCb(int fd, short what, void* media);
     static void Stamp(std::string& frame);
     static void TcpReadCb(struct bufferevent* bev, void* media);
     static void TcpWriteCb(struct bufferevent* bev, void* media);
@@ -195,6 +211,10 @@ private:
     struct event* _search_event = nullptr;
 
     std::vector<RecordEntry> _records;
+    RecordCatalogue _catalogue;
+    // The period of the last record play per channel, for the record media
+    // connection that follows it.
+    std::map<uint32_t, RecordFile> _record_plays;
     int _record_parts = 1;
     bool _lying_count = false;
     bool _relay_join = true;
@@ -211,6 +231,7 @@ private:
     std::vector<DeviceCommand> _commands;
     std::vector<std::string> _starts;
     std::atomic<int> _frames_sent{0};
+    std::atomic<int> _file_ends_sent{0};
 };
 
 }  // namespace cloudsim

@@ -14,13 +14,14 @@ bool MediaSender::Next(std::string& out)
             return false;
         _next = 0;
     }
-    out = EncodeFrame(_clip->Frames()[_next], _index, _clip->CodecOf());
+    // 25 frames a second from 0.
+    out = EncodeFrame(_clip->Frames()[_next], static_cast<uint64_t>(_index) * 40, _clip->CodecOf());
     _next++;
     _index++;
     return true;
 }
 
-std::string MediaSender::EncodeFrame(const ClipFrame& frame, uint32_t index, ClipFrames::Codec codec)
+std::string MediaSender::EncodeFrame(const ClipFrame& frame, uint64_t stamp, ClipFrames::Codec codec)
 {
     std::string out;
     out.reserve(12 + INFO_LENGTH + frame.bytes.size());
@@ -30,7 +31,6 @@ std::string MediaSender::EncodeFrame(const ClipFrame& frame, uint32_t index, Cli
     PutU32(out, INFO_LENGTH - 8);                     // head_len: the payload follows the information
     PutU32(out, frame.key ? 1 : 2);                   // frame type
     PutU32(out, 0);
-    uint64_t stamp = static_cast<uint64_t>(index) * 40;  // 25 frames a second
     PutU32(out, static_cast<uint32_t>(stamp & 0xFFFFFFFF));
     PutU32(out, static_cast<uint32_t>(stamp >> 32));
     PutU32(out, 25);

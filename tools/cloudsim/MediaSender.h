@@ -31,7 +31,8 @@ public:
 
     // The next frame on the wire; false when the clip is through.
     bool Next(std::string& out);
-    static std::string EncodeFrame(const ClipFrame& frame, uint32_t index, ClipFrames::Codec codec);
+    // `stamp_ms`: the frame's time stamp, milliseconds.
+    static std::string EncodeFrame(const ClipFrame& frame, uint64_t stamp_ms, ClipFrames::Codec codec);
     static MediaStart ParseStart(const unsigned char* bytes);
 
 private:

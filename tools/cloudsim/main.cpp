@@ -1,6 +1,7 @@
 // The simulated cloud as a program: the public services (region service,
 // gateway, STUN server) and/or one cloud device, on one loop. Faults are
 // given as lines on standard input (see usage()).
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,8 +14,10 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "CloudDevice.h"
+#include "DayPattern.h"
 #include "CloudSettings.h"
 #include "SimCloud.h"
 #include "SimLoop.h"
@@ -26,12 +29,15 @@ void usage()
     fputs("usage: cloudsim [--address A] [--public A] [--region-port P] [--gateway-port P] [--stun-port P]\n"
           "                [--no-cloud] [--device ID [--gate N] [--device-address A] [--gateway H:P]\n"
           "                [--stun H:P] [--clip FILE] [--paced] [--repeat N] [--lan-search] [--search-port P]\n"
-          "                [--no-punch]]\n"
+          "                [--no-punch] [--recording CH:START:SECONDS]... [--recordings YYYY-MM-DD [--channels N]]]\n"
+          "--recording: a recorded file of channel CH from START (seconds since 1970) lasting SECONDS;\n"
+          "  record searches list the files, a record play sends the frames of those in its period\n"
+          "--recordings: channels 1 to N (1) list that UTC day of normal and alarm files\n"
           "The device login the device expects comes from the cloud settings file (cloud.ini).\n"
           "Commands on standard input: gateway drop | gateway restart MS | relay drop | heartbeat silent|answer |\n"
           "  login refuse CODE | login silent|answer|hangup | basicinfo silent N | region down|up|garbage|badflag |\n"
           "  stun silent|answer|wrongid | device silent CMD | device answer CMD | punch off|on |\n"
-          "  media silent|on | answers short|whole | fileend CHANNEL | quit\n",
+          "  media silent|on | answers short|whole | fileend CHANNEL | recording CH START SECONDS | quit\n",
           stderr);
 }
 
@@ -46,6 +52,49 @@ bool splitHostPort(const std::string& text, std::string& host, uint16_t& port)
 }
 
 int numberOr(const std::string& text, int fallback) { return text.empty() ? fallback : atoi(text.c_str()); }
+
+// A whole decimal number within [low, high], nothing else.
+bool wholeNumber(const std::string& text, unsigned long long high, unsigned long long& value)
+{
+    if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    errno = 0;
+    value = strtoull(text.c_str(), nullptr, 10);
+    return errno == 0 && value <= high;
+}
+
+struct RecordingOption {
+    uint32_t channel = 0;
+    uint64_t start = 0;  // seconds
+    uint64_t seconds = 0;
+};
+
+// CH START SECONDS, as three words.
+bool parseRecording(const std::string& channel, const std::string& start, const std::string& seconds,
+                    RecordingOption& out)
+{
+    unsigned long long c, s, n;
+    if (!wholeNumber(channel, 0xFFFF, c) || !wholeNumber(start, 0xFFFFFFFFull, s) ||
+        !wholeNumber(seconds, 7 * 86400, n) || n == 0)
+        return false;
+    out = {static_cast<uint32_t>(c), s, n};
+    return true;
+}
+
+bool parseRecordingOption(const std::string& text, RecordingOption& out)
+{
+    size_t first = text.find(':');
+    size_t second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos)
+        return false;
+    return parseRecording(text.substr(0, first), text.substr(first + 1, second - first - 1),
+                          text.substr(second + 1), out);
+}
+
+void addRecording(cloudsim::CloudDevice* device, const RecordingOption& file)
+{
+    device->AddRecordFile(file.channel, file.start * 1000, (file.start + file.seconds) * 1000);
+}
 
 void cloudCommand(const std::string& what, const std::string& arg, const std::string& value, cloudsim::SimCloud* cloud)
 {
@@ -92,6 +141,18 @@ void deviceCommand(const std::string& what, const std::string& arg, const std::s
         device->SendFileEnd(static_cast<uint32_t>(atoi(arg.c_str())));
 }
 
+void recordingCommand(const std::string& line, cloudsim::CloudDevice* device)
+{
+    std::istringstream words(line);
+    std::string what, channel, start, seconds;
+    words >> what >> channel >> start >> seconds;
+    RecordingOption file;
+    if (parseRecording(channel, start, seconds, file))
+        addRecording(device, file);
+    else
+        fprintf(stderr, "cloudsim: not a recording: %s\n", line.c_str());
+}
+
 void command(const std::string& line, cloudsim::SimCloud* cloud, cloudsim::CloudDevice* device)
 {
     std::istringstream words(line);
@@ -99,7 +160,9 @@ void command(const std::string& line, cloudsim::SimCloud* cloud, cloudsim::Cloud
     words >> what >> arg >> value;
     if (cloud != nullptr)
         cloudCommand(what, arg, value, cloud);
-    if (device != nullptr)
+    if (device != nullptr && what == "recording")
+        recordingCommand(line, device);
+    else if (device != nullptr)
         deviceCommand(what, arg, value, device);
 }
 
@@ -115,6 +178,9 @@ int main(int argc, char** argv)
     cloudsim::DeviceConfig config;
     bool withDevice = false;
     bool punching = true;
+    std::vector<RecordingOption> recordings;
+    std::string recordingsDay;
+    int dayChannels = 1;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
@@ -159,9 +225,36 @@ int main(int argc, char** argv)
             config.search_port = static_cast<uint16_t>(atoi(next().c_str()));
         else if (a == "--no-punch")
             punching = false;
-        else {
+        else if (a == "--recording") {
+            RecordingOption file;
+            if (!parseRecordingOption(next(), file)) {
+                usage();
+                return 2;
+            }
+            recordings.push_back(file);
+        } else if (a == "--recordings")
+            recordingsDay = next();
+        else if (a == "--channels") {
+            unsigned long long n = 0;
+            if (!wholeNumber(next(), 64, n) || n == 0) {
+                usage();
+                return 2;
+            }
+            dayChannels = static_cast<int>(n);
+        } else {
             usage();
             return 2;
+        }
+    }
+    uint32_t dayStart = 0;
+    if (!recordingsDay.empty()) {
+        if (!simcatalogue::DayPattern::ParseDate(recordingsDay, dayStart)) {
+            usage();
+            return 2;
+        }
+        for (int channel = 1; channel <= dayChannels; ++channel) {
+            for (const simcatalogue::DayFile& day : simcatalogue::DayPattern::Files())
+                recordings.push_back({static_cast<uint32_t>(channel), uint64_t(dayStart) + day.start, day.seconds});
         }
     }
     cloudsim::SimLoop loop;
@@ -198,6 +291,8 @@ int main(int argc, char** argv)
             return 1;
         }
         device->SetPunching(punching);
+        for (const RecordingOption& file : recordings)
+            addRecording(device.get(), file);
         for (int i = 0; i < 200 && !(device->LoggedIn() && device->Mapped()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         printf("cloudsim: device %s %s login id %u media port %d\n", config.id.c_str(),

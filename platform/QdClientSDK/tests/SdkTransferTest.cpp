@@ -297,6 +297,11 @@ TEST(SdkTransfer, PlaybackControlFindsItsStreamAndSeekMovesThePosition)
     EXPECT_EQ(0, QdSdkPlaybackControl(connection, devices.data(), 2, &channel, &control)) << "found by channel";
     __tagQdChannelParam other = channelRecord("ch-other");
     EXPECT_EQ(0, QdSdkPlaybackControl(connection, devices.data(), 2, &other, &control)) << "the only playback";
+    // Every seek drops what the display holds of the position left.
+    int displaySeeks = 0;
+    for (const DisplayCall& call : sdk.display()->calls())
+        displaySeeks += call.entry == "QdPlayerCtrl" && call.value == qd::playback_ctrl::Seek ? 1 : 0;
+    EXPECT_EQ(3, displaySeeks);
     ASSERT_TRUE(eventually([&] { return positions.size() >= 10; }));
     {
         std::lock_guard<std::mutex> lock(positions.mutex);

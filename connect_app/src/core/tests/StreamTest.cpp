@@ -15,6 +15,7 @@
 
 #include "AppDevSession.h"
 #include "AppDevSubSession.h"
+#include "ClipFrames.h"
 #include "CloudWorld.h"
 #include "GlobalResourceSingleton.h"
 #include "LiveVideoStream.h"
@@ -245,6 +246,51 @@ TEST_F(Streams, ASkipNamesTheRelayKindAndKeepsTheOpenConnection)
     EXPECT_EQ(LastBody(CMD_RECORD_PLAY).substr(20, 4), std::string("\x06\0\0\0", 4));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(device().MediaStarts().size(), starts);
+}
+
+// A device with files: a search lists those of its channel in the period, a
+// record play sends them from the key frame at or before its start, each
+// frame stamped with its own recorded time, up to its end, and then the
+// file end by itself.
+TEST_F(Streams, ARecordPlaySendsTheFilesOfItsPeriodThenTheFileEnd)
+{
+    Begin(RELAY);
+    cloudsim::ClipFrames frames;
+    ASSERT_TRUE(frames.Load(clip));
+    const std::vector<cloudsim::ClipFrame>& units = frames.Frames();
+    // Two files back to back, one of another channel, one after a gap.
+    device().AddRecordFile(1, 100000, 104000);
+    device().AddRecordFile(1, 104000, 108000);
+    device().AddRecordFile(2, 100000, 108000);
+    device().AddRecordFile(1, 200000, 204000);
+    ASSERT_EQ(Send(command("cmd_start_record_search", "\"channel_id\":1, \"file_type\":4, \"time_zone\":28800, "
+                                                      "\"start_time\":102000, \"end_time\":105000")),
+              0);
+    EXPECT_TRUE(world->handler.WaitForPush(
+        {"cmd_start_record_search",
+         "\"data\":[{\"ST\":100000,\"ET\":104000,\"TT\":4000},{\"ST\":104000,\"ET\":108000,\"TT\":4000}]}"},
+        2000ms));
+
+    ASSERT_EQ(Send(command("cmd_play_record_stream", "\"channel_id\":1, \"time_zone\":28800, "
+                                                     "\"start_time\":102500, \"end_time\":105000, \"duration\":10")),
+              0);
+    size_t key = 2500 / 40;
+    while (key > 0 && !units[key % units.size()].key)
+        --key;
+    std::vector<uint64_t> expected;
+    for (size_t i = key; i < 100; ++i)
+        expected.push_back(100000 + i * 40);
+    for (uint64_t stamp = 104000; stamp <= 105000; stamp += 40)
+        expected.push_back(stamp);
+    EXPECT_TRUE(world->handler.WaitFor([&] { return world->handler.FrameCount() >= expected.size(); }, 5000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"file_end", "\"channel_id\":1"}, 5000ms));
+    std::vector<uint64_t> stamps;
+    for (const FramePacket& frame : world->handler.Frames())
+        stamps.push_back(frame.time_stamp);
+    EXPECT_EQ(stamps, expected);
+    ASSERT_FALSE(stamps.empty());
+    EXPECT_EQ(world->handler.Frames().front().frame_type, 1u) << "the first frame is a key frame";
+    EXPECT_EQ(device().FileEndsSent(), 1);
 }
 
 struct SearchCase {

@@ -1,0 +1,113 @@
+// The simulated cloud program (public services and one cloud device) as a
+// child process of a test, on a loopback address of its own: the region
+// service's port is fixed, and other tests may hold it on other addresses.
+// The cloud settings file it writes names that address; the test's process
+// reads the same file (WARDEX_CLOUD_INI), so the cloud plug-in finds the
+// cloud and the device login the simulated device expects.
+#pragma once
+
+#include <ProgramRun.h>
+#include <TestPaths.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace wardex_testing {
+
+class CloudSimProcess {
+public:
+    CloudSimProcess() = default;
+    ~CloudSimProcess() { Stop(); }
+    CloudSimProcess(const CloudSimProcess&) = delete;
+    CloudSimProcess& operator=(const CloudSimProcess&) = delete;
+
+    // Starts the cloud and the device `deviceId` (login admin/admin) with
+    // these further arguments, and waits until the device is logged in.
+    bool Start(const std::string& deviceId, const std::vector<std::string>& arguments)
+    {
+        std::string folder = testing_support::workDir();
+        ::mkdir(folder.c_str(), 0755);
+        std::string tag = std::to_string(getpid()) + "_" + std::to_string(++Starts());
+        m_log = folder + "/cloudsim_" + tag + ".log";
+        m_settings = folder + "/cloudsim_" + tag + ".ini";
+        unsigned first = static_cast<unsigned>(getpid()) % 200;
+        for (unsigned i = 0; i < 20; ++i) {
+            std::string address = "127.0.4." + std::to_string(2 + (first + i) % 250);
+            WriteSettings(address);
+            std::vector<std::string> all = {testing_support::binDir() + "/cloudsim", "--address", address, "--device",
+                                            deviceId};
+            all.insert(all.end(), arguments.begin(), arguments.end());
+            ProgramOptions options;
+            options.outputFile = m_log;
+            options.errorFile = m_log;
+            options.environment = {"WARDEX_CLOUD_INI=" + m_settings};
+            if (!m_program.start(all, options))
+                return false;
+            if (WaitReady(deviceId)) {
+                setenv("WARDEX_CLOUD_INI", m_settings.c_str(), 1);
+                return true;
+            }
+            m_program.stop();
+        }
+        return false;
+    }
+
+    void Stop()
+    {
+        m_program.stop();
+        if (!m_settings.empty())
+            unsetenv("WARDEX_CLOUD_INI");
+    }
+
+    // SIGSTOP freezes the whole cloud, SIGCONT thaws it.
+    bool Signal(int number) { return m_program.signal(number); }
+
+    std::string Output() const
+    {
+        std::ifstream in(m_log);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+private:
+    static int& Starts()
+    {
+        static int starts = 0;
+        return starts;
+    }
+
+    void WriteSettings(const std::string& address)
+    {
+        std::ofstream out(m_settings, std::ios::trunc);
+        out << "[cloud]\ndevice_user=admin\ndevice_password=admin\nlan_broadcast=" << address
+            << "\nrelay_access=482915736\nrelay_sn_mask=0x00FFFFFF\nrelay_sn_cmd_pattern=0x5A000000\n"
+               "relay_sn_media_pattern=0xA5000000\nregion_host="
+            << address << "\nplatform_user=wardex\n";
+    }
+
+    bool WaitReady(const std::string& deviceId)
+    {
+        const std::string ready = "device " + deviceId + " ready";
+        for (int i = 0; i < 500; ++i) {
+            if (Output().find(ready) != std::string::npos)
+                return true;
+            if (!m_program.running())
+                return false;
+            usleep(20000);
+        }
+        return false;
+    }
+
+    ProgramRun m_program;
+    std::string m_log;
+    std::string m_settings;
+};
+
+} // namespace wardex_testing
