@@ -4,11 +4,13 @@
 // list and gives one movie a cell holding exactly the frames from the key
 // frame at or before its start through the last frame of its range; a
 // download the device drops ends in error and the next task runs, and a
-// task cancelled while it runs leaves a movie that can be read.
+// task cancelled while it runs leaves a movie that can be read. And the
+// same selection from a cloud camera through the simulated cloud.
 #include "PlayPageTest.h"
 
 #include <Artefacts.h>
 #include <ClipMaker.h>
+#include <CloudSimProcess.h>
 #include <H264Clip.h>
 #include <MovieProbe.h>
 #include <Screenshot.h>
@@ -288,6 +290,91 @@ TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneL
     EXPECT_TRUE(waitFor("widget", "stateLabel", "Download error")) << m_client->errorOutput();
     EXPECT_TRUE(waitFor("widget", "detailLabel", "Connection close"));
     Screenshot::ofScreen(m_display.display(), "export-detail-connection-close");
+}
+
+// The same export from a cloud camera, reached straight through the
+// simulated cloud, which lists the same day of recordings (in UTC): the
+// movie holds exactly the frames from the key frame at or before the start.
+class ClientCloudExportTest : public ClientExportTest {
+protected:
+    static constexpr const char* kCloudId = "WDX0123456789";
+
+    void SetUp() override
+    {
+        if (!wardex_testing::MovieProbe::installed())
+            GTEST_SKIP() << "ffprobe is not installed";
+        MainWindowTest::SetUp();
+        if (!worldReady())
+            return;
+        m_day = QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString();
+        m_utcDay = true;
+        const std::string clip = live_view::clipsDir() + "/" + devicesim::ClipMaker::ClipName(0, 0);
+        ASSERT_TRUE(m_cloud.Start(kCloudId, {"--clip", clip, "--recordings", m_day})) << m_cloud.Output();
+        ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", "1", "--clips", live_view::clipsDir()}))
+            << m_device.Output();
+        wardex_testing::ServerOptions options;
+        options.extraArgs = {"--cloud-device", kCloudId, "--cloud-device-password", "admin"};
+        ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
+        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
+        driveDialogs();
+        watchPlaces();
+        logIn();
+        m_folder = wardex_testing::Artefacts::path("exported");
+        QDir(QString::fromStdString(m_folder)).removeRecursively();
+    }
+
+    wardex_testing::CloudSimProcess m_cloud;
+};
+
+TEST_F(ClientCloudExportTest, ASelectionOfTheCloudCameraIsExportedWithTheFramesOfItsRange)
+{
+    // The cloud camera dropped on the default view's second cell, selected,
+    // on the playback tab: the line goes to its recordings.
+    WidgetPlace tab;
+    openView(kDefaultView, tab);
+    if (HasFatalFailure())
+        return;
+    m_cells = waitCells(geometry(m_main), 4);
+    ASSERT_EQ(m_cells.size(), 4u) << m_client->errorOutput();
+    WidgetPlace camera;
+    ASSERT_TRUE(waitFor("row", "deviceTree", "Cloud device_1", &camera));
+    drag(camera, m_cells[1]);
+    if (HasFatalFailure())
+        return;
+    std::string wrong = waitPictures({{m_cells[1].place, 0}}, "cloud-camera-live");
+    ASSERT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
+    WidgetPlace playback;
+    ASSERT_TRUE(waitFor("widget", "playbackBtn", "", &playback));
+    click(playback);
+    relocate();
+    if (HasFatalFailure())
+        return;
+    findBar();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
+    clickBarButton("firstRecordBtn");
+    ASSERT_EQ(waitLineTime(dayTime(0, 0)), dayTime(0, 0));
+    for (int hour = 1; hour <= 2; ++hour) {
+        clickBarButton("nextRecordBtn");
+        ASSERT_EQ(waitLineTime(dayTime(hour, 0)), dayTime(hour, 0));
+    }
+    selectFromLine(9 * 60 + 15, 10 * 60 + 45);
+    if (HasFatalFailure())
+        return;
+    const unsigned int start = dayTime(2, 9, 15);
+    const unsigned int stop = dayTime(2, 10, 45);
+    exportTo(m_folder);
+    openList(1);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(waitRowState(0, kFinished, 120s), kFinished) << m_client->errorOutput();
+    Screenshot::ofScreen(m_display.display(), "export-list-cloud-finished");
+    const std::string file = m_folder + "/Cloud device_1/" + fileTime(start) + "_" + fileTime(stop) + ".mov";
+    const int expected = framesFromKeyToEnd(0, 9 * 60 + 15, 10 * 60);
+    const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(file);
+    EXPECT_EQ(probed.frames, expected) << file;
+    EXPECT_TRUE(probed.firstKey) << file;
 }
 
 } // namespace

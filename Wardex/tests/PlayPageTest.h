@@ -51,10 +51,15 @@ protected:
         logIn();
     }
 
-    // The client's time of a moment of the recordings' day.
+    // The client's time of a moment of the recordings' day: the simulated
+    // device counts its local wall clock, the simulated cloud UTC.
     unsigned int dayTime(int hour, int minute, int second = 0) const
     {
-        return wardex_testing::DeviceSimProcess::ClientTimeOf(m_day.c_str(), hour * 3600 + minute * 60 + second);
+        const int seconds = hour * 3600 + minute * 60 + second;
+        if (!m_utcDay)
+            return wardex_testing::DeviceSimProcess::ClientTimeOf(m_day.c_str(), seconds);
+        const QDate day = QDate::fromString(QString::fromStdString(m_day), Qt::ISODate);
+        return static_cast<unsigned int>(QDateTime(day, QTime(0, 0), Qt::UTC).toSecsSinceEpoch() + seconds);
     }
 
     // The default view opened (its first cell holds the first channel), the
@@ -341,6 +346,7 @@ protected:
     }
 
     std::string m_day;
+    bool m_utcDay = false;
     wardex_testing::WidgetPlace m_bar;
     wardex_testing::WidgetPlace m_line;
     std::vector<wardex_testing::WidgetPlace> m_cells;
