@@ -77,15 +77,6 @@ long redIn(const QImage& screen, const WindowGeometry& bar)
     return red;
 }
 
-// Seconds since 1970 of the title's playback time "- yyyy/MM/dd HH:mm:ss";
-// -1 for any other text.
-long long titleSeconds(const std::string& text)
-{
-    const QDateTime time =
-        QDateTime::fromString(QString::fromStdString(text), QStringLiteral("'- 'yyyy/MM/dd HH:mm:ss"));
-    return time.isValid() ? time.toSecsSinceEpoch() : -1;
-}
-
 class ClientTileTitleTest : public LiveViewTest {
 protected:
     // The device lists today's recordings; the tiles reach it straight.
@@ -210,7 +201,7 @@ protected:
         const auto until = std::chrono::steady_clock::now() + time;
         while (std::chrono::steady_clock::now() < until) {
             for (const WidgetPlace& label : titleLabels()) {
-                const long long seconds = titleSeconds(label.text);
+                const long long seconds = live_view::titleSeconds(label.text);
                 if (seconds > year2000)
                     return seconds;
             }
@@ -275,7 +266,7 @@ TEST_F(ClientTileTitleTest, EachConditionOfTheTileShowsItsWordMarksAndColour)
     EXPECT_FALSE(rate.empty()) << "no data rate in the live title";
     EXPECT_GT(shotWithColour("title-live-playing", kNormal), 0.4);
     for (const WidgetPlace& label : titleLabels())
-        EXPECT_EQ(titleSeconds(label.text), -1) << "a live title shows no time: " << label.text;
+        EXPECT_EQ(live_view::titleSeconds(label.text), -1) << "a live title shows no time: " << label.text;
 
     WidgetPlace picture = m_cells[0];
     picture.place.y += m_bar.place.height + 40;
@@ -335,26 +326,6 @@ TEST_F(ClientTileTitleTest, EachConditionOfTheTileShowsItsWordMarksAndColour)
     EXPECT_FALSE(waitTitleText("Real").empty()) << m_client->errorOutput();
 }
 
-// Seconds since 1970 of what the time line's middle labels show
-// ("yyyy-MM-dd" and "HH:mm:ss.zzz") inside cell; -1 without them.
-long long lineSeconds(const std::vector<WidgetPlace>& dates, const std::vector<WidgetPlace>& times,
-                      const WindowGeometry& cell)
-{
-    std::string date;
-    std::string time;
-    for (const WidgetPlace& each : dates) {
-        if (live_view::inside(cell, each.place))
-            date = each.text;
-    }
-    for (const WidgetPlace& each : times) {
-        if (live_view::inside(cell, each.place))
-            time = each.text;
-    }
-    const QDateTime shown = QDateTime::fromString(QString::fromStdString(date + " " + time),
-                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-    return shown.isValid() ? shown.toSecsSinceEpoch() : -1;
-}
-
 TEST_F(ClientTileTitleTest, IndependentPlayPlaysTheRecordingFromTheBarsTimeAndADragOfItsLineSeeks)
 {
     openPlayingCell();
@@ -409,8 +380,8 @@ TEST_F(ClientTileTitleTest, IndependentPlayPlaysTheRecordingFromTheBarsTimeAndAD
     clickWith(goTo, 1);
     ASSERT_TRUE(m_places->waitGone("widget", "timeEdit", "", kUiTime));
     std::this_thread::sleep_for(500ms);
-    const long long chosen =
-        lineSeconds(m_places->find("widget", "dateLabel"), m_places->find("widget", "timeLabel"), cell.place);
+    const long long chosen = live_view::lineSeconds(m_places->find("widget", "dateLabel"),
+                                                    m_places->find("widget", "timeLabel"), cell.place);
     const QTime chosenTime = QDateTime::fromSecsSinceEpoch(chosen).time();
     ASSERT_TRUE(chosenTime.hour() % 4 == 0 && chosenTime.minute() <= 40)
         << "the time line shows " << chosenTime.toString().toStdString() << ", outside a long recording";
@@ -456,7 +427,8 @@ TEST_F(ClientTileTitleTest, IndependentPlayPlaysTheRecordingFromTheBarsTimeAndAD
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(500ms);
         title = waitPosition(2s);
-        line = lineSeconds(m_places->find("widget", "dateLabel"), m_places->find("widget", "timeLabel"), cell.place);
+        line = live_view::lineSeconds(m_places->find("widget", "dateLabel"), m_places->find("widget", "timeLabel"),
+                                      cell.place);
         const long long played =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - dragStarted).count();
         ahead = title - (beforeDrag + played);

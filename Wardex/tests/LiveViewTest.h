@@ -14,6 +14,7 @@
 #include <WidgetPlaces.h>
 #include <WindowLookup.h>
 
+#include <QDateTime>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,35 @@ inline bool inside(const WindowGeometry& outer, const WindowGeometry& inner)
 inline bool cellShows(const QImage& screen, const WindowGeometry& cell, int channel, std::string& seen)
 {
     return wardex_testing::ChannelPicture::shows(screen, cell.x, cell.y, cell.width, cell.height, channel, seen);
+}
+
+// Seconds since 1970 of the title's playback time "- yyyy/MM/dd HH:mm:ss";
+// -1 for any other text.
+inline long long titleSeconds(const std::string& text)
+{
+    const QDateTime time =
+        QDateTime::fromString(QString::fromStdString(text), QStringLiteral("'- 'yyyy/MM/dd HH:mm:ss"));
+    return time.isValid() ? time.toSecsSinceEpoch() : -1;
+}
+
+// Seconds since 1970 of what the time line's middle labels show
+// ("yyyy-MM-dd" and "HH:mm:ss.zzz") inside cell; -1 without them.
+inline long long lineSeconds(const std::vector<WidgetPlace>& dates, const std::vector<WidgetPlace>& times,
+                             const WindowGeometry& cell)
+{
+    std::string date;
+    std::string time;
+    for (const WidgetPlace& each : dates) {
+        if (inside(cell, each.place))
+            date = each.text;
+    }
+    for (const WidgetPlace& each : times) {
+        if (inside(cell, each.place))
+            time = each.text;
+    }
+    const QDateTime shown = QDateTime::fromString(QString::fromStdString(date + " " + time),
+                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return shown.isValid() ? shown.toSecsSinceEpoch() : -1;
 }
 
 } // namespace live_view

@@ -10,6 +10,7 @@
 #include <CloudSimProcess.h>
 #include <DeviceSim.h>
 #include <H264Clip.h>
+#include <MovieProbe.h>
 #include <MariaDbFixture.h>
 #include <ServerProcess.h>
 
@@ -247,29 +248,10 @@ protected:
     void SetUp() override { build(GetParam()); }
 };
 
-} // namespace
-
-namespace {
-
 // Video frames of a written file, and whether its first is a key frame.
-struct Probed {
-    int frames = -1;
-    bool firstKey = false;
-};
-
-Probed probeFile(const QString& path)
+wardex_testing::MovieFrames probeFile(const QString& path)
 {
-    Probed probed;
-    const std::string file = "'" + path.toStdString() + "'";
-    const std::string count = display_test::probe(path.toStdString(), "nb_read_frames");
-    if (!count.empty())
-        probed.frames = std::stoi(count);
-    const std::vector<std::string> first = display_test::commandLines(
-        "ffprobe -v error -select_streams v:0 -read_intervals %+#1 -show_entries frame=key_frame -of csv=p=0 " +
-        file + " 2>/dev/null");
-    // Side data of the frame may follow its flag.
-    probed.firstKey = !first.empty() && first.front().substr(0, first.front().find(',')) == "1";
-    return probed;
+    return wardex_testing::MovieProbe::videoFrames(path.toStdString());
 }
 
 } // namespace
@@ -311,7 +293,7 @@ TEST_P(ExportOverRoad, ARangeHoldsTheFramesFromTheKeyFrameAtItsStartThroughItsSt
         const YQ::_EXPORT_TASK* task = taskAt(model, row);
         ASSERT_EQ(YQ::FinishedState, task->State) << task->ErrorType << m_cloud.Output();
         EXPECT_EQ(task->StopTime, task->CurrentTime);
-        const Probed probed = probeFile(task->FullFileName);
+        const wardex_testing::MovieFrames probed = probeFile(task->FullFileName);
         EXPECT_TRUE(probed.firstKey) << task->FullFileName.toStdString();
         EXPECT_EQ(cases[i].frames, probed.frames) << task->FullFileName.toStdString();
     }
@@ -403,7 +385,7 @@ TEST_F(ExportFromDevice, ACancelOrAFolderThatCannotBeMadeEndsOnlyItsOwnTask)
     model.cancelTask(1, true);
     const YQ::_EXPORT_TASK* cancelled = taskAt(model, 1);
     EXPECT_EQ(YQ::CancelState, cancelled->State);
-    const Probed partial = probeFile(cancelled->FullFileName);
+    const wardex_testing::MovieFrames partial = probeFile(cancelled->FullFileName);
     EXPECT_GE(partial.frames, 2 * kFps) << cancelled->FullFileName.toStdString();
     EXPECT_LT(partial.frames, 20 * kFps);
     EXPECT_TRUE(partial.firstKey);

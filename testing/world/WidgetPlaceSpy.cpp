@@ -7,7 +7,8 @@
 // One line per entry, fields split by tabs:
 //   window <object name> x y width height <title>
 //   active <object name> x y width height <title>   (the active window too)
-//   widget <object name> x y width height <text of a label or button>
+//   widget <object name> x y width height <text of a label, a button or a
+//          named field that shows what is typed>
 //          (an unnamed label or button: <named ancestor>/<class name>)
 //   tab    <index>       x y width height <tab text>
 //   row    <view name>   x y width height <column texts joined by " | ">
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTabBar>
 #include <QTimer>
@@ -95,6 +97,10 @@ private:
             shown = label->text();
         if (button != nullptr)
             shown = button->text();
+        // A named field's text, never one that hides what is typed.
+        auto* edit = qobject_cast<QLineEdit*>(widget);
+        if (edit != nullptr && edit->echoMode() == QLineEdit::Normal)
+            shown = edit->text();
         QString name = widget->objectName();
         // An unnamed label or button goes by its nearest named ancestor:
         // "notifyWidget/QLabel".

@@ -1,0 +1,380 @@
+// Exports from the play page in the program, through the server host, over
+// a simulated device whose four channels list a day of recordings: a 90 s
+// selection on two cells, exported from the tool bar, runs in the export
+// list and gives one movie a cell holding exactly the frames from the key
+// frame at or before its start through the last frame of its range; a
+// download the device drops ends in error and the next task runs, and a
+// task cancelled while it runs leaves a movie that can be read. And the
+// same selection from a cloud camera through the simulated cloud.
+#include "PlayPageTest.h"
+
+#include <Artefacts.h>
+#include <ClipMaker.h>
+#include <CloudSimProcess.h>
+#include <H264Clip.h>
+#include <MovieProbe.h>
+#include <Screenshot.h>
+
+#include <QDateTime>
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+using wardex_testing::Screenshot;
+using wardex_testing::WidgetPlace;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kFps = 25;
+// The model's task states.
+const char* const kExporting = "2";
+const char* const kFinished = "3";
+const char* const kCancelled = "4";
+const char* const kFailed = "5";
+
+// The frames a recording of the channel's clip holds from the key frame at
+// or before `offset` seconds into it through its end.
+int framesFromKeyToEnd(int channel, int offset, int fileSeconds)
+{
+    devicesim::H264Clip clip;
+    if (!clip.Load(live_view::clipsDir() + "/" + devicesim::ClipMaker::ClipName(channel, 0)))
+        return -1;
+    const auto& units = clip.Units();
+    int key = offset * kFps;
+    while (key > 0 && !units[static_cast<size_t>(key) % units.size()].key)
+        --key;
+    return fileSeconds * kFps - key;
+}
+
+std::string fileTime(unsigned int seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(seconds).toString("yyyyMMddHHmmss").toStdString();
+}
+
+class ClientExportTest : public PlayPageTest {
+protected:
+    void SetUp() override
+    {
+        if (!wardex_testing::MovieProbe::installed())
+            GTEST_SKIP() << "ffprobe is not installed";
+        startPlayWorld(Road::ThroughServer);
+        m_folder = wardex_testing::Artefacts::path("exported");
+        QDir(QString::fromStdString(m_folder)).removeRecursively();
+    }
+
+    // The view on the playback tab, the line on the recording that starts
+    // at hour:00 (the search's answer first centres it on 23:00).
+    void openAtRecord(int hour)
+    {
+        openFullView();
+        if (HasFatalFailure())
+            return;
+        toPlaybackTab();
+        if (HasFatalFailure())
+            return;
+        findBar();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
+        // The selection mode checks the selected cell (the last camera
+        // dropped) by itself: the first cell is selected instead.
+        WidgetPlace picture = m_cells[0];
+        picture.place.y += 40;
+        picture.place.height = 0;
+        clickWith(picture, 1);
+        clickBarButton("firstRecordBtn");
+        ASSERT_EQ(waitLineTime(dayTime(0, 0)), dayTime(0, 0));
+        for (int next = 1; next <= hour; ++next) {
+            clickBarButton("nextRecordBtn");
+            ASSERT_EQ(waitLineTime(dayTime(next, 0)), dayTime(next, 0));
+        }
+    }
+
+    // The tool bar's Export List, once count rows are listed.
+    void openList(size_t count)
+    {
+        WidgetPlace button;
+        ASSERT_TRUE(waitFor("widget", "exportListBtn", "", &button));
+        click(button);
+        const auto until = std::chrono::steady_clock::now() + kUiTime;
+        while (std::chrono::steady_clock::now() < until && listRows().size() != count)
+            std::this_thread::sleep_for(100ms);
+        std::string seen;
+        for (const ListRow& row : listRows())
+            seen += "\n" + row.place.text;
+        ASSERT_EQ(listRows().size(), count) << seen;
+    }
+
+    // Waits until the row's state is state; the state last seen.
+    std::string waitRowState(size_t row, const std::string& state, std::chrono::seconds wait)
+    {
+        std::string seen;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (std::chrono::steady_clock::now() < until) {
+            const std::vector<ListRow> rows = listRows();
+            seen = row < rows.size() ? rows[row].column(5) : std::string();
+            if (seen == state)
+                return seen;
+            std::this_thread::sleep_for(50ms);
+        }
+        return seen;
+    }
+
+    // A click on the row, then on the button it opens in its state column.
+    // The list is wider than the page and scrolls to the button: the click
+    // goes to the middle of the page, over the row.
+    void pressRowButton(size_t row, const std::string& text)
+    {
+        const std::vector<ListRow> rows = listRows();
+        ASSERT_LT(row, rows.size());
+        WidgetPlace header;
+        ASSERT_TRUE(waitFor("widget", "pageHeaderFrame", "", &header));
+        WidgetPlace target = rows[row].place;
+        target.place = {header.centreX(), rows[row].place.centreY(), 0, 0};
+        click(target);
+        // The row's own button, at its height.
+        WidgetPlace button;
+        const auto until = std::chrono::steady_clock::now() + kUiTime;
+        while (std::chrono::steady_clock::now() < until && button.kind.empty()) {
+            for (const WidgetPlace& each : m_places->find("widget", "", text)) {
+                const bool pushButton = each.name.size() > 12 &&
+                    each.name.compare(each.name.size() - 12, 12, "/QPushButton") == 0;
+                if (pushButton && each.text == text && std::abs(each.centreY() - rows[row].place.centreY()) < 8)
+                    button = each;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        ASSERT_FALSE(button.kind.empty()) << "no " << text << " button";
+        click(button);
+    }
+
+    std::string movie(int channel, unsigned int start, unsigned int stop) const
+    {
+        return m_folder + "/Simulated device_" + std::to_string(channel + 1) + "/" + fileTime(start) + "_" +
+            fileTime(stop) + ".mov";
+    }
+
+    std::string m_folder;
+};
+
+TEST_F(ClientExportTest, ASelectionOnTwoCellsIsExportedToAMovieACellWithTheFramesOfItsRange)
+{
+    // 02:09:15 to 02:10:45, across the end of the 10-minute recording
+    // from 02:00.
+    openAtRecord(2);
+    if (HasFatalFailure())
+        return;
+    selectFromLine(9 * 60 + 15, 10 * 60 + 45);
+    if (HasFatalFailure())
+        return;
+    checkCells({1});
+    if (HasFatalFailure())
+        return;
+    const unsigned int start = dayTime(2, 9, 15);
+    const unsigned int stop = dayTime(2, 10, 45);
+    const std::string name = exportTo(m_folder);
+    EXPECT_EQ(name, "Export" + fileTime(start) + "To" + fileTime(stop));
+
+    // One task a cell, each running to its end: the seconds done rise to
+    // the 90 of the range.
+    openList(2);
+    if (HasFatalFailure())
+        return;
+    std::set<std::string> progress[2];
+    bool finished = false;
+    const auto until = std::chrono::steady_clock::now() + 120s;
+    while (std::chrono::steady_clock::now() < until && !finished) {
+        const std::vector<ListRow> rows = listRows();
+        finished = rows.size() == 2;
+        for (size_t row = 0; row < rows.size() && row < 2; ++row) {
+            progress[row].insert(rows[row].column(4));
+            finished = finished && rows[row].column(5) == kFinished;
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    Screenshot::ofScreen(m_display.display(), "export-list-finished");
+    const std::vector<ListRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 2u);
+    for (size_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(rows[row].column(1), name);
+        EXPECT_EQ(rows[row].column(3), "90");
+        EXPECT_EQ(rows[row].column(4), "90");
+        EXPECT_EQ(rows[row].column(5), kFinished);
+        std::string seen;
+        for (const std::string& each : progress[row])
+            seen += " " + each;
+        std::printf("row %zu showed seconds done:%s\n", row, seen.c_str());
+    }
+
+    // The movies hold the frames from the key frame at or before 02:09:15
+    // through the recording's end, whose other 9 minutes stay out.
+    for (int channel = 0; channel < 2; ++channel) {
+        SCOPED_TRACE("channel " + std::to_string(channel + 1));
+        const int expected = framesFromKeyToEnd(channel, 9 * 60 + 15, 10 * 60);
+        ASSERT_GT(expected, 0);
+        const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(movie(channel, start, stop));
+        std::printf("channel %d: %d frames, %d from the key frame at or before the start\n", channel + 1,
+                    probed.frames, expected);
+        // Nothing of the range is lost, and the movie stops at the range:
+        // at most one key-frame interval before its start comes along.
+        EXPECT_GE(probed.frames, expected) << movie(channel, start, stop);
+        EXPECT_LE(probed.frames, expected + kFps) << movie(channel, start, stop);
+        EXPECT_TRUE(probed.firstKey) << movie(channel, start, stop);
+    }
+    for (int channel = 2; channel < kChannels; ++channel) {
+        const std::string unchecked = m_folder + "/Simulated device_" + std::to_string(channel + 1);
+        EXPECT_FALSE(QDir(QString::fromStdString(unchecked)).exists()) << unchecked;
+    }
+}
+
+TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneLeavesAReadableMovie)
+{
+    // 00:00:00 to 00:49:15 of the first cell: two pieces of at most 30
+    // minutes, each a long download.
+    openAtRecord(0);
+    if (HasFatalFailure())
+        return;
+    selectFromLine(0, 49 * 60 + 15);
+    if (HasFatalFailure())
+        return;
+    exportTo(m_folder);
+    openList(2);
+    if (HasFatalFailure())
+        return;
+
+    // The device drops the first download while it runs: that task fails
+    // with the connection closed, and the second starts.
+    ASSERT_EQ(waitRowState(0, kExporting, 30s), kExporting);
+    ASSERT_EQ(m_device.Command("drop-streams"), "ok");
+    ASSERT_EQ(waitRowState(0, kFailed, 60s), kFailed) << m_client->errorOutput();
+    ASSERT_EQ(waitRowState(1, kExporting, 30s), kExporting);
+    Screenshot::ofScreen(m_display.display(), "export-list-failed-and-running");
+
+    // Cancel on the running task once it has written a second: it ends
+    // cancelled and its movie so far stays, readable.
+    std::string done;
+    const auto writing = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < writing && (done.empty() || done == "0")) {
+        const std::vector<ListRow> rows = listRows();
+        done = rows.size() == 2 && rows[1].column(5) == kExporting ? rows[1].column(4) : std::string();
+        std::this_thread::sleep_for(50ms);
+    }
+    ASSERT_FALSE(done.empty() || done == "0") << "the second task wrote nothing";
+    pressRowButton(1, "Cancel");
+    std::printf("Cancel pressed at %s s done\n", done.c_str());
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(waitRowState(1, kCancelled, 30s), kCancelled);
+    Screenshot::ofScreen(m_display.display(), "export-list-cancelled");
+    const std::vector<ListRow> rows = listRows();
+    ASSERT_EQ(rows.size(), 2u);
+    const std::string cancelled = movie(0, dayTime(0, 30, 1), dayTime(0, 49, 15));
+    const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(cancelled);
+    EXPECT_GT(probed.frames, 0) << cancelled;
+    EXPECT_TRUE(probed.firstKey) << cancelled;
+    std::printf("the cancelled movie holds %d frames after %s s done\n", probed.frames, rows[1].column(4).c_str());
+
+    // The failed task's detail names the closed connection.
+    pressRowButton(0, "Detail Info");
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(waitFor("widget", "stateLabel", "Download error")) << m_client->errorOutput();
+    EXPECT_TRUE(waitFor("widget", "detailLabel", "Connection close"));
+    Screenshot::ofScreen(m_display.display(), "export-detail-connection-close");
+}
+
+// The same export from a cloud camera, reached straight through the
+// simulated cloud, which lists the same day of recordings (in UTC): the
+// movie holds exactly the frames from the key frame at or before the start.
+class ClientCloudExportTest : public ClientExportTest {
+protected:
+    static constexpr const char* kCloudId = "WDX0123456789";
+
+    void SetUp() override
+    {
+        if (!wardex_testing::MovieProbe::installed())
+            GTEST_SKIP() << "ffprobe is not installed";
+        MainWindowTest::SetUp();
+        if (!worldReady())
+            return;
+        m_day = QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString();
+        m_utcDay = true;
+        const std::string clip = live_view::clipsDir() + "/" + devicesim::ClipMaker::ClipName(0, 0);
+        ASSERT_TRUE(m_cloud.Start(kCloudId, {"--clip", clip, "--recordings", m_day})) << m_cloud.Output();
+        ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", "1", "--clips", live_view::clipsDir()}))
+            << m_device.Output();
+        wardex_testing::ServerOptions options;
+        options.extraArgs = {"--cloud-device", kCloudId, "--cloud-device-password", "admin"};
+        ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
+        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
+        driveDialogs();
+        watchPlaces();
+        logIn();
+        m_folder = wardex_testing::Artefacts::path("exported");
+        QDir(QString::fromStdString(m_folder)).removeRecursively();
+    }
+
+    wardex_testing::CloudSimProcess m_cloud;
+};
+
+TEST_F(ClientCloudExportTest, ASelectionOfTheCloudCameraIsExportedWithTheFramesOfItsRange)
+{
+    // The cloud camera dropped on the default view's second cell, selected,
+    // on the playback tab: the line goes to its recordings.
+    WidgetPlace tab;
+    openView(kDefaultView, tab);
+    if (HasFatalFailure())
+        return;
+    m_cells = waitCells(geometry(m_main), 4);
+    ASSERT_EQ(m_cells.size(), 4u) << m_client->errorOutput();
+    WidgetPlace camera;
+    ASSERT_TRUE(waitFor("row", "deviceTree", "Cloud device_1", &camera));
+    drag(camera, m_cells[1]);
+    if (HasFatalFailure())
+        return;
+    std::string wrong = waitPictures({{m_cells[1].place, 0}}, "cloud-camera-live");
+    ASSERT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
+    WidgetPlace playback;
+    ASSERT_TRUE(waitFor("widget", "playbackBtn", "", &playback));
+    click(playback);
+    relocate();
+    if (HasFatalFailure())
+        return;
+    findBar();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
+    clickBarButton("firstRecordBtn");
+    ASSERT_EQ(waitLineTime(dayTime(0, 0)), dayTime(0, 0));
+    for (int hour = 1; hour <= 2; ++hour) {
+        clickBarButton("nextRecordBtn");
+        ASSERT_EQ(waitLineTime(dayTime(hour, 0)), dayTime(hour, 0));
+    }
+    selectFromLine(9 * 60 + 15, 10 * 60 + 45);
+    if (HasFatalFailure())
+        return;
+    const unsigned int start = dayTime(2, 9, 15);
+    const unsigned int stop = dayTime(2, 10, 45);
+    exportTo(m_folder);
+    openList(1);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(waitRowState(0, kFinished, 120s), kFinished) << m_client->errorOutput();
+    Screenshot::ofScreen(m_display.display(), "export-list-cloud-finished");
+    const std::string file = m_folder + "/Cloud device_1/" + fileTime(start) + "_" + fileTime(stop) + ".mov";
+    const int expected = framesFromKeyToEnd(0, 9 * 60 + 15, 10 * 60);
+    const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(file);
+    EXPECT_EQ(probed.frames, expected) << file;
+    EXPECT_TRUE(probed.firstKey) << file;
+}
+
+} // namespace
