@@ -224,10 +224,7 @@ TEST_F(ClientExportTest, ASelectionOnTwoCellsIsExportedToAMovieACellWithTheFrame
         const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(movie(channel, start, stop));
         std::printf("channel %d: %d frames, %d from the key frame at or before the start\n", channel + 1,
                     probed.frames, expected);
-        // Nothing of the range is lost, and the movie stops at the range:
-        // at most one key-frame interval before its start comes along.
-        EXPECT_GE(probed.frames, expected) << movie(channel, start, stop);
-        EXPECT_LE(probed.frames, expected + kFps) << movie(channel, start, stop);
+        EXPECT_EQ(probed.frames, expected) << movie(channel, start, stop);
         EXPECT_TRUE(probed.firstKey) << movie(channel, start, stop);
     }
     for (int channel = 2; channel < kChannels; ++channel) {

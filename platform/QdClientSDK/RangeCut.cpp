@@ -42,7 +42,10 @@ void RangeCut::take(const __tagQdDataParam& block, const Deliver& deliver)
             m_passed = true;
         return;
     }
-    if (at < m_start) {
+    // Sound, headers and parameter sets stamped in the range wait with the
+    // frames before it: only a picture decides whether those belong.
+    const bool beforeRange = at < m_start || (!m_inRange && !hasPicture(block));
+    if (beforeRange) {
         // A second file that overlaps the first is not played twice.
         if (!m_inRange)
             hold(block);
