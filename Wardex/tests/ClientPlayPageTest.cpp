@@ -130,10 +130,20 @@ TEST_F(ClientPlayPageTest, TheDaysRecordingsAreOnTheTimeLineWhereForwardPlaysAnd
     }
 
     // Forward again pauses: the line and the titles hold their times.
+    // A title may still take the picture that was on its way when the
+    // pause came: the times are read once they stood for a second.
     clickBarButton("forwardBtn");
-    std::this_thread::sleep_for(1500ms);
-    const long long paused = lineTime();
-    const std::vector<long long> pausedTitles = titleTimes();
+    long long paused = lineTime();
+    std::vector<long long> pausedTitles = titleTimes();
+    for (int read = 0; read < 5; ++read) {
+        std::this_thread::sleep_for(1s);
+        const long long line = lineTime();
+        const std::vector<long long> titles = titleTimes();
+        if (line == paused && titles == pausedTitles)
+            break;
+        paused = line;
+        pausedTitles = titles;
+    }
     std::this_thread::sleep_for(3s);
     EXPECT_EQ(lineTime(), paused);
     EXPECT_EQ(titleTimes(), pausedTitles);

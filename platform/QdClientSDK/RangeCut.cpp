@@ -30,6 +30,17 @@ bool hasPicture(const __tagQdDataParam& block)
            videobitstream::hasPicture(block.data, static_cast<size_t>(block.length), codecOf(block));
 }
 
+// Sound, stream headers and blocks of parameter sets alone. A frame the
+// cut cannot read (another codec) is a frame.
+bool waitsForFrame(const __tagQdDataParam& block)
+{
+    if (qd::mediaKindOf(block.header) != 0)
+        return true;
+    if (!isVideo(block) || hasPicture(block))
+        return false;
+    return !videobitstream::parameterSets(block.data, static_cast<size_t>(block.length), codecOf(block)).empty();
+}
+
 } // namespace
 
 void RangeCut::take(const __tagQdDataParam& block, const Deliver& deliver)
@@ -43,8 +54,8 @@ void RangeCut::take(const __tagQdDataParam& block, const Deliver& deliver)
         return;
     }
     // Sound, headers and parameter sets stamped in the range wait with the
-    // frames before it: only a picture decides whether those belong.
-    const bool beforeRange = at < m_start || (!m_inRange && !hasPicture(block));
+    // frames before it: only a frame decides whether those belong.
+    const bool beforeRange = at < m_start || (!m_inRange && waitsForFrame(block));
     if (beforeRange) {
         // A second file that overlaps the first is not played twice.
         if (!m_inRange)

@@ -11,7 +11,8 @@
 namespace {
 
 // One block: its kind ('K' key picture, 'P' other picture, 'S' parameter
-// sets, 'A' sound, 'H' stream header) and its second.
+// sets, 'X' a frame of another codec, 'A' sound, 'H' stream header) and its
+// second.
 struct Block {
     char kind;
     uint32_t at;
@@ -26,6 +27,8 @@ std::vector<uint8_t> bytesOf(char kind)
         return {0, 0, 0, 1, 0x41, 0x9a, 0x02};
     case 'S':
         return {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1e, 0, 0, 0, 1, 0x68, 0xce, 0x38};
+    case 'X':
+        return {0xff, 0xd8, 0xff, 0xe0};
     default:
         return {0x11, 0x22, 0x33};
     }
@@ -52,6 +55,8 @@ std::vector<std::string> cut(uint32_t start, uint32_t stop, const std::vector<Bl
                 kind = "A";
             else if (media == 2)
                 kind = "H";
+            else if (kept.data[0] == 0xff)
+                kind = "X";
             else if (kept.data[4] == 0x65)
                 kind = "K";
             else if (kept.data[4] == 0x41)
@@ -90,6 +95,10 @@ TEST(RangeCut, ARangeStartsAtTheKeyFrameAtOrBeforeItsStartAndEndsAfterItsStopSec
          11, 12,
          {{'K', 10}, {'P', 10}, {'A', 10}, {'P', 11}, {'P', 12}, {'P', 13}},
          {"K10", "P10", "A10", "P11", "P12"}, true},
+        {"frames of a codec the cut cannot read start the range",
+         11, 11,
+         {{'H', 11}, {'X', 11}, {'X', 11}, {'X', 12}},
+         {"H11", "X11", "X11"}, true},
         {"pictures before the file's first key frame cannot be shown",
          11, 11,
          {{'P', 10}, {'A', 10}, {'P', 11}},
