@@ -97,10 +97,19 @@ bool allEnded()
     return !all.empty();
 }
 
+// Seconds written, as the list shows them: the download's thread moves the
+// task's current time, which only the model reads safely.
+unsigned secondsDone(int row)
+{
+    ExportModel* model = yqExportModel();
+    return model->data(model->index(row, 4)).toUInt();
+}
+
 bool anyExporting()
 {
-    for (const YQ::_EXPORT_TASK* task : tasks()) {
-        if (task->State == YQ::ExportingState && task->CurrentTime > task->StartTime)
+    const std::vector<const YQ::_EXPORT_TASK*> all = tasks();
+    for (size_t row = 0; row < all.size(); ++row) {
+        if (all[row]->State == YQ::ExportingState && secondsDone(static_cast<int>(row)) > 0)
             return true;
     }
     return false;
@@ -321,7 +330,7 @@ TEST_F(PageClose, AnExportListPageDeletedDuringAnExportLeavesTheQueueToFinish)
     ASSERT_TRUE(waitFor(allEnded, 30000));
     const YQ::_EXPORT_TASK* task = tasks().front();
     EXPECT_EQ(YQ::FinishedState, task->State) << task->ErrorType;
-    EXPECT_EQ(task->StopTime, task->CurrentTime);
+    EXPECT_EQ(kExportSeconds, secondsDone(0));
     EXPECT_GT(QFileInfo(task->FullFileName).size(), 0) << task->FullFileName.toStdString();
 }
 
@@ -367,9 +376,12 @@ TEST_F(PageClose, APlayPageDeletedWhileItsExportsRunLeavesThemToFinish)
     close(page);
 
     ASSERT_TRUE(waitFor(allEnded, 30000));
-    for (const YQ::_EXPORT_TASK* task : tasks()) {
+    const std::vector<const YQ::_EXPORT_TASK*> queued = tasks();
+    for (size_t row = 0; row < queued.size(); ++row) {
+        const YQ::_EXPORT_TASK* task = queued[row];
         SCOPED_TRACE(qd::readText(task->ChannelParam.guid));
         EXPECT_EQ(YQ::FinishedState, task->State) << task->ErrorType;
+        EXPECT_EQ(kExportSeconds, secondsDone(static_cast<int>(row)));
         EXPECT_GT(QFileInfo(task->FullFileName).size(), 0) << task->FullFileName.toStdString();
     }
 }
