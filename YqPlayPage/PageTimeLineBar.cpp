@@ -305,6 +305,13 @@ void PageTimeLineBar::init(YQ::TabType tab, YQ::StateType state, void* context)
 void PageTimeLineBar::unInit(void*)
 {
     control(YQ::PlayControlStop, false);
+    // A search answered later, or the view dying before this bar, must
+    // find nothing of the bar left on its manager and controller.
+    if (_playView != nullptr) {
+        disconnect(yqRecordMgr(_playView), nullptr, this, nullptr);
+        disconnect(yqPlayController(_playView), nullptr, this, nullptr);
+    }
+    _timeLine->setTimeLineDataMgr(nullptr);
     _playView = nullptr;
 }
 
