@@ -277,7 +277,11 @@ TEST_F(ClientExportTest, ASelectionOnTwoCellsIsExportedToAMovieACellWithTheFrame
     // While a task runs, a few shots of both progress cells.
     const std::vector<WindowGeometry> cells = progressCells();
     ASSERT_EQ(cells.size(), 2u) << "the progress cells are not shown";
-    const WindowGeometry area{cells[0].x, cells[0].y, cells[0].width, cells[1].y + cells[1].height - cells[0].y};
+    // The column is wider than the page: its shown part, inside the window.
+    const WindowGeometry window = geometry(m_main);
+    const int right = std::min(cells[0].x + cells[0].width, window.x + window.width);
+    const WindowGeometry area{cells[0].x, cells[0].y, right - cells[0].x, cells[1].y + cells[1].height - cells[0].y};
+    ASSERT_GT(area.width, 0);
     std::vector<std::string> shots;
     std::vector<std::string> shotProgress;
     std::set<std::string> progress[2];
@@ -308,7 +312,7 @@ TEST_F(ClientExportTest, ASelectionOnTwoCellsIsExportedToAMovieACellWithTheFrame
     const QImage full(QString::fromStdString(Screenshot::ofArea(m_display.display(), area, "export-progress-full")));
     ASSERT_FALSE(full.isNull());
     const WindowGeometry inShot{0, 0, area.width, area.height};
-    const QRgb bar = full.pixel(cells[0].width / 2, cells[0].height / 2);
+    const QRgb bar = full.pixel(area.width / 2, cells[0].height / 2);
     const int fullCount = pixelsNear(full, inShot, bar);
     EXPECT_GT(fullCount, area.width * area.height / 3) << "bar colour " << QColor(bar).name().toStdString();
     std::vector<int> counts;
