@@ -5,29 +5,37 @@
 // frame at or before its start through the last frame of its range; a
 // download the device drops ends in error and the next task runs, and a
 // task cancelled while it runs leaves a movie that can be read. And the
-// same selection from a cloud camera through the simulated cloud.
+// same selection from a cloud camera through the simulated cloud. The
+// painted progress bars fill as the tasks run, and no run leaves a
+// password, an access code or a session token in any log.
 #include "PlayPageTest.h"
 
 #include <Artefacts.h>
 #include <ClipMaker.h>
 #include <CloudSimProcess.h>
 #include <H264Clip.h>
+#include <LogSecrets.h>
 #include <MovieProbe.h>
 #include <Screenshot.h>
 
+#include <QColor>
 #include <QDateTime>
 #include <QDir>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using wardex_testing::Screenshot;
 using wardex_testing::WidgetPlace;
+using wardex_testing::WindowGeometry;
 
 namespace {
 
@@ -57,6 +65,24 @@ int framesFromKeyToEnd(int channel, int offset, int fileSeconds)
 std::string fileTime(unsigned int seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString("yyyyMMddHHmmss").toStdString();
+}
+
+// The pixels of the cell's rectangle in the screenshot near colour.
+int pixelsNear(const QImage& shot, const WindowGeometry& cell, QRgb colour)
+{
+    // The style's bar shades its colour a little from top to bottom.
+    const int tolerance = 40;
+    int count = 0;
+    for (int y = cell.y; y < cell.y + cell.height && y < shot.height(); ++y) {
+        for (int x = cell.x; x < cell.x + cell.width && x < shot.width(); ++x) {
+            const QRgb pixel = shot.pixel(x, y);
+            if (std::abs(qRed(pixel) - qRed(colour)) <= tolerance &&
+                std::abs(qGreen(pixel) - qGreen(colour)) <= tolerance &&
+                std::abs(qBlue(pixel) - qBlue(colour)) <= tolerance)
+                ++count;
+        }
+    }
+    return count;
 }
 
 class ClientExportTest : public PlayPageTest {
@@ -156,6 +182,66 @@ protected:
         click(button);
     }
 
+    // The places of the export list's progress cells, by row; empty when
+    // a row's cell is not shown.
+    std::vector<WindowGeometry> progressCells() const
+    {
+        std::vector<WindowGeometry> cells;
+        const std::vector<WidgetPlace> shown = m_places->find("cell", "TableView", "4");
+        for (const ListRow& row : listRows()) {
+            for (const WidgetPlace& cell : shown) {
+                if (cell.place.y == row.place.place.y && cell.place.width > 0)
+                    cells.push_back(cell.place);
+            }
+        }
+        return cells;
+    }
+
+    // Every id a column named like "...Guid" of the database holds.
+    void allowRecordIds(wardex_testing::LogSecrets& secrets)
+    {
+        stowaccess::ResultSet* columns = m_database.admin().Query(
+            m_database.name(), "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
+                m_database.name() + "' AND COLUMN_NAME LIKE '%guid%'");
+        std::vector<std::pair<std::string, std::string>> named;
+        while (columns != nullptr && columns->next()) {
+            std::string table;
+            std::string column;
+            columns->getString("TABLE_NAME", table);
+            columns->getString("COLUMN_NAME", column);
+            named.emplace_back(table, column);
+        }
+        stowaccess::DataAccess::ReleaseResulitSet(columns);
+        ASSERT_FALSE(named.empty()) << "no id columns";
+        for (const auto& each : named) {
+            stowaccess::ResultSet* ids = m_database.admin().Query(
+                m_database.name(), "SELECT DISTINCT `" + each.second + "` AS id FROM `" + each.first + "`");
+            while (ids != nullptr && ids->next()) {
+                std::string id;
+                ids->getString("id", id);
+                secrets.allowId(id);
+            }
+            stowaccess::DataAccess::ReleaseResulitSet(ids);
+        }
+    }
+
+    // Neither a password nor a key of the run, nor a session token, in the
+    // client's log, standard output and error, nor in what the server host
+    // and the simulated device wrote.
+    void expectNoSecretInLogs(wardex_testing::LogSecrets& secrets)
+    {
+        secrets.addSecret("the administrator's password", m_server.Password());
+        secrets.addSecret("the storage account's password", m_server.StoragePassword());
+        secrets.addSecret("the database password", m_database.settings().password);
+        secrets.addSecret("the device's password", m_devicePassword);
+        allowRecordIds(secrets);
+        EXPECT_GE(secrets.addLogFolder(m_client->folder()), 3) << "the client's log, output and error";
+        secrets.addLog("the server host's output", m_server.Output());
+        secrets.addLog("the simulated device's output", m_device.Output());
+        std::printf("sought secrets in %zu logs of %zu bytes\n", secrets.logCount(), secrets.logBytes());
+        EXPECT_TRUE(secrets.findings().empty()) << secrets.report();
+    }
+
     std::string movie(int channel, unsigned int start, unsigned int stop) const
     {
         return m_folder + "/Simulated device_" + std::to_string(channel + 1) + "/" + fileTime(start) + "_" +
@@ -188,21 +274,61 @@ TEST_F(ClientExportTest, ASelectionOnTwoCellsIsExportedToAMovieACellWithTheFrame
     openList(2);
     if (HasFatalFailure())
         return;
+    // While a task runs, a few shots of both progress cells.
+    const std::vector<WindowGeometry> cells = progressCells();
+    ASSERT_EQ(cells.size(), 2u) << "the progress cells are not shown";
+    // The column is wider than the page: its shown part, inside the window.
+    const WindowGeometry window = geometry(m_main);
+    const int right = std::min(cells[0].x + cells[0].width, window.x + window.width);
+    const WindowGeometry area{cells[0].x, cells[0].y, right - cells[0].x, cells[1].y + cells[1].height - cells[0].y};
+    ASSERT_GT(area.width, 0);
+    std::vector<std::string> shots;
+    std::vector<std::string> shotProgress;
     std::set<std::string> progress[2];
     bool finished = false;
     const auto until = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < until && !finished) {
         const std::vector<ListRow> rows = listRows();
         finished = rows.size() == 2;
+        bool running = false;
         for (size_t row = 0; row < rows.size() && row < 2; ++row) {
             progress[row].insert(rows[row].column(4));
             finished = finished && rows[row].column(5) == kFinished;
+            running = running || rows[row].column(5) == kExporting;
+        }
+        if (running && shots.size() < 6) {
+            shotProgress.push_back(rows[0].column(4) + "+" + rows[1].column(4));
+            shots.push_back(Screenshot::ofArea(m_display.display(), area,
+                                               "export-progress-" + std::to_string(shots.size())));
         }
         std::this_thread::sleep_for(50ms);
     }
     Screenshot::ofScreen(m_display.display(), "export-list-finished");
     const std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 2u);
+
+    // The painted bars: the finished one's colour fills most of both
+    // cells, and no running shot holds more of it than the one after.
+    const QImage full(QString::fromStdString(Screenshot::ofArea(m_display.display(), area, "export-progress-full")));
+    ASSERT_FALSE(full.isNull());
+    const WindowGeometry inShot{0, 0, area.width, area.height};
+    const QRgb bar = full.pixel(area.width / 2, cells[0].height / 2);
+    const int fullCount = pixelsNear(full, inShot, bar);
+    EXPECT_GT(fullCount, area.width * area.height / 3) << "bar colour " << QColor(bar).name().toStdString();
+    std::vector<int> counts;
+    std::string seenCounts;
+    for (size_t shot = 0; shot < shots.size(); ++shot) {
+        const QImage image(QString::fromStdString(shots[shot]));
+        counts.push_back(image.isNull() ? -1 : pixelsNear(image, inShot, bar));
+        seenCounts += " " + std::to_string(counts.back()) + " (" + shotProgress[shot] + " s)";
+    }
+    counts.push_back(fullCount);
+    std::printf("bar pixels while running:%s, finished: %d\n", seenCounts.c_str(), fullCount);
+    for (size_t shot = 0; shot + 1 < counts.size(); ++shot)
+        EXPECT_LE(counts[shot], counts[shot + 1]) << "shot " << shot << ":" << seenCounts;
+    const std::set<int> distinct(counts.begin(), counts.end());
+    if (distinct.size() < 2)
+        std::printf("the export ended before a second distinct fill\n");
     for (size_t row = 0; row < 2; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_EQ(rows[row].column(1), name);
@@ -231,6 +357,8 @@ TEST_F(ClientExportTest, ASelectionOnTwoCellsIsExportedToAMovieACellWithTheFrame
         const std::string unchecked = m_folder + "/Simulated device_" + std::to_string(channel + 1);
         EXPECT_FALSE(QDir(QString::fromStdString(unchecked)).exists()) << unchecked;
     }
+    wardex_testing::LogSecrets secrets;
+    expectNoSecretInLogs(secrets);
 }
 
 TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneLeavesAReadableMovie)
@@ -287,6 +415,8 @@ TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneL
     EXPECT_TRUE(waitFor("widget", "stateLabel", "Download error")) << m_client->errorOutput();
     EXPECT_TRUE(waitFor("widget", "detailLabel", "Connection close"));
     Screenshot::ofScreen(m_display.display(), "export-detail-connection-close");
+    wardex_testing::LogSecrets secrets;
+    expectNoSecretInLogs(secrets);
 }
 
 // The same export from a cloud camera, reached straight through the
@@ -306,11 +436,14 @@ protected:
         m_day = QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString();
         m_utcDay = true;
         const std::string clip = live_view::clipsDir() + "/" + devicesim::ClipMaker::ClipName(0, 0);
-        ASSERT_TRUE(m_cloud.Start(kCloudId, {"--clip", clip, "--recordings", m_day})) << m_cloud.Output();
-        ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", "1", "--clips", live_view::clipsDir()}))
+        ASSERT_TRUE(m_cloud.Start(kCloudId, {"--clip", clip, "--recordings", m_day}, m_cloudPassword))
+            << m_cloud.Output();
+        ASSERT_TRUE(m_device.Start(
+            {"--port", "0", "--channels", "1", "--clips", live_view::clipsDir(), "--password", m_devicePassword}))
             << m_device.Output();
         wardex_testing::ServerOptions options;
-        options.extraArgs = {"--cloud-device", kCloudId, "--cloud-device-password", "admin"};
+        options.extraArgs = {"--cloud-device", kCloudId, "--cloud-device-password", m_cloudPassword,
+                             "--device-password", m_devicePassword};
         ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         driveDialogs();
@@ -320,6 +453,7 @@ protected:
         QDir(QString::fromStdString(m_folder)).removeRecursively();
     }
 
+    const std::string m_cloudPassword = "Cl-" + std::to_string(getpid()) + "-pw";
     wardex_testing::CloudSimProcess m_cloud;
 };
 
@@ -372,6 +506,11 @@ TEST_F(ClientCloudExportTest, ASelectionOfTheCloudCameraIsExportedWithTheFramesO
     const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(file);
     EXPECT_EQ(probed.frames, expected) << file;
     EXPECT_TRUE(probed.firstKey) << file;
+    wardex_testing::LogSecrets secrets;
+    secrets.addSecret("the cloud device's password", m_cloudPassword);
+    secrets.addSecret("the relay's access code", wardex_testing::CloudSimProcess::kRelayAccess);
+    secrets.addLog("the simulated cloud's output", m_cloud.Output());
+    expectNoSecretInLogs(secrets);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 class PlayPageTest : public LiveViewTest {
@@ -37,10 +38,10 @@ protected:
             return;
         m_day = QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString();
         ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", std::to_string(kChannels), "--clips",
-                                    live_view::clipsDir(), "--recordings", m_day}))
+                                    live_view::clipsDir(), "--recordings", m_day, "--password", m_devicePassword}))
             << m_device.Output();
         wardex_testing::ServerOptions options;
-        options.extraArgs = {"--device-channels", std::to_string(kChannels)};
+        options.extraArgs = {"--device-channels", std::to_string(kChannels), "--device-password", m_devicePassword};
         ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         if (road == Road::Direct) {
@@ -345,6 +346,9 @@ protected:
         return rows;
     }
 
+    // A password no other text of a log holds by chance, so that a log
+    // line that shows it is found.
+    const std::string m_devicePassword = "Dv-" + std::to_string(getpid()) + "-pw";
     std::string m_day;
     bool m_utcDay = false;
     wardex_testing::WidgetPlace m_bar;

@@ -286,6 +286,7 @@ bool ClientProcess::start(const std::vector<std::string>& arguments)
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ProgramOptions options;
     options.environment = environment();
+    options.outputFile = m_folder + "/stdout.log";
     options.errorFile = m_folder + "/stderr.log";
     return m_run.start(argv, options);
 }
@@ -449,6 +450,11 @@ std::string ClientProcess::log() const
 std::string ClientProcess::errorOutput() const
 {
     return readFile(m_folder + "/stderr.log");
+}
+
+std::string ClientProcess::standardOutput() const
+{
+    return readFile(m_folder + "/stdout.log");
 }
 
 } // namespace wardex_testing

@@ -100,6 +100,8 @@ public:
     std::string log() const;
     // What the program wrote to standard error so far.
     std::string errorOutput() const;
+    // What the program wrote to standard output so far.
+    std::string standardOutput() const;
 
 private:
     bool makeFolder();

@@ -27,10 +27,13 @@ public:
     CloudSimProcess(const CloudSimProcess&) = delete;
     CloudSimProcess& operator=(const CloudSimProcess&) = delete;
 
-    // Starts the cloud and the device `deviceId` (login admin/admin) with
-    // these further arguments, and waits until the device is logged in.
-    bool Start(const std::string& deviceId, const std::vector<std::string>& arguments)
+    // Starts the cloud and the device `deviceId` (login admin with
+    // devicePassword) with these further arguments, and waits until the
+    // device is logged in.
+    bool Start(const std::string& deviceId, const std::vector<std::string>& arguments,
+               const std::string& devicePassword = "admin")
     {
+        m_devicePassword = devicePassword;
         std::string folder = testing_support::workDir();
         ::mkdir(folder.c_str(), 0755);
         std::string tag = std::to_string(getpid()) + "_" + std::to_string(++Starts());
@@ -65,6 +68,9 @@ public:
             unsetenv("WARDEX_CLOUD_INI");
     }
 
+    // The relay's access code both sides read from the settings file.
+    static constexpr const char* kRelayAccess = "482915736";
+
     // SIGSTOP freezes the whole cloud, SIGCONT thaws it.
     bool Signal(int number) { return m_program.signal(number); }
 
@@ -86,8 +92,8 @@ private:
     void WriteSettings(const std::string& address)
     {
         std::ofstream out(m_settings, std::ios::trunc);
-        out << "[cloud]\ndevice_user=admin\ndevice_password=admin\nlan_broadcast=" << address
-            << "\nrelay_access=482915736\nrelay_sn_mask=0x00FFFFFF\nrelay_sn_cmd_pattern=0x5A000000\n"
+        out << "[cloud]\ndevice_user=admin\ndevice_password=" << m_devicePassword << "\nlan_broadcast=" << address
+            << "\nrelay_access=" << kRelayAccess << "\nrelay_sn_mask=0x00FFFFFF\nrelay_sn_cmd_pattern=0x5A000000\n"
                "relay_sn_media_pattern=0xA5000000\nregion_host="
             << address << "\nplatform_user=wardex\n";
     }
@@ -108,6 +114,7 @@ private:
     ProgramRun m_program;
     std::string m_log;
     std::string m_settings;
+    std::string m_devicePassword;
 };
 
 } // namespace wardex_testing

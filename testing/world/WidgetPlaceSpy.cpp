@@ -12,6 +12,8 @@
 //          (an unnamed label or button: <named ancestor>/<class name>)
 //   tab    <index>       x y width height <tab text>
 //   row    <view name>   x y width height <column texts joined by " | ">
+//   cell   <view name>   x y width height <column index>   (a row's further
+//          columns, in a view of more than one column)
 //   item   <menu name>   x y width height <entry text>   (a shown menu's
 //          entries; a menu without an object name goes by its class name)
 // A view without an object name goes by its class name.
@@ -146,6 +148,9 @@ private:
                 for (int column = 0; column < model->columnCount(parent); ++column)
                     columns << model->index(row, column, parent).data().toString();
                 text += line("row", name, view->viewport(), place, columns.join(" | "));
+                for (int column = 1; column < model->columnCount(parent); ++column)
+                    text += line("cell", name, view->viewport(), view->visualRect(model->index(row, column, parent)),
+                                 QString::number(column));
                 ++rows;
             }
             if (tree != nullptr && tree->isExpanded(index))
