@@ -116,6 +116,12 @@ protected:
         picture.place.y += 40;
         picture.place.height = 0;
         clickWith(picture, 1);
+        toRecordAt(hour);
+    }
+
+    // The day's first recording, then Next record until the one at hour:00.
+    void toRecordAt(int hour)
+    {
         clickBarButton("firstRecordBtn");
         ASSERT_EQ(waitLineTime(dayTime(0, 0)), dayTime(0, 0));
         for (int next = 1; next <= hour; ++next) {
@@ -491,12 +497,9 @@ TEST_F(ClientCloudExportTest, ASelectionOfTheCloudCameraIsExportedWithTheFramesO
     if (HasFatalFailure())
         return;
     ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
-    clickBarButton("firstRecordBtn");
-    ASSERT_EQ(waitLineTime(dayTime(0, 0)), dayTime(0, 0));
-    for (int hour = 1; hour <= 2; ++hour) {
-        clickBarButton("nextRecordBtn");
-        ASSERT_EQ(waitLineTime(dayTime(hour, 0)), dayTime(hour, 0));
-    }
+    toRecordAt(2);
+    if (HasFatalFailure())
+        return;
     selectFromLine(9 * 60 + 15, 10 * 60 + 45);
     if (HasFatalFailure())
         return;
