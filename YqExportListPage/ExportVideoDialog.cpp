@@ -1,5 +1,9 @@
 #include "ExportVideoDialog.h"
 
+#include <ClientParams.h>
+#include <ExportModel.h>
+#include <YqLogic.h>
+
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -114,4 +118,39 @@ void ExportVideoDialog::onExportBtnClicked()
 void ExportVideoDialog::onCancelBtnClicked()
 {
     reject();
+}
+
+bool ExportVideoDialog::exportSelection(QWidget* parent, const std::vector<char*>& checkedGuids,
+                                        const QDateTime& start, const QDateTime& end)
+{
+    // A selection must be longer than this to be exported.
+    const qint64 shortestMs = 500;
+    const char* const nameTimeFormat = "yyyyMMddHHmmss";
+    // Copied: the cells may change while the dialog runs its event loop.
+    std::vector<std::string> guids;
+    for (const char* guid : checkedGuids)
+        guids.emplace_back(guid);
+    if (guids.empty() || end <= start.addMSecs(shortestMs))
+        return false;
+    const QString name = tr("Export") + start.toString(nameTimeFormat) + tr("To") + end.toString(nameTimeFormat);
+    return exportRange(parent, tr("Export Video"), name, guids, start, end);
+}
+
+bool ExportVideoDialog::exportRange(QWidget* parent, const QString& title, const QString& name,
+                                    const std::vector<std::string>& channelGuids, const QDateTime& start,
+                                    const QDateTime& end)
+{
+    // The GUIDs are the caller's copies: the cells may change while the
+    // dialog runs its event loop.
+    ExportVideoDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setExportName(name);
+    dialog.setExportPath(ClientParams().exportFolder());
+    if (dialog.exec() != QDialog::Accepted)
+        return true;
+    std::vector<std::string> guids = channelGuids;
+    std::vector<char*> channels;
+    for (std::string& guid : guids)
+        channels.push_back(guid.data());
+    return yqExportModel()->createExportTasks(channels, start, end, dialog.exportName(), dialog.exportPath());
 }

@@ -5,11 +5,14 @@
 
 #include "YqExportListPageGlobal.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
 #include <QString>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class QPushButton;
 
@@ -33,6 +36,20 @@ public:
     // In-process tests: replaces the platform's folder chooser; an empty
     // function restores it.
     static void setFolderChooser(FolderChooser chooser);
+
+    // The pages' export of a time range of channels: the dialog, titled and
+    // named as given, proposes the export folder of params.ini; once the
+    // operator confirms, the range of every channel goes into the export
+    // queue. True when handled (queued, or the dialog cancelled).
+    static bool exportRange(QWidget* parent, const QString& title, const QString& name,
+                            const std::vector<std::string>& channelGuids, const QDateTime& start,
+                            const QDateTime& end);
+    // The play pages' export of a time-line selection over the checked
+    // cells: false (nothing to export) without a cell or for 500 ms or
+    // less; else exportRange titled "Export Video", named
+    // "Export<start>To<end>".
+    static bool exportSelection(QWidget* parent, const std::vector<char*>& checkedGuids, const QDateTime& start,
+                                const QDateTime& end);
 
 private slots:
     void onPreviewPathBtnClicked();

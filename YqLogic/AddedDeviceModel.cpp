@@ -2,12 +2,12 @@
 
 #include "DeviceConversions.h"
 #include "DeviceTableSupport.h"
+#include "NewStorage.h"
 #include "VideoListModel.h"
 #include "VideoModel.h"
 #include "YqLogic.h"
 
 #include <QDebug>
-#include <QDir>
 
 #include <sharedata/CClient.h>
 #include <sharedata/CSystemInfo.h>
@@ -53,36 +53,6 @@ __tagQdChannelParam newChannel(const __tagQdDeviceParam& device, int number)
     channel.flag224 = 1;
     channel.flag225 = 0;
     return channel;
-}
-
-__tagQdStorageInfo newStorage(const __tagQdChannelParam& channel)
-{
-    const QString home = QDir::homePath();
-    __tagQdStorageInfo storage;
-    qd::zeroFill(storage);
-    std::memcpy(storage.Channel_Guid, channel.guid, sizeof(storage.Channel_Guid));
-    qd::writeText(storage.DatabasePath, QStringLiteral("%1/Wardex/Record").arg(home).toUtf8().toStdString());
-    qd::writeText(storage.DatabasePathNonUNC, "DatabasePathNonUNC");
-    qd::writeText(storage.ArchivePath, QStringLiteral("%1/Wardex/Archives").arg(home).toUtf8().toStdString());
-    qd::writeText(storage.ArchivePathNonUNC, "archivePathNonUNC");
-    storage.DBRepairStrateqy = 10;
-    storage.ArchiveDb = 10;
-    storage.ArchiveWhenDBFull = 10;
-    storage.ArchiveMaxAge = 7200;
-    storage.DbSaveMode = 1;
-    storage.EnableDbPreSecs = 1;
-    storage.EnableDbPostSecs = 1;
-    storage.DbPreSecs = 3;
-    storage.DbPostSecs = 3;
-    storage.AdminDbPreSecs = 10;
-    storage.AdminDbPostSecs = 10;
-    storage.DbLimitType = 10;
-    storage.DbLimitCount = 10;
-    storage.SaveOnEvent = 1;
-    storage.SaveOnMotion = 1;
-    storage.ManualRecordSecs = 300;
-    storage.VideoStreamType = QD_STREAM_MAIN;
-    return storage;
 }
 
 // Full rights for every user on every channel, channel by channel.

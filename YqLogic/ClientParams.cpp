@@ -19,6 +19,7 @@ const char* const kConnectDeviceDirectly = "normal/connectDeviceDirectly";
 const char* const kShowGuide = "userData/showGuide";
 const char* const kLastViewNodeGuid = "userData/lastViewNodeGUID";
 const char* const kViewCarouseling = "userData/isViewCarouseling";
+const char* const kP2pWebHost = "normal/p2pWebHost";
 
 QString& defaultFolderOverride()
 {
@@ -152,6 +153,13 @@ QString ClientParams::exportFolder() const
 void ClientParams::setExportFolder(const QString& folder) const
 {
     write(kExportPath, folder);
+}
+
+const char* const ClientParams::kDefaultP2pWebHost = "cloud.quendra.com";
+
+QString ClientParams::p2pWebHost() const
+{
+    return readText(kP2pWebHost, QLatin1String(kDefaultP2pWebHost));
 }
 
 QString ClientParams::localRecordFolder() const

@@ -53,6 +53,11 @@ public:
     bool viewCarouseling() const;
     void setViewCarouseling(bool on) const;
 
+    // The cloud service's web host that a P2P device added by hand is
+    // recorded with; default kDefaultP2pWebHost.
+    QString p2pWebHost() const;
+    static const char* const kDefaultP2pWebHost;
+
     static bool isLocaleName(const QString& code);
     // In-process tests: the folder that stands for the application
     // directory; empty restores it.

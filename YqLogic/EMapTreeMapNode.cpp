@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QBuffer>
+#include <QSaveFile>
 
 #include <sharedata/CClient.h>
 
@@ -69,6 +70,35 @@ QString coordinateText(double value)
     return QString(QStringLiteral("%1")).arg(value);
 }
 
+// Private pictures are written beside their place and renamed over it in one
+// step: other clients run from the same program folder share the pictures,
+// and must find the old picture or the new one, never none or half of one.
+bool copyInOneStep(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    while (!in.atEnd()) {
+        const QByteArray block = in.read(64 * 1024);
+        if (block.isEmpty() || out.write(block) != block.size())
+            return false;
+    }
+    return out.commit();
+}
+
+bool saveInOneStep(const QPixmap& picture, const QString& target, const QString& format)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (!picture.save(&out, format.toLatin1().constData()))
+        return false;
+    return out.commit();
+}
+
 } // namespace
 
 EMapTreeMapNode::EMapTreeMapNode(EMapTree* tree, const QD_EMAP_INFO& info) : EMapTreeNode(tree), _info(info)
@@ -97,12 +127,12 @@ void EMapTreeMapNode::_copy_map_image_to_private(const QString& path)
         qDebug() << "map picture not imported: the map GUID is no file name";
         return;
     }
-    if (QFile::exists(target)) {
-        if (QFileInfo(target) == QFileInfo(path))
-            return;
+    if (QFile::exists(target) && QFileInfo(target) == QFileInfo(path))
+        return;
+    // No older copy may stand in for a picture that could not be copied: the
+    // picture is fetched from the server instead.
+    if (!copyInOneStep(path, target))
         QFile::remove(target);
-    }
-    QFile::copy(path, target);
     setLocalText(_info.imagePath, target);
     if (_pixmap)
         _pixmap->load(target);
@@ -148,7 +178,7 @@ void EMapTreeMapNode::fetchPicture()
     }
     // Saved only into the private folder, whatever path the record names.
     const QString target = privatePath(suffix);
-    if (target.isEmpty() || !_pixmap->save(target))
+    if (target.isEmpty() || !saveInOneStep(*_pixmap, target, suffix))
         return;
     setLocalText(_info.imagePath, target);
 }

@@ -51,7 +51,7 @@ QModelIndex NetDeviceModel::index(int row, int column, const QModelIndex& parent
     return createIndex(row, column, _rows[static_cast<size_t>(row)].get());
 }
 
-bool NetDeviceModel::isConfigured(const __tagQdDeviceNetParam& found) const
+bool isNetDeviceConfigured(const __tagQdDeviceNetParam& found)
 {
     CClient* client = CClient::GetInstence();
     CTreeNodeInfo* root = client != nullptr ? client->GetDeviceTree() : nullptr;
@@ -82,7 +82,7 @@ QVariant NetDeviceModel::data(const QModelIndex& index, int role) const
     case 3:
         return device.port;
     case kIsAddedColumn:
-        return isConfigured(device) ? tr("Yes") : tr("No");
+        return isNetDeviceConfigured(device) ? tr("Yes") : tr("No");
     case 5:
         return text(device.mac);
     case 6:

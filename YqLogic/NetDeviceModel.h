@@ -39,8 +39,11 @@ public slots:
     void onNetDeviceSearcherSearchFinished();
 
 private:
-    bool isConfigured(const __tagQdDeviceNetParam& device) const;
 
     QStringList _headers;
     std::vector<std::unique_ptr<YQ::_NetDeviceInfo>> _rows;
 };
+
+// True when the client's device tree already holds the device a searched
+// or typed record describes.
+YQLOGIC_EXPORT bool isNetDeviceConfigured(const __tagQdDeviceNetParam& device);

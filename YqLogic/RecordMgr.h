@@ -50,6 +50,8 @@ public:
     static QdRecordElementParam* find(std::vector<QdRecordElementParam>& list, unsigned int t, FindType type);
     QDateTime findRecordTime(const QDateTime& t, FindType type);
     QDateTime aDateTimeHavingRecord(const char* channelGuid);
+    // The stored pieces by channel GUID; read it between lock() and unlock().
+    const std::map<QString, std::vector<QdRecordElementParam>>& recordMap() const { return _recordMap; }
 
     bool recordTypeAtThisTime(__enumQdRecordType& type, __enumQdRecordMode& mode, unsigned int time,
                               bool currentOnly) override;

@@ -30,6 +30,9 @@ public:
     // The style sheet read byte for byte as Latin-1; false (qss untouched)
     // when it cannot be opened.
     bool getQss(QString& qss);
+    // The skin's folder: the program folder, "/skin/client/", the skin's
+    // name and "/".
+    QString skinFolderPath() const { return _imageDir; }
 
 private:
     QString imagePath(const QString& dir, const QString& file) const;

@@ -15,8 +15,18 @@
 
 namespace {
 
+PageFactory::CommandPageMaker& commandPageMaker()
+{
+    static PageFactory::CommandPageMaker maker;
+    return maker;
+}
+
 PageWidget* forCommand(const YQ::_TOOLBAR_COMMAND& command, QWidget* parent, YQ::StateType* initState)
 {
+    if (commandPageMaker()) {
+        if (PageWidget* made = commandPageMaker()(command.command, parent))
+            return made;
+    }
     switch (command.command) {
     case 2:
         return new PlayPage(parent);
@@ -47,6 +57,11 @@ PageWidget* forCommand(const YQ::_TOOLBAR_COMMAND& command, QWidget* parent, YQ:
 }
 
 } // namespace
+
+void PageFactory::setCommandPageMaker(CommandPageMaker maker)
+{
+    commandPageMaker() = std::move(maker);
+}
 
 PageWidget* PageFactory::create(const YQ::_NOTIFY_PARAM* notification, QWidget* parent, YQ::StateType* initState)
 {

@@ -1,16 +1,33 @@
-// The device management page as it stands for now: it holds its place in the main
-// window with its page record and records what reaches it.
+// The device management page (page type 8): a header over the added and
+// the found devices; it stays in its tab.
 #pragma once
 
-#include "YqManagementGlobal.h"
+#include <YqManagementGlobal.h>
 
-#include <StandInPage.h>
+#include <PageWidget.h>
 
-class YQMANAGEMENT_EXPORT YqDeviceMgrPage : public StandInPage
+class AddDevicesWidget;
+
+class YQMANAGEMENT_EXPORT YqDeviceMgrPage : public PageWidget
 {
     Q_OBJECT
 
 public:
     explicit YqDeviceMgrPage(QWidget* parent = nullptr);
     ~YqDeviceMgrPage() override;
+
+    YQ::_PageData pageData() const override;
+
+    // What reaches the page is written to the debug output, as for every
+    // page, and otherwise handled as by every page.
+    void init(YQ::TabType tab, YQ::StateType state, void* context) override;
+    void unInit(void* context) override;
+    void setNotify(const YQ::_NOTIFY_PARAM* notification) override;
+
+    AddDevicesWidget* body() const { return _body; }
+
+private:
+    void trace(const char* what, int type, int value) const;
+
+    AddDevicesWidget* _body = nullptr;
 };

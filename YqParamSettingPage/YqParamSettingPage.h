@@ -1,16 +1,35 @@
-// The options page as it stands for now: it holds its place in the main
-// window with its page record and records what reaches it.
+// The "System Options" page: a header with its Save button, a list with the
+// one entry and the general form beside it. The page loads the form from
+// params.ini when it is built and writes it back on Save; unsaved edits go
+// with the page.
 #pragma once
 
 #include "YqParamSettingPageGlobal.h"
 
-#include <StandInPage.h>
+#include <PageWidget.h>
 
-class YQPARAMSETTINGPAGE_EXPORT YqParamSettingPage : public StandInPage
+class ConfigPageGeneral;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+
+class YQPARAMSETTINGPAGE_EXPORT YqParamSettingPage : public PageWidget
 {
     Q_OBJECT
 
 public:
     explicit YqParamSettingPage(QWidget* parent = nullptr);
     ~YqParamSettingPage() override;
+
+    YQ::_PageData pageData() const override;
+
+public slots:
+    void btnSaveConfClicked();
+    void onParamDataChanged();
+
+private:
+    QPushButton* _saveBtn = nullptr;
+    QListWidget* _pageList = nullptr;
+    QStackedWidget* _formStack = nullptr;
+    ConfigPageGeneral* _general = nullptr;
 };

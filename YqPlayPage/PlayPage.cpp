@@ -18,15 +18,9 @@
 #include <QVBoxLayout>
 #include <QWhatsThis>
 
-#include <string>
-#include <vector>
-
 namespace {
 
 const int kTimeLineBarHeight = 110;
-// A selection must be longer than this to be exported.
-const qint64 kShortestExportMs = 500;
-const char* const kNameTimeFormat = "yyyyMMddHHmmss";
 
 } // namespace
 
@@ -153,27 +147,9 @@ bool PlayPage::createExportTasks()
     TimeLine* timeLine = _timeLineBar->timeLine();
     if (!timeLine->isSelectMode())
         return false;
-    // Copied: the cells may change while the dialog runs its event loop.
-    std::vector<std::string> guids;
-    for (const char* guid : _playView->getSelectedChannelGUIDs())
-        guids.emplace_back(guid);
-    if (guids.empty())
-        return false;
-    const QDateTime start = timeLine->timeLineLeftHandleTime();
-    const QDateTime end = timeLine->timeLineRightHandleTime();
-    if (end <= start.addMSecs(kShortestExportMs))
-        return false;
-
-    ExportVideoDialog dialog(this);
-    dialog.setWindowTitle(tr("Export Video"));
-    dialog.setExportName(tr("Export") + start.toString(kNameTimeFormat) + tr("To") + end.toString(kNameTimeFormat));
-    dialog.setExportPath(ClientParams().exportFolder());
-    if (dialog.exec() != QDialog::Accepted)
-        return true;
-    std::vector<char*> channels;
-    for (std::string& guid : guids)
-        channels.push_back(guid.data());
-    return yqExportModel()->createExportTasks(channels, start, end, dialog.exportName(), dialog.exportPath());
+    return ExportVideoDialog::exportSelection(this, _playView->getSelectedChannelGUIDs(),
+                                              timeLine->timeLineLeftHandleTime(),
+                                              timeLine->timeLineRightHandleTime());
 }
 
 void PlayPage::exportSelection(QWidget* anchor)

@@ -109,6 +109,7 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
     qd::zeroFill(_deviceParams[1]);
     qd::zeroFill(_channelParam);
     qd::zeroFill(_playBackParam);
+    qd::zeroFill(_playBackPiece);
     _videoWndInfo.channelGuid = _channelParam.guid;
 
     _titleBar = new VideoWndTitleBar(kTitleHeight, this);
@@ -1098,6 +1099,22 @@ void VideoWnd::setPlayBackStartTime(unsigned int time)
     _playBackParam.playMode = viewController()->playbackMode();
     _playBackParam.startTime = time;
     _playBackParam.stopTime = time > UINT_MAX - kPlayBackSpanSeconds ? UINT_MAX : time + kPlayBackSpanSeconds;
+    _playBackParam.elements = nullptr;
+    _playBackParam.elementCount = 0;
+    if (_playBackParam.playMode != QD_SEARCH_MODE_BY_FILE || _view == nullptr)
+        return;
+    // A playback by piece names the piece: the one of the view's search that
+    // holds the time, played from that time.
+    const std::string guid = qd::readText(_channelParam.guid);
+    const QdRecordElementParam* piece = yqRecordMgr(_view)->find(guid.c_str(), time, RecordMgr::FindContaining);
+    if (piece == nullptr)
+        return;
+    _playBackPiece = piece->data;
+    _playBackPiece.PictureInfo.PictureData = nullptr;
+    _playBackPiece.PictureInfo.PictureSize = 0;
+    _playBackPiece.StartTime = std::max(time, piece->data.StartTime);
+    _playBackParam.elements = &_playBackPiece;
+    _playBackParam.elementCount = 1;
 }
 
 void VideoWnd::playControl(YQ::PlayControlType type)

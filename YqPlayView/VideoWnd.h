@@ -306,6 +306,9 @@ private:
     int _deviceCount = 2;
     QD_CHANNEL_PARAM _channelParam;
     QD_PLAYBACK_PARAM _playBackParam;
+    // A playback by piece: the stored piece that holds the start time, from
+    // that time on; what _playBackParam.elements points to.
+    __tagQdRecordElementParam _playBackPiece;
     std::atomic<int> _playBackPlayingTime{0};
     int _defaultStreamType = 1;
     int _fisheyeMode = 0;

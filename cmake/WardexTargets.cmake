@@ -19,14 +19,14 @@ function(wardex_unloadable name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
-# wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [LABELS label ...] [FIXTURES name ...]
-#             [LOCKS resource ...])
+# wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [XVFB screen] [LABELS label ...]
+#             [FIXTURES name ...] [LOCKS resource ...])
 # One GoogleTest program built on the shared test main. QT gives it an
 # offscreen QApplication. Tests are discovered one by one for ctest; every
 # one carries all the labels, requires all the fixtures and holds all the
 # locks while it runs.
 function(wardex_test name)
-  cmake_parse_arguments(T "QT" "TIMEOUT" "SOURCES;LIBS;LABELS;FIXTURES;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "QT" "TIMEOUT;XVFB" "SOURCES;LIBS;LABELS;FIXTURES;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE wardex_warnings wardex_sanitizer_defaults ${T_LIBS})
@@ -61,6 +61,11 @@ function(wardex_test name)
   # Resources only one test at a time may use (a fixed port).
   if(T_LOCKS)
     string(APPEND assignments " RESOURCE_LOCK \"${T_LOCKS}\"")
+  endif()
+  # A Qt test on a private X server of that screen (WIDTHxHEIGHTxDEPTH),
+  # which the test main starts; listing the tests needs none.
+  if(T_XVFB)
+    string(APPEND assignments " ENVIRONMENT \"WARDEX_TEST_XVFB=${T_XVFB}\"")
   endif()
   if(assignments)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_test_properties.cmake)

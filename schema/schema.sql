@@ -365,3 +365,7 @@ CREATE TABLE IF NOT EXISTS nodeelement (
   PRIMARY KEY (Guid),
   KEY nodeelement_node (NodeGuid)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The built-in record profile "ALWAYS": every day from 00:00 to 24:00. Its
+-- type is 1, not the 3 of a profile made by a user, so it is shown read-only.
+INSERT IGNORE INTO recordschedules (Guid, Name, Schedules, SchedulesType, Id) VALUES ('00000000-0000-0000-0000-000000000001', 'ALWAYS', '(0,2016)', 1, 1);

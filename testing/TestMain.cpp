@@ -1,6 +1,9 @@
 // Shared main of every test program: pins the time zone so local-time
 // arithmetic is reproducible, and gives Qt tests an application object on the
 // offscreen platform unless the test run chose a platform (Xvfb tests use xcb).
+// A test that names a screen in WARDEX_TEST_XVFB (as Xvfb takes it) runs
+// on a private X server of its own, started here and stopped after the
+// application object is gone.
 // A widget made native (a video surface asks for its window id) leaves its
 // siblings alien: one native child does not turn its neighbours into X
 // windows of their own.
@@ -11,8 +14,12 @@
 #include <ctime>
 
 #ifdef WARDEX_TEST_QT
+#include "world/XvfbServer.h"
+
 #include <QApplication>
 #include <QByteArray>
+
+#include <memory>
 #endif
 
 int main(int argc, char** argv)
@@ -23,6 +30,14 @@ int main(int argc, char** argv)
     tzset();
     ::testing::InitGoogleMock(&argc, argv);
 #ifdef WARDEX_TEST_QT
+    std::unique_ptr<wardex_testing::XvfbServer> display;
+    if (!qEnvironmentVariableIsEmpty("WARDEX_TEST_XVFB")) {
+        display = std::make_unique<wardex_testing::XvfbServer>(qgetenv("WARDEX_TEST_XVFB").toStdString());
+        if (display->display().empty())
+            return 1;
+        qputenv("DISPLAY", display->display().c_str());
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);

@@ -9,8 +9,8 @@
 // painted progress bars fill as the tasks run, and no run leaves a
 // password, an access code or a session token in any log.
 #include "PlayPageTest.h"
+#include "RecordIds.h"
 
-#include <Artefacts.h>
 #include <ClipMaker.h>
 #include <CloudSimProcess.h>
 #include <H264Clip.h>
@@ -92,8 +92,17 @@ protected:
         if (!wardex_testing::MovieProbe::installed())
             GTEST_SKIP() << "ffprobe is not installed";
         startPlayWorld(Road::ThroughServer);
-        m_folder = wardex_testing::Artefacts::path("exported");
-        QDir(QString::fromStdString(m_folder)).removeRecursively();
+        useRunFolder();
+    }
+
+    // The movies go into the run's own client folder, beside its logs. A
+    // folder named after the test is shared by two runs of it in one build
+    // tree (one by hand beside ctest): each clears and overwrites the
+    // other's movies.
+    void useRunFolder()
+    {
+        if (worldReady())
+            m_folder = m_client->folder() + "/exported";
     }
 
     // The view on the playback tab, the line on the recording that starts
@@ -201,51 +210,6 @@ protected:
             }
         }
         return cells;
-    }
-
-    // Every id a column named like "...Guid" of the database holds.
-    void allowRecordIds(wardex_testing::LogSecrets& secrets)
-    {
-        stowaccess::ResultSet* columns = m_database.admin().Query(
-            m_database.name(), "SELECT TABLE_NAME, COLUMN_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '" +
-                m_database.name() + "' AND COLUMN_NAME LIKE '%guid%'");
-        std::vector<std::pair<std::string, std::string>> named;
-        while (columns != nullptr && columns->next()) {
-            std::string table;
-            std::string column;
-            columns->getString("TABLE_NAME", table);
-            columns->getString("COLUMN_NAME", column);
-            named.emplace_back(table, column);
-        }
-        stowaccess::DataAccess::ReleaseResulitSet(columns);
-        ASSERT_FALSE(named.empty()) << "no id columns";
-        for (const auto& each : named) {
-            stowaccess::ResultSet* ids = m_database.admin().Query(
-                m_database.name(), "SELECT DISTINCT `" + each.second + "` AS id FROM `" + each.first + "`");
-            while (ids != nullptr && ids->next()) {
-                std::string id;
-                ids->getString("id", id);
-                secrets.allowId(id);
-            }
-            stowaccess::DataAccess::ReleaseResulitSet(ids);
-        }
-    }
-
-    // Neither a password nor a key of the run, nor a session token, in the
-    // client's log, standard output and error, nor in what the server host
-    // and the simulated device wrote.
-    void expectNoSecretInLogs(wardex_testing::LogSecrets& secrets)
-    {
-        secrets.addSecret("the administrator's password", m_server.Password());
-        secrets.addSecret("the storage account's password", m_server.StoragePassword());
-        secrets.addSecret("the database password", m_database.settings().password);
-        secrets.addSecret("the device's password", m_devicePassword);
-        allowRecordIds(secrets);
-        EXPECT_GE(secrets.addLogFolder(m_client->folder()), 3) << "the client's log, output and error";
-        secrets.addLog("the server host's output", m_server.Output());
-        secrets.addLog("the simulated device's output", m_device.Output());
-        std::printf("sought secrets in %zu logs of %zu bytes\n", secrets.logCount(), secrets.logBytes());
-        EXPECT_TRUE(secrets.findings().empty()) << secrets.report();
     }
 
     std::string movie(int channel, unsigned int start, unsigned int stop) const
@@ -367,7 +331,7 @@ TEST_F(ClientExportTest, ASelectionOnTwoCellsIsExportedToAMovieACellWithTheFrame
     expectNoSecretInLogs(secrets);
 }
 
-TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndCancelEndsTheNext)
+TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneLeavesAReadableMovie)
 {
     // 00:00:00 to 00:49:15 of the first cell: two pieces of at most 30
     // minutes, each a long download.
@@ -419,7 +383,13 @@ TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndCancelEndsTheN
     Screenshot::ofScreen(m_display.display(), "export-list-cancelled");
     const std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 2u);
-    std::printf("the second task ended in state %s after %s s done\n", ended.c_str(), rows[1].column(4).c_str());
+    // Cancelled or finished, the movie stays and reads from a key frame.
+    const std::string second = movie(0, dayTime(0, 30, 1), dayTime(0, 49, 15));
+    const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(second);
+    EXPECT_GT(probed.frames, 0) << second;
+    EXPECT_TRUE(probed.firstKey) << second;
+    std::printf("the second task ended in state %s after %s s done; its movie holds %d frames\n", ended.c_str(),
+                rows[1].column(4).c_str(), probed.frames);
 
     // The failed task's detail names the closed connection.
     pressRowButton(0, "Detail Info");
@@ -446,7 +416,9 @@ protected:
         MainWindowTest::SetUp();
         if (!worldReady())
             return;
-        m_day = QDate::currentDate().addDays(-1).toString(Qt::ISODate).toStdString();
+        // Yesterday in UTC, the cloud's clock, lies wholly in the past; the
+        // local yesterday does not while the local date is ahead of UTC's.
+        m_day = QDateTime::currentDateTimeUtc().date().addDays(-1).toString(Qt::ISODate).toStdString();
         m_utcDay = true;
         const std::string clip = live_view::clipsDir() + "/" + devicesim::ClipMaker::ClipName(0, 0);
         ASSERT_TRUE(m_cloud.Start(kCloudId, {"--clip", clip, "--recordings", m_day}, m_cloudPassword))
@@ -462,8 +434,7 @@ protected:
         driveDialogs();
         watchPlaces();
         logIn();
-        m_folder = wardex_testing::Artefacts::path("exported");
-        QDir(QString::fromStdString(m_folder)).removeRecursively();
+        useRunFolder();
     }
 
     const std::string m_cloudPassword = "Cl-" + std::to_string(getpid()) + "-pw";

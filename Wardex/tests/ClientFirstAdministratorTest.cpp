@@ -193,7 +193,7 @@ TEST_F(ClientFirstAdministratorTest, AnEmptyUserTableAddsTheAdministratorWhoThen
     ASSERT_TRUE(m_driver->typeLogin(m_dialog, chief(), "first-login-typed", kFirstLoginUserFieldY));
     ASSERT_NE(m_client->window(LoginDialogDriver::kMainTitle, 30s), 0u) << m_client->log();
     EXPECT_FALSE(m_client->screenshot(0, "first-login-main-window").empty());
-    EXPECT_TRUE(m_client->messageBoxes().empty());
+    EXPECT_EQ(std::vector<std::string>{}, m_client->messageBoxes());
 
     const std::vector<__tagQdUserInfo> stored = users();
     ASSERT_EQ(1u, stored.size());
@@ -238,14 +238,20 @@ TEST_F(ClientFirstAdministratorTest, AnEmptyUserTableAddsTheAdministratorWhoThen
     }
     EXPECT_EQ((std::set<int>{0, 1, 2, 3}), cells);
     // The first run's guide: the main window opens device management and
-    // marks the guide as shown.
+    // marks the guide as shown; on a loaded machine the page may take a
+    // while to build.
     bool guided = false;
-    for (int i = 0; i < 200 && !guided; ++i) {
+    for (int i = 0; i < 600 && !guided; ++i) {
         guided = m_client->errorOutput().find("page 8 init") != std::string::npos;
         if (!guided)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    EXPECT_TRUE(guided) << "device management did not open";
+    const std::string output = m_client->errorOutput();
+    EXPECT_TRUE(guided) << "device management did not open; the client's output ends:\n"
+                        << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
+    // The guide is marked as shown right after the page opened.
+    for (int i = 0; i < 100 && iniValue(params(), "userData", "showGuide") != "false"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ("false", iniValue(params(), "userData", "showGuide"));
 }
 

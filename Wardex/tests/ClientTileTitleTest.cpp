@@ -12,6 +12,8 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -210,6 +212,23 @@ protected:
         return -1;
     }
 
+    // Waits until a local recording of the client holds some bytes.
+    bool recordingHasData(std::chrono::seconds time)
+    {
+        const QString folder = QString::fromStdString(m_client->folder()) + "/home/Record";
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < until) {
+            QDirIterator files(folder, {"*.mov"}, QDir::Files, QDirIterator::Subdirectories);
+            while (files.hasNext()) {
+                files.next();
+                if (files.fileInfo().size() > 0)
+                    return true;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+
     // Waits until count labels of the bar are shown; the count last seen.
     size_t waitLabelCount(size_t count)
     {
@@ -286,6 +305,9 @@ TEST_F(ClientTileTitleTest, EachConditionOfTheTileShowsItsWordMarksAndColour)
         red = redIn(screen, m_bar.place);
     }
     EXPECT_GT(red, 4) << "no red recording dot";
+    // Stopped only once pictures reached the file: a recording that holds
+    // none is removed, and no notice comes.
+    EXPECT_TRUE(recordingHasData(10s)) << "no picture was recorded";
     chooseFromTileMenu(picture, "Local Record");
     if (HasFatalFailure())
         return;

@@ -29,15 +29,7 @@ protected:
         MainWindowTest::SetUp();
         if (!worldReady())
             return;
-        ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", std::to_string(kChannels), "--frame-size", "1000"}))
-            << m_device.Output();
-        wardex_testing::ServerOptions options;
-        options.extraArgs = {"--device-channels", std::to_string(kChannels)};
-        ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
-        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
-        driveDialogs();
-        watchPlaces();
-        logIn();
+        logInToChannels(kChannels);
     }
 
     std::string sql(const std::string& statement) { return m_database.scalar(statement, "v"); }

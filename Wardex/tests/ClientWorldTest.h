@@ -49,6 +49,18 @@ protected:
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
     }
 
+    // A device of that many channels and the server host seeded with them,
+    // which the client logs in to.
+    void startServerWithChannels(int channels)
+    {
+        ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", std::to_string(channels), "--frame-size", "1000"}))
+            << m_device.Output();
+        wardex_testing::ServerOptions options;
+        options.extraArgs = {"--device-channels", std::to_string(channels)};
+        ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
+        ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
+    }
+
     // The client's message boxes recorded, and the dialog driven as a
     // person drives it.
     void driveDialogs()

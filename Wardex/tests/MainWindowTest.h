@@ -41,6 +41,18 @@ protected:
         ASSERT_TRUE(waitFor("tab", "", kFirstTab)) << m_client->errorOutput();
     }
 
+    // The simulated device with that many channels, the server host seeded
+    // with them, then the login up to the first workspace.
+    void logInToChannels(int channels)
+    {
+        startServerWithChannels(channels);
+        if (HasFatalFailure())
+            return;
+        driveDialogs();
+        watchPlaces();
+        logIn();
+    }
+
     bool waitFor(const std::string& kind, const std::string& name, const std::string& text = std::string(),
                  wardex_testing::WidgetPlace* found = nullptr)
     {

@@ -1,7 +1,9 @@
 // A map picture missing on disk is fetched through CClient from the server
 // (the client SDK's test plug-in standing in for it) and kept only in the
-// private picture folder, whatever path the map record names.
+// private picture folder, whatever path the map record names. That folder is
+// shared by every client run from the same program folder.
 #include "EMapTree.h"
+#include "EMapTreeMapNode.h"
 #include "EMapTreeNode.h"
 
 #include "SdkTestSupport.h"
@@ -18,7 +20,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using namespace sdk_test;
 
@@ -137,4 +141,48 @@ TEST_F(EMapPictureFetch, NothingUsableStaysEmptyAndIsAskedAgain)
                                    QStringLiteral(".png")));
     }
     EXPECT_EQ(6, countCalls(server(), "QdDownloadEMapPicture")) << "every request asks again";
+}
+
+// A thread stands in for another client of the program folder importing new
+// pictures of the same map again and again while this one opens the map.
+TEST(EMapSharedPictureFolder, AnotherClientReplacingThePictureNeverLeavesItMissing)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString guid = QStringLiteral("shared-%1").arg(QCoreApplication::applicationPid());
+    const QString target = QCoreApplication::applicationDirPath() + QStringLiteral("/emap/pic/") + guid +
+                           QStringLiteral(".png");
+    QStringList sources;
+    for (const QColor& colour : {QColor(Qt::red), QColor(Qt::blue)}) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(colour);
+        sources.push_back(home.filePath(colour.name().mid(1) + QStringLiteral(".png")));
+        ASSERT_TRUE(image.save(sources.back()));
+    }
+    QD_EMAP_INFO record;
+    qd::zeroFill(record);
+    qd::writeText(record.mapGuid, guid.toStdString());
+    qd::writeText(record.imagePath, sources[0].toStdString());
+    EMapTreeMapNode first(nullptr, record);
+    ASSERT_TRUE(QFile::exists(target));
+    qd::writeText(record.imagePath, target.toStdString());
+
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        EMapTreeMapNode node(nullptr, record);
+        for (int i = 0; i < 500; ++i)
+            node.setNodeData(EMapDataImagePath, sources[i % 2]);
+        done = true;
+    });
+    int reads = 0;
+    int missed = 0;
+    while (!done) {
+        EMapTreeMapNode opened(nullptr, record);
+        ++reads;
+        missed += opened.nodeData(EMapDataImage).value<QPixmap>().size() == QSize(40, 30) ? 0 : 1;
+    }
+    other.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(0, missed) << "pictures missing in " << reads << " openings";
+    QFile::remove(target);
 }

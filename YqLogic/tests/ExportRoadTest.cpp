@@ -395,6 +395,8 @@ TEST_F(ExportFromDevice, ACancelOrAFolderThatCannotBeMadeEndsOnlyItsOwnTask)
     EXPECT_EQ(YQ::FinishedState, next->State) << next->ErrorType;
     EXPECT_EQ(next->StopTime, next->CurrentTime);
     EXPECT_EQ(2 * kFps, probeFile(next->FullFileName).frames) << next->FullFileName.toStdString();
+    // Nothing that ran after the cancel touched its movie.
+    EXPECT_EQ(partial.frames, probeFile(cancelled->FullFileName).frames) << cancelled->FullFileName.toStdString();
     EXPECT_EQ(0, check.failures());
 }
 

@@ -5,6 +5,7 @@
 // record what reaches them.
 #include "MainWindow.h"
 #include "NotifyWidget.h"
+#include "PageFactory.h"
 #include "PagePannel.h"
 
 #include <AlarmModel.h>
@@ -45,8 +46,8 @@ namespace {
 
 using yq_test::spin;
 
-// The lines the live view page writes for the calls that reach it, kept
-// while the trace lives; they still reach the previous handler.
+// The lines the pages write for the calls that reach them ("page 1 init
+// 0 0"), kept while the trace lives; they still reach the previous handler.
 class LivePageTrace {
 public:
     LivePageTrace()
@@ -56,20 +57,32 @@ public:
     }
     ~LivePageTrace() { qInstallMessageHandler(s_previous); }
 
-    // Lines that begin with "page 1 " followed by what.
-    int count(const QString& what) const
+    // Lines of the live view page that begin with what.
+    int count(const QString& what) const { return count(YQ::LivePlayPage, what); }
+    // Lines of that page that begin with what.
+    int count(int page, const QString& what) const
     {
-        const QString prefix = QStringLiteral("page 1 ") + what;
+        const QString prefix = QStringLiteral("page %1 ").arg(page) + what;
         int n = 0;
         for (const QString& line : s_lines)
             n += line.startsWith(prefix) ? 1 : 0;
         return n;
     }
+    // The last line of that page; empty when none came.
+    QString last(int page) const
+    {
+        const QString prefix = QStringLiteral("page %1 ").arg(page);
+        for (auto it = s_lines.crbegin(); it != s_lines.crend(); ++it) {
+            if (it->startsWith(prefix))
+                return *it;
+        }
+        return QString();
+    }
 
 private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
     {
-        if (text.startsWith(QLatin1String("page 1 ")))
+        if (text.startsWith(QLatin1String("page ")))
             s_lines << text;
         if (s_previous != nullptr)
             s_previous(type, context, text);
@@ -175,6 +188,21 @@ protected:
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
         ClientParams::setDefaultFolder(QString());
         FolderOpener::setRunner(FolderOpener::Runner());
+        PageFactory::setCommandPageMaker(nullptr);
+    }
+
+    // The tool-bar command makes a page that records what reaches it, with
+    // the record of the page it stands for.
+    void standInFor(int command, int pageType, const char* name)
+    {
+        PageFactory::setCommandPageMaker([=](int made, QWidget* parent) -> PageWidget* {
+            if (made != command)
+                return nullptr;
+            YQ::_PageData data;
+            data.pageType = pageType;
+            data.name = QString::fromUtf8(name);
+            return new StandInPage(data, parent);
+        });
     }
 
     // Raised as a page or bar would: through the process-wide callback.
@@ -305,12 +333,12 @@ TEST_F(RoutingTest, EachTriggerMakesItsPageOnAnEmptyWorkspace)
 TEST_F(RoutingTest, ALaterNamingNotificationReachesTheExistingPage)
 {
     raiseCommand(23);
-    StandInPage* map = currentPage();
+    PageWidget* map = current()->page();
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->state(), YQ::SettingState);
     const int tabsBefore = tabs()->count();
     raiseCommand(22);
-    EXPECT_EQ(currentPage(), map);
+    EXPECT_EQ(current()->page(), map);
     EXPECT_EQ(map->state(), YQ::NormalState);
     EXPECT_EQ(tabs()->count(), tabsBefore);
 }
@@ -336,21 +364,23 @@ TEST_F(RoutingTest, CodesReachTheirReceivers)
     auto* live = qobject_cast<PlayPage*>(current()->page());
     ASSERT_NE(live, nullptr);
     raiseCommand(18);
-    StandInPage* devices = currentPage();
-    ASSERT_NE(devices, nullptr);
+    ASSERT_EQ(current()->pageData().pageType, YQ::DeviceManagementPage);
+    // The device page writes a line for each notification that reaches it.
+    const int devicesPage = YQ::DeviceManagementPage;
+    auto received = [&] { return m_trace.count(devicesPage, QStringLiteral("setNotify")); };
     // A page receives what is routed to the current workspace.
     const int liveBefore = m_trace.count("setNotify");
     const int toPage[] = {3, 4, 6, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
                           33, 34, 35, 36, 37, 38, 39, 40, -1};
     for (int type : toPage) {
-        const size_t before = devices->notifyTypes().size();
+        const int before = received();
         raise(type, nullptr);
-        ASSERT_EQ(devices->notifyTypes().size(), before + 1) << type;
-        EXPECT_EQ(devices->notifyTypes().back(), type);
+        ASSERT_EQ(received(), before + 1) << type;
+        EXPECT_EQ(m_trace.last(devicesPage), QStringLiteral("page 8 setNotify %1 0").arg(type));
     }
     EXPECT_EQ(m_trace.count("setNotify"), liveBefore);
     // Codes for the strip, the tool bar and the mode never reach a page.
-    const size_t before = devices->notifyTypes().size();
+    const int before = received();
     const QStringList notice{"Warning!", "x"};
     raise(1, &notice);
     EXPECT_TRUE(m_window->notifyWidget()->isVisibleTo(m_window.get()));
@@ -367,40 +397,41 @@ TEST_F(RoutingTest, CodesReachTheirReceivers)
     raise(32, &full);
     EXPECT_EQ(m_window->mode(), YQ::FullScreenMode);
     raise(32, nullptr);
-    EXPECT_EQ(devices->notifyTypes().size(), before);
+    EXPECT_EQ(received(), before);
     // 14 goes to every workspace; only the view setup and live pages act on it.
     raise(14, nullptr);
-    EXPECT_EQ(devices->count("setNotify"), static_cast<int>(before));
+    EXPECT_EQ(received(), before);
     m_sender.notify(nullptr);
 }
 
 TEST_F(RoutingTest, TheActiveDetachedWorkspaceTakesWhatIsMeantForTheCurrentOne)
 {
-    raiseCommand(13);
-    PagePannel* recorder = current();
-    m_window->onTabIndependentRequested(tabs()->indexOf(recorder));
+    standInFor(17, 3, "Options");
+    raiseCommand(17);
+    PagePannel* options = current();
+    m_window->onTabIndependentRequested(tabs()->indexOf(options));
     ASSERT_EQ(m_window->independentPannels().size(), 1);
-    EXPECT_EQ(recorder->parentWidget(), nullptr);
-    EXPECT_EQ(recorder->windowTitle(), "Modality Video");
+    EXPECT_EQ(options->parentWidget(), nullptr);
+    EXPECT_EQ(options->windowTitle(), "Options");
     // Detaching the last tab left a fresh empty one.
     ASSERT_EQ(tabs()->count(), 1);
     EXPECT_EQ(current()->page(), nullptr);
 
-    QApplication::setActiveWindow(recorder);
-    ASSERT_EQ(QApplication::activeWindow(), recorder);
-    const size_t before = page(recorder)->notifyTypes().size();
+    QApplication::setActiveWindow(options);
+    ASSERT_EQ(QApplication::activeWindow(), options);
+    const size_t before = page(options)->notifyTypes().size();
     raise(20, nullptr);
-    EXPECT_EQ(page(recorder)->notifyTypes().size(), before + 1);
+    EXPECT_EQ(page(options)->notifyTypes().size(), before + 1);
     EXPECT_EQ(current()->page(), nullptr);
 
     QApplication::setActiveWindow(m_window.get());
     raise(20, nullptr);
-    EXPECT_EQ(page(recorder)->notifyTypes().size(), before + 1);
+    EXPECT_EQ(page(options)->notifyTypes().size(), before + 1);
 
     // Closing the window takes the page down and the list forgets it.
-    const int unInits = page(recorder)->count("unInit");
-    recorder->close();
-    EXPECT_GT(page(recorder)->count("unInit"), unInits);
+    const int unInits = page(options)->count("unInit");
+    options->close();
+    EXPECT_GT(page(options)->count("unInit"), unInits);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_window->independentPannels().isEmpty());
 }
@@ -485,7 +516,8 @@ TEST_F(RoutingTest, ADeletedViewEmptiesTheLivePageThatShowsIt)
 TEST_F(RoutingTest, TheCarouselFlagShowsOnTheTab)
 {
     // Any page's record is read; a stand-in's can be set.
-    raiseCommand(13);
+    standInFor(17, 3, "Options");
+    raiseCommand(17);
     StandInPage* page = currentPage();
     ASSERT_NE(page, nullptr);
     YQ::_PageData data = page->pageData();
@@ -572,9 +604,10 @@ TEST_F(RoutingTest, ServerEvents)
 {
     raiseCommand(2, 1);
     ASSERT_NE(qobject_cast<PlayPage*>(current()->page()), nullptr);
-    raiseCommand(17);
-    StandInPage* options = currentPage();
-    ASSERT_NE(options, nullptr);
+    standInFor(13, 5, "Modality Video");
+    raiseCommand(13);
+    StandInPage* other = currentPage();
+    ASSERT_NE(other, nullptr);
     NotifyWidget* strip = m_window->notifyWidget();
     auto liveEvents = [this] { return m_trace.count("setEvent"); };
 
@@ -588,7 +621,7 @@ TEST_F(RoutingTest, ServerEvents)
     deliver(300, &alarm);
     EXPECT_EQ(yqAlarmModel()->rowCount(), rowsBefore + 1);
     EXPECT_EQ(liveEvents(), 1);
-    EXPECT_EQ(options->count("setEvent"), 0);
+    EXPECT_EQ(other->count("setEvent"), 0);
     // Not on a channel without the subscription right.
     qd::writeText(alarm.channelGuid, "ch-2");
     deliver(300, &alarm);

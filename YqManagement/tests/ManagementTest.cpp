@@ -1,5 +1,4 @@
-// The management pages' records and the service control's test seam.
-#include <ServiceControl.h>
+// The management pages' records.
 #include <YqDeviceMgrPage.h>
 #include <YqStoreSchedulePage.h>
 #include <YqUserMgrPage.h>
@@ -8,7 +7,6 @@
 
 #include <functional>
 #include <memory>
-#include <string>
 
 TEST(ManagementPages, ReportTheirTypeNameAndStayInTheirTab)
 {
@@ -28,34 +26,4 @@ TEST(ManagementPages, ReportTheirTypeNameAndStayInTheirTab)
         EXPECT_EQ(p.name, data.name);
         EXPECT_FALSE(data.independentWindow);
     }
-}
-
-TEST(ServiceControl, DefaultsAndTheTestSeam)
-{
-    EXPECT_EQ(3, CheckServiceStatus("server"));
-    EXPECT_TRUE(StartSevice("server"));
-
-    std::string checked;
-    std::string started;
-    setServiceControlForTest(
-        [&](const char* name) {
-            checked = name;
-            return 4;
-        },
-        [&](const char* name) {
-            started = name;
-            return false;
-        });
-    EXPECT_EQ(4, CheckServiceStatus("a"));
-    EXPECT_FALSE(StartSevice("b"));
-    EXPECT_EQ("a", checked);
-    EXPECT_EQ("b", started);
-
-    // Each empty function restores its own default.
-    setServiceControlForTest([](const char*) { return 4; }, {});
-    EXPECT_EQ(4, CheckServiceStatus("a"));
-    EXPECT_TRUE(StartSevice("b"));
-    setServiceControlForTest({}, {});
-    EXPECT_EQ(3, CheckServiceStatus("a"));
-    EXPECT_TRUE(StartSevice("b"));
 }

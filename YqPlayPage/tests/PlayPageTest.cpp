@@ -8,6 +8,8 @@
 #include <GridWorld.h>
 
 #include <Artefacts.h>
+#include <ExportDialogAnswer.h>
+#include <PaintedText.h>
 
 #include <ClientParams.h>
 #include <ExportModel.h>
@@ -20,7 +22,6 @@
 #include <QDir>
 #include <QLayout>
 #include <QLineEdit>
-#include <QPaintEngine>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -238,81 +239,13 @@ TEST_F(Page, HandsNotificationsToViewAndBarEventsToTheViewAndTakesBothDown)
 
 namespace {
 
-// The words a widget paints, caught by rendering it onto a device that
-// keeps each text item.
-class TextEngine : public QPaintEngine
-{
-public:
-    TextEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-    void drawPath(const QPainterPath&) override {}
-    void drawTextItem(const QPointF&, const QTextItem& item) override
-    {
-        words << item.text().split(' ', Qt::SkipEmptyParts);
-    }
-    Type type() const override { return QPaintEngine::User; }
-
-    QStringList words;
-};
-
-class TextDevice : public QPaintDevice
-{
-public:
-    QPaintEngine* paintEngine() const override { return &engine; }
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth:
-        case PdmHeight:
-            return 2000;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return 96;
-        case PdmDepth:
-            return 32;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return static_cast<int>(devicePixelRatioFScale());
-        default:
-            return 0;
-        }
-    }
-
-    mutable TextEngine engine;
-};
-
-// The text of the What's-This balloon on screen, its words joined by
-// single blanks; empty when none shows.
-QString balloonText()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (qstrcmp(widget->metaObject()->className(), "QWhatsThat") != 0 || !widget->isVisible())
-            continue;
-        TextDevice device;
-        widget->render(&device);
-        return device.engine.words.join(' ');
-    }
-    return QString();
-}
-
 const QString kHint = "Select the cameras you want to export in the view, and select an effective time in "
                       "TimeLine,then you can export.";
 
 // 2024-01-02 03:04:05 on the client's clock.
 const QDateTime kStart(QDate(2024, 1, 2), QTime(3, 4, 5));
 
-struct Shown {
-    bool opened = false;
-    QString title;
-    QString name;
-    QString path;
-};
+using Shown = ShownExportDialog;
 
 class PageExport : public Page {
 protected:
@@ -359,22 +292,9 @@ protected:
     }
     Shown answering(const std::function<void()>& action, const std::function<void(ExportVideoDialog*)>& answer)
     {
-        Shown shown;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<ExportVideoDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || shown.opened)
-                return;
-            shown = Shown{true, dialog->windowTitle(), dialog->exportName(), dialog->exportPath()};
-            answer(dialog);
-        });
-        poll.start();
-        action();
-        poll.stop();
-        return shown;
+        return answerExportDialog(action, answer);
     }
-    static void cancel(ExportVideoDialog* dialog) { dialog->findChild<QPushButton*>("cancelBtn")->click(); }
+    static void cancel(ExportVideoDialog* dialog) { cancelExportDialog(dialog); }
 
     std::vector<const YQ::_EXPORT_TASK*> tasks() const
     {

@@ -13,6 +13,7 @@
 
 #include <sharedata/CTreeNodeInfo.h>
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class FakeWnd : public QWidget, public IChild
 {
@@ -37,6 +39,14 @@ public:
     int eventCount = 0;
     int lastNotify = 0;
     bool deleted = false;
+    // What the notifications carried: the int of 16, 17 and 32, the time of
+    // 18 and 19.
+    struct Received {
+        int type;
+        int value;
+        QDateTime time;
+    };
+    std::vector<Received> received;
 
     void setTab(YQ::TabType tab) override { _tab = tab; calls << QStringLiteral("setTab:%1").arg(tab); }
     void setState(YQ::StateType state) override { _state = state; calls << QStringLiteral("setState:%1").arg(state); }
@@ -55,6 +65,16 @@ public:
     {
         ++notifyCount;
         lastNotify = notification != nullptr ? notification->type : 0;
+        if (notification == nullptr)
+            return;
+        Received r{notification->type, -1, QDateTime()};
+        const bool isTime = r.type == YQ::NotifyPlayTime || r.type == YQ::NotifySeekTime;
+        const bool isInt = r.type == YQ::NotifyPlayControl || r.type == YQ::NotifyPlaySpeed || r.type == YQ::NotifyMode;
+        if (isTime && notification->data != nullptr)
+            r.time = *static_cast<const QDateTime*>(notification->data);
+        else if (isInt && notification->data != nullptr)
+            r.value = *static_cast<const int*>(notification->data);
+        received.push_back(r);
     }
     void setEvent(const QD_EVENT_INFO*, int, int) override { ++eventCount; }
     void setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode) override

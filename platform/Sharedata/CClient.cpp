@@ -210,6 +210,15 @@ void CClient::ReleaseChannelRightsList(__tagQdUserChannelRightsList* list)
     freeList(list);
 }
 
+bool CClient::GetChannelRightsCameras(const std::string& userGuid, std::vector<CRightsCamera>& out, bool* anyChannel)
+{
+    bool any = false;
+    const bool read = ConfigStore::rightsCameras(userGuid, out, &any);
+    if (anyChannel != nullptr)
+        *anyChannel = any;
+    return read;
+}
+
 __tagQdChannelParamList* CClient::GetChannelParam(int request, const __tagQdChannelParam* key, int, bool)
 {
     std::vector<__tagQdChannelParam> channels;
@@ -238,8 +247,10 @@ void CClient::ReleaseDeviceParamList(__tagQdDeviceParamList* list)
 
 __tagQdSchedulesInfoList* CClient::GetSchedulesInfo(int request, const __tagQdSchedulesInfo* filter, int, bool)
 {
+    // An empty list when nothing is stored: null is kept for a failed read,
+    // which callers must tell apart (a profile must not be deleted blind).
     std::vector<__tagQdSchedulesInfo> schedules;
-    if (request != dev_req_get_record_schedule || !ConfigStore::schedules(filter, schedules) || schedules.empty())
+    if (request != dev_req_get_record_schedule || !ConfigStore::schedules(filter, schedules))
         return nullptr;
     return makeList<__tagQdSchedulesInfoList>(schedules);
 }
@@ -251,8 +262,9 @@ void CClient::ReleaseSchedulesInfoList(__tagQdSchedulesInfoList* list)
 
 __tagQdStorageInfoList* CClient::GetStorageInfo(int request, const __tagQdStorageInfo* filter, int, bool)
 {
+    // Empty when no record is stored, null when the read failed.
     std::vector<__tagQdStorageInfo> storages;
-    if (!ConfigStore::storages(request, filter, storages) || storages.empty())
+    if (!ConfigStore::storages(request, filter, storages))
         return nullptr;
     return makeList<__tagQdStorageInfoList>(storages);
 }
@@ -334,7 +346,7 @@ int CClient::DeleteViewGroupData(__tagQdViewGroup* viewGroup)
 {
     if (viewGroup == nullptr)
         return -1;
-    return LayoutStore::deleteViewGroup(qd::readText(viewGroup->info.guid));
+    return LayoutStore::deleteViewGroupByKey(viewGroup->info);
 }
 
 int CClient::SetEMapInfo(__tagQdUserEMapInfo* maps)

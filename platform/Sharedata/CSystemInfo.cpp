@@ -10,7 +10,9 @@
 
 #include <uuid/uuid.h>
 
+#include <cctype>
 #include <mutex>
+#include <set>
 
 using namespace sharedata;
 
@@ -23,6 +25,45 @@ CSystemInfo* g_instance = nullptr;
 // SDK: this holds it once, and a disconnect gives back only that hold.
 std::mutex g_holdMutex;
 bool g_holdsDatabase = false;
+
+// The word just before position at, lower-cased.
+std::string wordBefore(const std::string& text, size_t at)
+{
+    size_t end = text.find_last_not_of(' ', at == 0 ? std::string::npos : at - 1);
+    if (at == 0 || end == std::string::npos)
+        return std::string();
+    size_t begin = end;
+    while (begin > 0 && std::isalpha(static_cast<unsigned char>(text[begin - 1])))
+        --begin;
+    std::string word = text.substr(begin, end + 1 - begin);
+    for (char& c : word)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return word;
+}
+
+// The server's message with every quoted text left out but the names of
+// columns, keys and tables: a quoted value may be a password or its hash.
+std::string reasonWithoutValues(unsigned int code, const std::string& message)
+{
+    static const std::set<std::string> kNamers = {"column", "key", "table", "database", "field", "constraint"};
+    std::string out;
+    size_t at = 0;
+    while (at < message.size()) {
+        size_t open = message.find('\'', at);
+        size_t close = open == std::string::npos ? std::string::npos : message.find('\'', open + 1);
+        if (close == std::string::npos) {
+            out += message.substr(at);
+            break;
+        }
+        out += message.substr(at, open - at);
+        if (kNamers.count(wordBefore(message, open)) > 0)
+            out += message.substr(open, close + 1 - open);
+        else
+            out += "'...'";
+        at = close + 1;
+    }
+    return code != 0 ? "error " + std::to_string(code) + ": " + out : out;
+}
 
 } // namespace
 
@@ -143,7 +184,7 @@ int CSystemInfo::DeleteViewGroupData(__tagQdViewGroup* viewGroup)
 {
     if (viewGroup == nullptr)
         return -1;
-    return LayoutStore::deleteViewGroup(qd::readText(viewGroup->info.guid));
+    return LayoutStore::deleteViewGroupByKey(viewGroup->info);
 }
 
 int CSystemInfo::SetChannelRightsParam(int request, __tagQdUserChannelRights* rights, int count)
@@ -186,4 +227,32 @@ int CSystemInfo::CommonCmd(int request, __tagQdCommonCmdParam* command)
         return -1;
     }
     return ConfigStore::runStatement(text);
+}
+
+int CSystemInfo::CommonCmdList(std::deque<std::string>& statements, int* failed, std::string* reason)
+{
+    *failed = -1;
+    reason->clear();
+    for (size_t i = 0; i < statements.size(); ++i) {
+        if (StatementCheck::classify(statements[i]) == StatementCheck::Kind::Refused) {
+            Jw_Write_Log(300, __FUNCTION__, "statement %zu of %zu refused", i + 1, statements.size());
+            *failed = static_cast<int>(i);
+            *reason = "not a delete or an insert of plain rows into a table of the configuration";
+            return -1;
+        }
+    }
+    stowbase::Stowbase* db = stowbase::Stowbase::GetStowbaseObject();
+    if (db == nullptr) {
+        *reason = "no connection to the database";
+        return -1;
+    }
+    stowaccess::StatementFailure failure;
+    if (db->Update(statements, &failure) >= 0 || statements.empty())
+        return 0;
+    // Only the number: the message may quote a row.
+    Jw_Write_Log(300, __FUNCTION__, "statement %d of %zu failed (error %u); nothing kept", failure.index + 1,
+                 statements.size(), failure.code);
+    *failed = failure.index;
+    *reason = reasonWithoutValues(failure.code, failure.message);
+    return -1;
 }

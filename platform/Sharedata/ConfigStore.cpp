@@ -3,10 +3,13 @@
 #include "RecordRows.h"
 
 #include <Logsmith/Logsmith.h>
+#include <SqlText.h>
 #include <Stowbase.h>
 
 #include <ctime>
+#include <map>
 #include <memory>
+#include <unordered_map>
 
 using stowbase::Stowbase;
 
@@ -32,6 +35,22 @@ std::string nowText()
     char text[16] = {};
     std::strftime(text, sizeof(text), "%Y%m%d%H%M%S", &local);
     return text;
+}
+
+// The table objects answer a query without rows as a failed one; the table
+// is asked again whether it holds such a row at all, so an empty table
+// reads as an empty list and only a failure as none.
+bool holdsNoRow(Stowbase* db, const std::string& table, const std::string& column, const std::string& key)
+{
+    std::string sql = "SELECT 1 FROM " + table;
+    if (!key.empty())
+        sql += " WHERE " + column + " = " + stowbase::SqlText::literal(key);
+    stowaccess::ResultSet* rows = db->Query(sql + " LIMIT 1");
+    if (rows == nullptr)
+        return false;
+    const bool none = rows->rowsCount() == 0;
+    Stowbase::ReleaseResulitSet(rows);
+    return none;
 }
 
 } // namespace
@@ -64,7 +83,18 @@ bool ConfigStore::users(int request, const __tagQdUserInfo* key, std::vector<__t
     stowbase::T_UserInfoList* list = db->QueryUser(guid, "", "");
     if (list == nullptr)
         return false;
+    // Several users: one query for all rights rows, not one a user; each
+    // user's first row, as a query of his own finds it.
+    stowbase::T_UserRightsList* all = list->count > 1 ? db->QueryAllUserRights() : nullptr;
+    std::unordered_map<std::string, const stowbase::T_UserRights*> rightsOf;
+    for (int i = 0; all != nullptr && i < all->count; ++i)
+        rightsOf.emplace(all->items[i].User_Guid, &all->items[i]);
     for (int i = 0; i < list->count; ++i) {
+        if (all != nullptr) {
+            const auto found = rightsOf.find(list->items[i].Guid);
+            out.push_back(RecordRows::userRecord(list->items[i], found != rightsOf.end() ? found->second : nullptr));
+            continue;
+        }
         std::unique_ptr<stowbase::T_UserRights, void (*)(stowbase::T_UserRights*)> rights(
             db->QueryUserRights(list->items[i].Guid), [](stowbase::T_UserRights* r) {
                 if (Stowbase* d = Stowbase::GetStowbaseObject())
@@ -72,6 +102,7 @@ bool ConfigStore::users(int request, const __tagQdUserInfo* key, std::vector<__t
             });
         out.push_back(RecordRows::userRecord(list->items[i], rights.get()));
     }
+    db->ReleaseUserRightsList(all);
     db->ReleaseUser(list);
     return true;
 }
@@ -89,6 +120,57 @@ int ConfigStore::userCount()
     return count;
 }
 
+namespace {
+
+bool userStored(Stowbase* db, const std::string& guid)
+{
+    stowbase::T_UserInfoList* held = db->QueryUser(guid, "", "");
+    bool found = held != nullptr && held->count > 0;
+    db->ReleaseUser(held);
+    return found;
+}
+
+// A user with the rights row, or nothing: a rights row that cannot be
+// written takes the user row back out.
+int addUser(Stowbase* db, const stowbase::T_UserInfo& row, const stowbase::T_UserRights& rights)
+{
+    if (db->InsertUser(row) < 0)
+        return -1;
+    if (db->InsertUserRights(rights) >= 0)
+        return 0;
+    db->DeleteUser(row.Guid);
+    return -1;
+}
+
+// An empty password keeps the stored hash. The rights follow only a user
+// row that took the change.
+int changeUser(Stowbase* db, const stowbase::T_UserInfo& row, const stowbase::T_UserRights& rights)
+{
+    if (!userStored(db, row.Guid))
+        return -1;
+    int changed = row.Password.empty() ? db->UpdateUserDetails(row) : db->UpdateUser(row);
+    if (changed < 0)
+        return -1;
+    stowbase::T_UserRights* had = db->QueryUserRights(row.Guid);
+    if (had == nullptr)
+        return -1;
+    bool exists = !had->User_Guid.empty();
+    db->ReleaseUserRights(had);
+    return worst(0, exists ? db->UpdateUserRights(rights) : db->InsertUserRights(rights));
+}
+
+// The user's rights go only with the user row.
+int deleteUser(Stowbase* db, const std::string& guid)
+{
+    if (db->DeleteUser(guid) < 0)
+        return -1;
+    db->DeleteUserRights(guid);
+    db->DeleteUserCameras("", guid, "");
+    return 0;
+}
+
+} // namespace
+
 int ConfigStore::writeUsers(int request, const __tagQdUserInfo* users, int count)
 {
     Stowbase* db = database();
@@ -103,35 +185,14 @@ int ConfigStore::writeUsers(int request, const __tagQdUserInfo* users, int count
         stowbase::T_UserInfo row = RecordRows::userRow(user);
         stowbase::T_UserRights rights = RecordRows::rightsRow(user.rights, guid.c_str());
         switch (request) {
-        case dev_req_add_user_info: {
-            // Rights of a user that was not written would stand alone.
-            int inserted = db->InsertUser(row);
-            result = worst(result, inserted);
-            if (inserted >= 0)
-                result = worst(result, db->InsertUserRights(rights));
+        case dev_req_add_user_info:
+            result = worst(result, addUser(db, row, rights));
             break;
-        }
-        case dev_req_update_user_info: {
-            if (row.Password.empty()) {
-                // The stored password (a hash) is written back unchanged.
-                stowbase::T_UserInfoList* held = db->QueryUser(guid, "", "");
-                if (held == nullptr || held->count < 1) {
-                    db->ReleaseUser(held);
-                    return -1;
-                }
-                row.Password = held->items[0].Password;
-                db->ReleaseUser(held);
-            }
-            result = worst(result, db->UpdateUser(row));
-            stowbase::T_UserRights* had = db->QueryUserRights(guid);
-            result = worst(result, had != nullptr ? db->UpdateUserRights(rights) : db->InsertUserRights(rights));
-            db->ReleaseUserRights(had);
+        case dev_req_update_user_info:
+            result = worst(result, changeUser(db, row, rights));
             break;
-        }
         case dev_req_delete_user_info:
-            result = worst(result, db->DeleteUser(guid));
-            db->DeleteUserRights(guid);
-            db->DeleteUserCameras("", guid, "");
+            result = worst(result, deleteUser(db, guid));
             break;
         default:
             return -1;
@@ -226,6 +287,33 @@ bool ConfigStore::channelRights(const __tagQdUserChannelRights* key, std::vector
     return true;
 }
 
+bool ConfigStore::rightsCameras(const std::string& userGuid, std::vector<CRightsCamera>& out, bool* anyChannel)
+{
+    *anyChannel = false;
+    Stowbase* db = database();
+    if (db == nullptr || userGuid.empty())
+        return false;
+    stowbase::T_UserCameraPlaceList* list = db->QueryUserCameraPlaces(userGuid);
+    if (list == nullptr)
+        return false;
+    out.reserve(out.size() + static_cast<size_t>(list->count));
+    for (int i = 0; i < list->count; ++i) {
+        const stowbase::T_UserCameraPlace& place = list->items[i];
+        CRightsCamera camera;
+        camera.rights = RecordRows::channelRightsRecord(place.Rights);
+        camera.channelListed = place.ChannelListed != 0;
+        camera.channelNumber = place.Num;
+        // Cut as the device record's name field cuts it.
+        char name[sizeof(__tagQdDeviceParam::name)];
+        qd::writeText(name, place.DeviceName);
+        camera.deviceName = qd::readText(name);
+        out.push_back(std::move(camera));
+    }
+    *anyChannel = list->AnyChannel != 0;
+    db->ReleaseUserCameraPlaces(list);
+    return true;
+}
+
 int ConfigStore::writeChannelRights(int request, const __tagQdUserChannelRights* rights, int count)
 {
     Stowbase* db = database();
@@ -263,14 +351,29 @@ bool ConfigStore::storages(int request, const __tagQdStorageInfo* filter, std::v
     }
     stowbase::T_StorageList* list = db->QueryStorage(channel);
     if (list == nullptr)
-        return false;
+        return holdsNoRow(db, "storage", "Channel_Guid", channel);
+    // Many records name few profiles: one query for all of them then, not
+    // one a record.
+    std::map<std::string, const stowbase::T_Schedules*> profiles;
+    stowbase::T_SchedulesList* all = list->count > 1 ? db->QueryRecordSchedules("") : nullptr;
+    for (int i = 0; all != nullptr && i < all->count; ++i)
+        profiles.emplace(all->items[i].Guid, &all->items[i]);
     for (int i = 0; i < list->count; ++i) {
         const stowbase::T_Storage& row = list->items[i];
-        stowbase::T_SchedulesList* schedule =
-            row.SchedulesGuid.empty() ? nullptr : db->QueryRecordSchedules(row.SchedulesGuid);
+        if (row.SchedulesGuid.empty()) {
+            out.push_back(RecordRows::storageRecord(row, nullptr));
+            continue;
+        }
+        if (all != nullptr) {
+            const auto found = profiles.find(row.SchedulesGuid);
+            out.push_back(RecordRows::storageRecord(row, found != profiles.end() ? found->second : nullptr));
+            continue;
+        }
+        stowbase::T_SchedulesList* schedule = db->QueryRecordSchedules(row.SchedulesGuid);
         out.push_back(RecordRows::storageRecord(row, schedule != nullptr && schedule->count > 0 ? schedule->items : nullptr));
         db->ReleaseRecordSchedules(schedule);
     }
+    db->ReleaseRecordSchedules(all);
     db->ReleaseStorage(list);
     return true;
 }
@@ -300,9 +403,10 @@ bool ConfigStore::schedules(const __tagQdSchedulesInfo* filter, std::vector<__ta
     Stowbase* db = database();
     if (db == nullptr)
         return false;
-    stowbase::T_SchedulesList* list = db->QueryRecordSchedules(filter != nullptr ? qd::readText(filter->Guid) : "");
+    const std::string guid = filter != nullptr ? qd::readText(filter->Guid) : "";
+    stowbase::T_SchedulesList* list = db->QueryRecordSchedules(guid);
     if (list == nullptr)
-        return false;
+        return holdsNoRow(db, "recordschedules", "Guid", guid);
     for (int i = 0; i < list->count; ++i)
         out.push_back(RecordRows::scheduleRecord(list->items[i]));
     db->ReleaseRecordSchedules(list);

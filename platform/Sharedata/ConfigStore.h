@@ -5,6 +5,7 @@
 #pragma once
 
 #include <qd/QdRecords.h>
+#include <sharedata/CRightsCamera.h>
 
 #include <string>
 #include <vector>
@@ -20,8 +21,10 @@ public:
     // How many users the table holds; -1 when it cannot be read (which
     // "users" cannot tell from an empty table).
     static int userCount();
-    // 401 add, 402 modify (an empty password keeps the stored one), 403
-    // delete by GUID with the user's rights.
+    // 401 add (the user with the rights row, or nothing), 402 modify (an
+    // empty password keeps the stored hash; the rights row changes only with
+    // the user row), 403 delete by GUID (the user's rights go only with the
+    // user row). A given password is always stored as its hash.
     static int writeUsers(int request, const __tagQdUserInfo* users, int count);
 
     // All channels, or the key's channel when its GUID is set.
@@ -33,6 +36,9 @@ public:
 
     // The rows matching every non-empty key field (record, channel, user).
     static bool channelRights(const __tagQdUserChannelRights* key, std::vector<__tagQdUserChannelRights>& out);
+    // The user's rows, in the order of channelRights, each with its camera;
+    // *anyChannel whether any channel is stored. False when the read failed.
+    static bool rightsCameras(const std::string& userGuid, std::vector<CRightsCamera>& out, bool* anyChannel);
     // 501 add, 502 modify, 503 delete what matches every non-empty key field
     // of each record; count 0 does nothing.
     static int writeChannelRights(int request, const __tagQdUserChannelRights* rights, int count);

@@ -1,6 +1,7 @@
 #include "LayoutStore.h"
 
 #include <Stowbase.h>
+#include <qd/QdEnums.h>
 
 #include <algorithm>
 
@@ -330,6 +331,28 @@ int LayoutStore::deleteViewGroup(const std::string& guid)
         return -1;
     deleteContents(db, guid);
     return failed(db->DeleteViewGroupInfo(guid, ""));
+}
+
+int LayoutStore::deleteViewGroupByKey(const __tagQdViewGroupInfo& key)
+{
+    std::string guid = qd::readText(key.guid);
+    if (!guid.empty())
+        return deleteViewGroup(guid);
+    Stowbase* db = Stowbase::GetStowbaseObject();
+    std::string owner = qd::readText(key.userGuid);
+    if (db == nullptr || owner.empty())
+        return -1;
+    stowbase::T_ViewGroupInfoList* held = db->QueryViewGroupInfo("", owner, false);
+    if (held == nullptr)
+        return -1;
+    // Shared view groups are everybody's, whoever made them.
+    int result = 0;
+    for (int i = 0; i < held->count; ++i) {
+        if (held->items[i].ViewGroupType == QD_VIEW_GROUP_PRIVATE)
+            result = deleteViewGroup(held->items[i].Guid) < 0 ? -1 : result;
+    }
+    db->ReleaseViewGroupInfoList(held);
+    return result;
 }
 
 int LayoutStore::writeEMaps(const __tagQdEMapInfo* maps, int mapCount, const __tagQdEMapItemParam* items, int itemCount)

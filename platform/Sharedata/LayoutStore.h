@@ -17,6 +17,9 @@ public:
     // The view group's rows are replaced by these.
     static int writeViewGroup(const CClientViewGroup& viewGroup);
     static int deleteViewGroup(const std::string& guid);
+    // The key's view group by its GUID; without one, the private view groups
+    // of the key's owner (a deleted user's). -1 for an empty key.
+    static int deleteViewGroupByKey(const __tagQdViewGroupInfo& key);
     // Maps and items by edit state: 0 new, 1 changed, 2 deleted. A new
     // record whose key is stored already is written as a change, so a save
     // sent twice never doubles a row.

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -671,6 +672,17 @@ TEST_PLUGIN_EXPORT int QdLoginDevice(__tagQdDeviceContext* device)
     if (device != nullptr && device->devices != nullptr)
         c.text = qd::readText(device->devices[0].serverKey);
     plugin().record(c);
+    // A result for the user name, then for the device type, wins over the
+    // entry's own: a device that takes only one user or one protocol.
+    if (device != nullptr && device->devices != nullptr && device->deviceCount > 0) {
+        const __tagQdDeviceParam& record = device->devices[device->deviceCount - 1];
+        const int none = std::numeric_limits<int>::min();
+        int keyed = plugin().result("QdLoginDevice.user:" + qd::readText(record.userName), none);
+        if (keyed == none)
+            keyed = plugin().result("QdLoginDevice.type:" + std::to_string(record.deviceType), none);
+        if (keyed != none)
+            return keyed;
+    }
     return plugin().result("QdLoginDevice", defaultLogin());
 }
 
@@ -908,7 +920,7 @@ TEST_PLUGIN_EXPORT int QdGetNetParam(__tagQdDeviceContext* device, int requestTy
     plugin().record(c);
     if (net == nullptr)
         return -1;
-    net->port2 = 8554;
+    net->port2 = plugin().result("QdGetNetParam.port2", 8554);
     qd::writeText(net->mac, "00:11:22:33:44:55");
     return plugin().result("QdGetNetParam", 0);
 }

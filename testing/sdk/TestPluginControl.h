@@ -54,6 +54,10 @@ public:
     // plug-ins do (login: 7 on a server build, 0 elsewhere). The result
     // "QdConnectDevice.hold", while not 0, holds every connect attempt
     // (for at most 30 s) after it was recorded: a connection that hangs.
+    // "QdLoginDevice.user:NAME" and "QdLoginDevice.type:N" answer the login
+    // of that user name or device type before "QdLoginDevice" does;
+    // "QdGetNetParam.port2" is the second port the network parameters
+    // report (8554 by default).
     virtual void setResult(const std::string& entry, int result) = 0;
 
     // Annex B clip played by every stream: frames cut into access units,

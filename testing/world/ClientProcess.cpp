@@ -105,10 +105,14 @@ bool ClientProcess::makeFolder()
     std::string program = folder + "/Wardex";
     if (!copyFile(testing_support::binDir() + "/Wardex", program, 0755))
         return false;
-    for (const char* data : {"skin", "translation", "Resources", "emap"}) {
+    for (const char* data : {"skin", "translation", "Resources"}) {
         if (!linkDataFolder(folder + "/" + data))
             return false;
     }
+    // The map page's files are shared; the map pictures the client keeps
+    // beside them (emap/pic/) belong to this run.
+    if (!linkDataFiles(folder + "/emap"))
+        return false;
     for (const char* own : {"home", "tmp", "config", "data", "cache", "runtime"}) {
         if (mkdir((folder + "/" + own).c_str(), 0700) != 0)
             return false;
@@ -127,6 +131,27 @@ bool ClientProcess::linkDataFolder(const std::string& path)
     if (stat(target.c_str(), &info) != 0)
         return false;
     return symlink(target.c_str(), path.c_str()) == 0;
+}
+
+bool ClientProcess::linkDataFiles(const std::string& path)
+{
+    std::string name = path.substr(path.rfind('/') + 1);
+    std::string source = testing_support::binDir() + "/" + name;
+    DIR* folder = opendir(source.c_str());
+    if (folder == nullptr || mkdir(path.c_str(), 0755) != 0) {
+        if (folder != nullptr)
+            closedir(folder);
+        return false;
+    }
+    bool linked = true;
+    while (dirent* entry = readdir(folder)) {
+        const std::string file = source + "/" + entry->d_name;
+        struct stat info {};
+        if (stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            linked = symlink(file.c_str(), (path + "/" + entry->d_name).c_str()) == 0 && linked;
+    }
+    closedir(folder);
+    return linked;
 }
 
 bool ClientProcess::useDatabase(const std::string& host, unsigned int port, const std::string& user,

@@ -106,6 +106,8 @@ public:
 private:
     bool makeFolder();
     bool linkDataFolder(const std::string& name);
+    // A folder of its own holding links to the files of the data folder.
+    bool linkDataFiles(const std::string& path);
     std::vector<std::string> environment() const;
     std::vector<pid_t> runningCopies();
 

@@ -94,6 +94,8 @@ public:
 
     uint16_t Port(size_t device = 0) const { return device < m_ports.size() ? m_ports[device] : 0; }
     const std::vector<uint16_t>& Ports() const { return m_ports; }
+    // The devices' addresses, in the order of Ports().
+    const std::vector<std::string>& Addresses() const { return m_addresses; }
     // The search answer's UDP port, when started with --search-port.
     uint16_t SearchPort() const { return m_searchPort; }
     const std::string& Folder() const { return m_folder; }
@@ -185,14 +187,18 @@ private:
 
     bool ReadPorts()
     {
-        const std::string marker = "devicesim listening on 127.0.0.1:";
+        const std::string marker = "devicesim listening on ";
         const std::string search = "devicesim answers searches on 127.0.0.1:";
         std::istringstream lines(Output());
         std::string line;
         m_ports.clear();
+        m_addresses.clear();
         while (std::getline(lines, line)) {
-            if (line.compare(0, marker.size(), marker) == 0)
-                m_ports.push_back(static_cast<uint16_t>(std::atoi(line.c_str() + marker.size())));
+            const size_t colon = line.rfind(':');
+            if (line.compare(0, marker.size(), marker) == 0 && colon != std::string::npos && colon > marker.size()) {
+                m_addresses.push_back(line.substr(marker.size(), colon - marker.size()));
+                m_ports.push_back(static_cast<uint16_t>(std::atoi(line.c_str() + colon + 1)));
+            }
             if (line.compare(0, search.size(), search) == 0)
                 m_searchPort = static_cast<uint16_t>(std::atoi(line.c_str() + search.size()));
         }
@@ -221,6 +227,7 @@ private:
     std::string m_control;
     std::string m_log;
     std::vector<uint16_t> m_ports;
+    std::vector<std::string> m_addresses;
     uint16_t m_searchPort = 0;
     ProgramRun m_program;
 };

@@ -2,8 +2,9 @@
 // a scratch database of the MariaDB fixture it seeds, the simulated device,
 // a free port. It can be frozen, stopped and started again on its port.
 // Each instance has a folder of its own (database.ini, the password files,
-// the output, pictures), which is also the child's HOME, so nothing it
-// writes reaches the real home folder.
+// the pid file, the output, pictures), which is also the child's HOME, so
+// nothing it writes reaches the real home folder and hosts of parallel tests
+// never share a pid file.
 #pragma once
 
 #include <LoopbackPort.h>
@@ -34,6 +35,9 @@ struct ServerOptions {
     bool seed = true;
     // Passed after the usual arguments, e.g. {"--devices", "2"}.
     std::vector<std::string> extraArgs;
+    // The pid file the host locks while it runs; empty for serverhost.pid
+    // in the instance's folder.
+    std::string pidFile;
 };
 
 // Killed at the end whatever state it was left in.
@@ -76,7 +80,8 @@ public:
                                          "--max-users", std::to_string(options.maxUsers),
                                          "--admin-password-file", m_folder + "/admin-password",
                                          "--storage-password-file", m_folder + "/storage-password",
-                                         "--pictures", m_folder};
+                                         "--pictures", m_folder, "--pid-file",
+                                         options.pidFile.empty() ? m_folder + "/serverhost.pid" : options.pidFile};
         if (options.seed)
             args.push_back("--seed");
         args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());

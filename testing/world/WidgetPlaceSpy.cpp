@@ -16,12 +16,16 @@
 //          columns, in a view of more than one column)
 //   item   <menu name>   x y width height <entry text>   (a shown menu's
 //          entries; a menu without an object name goes by its class name)
+//   gitem  <view name>   x y width height <item name>   (the named graphics
+//          objects of a graphics view's scene, where the view shows them)
 // A view without an object name goes by its class name.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGraphicsObject>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -92,6 +96,8 @@ private:
             int rows = 0;
             describeRows(view, QModelIndex(), rows, text);
         }
+        if (auto* graphics = qobject_cast<QGraphicsView*>(widget))
+            describeGraphics(graphics, text);
         QString shown;
         auto* label = qobject_cast<QLabel*>(widget);
         auto* button = qobject_cast<QAbstractButton*>(widget);
@@ -155,6 +161,21 @@ private:
             }
             if (tree != nullptr && tree->isExpanded(index))
                 describeRows(view, index, rows, text);
+        }
+    }
+
+    static void describeGraphics(QGraphicsView* view, QString& text)
+    {
+        if (view->scene() == nullptr)
+            return;
+        int items = 0;
+        for (QGraphicsItem* item : view->scene()->items()) {
+            QGraphicsObject* object = item->toGraphicsObject();
+            if (object == nullptr || object->objectName().isEmpty() || !object->isVisible() || ++items > kRowLimit)
+                continue;
+            const QRect place = view->mapFromScene(object->sceneBoundingRect()).boundingRect();
+            if (place.intersects(view->viewport()->rect()))
+                text += line("gitem", view->objectName(), view->viewport(), place, object->objectName());
         }
     }
 

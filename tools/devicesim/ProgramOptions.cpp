@@ -102,6 +102,10 @@ bool take(const char* name, const char* value, ProgramOptions& o)
         s.deviceInfo.sensorName = value;
     else if (std::strcmp(name, "--upgrade-reply") == 0 && upgradeReply(value, s.upgradeReply))
         return true;
+    else if (std::strcmp(name, "--device-addresses") == 0 && std::strcmp(value, "shared") == 0)
+        o.spreadAddresses = false;
+    else if (std::strcmp(name, "--device-addresses") == 0 && std::strcmp(value, "spread") == 0)
+        o.spreadAddresses = true;
     else
         return false;
     return true;
@@ -143,7 +147,7 @@ const char* ProgramOptionsParser::Usage()
            "                 [--audio alaw|ulaw|none] [--audio-rate HZ] [--control PATH]\n"
            "                 [--user U] [--password P] [--frame-size BYTES] [--fps N]\n"
            "                 [--device-type N] [--model-code N] [--model-text T] [--chip T] [--sensor T]\n"
-           "                 [--upgrade-reply accept|refuse|close|silent|short]\n"
+           "                 [--upgrade-reply accept|refuse|close|silent|short] [--device-addresses shared|spread]\n"
            "       devicesim --make-clips DIR [--channels N] [--fisheye-device D]\n"
            "  --port: the first device's port (0: a free one); the others follow on consecutive ports\n"
            "  --devices: devices of their own search identity; --channels: channels of each (1..64)\n"
@@ -155,6 +159,8 @@ const char* ProgramOptionsParser::Usage()
            "  --frame-size: live frames of this size stamped with their send time instead of the clip\n"
            "  --device-type ... --sensor: the device information the device reports (0x2003)\n"
            "  --upgrade-reply: how the firmware upload is answered\n"
+           "  --device-addresses: spread puts device K (from 0) on 127.1.(K/250).(K%250+1), each answering\n"
+           "    searches with its own address; shared (the default) puts every device on 127.0.0.1\n"
            "commands (standard input and the control socket; \"device K \" before one sends it to device K\n"
            "only; channels as the protocol numbers them, from 0), each answered \"ok\" or \"error: ...\":\n"
            "  drop-streams | drop-all | silent | resume | refuse SECONDS | refuse-streams N | refuse-logins N\n"

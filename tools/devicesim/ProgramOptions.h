@@ -21,6 +21,9 @@ struct ProgramOptions {
     uint32_t recordingsDay = 0;
     int devices = 1;
     int fisheyeDevice = 0;     // 1-based; 0: none
+    // Each device on a loopback address of its own (127.1.x.y), as devices
+    // of a LAN are, instead of all on 127.0.0.1.
+    bool spreadAddresses = false;
 };
 
 class ProgramOptionsParser {

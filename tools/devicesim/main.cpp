@@ -69,9 +69,16 @@ bool loadClips(const devicesim::ProgramOptions& o, Clips& clips)
 }
 
 // Device k (0-based) differs from the others in serial number and session id.
+std::string spreadAddress(int k)
+{
+    return "127.1." + std::to_string(k / 250) + "." + std::to_string(k % 250 + 1);
+}
+
 devicesim::DeviceSettings settingsOf(const devicesim::ProgramOptions& o, int k)
 {
     devicesim::DeviceSettings settings = o.settings;
+    if (o.spreadAddresses)
+        settings.listenAddress = spreadAddress(k);
     settings.serial[6] = static_cast<uint8_t>(settings.serial[6] ^ (k >> 8));
     settings.serial[7] = static_cast<uint8_t>(settings.serial[7] ^ (k & 0xFF));
     settings.sessionId += static_cast<uint32_t>(k);
@@ -144,6 +151,8 @@ std::vector<std::vector<char>> searchReplies(const devicesim::ProgramOptions& o,
         identity.mac = mac;
         identity.name = devices.size() == 1 ? "SimCamera" : "SimCamera-" + std::to_string(k + 1);
         identity.port = devices[k]->Port();
+        if (o.spreadAddresses)
+            identity.address = spreadAddress(static_cast<int>(k));
         identity.channels = static_cast<uint8_t>(o.settings.channels);
         bool fisheye = static_cast<int>(k) + 1 == o.fisheyeDevice;
         identity.deviceClass = fisheye ? 501 : (o.settings.channels > 1 ? 700 : 500);
@@ -203,8 +212,10 @@ int main(int argc, char** argv)
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     // Ready once these lines are out: the control socket already listens.
-    for (auto& device : devices)
-        std::printf("devicesim listening on 127.0.0.1:%u\n", device->Port());
+    for (size_t k = 0; k < devices.size(); ++k)
+        std::printf("devicesim listening on %s:%u\n",
+                    options.spreadAddresses ? spreadAddress(static_cast<int>(k)).c_str() : "127.0.0.1",
+                    devices[k]->Port());
     std::fflush(stdout);
     commands.ReadStandardInput();
     while (g_stop == 0)

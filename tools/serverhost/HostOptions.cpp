@@ -29,6 +29,7 @@ struct NumberOption {
 const TextOption kTextOptions[] = {
     {"--address", &HostOptions::address},
     {"--database-ini", &HostOptions::databaseIni},
+    {"--pid-file", &HostOptions::pidFile},
     {"--pictures", &HostOptions::pictureFolder},
     {"--device-address", &HostOptions::deviceAddress},
     {"--device-user", &HostOptions::deviceUser},
@@ -90,6 +91,13 @@ bool CheckSeedingRange(const HostOptions& options)
 
 } // namespace
 
+bool DefaultPort(int* port)
+{
+    *port = 6858;
+    const char* text = std::getenv("WARDEX_SERVER_PORT");
+    return text == nullptr || *text == '\0' || ParseNumber(text, 1, 65535, port);
+}
+
 std::string ProgramFolder()
 {
     char path[PATH_MAX] = {};
@@ -105,9 +113,10 @@ const char* UsageText()
 {
     return "usage: serverhost [options]\n"
            "  --address ADDRESS            listen address (127.0.0.1)\n"
-           "  --port PORT                  listen port, 1-65535 (6858)\n"
+           "  --port PORT                  listen port, 1-65535 (WARDEX_SERVER_PORT, else 6858)\n"
            "  --max-users N                sessions at once, 0 or more (100)\n"
            "  --database-ini PATH          database settings (database.ini beside the program)\n"
+           "  --pid-file PATH              pid file, locked while the host runs (serverhost.pid beside the program)\n"
            "  --pictures FOLDER            picture folder (emap/ beside the program)\n"
            "  --inline-reports             report device events on the calling thread\n"
            "  --seed                       seed an empty database; the options below apply to it\n"
@@ -142,6 +151,8 @@ bool ParseNumber(const std::string& text, long min, long max, int* value)
 
 bool ParseOptions(int argc, char** argv, HostOptions* options)
 {
+    if (!DefaultPort(&options->port))
+        return Refuse("WARDEX_SERVER_PORT is no port number (1-65535)");
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--inline-reports") {
@@ -176,6 +187,8 @@ bool ParseOptions(int argc, char** argv, HostOptions* options)
     std::string folder = ProgramFolder();
     if (options->databaseIni.empty())
         options->databaseIni = folder + "/database.ini";
+    if (options->pidFile.empty())
+        options->pidFile = folder + "/serverhost.pid";
     if (options->pictureFolder.empty())
         options->pictureFolder = folder + "/emap";
     if (options->adminPasswordFile.empty())

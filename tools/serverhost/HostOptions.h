@@ -12,6 +12,7 @@ struct HostOptions {
     int port = 6858;
     int maxUsers = 100;
     std::string databaseIni;         // default: database.ini beside the program
+    std::string pidFile;             // default: serverhost.pid beside the program
     bool reportInline = false;
     std::string pictureFolder;       // default: emap/ beside the program
     // Seeding of a fresh database.
@@ -33,6 +34,11 @@ struct HostOptions {
 
 enum class IniResult { Ok, Missing, BadNumber };
 
+// The port a host listens on when no --port is given: WARDEX_SERVER_PORT
+// when it holds a port number (a host the client's service control starts
+// names only its pid file and database.ini), else 6858; false when the
+// variable holds something else.
+bool DefaultPort(int* port);
 // The folder the running program is in.
 std::string ProgramFolder();
 // The options and what they take, for stderr.

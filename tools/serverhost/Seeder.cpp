@@ -2,6 +2,7 @@
 
 #include <ConfigStore.h>
 #include <LayoutStore.h>
+#include <NewStorageRecord.h>
 #include <qd/QdBase.h>
 
 #include <fcntl.h>
@@ -287,12 +288,20 @@ bool WriteAll(const __tagQdUserInfo* users, int userCount, const CClientViewGrou
         && sharedata::LayoutStore::writeViewGroup(views) == 0;
     for (int i = 0; i < userCount; ++i)
         written = written && sharedata::LayoutStore::writeViewGroup(PrivateViews(qd::readText(users[i].guid))) == 0;
+    // Every channel records as the client's device page would have it
+    // record after adding the device.
+    const char* home = std::getenv("HOME");
     for (SeededDevice& one : devices) {
+        std::vector<__tagQdStorageInfo> storages;
+        for (const __tagQdChannelParam& channel : one.channels)
+            storages.push_back(newStorageRecord(channel, home != nullptr ? home : ""));
         written = written
             && sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &one.device, 1, one.channels.data(),
                                                     static_cast<int>(one.channels.size())) == 0
             && sharedata::ConfigStore::writeChannelRights(dev_req_add_channel_rights, one.rights.data(),
-                                                          static_cast<int>(one.rights.size())) == 0;
+                                                          static_cast<int>(one.rights.size())) == 0
+            && sharedata::ConfigStore::writeStorages(dev_req_add_storage_info, storages.data(),
+                                                     static_cast<int>(storages.size())) == 0;
         qd::zeroFill(one.device.password);
     }
     return written;

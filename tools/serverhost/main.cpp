@@ -1,7 +1,9 @@
 // The server host: loads the forwarding service over the server SDK, serves
-// until SIGINT or SIGTERM, then stops and cleans up.
+// until SIGINT or SIGTERM, then stops and cleans up. While it serves it holds
+// the lock of its pid file; a second host on the same pid file ends.
 #include "AlarmLink.h"
 #include "HostOptions.h"
+#include "PidFile.h"
 #include "PortConflict.h"
 #include "Seeder.h"
 #include "ServiceLoader.h"
@@ -54,6 +56,13 @@ int main(int argc, char** argv)
     serverhost::HostOptions options;
     if (!serverhost::ParseOptions(argc, argv, &options))
         return 2;
+    // Said before anything starts; the lock itself is taken once the host
+    // listens, so that a held lock always means a host that serves.
+    if (pid_t holder = serverhost::PidFile::Holder(options.pidFile); holder != 0) {
+        std::fprintf(stderr, "serverhost: a server host runs already with %s (pid %d); this one ends\n",
+                     options.pidFile.c_str(), static_cast<int>(holder));
+        return 1;
+    }
     hostkit::Settings settings;
     serverhost::IniResult ini = serverhost::ReadDatabaseIni(options.databaseIni, &settings);
     if (ini == serverhost::IniResult::BadNumber) {
@@ -95,6 +104,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "serverhost: the alarm service did not start; no device alarms\n");
     if (service.Start(options.address, options.port, options.maxUsers) != 0)
         return StartFailed(options);
+    serverhost::PidFile pidFile;
+    std::string why;
+    if (!pidFile.Acquire(options.pidFile, &why)) {
+        std::fprintf(stderr, "serverhost: %s; this one ends\n", why.c_str());
+        service.Stop();
+        alarms.Stop();
+        service.Cleanup();
+        return 1;
+    }
     std::printf("serverhost: listening on %s:%d\n", options.address.c_str(), options.port);
     std::fflush(stdout);
 

@@ -77,8 +77,6 @@ uint64_t PasswordHash::verifications()
 
 std::string PasswordHash::forStorage(const std::string& passwordField)
 {
-    if (isHash(passwordField))
-        return passwordField;
     return hash(passwordField);
 }
 

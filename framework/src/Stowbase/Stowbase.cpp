@@ -202,6 +202,11 @@ int Stowbase::Update(std::deque<std::string>& statements)
     return m_pDataAccess != nullptr ? m_pDataAccess->Update(m_dbName, statements) : -1;
 }
 
+int Stowbase::Update(std::deque<std::string>& statements, stowaccess::StatementFailure* failure)
+{
+    return m_pDataAccess != nullptr ? m_pDataAccess->Update(m_dbName, statements, failure) : -1;
+}
+
 int Stowbase::Execute(std::string statement)
 {
     return m_pDataAccess != nullptr ? m_pDataAccess->Execute(m_dbName, std::move(statement)) : -1;
@@ -412,6 +417,16 @@ int Stowbase::UpdateUser(const T_UserInfo& user)
     return m_pUserInfoDao != nullptr ? m_pUserInfoDao->UpdateUserInfoImp(user) : -1;
 }
 
+int Stowbase::UpdateUserDetails(const T_UserInfo& user)
+{
+    return m_pUserInfoDao != nullptr ? m_pUserInfoDao->UpdateUserDetailsImp(user) : -1;
+}
+
+int Stowbase::InsertUserWithHash(const T_UserInfo& user)
+{
+    return m_pUserInfoDao != nullptr ? m_pUserInfoDao->InsertUserWithHashImp(user) : -1;
+}
+
 int Stowbase::DeleteUser(std::string guid)
 {
     return m_pUserInfoDao != nullptr ? m_pUserInfoDao->DeleteUserInfoImp(guid) : -1;
@@ -459,6 +474,17 @@ void Stowbase::ReleaseUserRights(T_UserRights* rights)
         m_pUserRightsDao->ReleaseUserRights(rights);
 }
 
+T_UserRightsList* Stowbase::QueryAllUserRights()
+{
+    return m_pUserRightsDao != nullptr ? m_pUserRightsDao->QueryAllUserRightsImp() : nullptr;
+}
+
+void Stowbase::ReleaseUserRightsList(T_UserRightsList* list)
+{
+    if (m_pUserRightsDao != nullptr)
+        m_pUserRightsDao->ReleaseUserRightsList(list);
+}
+
 int Stowbase::InsertUserCameras(const T_UserCameras* records, int count)
 {
     return m_pUserCamerasDao != nullptr ? m_pUserCamerasDao->InsertUserCamerasImp(records, count) : -1;
@@ -498,6 +524,17 @@ void Stowbase::ReleaseUserCameras(T_UserCamerasList* list)
 {
     if (m_pUserCamerasDao != nullptr)
         m_pUserCamerasDao->ReleaseUserCameras(list);
+}
+
+T_UserCameraPlaceList* Stowbase::QueryUserCameraPlaces(const std::string& userGuid)
+{
+    return m_pUserCamerasDao != nullptr ? m_pUserCamerasDao->QueryUserCameraPlacesImp(userGuid) : nullptr;
+}
+
+void Stowbase::ReleaseUserCameraPlaces(T_UserCameraPlaceList* list)
+{
+    if (m_pUserCamerasDao != nullptr)
+        m_pUserCamerasDao->ReleaseUserCameraPlaces(list);
 }
 
 int Stowbase::InsertCameraSchedule(const T_CameraSchedule& schedule)

@@ -70,6 +70,8 @@ public:
     int64_t Insert(std::string statement);
     int Update(std::string statement);
     int Update(std::deque<std::string>& statements);
+    // Ours: the same, saying which statement failed and why.
+    int Update(std::deque<std::string>& statements, stowaccess::StatementFailure* failure);
     int Execute(std::string statement);
     stowaccess::ResultSet* Query(std::string statement);
 
@@ -115,6 +117,11 @@ public:
     int Login(const std::string& userName, const std::string& password);
     int InsertUser(const T_UserInfo& user);
     int UpdateUser(const T_UserInfo& user);
+    // Ours: every column but Password, which keeps the stored hash.
+    int UpdateUserDetails(const T_UserInfo& user);
+    // Ours: a row whose Password is a stored hash (a restored configuration),
+    // written as it is; -1 when it holds anything else.
+    int InsertUserWithHash(const T_UserInfo& user);
     int DeleteUser(std::string guid);
     T_UserInfoList* QueryUser(std::string guid, std::string userName, std::string password);
     // Ours: all users; an empty table gives an empty list, a failure null.
@@ -125,6 +132,8 @@ public:
     int DeleteUserRights(std::string userGuid);
     T_UserRights* QueryUserRights(std::string userGuid);
     void ReleaseUserRights(T_UserRights* rights);
+    T_UserRightsList* QueryAllUserRights();
+    void ReleaseUserRightsList(T_UserRightsList* list);
     int InsertUserCameras(const T_UserCameras* records, int count);
     int UpdateUserCameras(const T_UserCameras* records, int count);
     int UpdateUserCameras(const T_UserCameras& record);
@@ -133,6 +142,9 @@ public:
     T_UserCamerasList* QueryUserCameras(const T_UserCameras* records, int count);
     T_UserCamerasList* QueryUserCameras(std::string guid, std::string userGuid, std::string cameraGuid);
     void ReleaseUserCameras(T_UserCamerasList* list);
+    // A user's rights rows, each with its channel's number and device name.
+    T_UserCameraPlaceList* QueryUserCameraPlaces(const std::string& userGuid);
+    void ReleaseUserCameraPlaces(T_UserCameraPlaceList* list);
     int InsertCameraSchedule(const T_CameraSchedule& schedule);
     int UpdateCameraSchedule(const T_CameraSchedule& schedule);
     int DeleteCameraSchedule(const std::string& cameraGuid);

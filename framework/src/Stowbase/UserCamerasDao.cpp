@@ -170,4 +170,63 @@ void UserCamerasDao::ReleaseUserCameras(T_UserCamerasList* list)
     dao::releaseList(list);
 }
 
+namespace {
+
+// kColumns, each taken from the table named uc.
+std::string ownColumns()
+{
+    const std::string columns = kColumns;
+    std::string out = "uc.";
+    for (char c : columns) {
+        out += c;
+        if (c == ' ')
+            out += "uc.";
+    }
+    return out;
+}
+
+int setPlace(stowaccess::ResultSet* rs, T_UserCameraPlace* place)
+{
+    UserCamerasDao::SetValue(rs, &place->Rights);
+    rs->getInt("ChannelListed", &place->ChannelListed);
+    rs->getInt("Num", &place->Num);
+    rs->getString("DeviceName", place->DeviceName);
+    return 0;
+}
+
+}  // namespace
+
+T_UserCameraPlaceList* UserCamerasDao::QueryUserCameraPlacesImp(const std::string& userGuid)
+{
+    // Channel and device GUIDs are their tables' keys: each row meets one
+    // channel and one device at most.
+    const std::string sql = "select " + ownColumns() +
+                            ", ch.Guid is not null as ChannelListed, ch.Num, d.DisplayName as DeviceName, "
+                            "exists (select 1 from channel) as AnyChannel "
+                            "from usercameras uc left join channel ch on ch.Guid = uc.Camera_Guid "
+                            "left join device d on d.Guid = ch.Device_Guid where uc.User_Guid = " +
+                            SqlText::literal(userGuid) + " order by uc.Id";
+    stowaccess::ResultSet* rs = m_access->Query(m_dbName, sql);
+    if (rs == nullptr)
+        return nullptr;
+    auto* list = new T_UserCameraPlaceList;
+    const int count = static_cast<int>(rs->rowsCount());
+    if (count > 0) {
+        list->items = new T_UserCameraPlace[count];
+        for (int i = 0; i < count && rs->next(); ++i) {
+            setPlace(rs, &list->items[i]);
+            list->count = i + 1;
+            if (i == 0)
+                rs->getInt("AnyChannel", &list->AnyChannel);
+        }
+    }
+    stowaccess::DataAccess::ReleaseResulitSet(rs);
+    return list;
+}
+
+void UserCamerasDao::ReleaseUserCameraPlaces(T_UserCameraPlaceList* list)
+{
+    dao::releaseList(list);
+}
+
 }  // namespace stowbase

@@ -27,6 +27,10 @@ public:
     T_UserCamerasList* QueryUserCamerasImp(std::string guid, std::string userGuid, std::string cameraGuid);
     static int SetValue(stowaccess::ResultSet* rs, T_UserCameras* record);
     void ReleaseUserCameras(T_UserCamerasList* list);
+    // The user's rows in the order of QueryUserCamerasImp, each with its
+    // camera, in one query; an empty list without rows, null on failure.
+    T_UserCameraPlaceList* QueryUserCameraPlacesImp(const std::string& userGuid);
+    void ReleaseUserCameraPlaces(T_UserCameraPlaceList* list);
 
 private:
     static std::string keyGroup(const std::string& guid, const std::string& userGuid, const std::string& cameraGuid);

@@ -38,6 +38,18 @@ int UserInfoDao::InsertUserInfoImp(const T_UserInfo& u)
     std::string stored = PasswordHash::forStorage(u.Password);
     if (stored.empty())
         return -1;
+    return insertRow(u, stored);
+}
+
+int UserInfoDao::InsertUserWithHashImp(const T_UserInfo& u)
+{
+    if (!PasswordHash::isHash(u.Password))
+        return -1;
+    return insertRow(u, u.Password);
+}
+
+int UserInfoDao::insertRow(const T_UserInfo& u, const std::string& stored)
+{
     auto build = [&](int base) {
         std::string sql = "insert into userinfo (Guid, UserId, AdsPath, UserName, Password, Type, SId, SamacCountName, Id) "
                           "values (" +
@@ -55,9 +67,19 @@ int UserInfoDao::UpdateUserInfoImp(const T_UserInfo& u)
     std::string stored = PasswordHash::forStorage(u.Password);
     if (stored.empty())
         return -1;
+    return updateRow(u, ", Password = " + SqlText::literal(stored));
+}
+
+int UserInfoDao::UpdateUserDetailsImp(const T_UserInfo& u)
+{
+    return updateRow(u, "");
+}
+
+int UserInfoDao::updateRow(const T_UserInfo& u, const std::string& passwordSet)
+{
     std::string sql = "update userinfo set UserId = " + SqlText::literal(u.UserId) +
                       ", AdsPath = " + SqlText::literal(u.AdsPath) + ", UserName = " + SqlText::literal(u.UserName) +
-                      ", Password = " + SqlText::literal(stored) + ", Type = " + SqlText::quoted(u.Type) +
+                      passwordSet + ", Type = " + SqlText::quoted(u.Type) +
                       ", SId = " + SqlText::literal(u.SId) + ", SamacCountName = " + SqlText::literal(u.SamacCountName) +
                       " where Guid = " + SqlText::literal(u.Guid);
     return dao::writeResult(m_access->Update(m_dbName, sql));

@@ -1,6 +1,7 @@
 // Table object of table userinfo. Passwords are stored as salted hashes:
-// inserts and updates hash a clear password (a hash read back is kept as it
-// is), and login and the query by password verify against the hash.
+// inserts and updates hash the password they are given, whatever it looks
+// like, and login and the query by password verify against the hash. Only
+// the two calls named for it keep a stored hash or write one as given.
 #pragma once
 
 #include "Stowbase.h"
@@ -23,6 +24,11 @@ public:
     int LoginImp(const std::string& userName, const std::string& password);
     int InsertUserInfoImp(const T_UserInfo& user);
     int UpdateUserInfoImp(const T_UserInfo& user);
+    // Ours: the update without the Password column, so the stored hash stays.
+    int UpdateUserDetailsImp(const T_UserInfo& user);
+    // Ours: the insert of a row whose Password is a stored hash (a restored
+    // configuration), written as it is; -1 for anything but such a hash.
+    int InsertUserWithHashImp(const T_UserInfo& user);
     int DeleteUserInfoImp(std::string guid);
     // Rows matching every non-empty argument, ordered by Id; the password is
     // matched by verifying each row's hash.
@@ -37,6 +43,10 @@ public:
     void ReleaseUserInfo(T_UserInfoList* list);
 
 private:
+    int insertRow(const T_UserInfo& user, const std::string& storedPassword);
+    // passwordSet: ", Password = ..." or empty.
+    int updateRow(const T_UserInfo& user, const std::string& passwordSet);
+
     stowaccess::DataAccess* m_access;
     std::string m_dbName;
 };

@@ -46,6 +46,14 @@ T_UserRights* UserRightsDao::QueryUserRightsImp(std::string userGuid)
     return dao::querySingle<T_UserRights>(m_access, m_dbName, sql, SetValue);
 }
 
+T_UserRightsList* UserRightsDao::QueryAllUserRightsImp()
+{
+    return dao::queryList<T_UserRightsList, T_UserRights>(
+        m_access, m_dbName,
+        "select User_Guid, SharedViews, PrivateViews, ViewLive, ViewBrowse, ViewSetup, ManagementAccess from userrights",
+        SetValue, dao::NoRow::EmptyList);
+}
+
 int UserRightsDao::SetValue(stowaccess::ResultSet* rs, T_UserRights* r)
 {
     rs->getString("User_Guid", r->User_Guid);
@@ -61,6 +69,11 @@ int UserRightsDao::SetValue(stowaccess::ResultSet* rs, T_UserRights* r)
 void UserRightsDao::ReleaseUserRights(T_UserRights* rights)
 {
     dao::releaseRecord(rights);
+}
+
+void UserRightsDao::ReleaseUserRightsList(T_UserRightsList* list)
+{
+    dao::releaseList(list);
 }
 
 }  // namespace stowbase

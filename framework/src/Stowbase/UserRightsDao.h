@@ -18,8 +18,11 @@ public:
     int UpdateUserRightsImp(const T_UserRights& rights);
     int DeleteUserRightsImp(std::string userGuid);
     T_UserRights* QueryUserRightsImp(std::string userGuid);
+    // Every row, for many users at once; an empty list without rows.
+    T_UserRightsList* QueryAllUserRightsImp();
     static int SetValue(stowaccess::ResultSet* rs, T_UserRights* rights);
     void ReleaseUserRights(T_UserRights* rights);
+    void ReleaseUserRightsList(T_UserRightsList* list);
 
 private:
     stowaccess::DataAccess* m_access;

@@ -172,6 +172,11 @@ struct T_UserRights {
     int ManagementAccess = 0;
 };
 
+struct T_UserRightsList {
+    int count = 0;
+    T_UserRights* items = nullptr;
+};
+
 struct T_UserCameras {
     std::string Guid;
     std::string User_Guid;
@@ -200,6 +205,23 @@ struct T_UserCameras {
 struct T_UserCamerasList {
     int count = 0;
     T_UserCameras* items = nullptr;
+};
+
+// A rights row with what names its camera: whether the channel of
+// Camera_Guid exists, its number and its device's name (empty without a
+// device).
+struct T_UserCameraPlace {
+    T_UserCameras Rights;
+    int ChannelListed = 0;
+    int Num = 0;
+    std::string DeviceName;
+};
+
+// AnyChannel: whether the channel table holds a row at all.
+struct T_UserCameraPlaceList {
+    int count = 0;
+    T_UserCameraPlace* items = nullptr;
+    int AnyChannel = 0;
 };
 
 // ---- schedules ----

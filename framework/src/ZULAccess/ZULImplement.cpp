@@ -72,6 +72,10 @@ int ZULImplement::CnbSdkInit()
 
 int ZULImplement::CnbSdkRelease()
 {
+    // The protocol client may outlive this plug-in in the process: its
+    // search thread must not call back into code about to be unloaded.
+    QD_NET_StopSearchDevice();
+    m_cbfun.store(nullptr);
     QD_NET_Cleanup();
     return 0;
 }

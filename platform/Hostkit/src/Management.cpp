@@ -81,32 +81,14 @@ int Outcome(int written)
     return written < 0 ? -1 : 0;
 }
 
-std::string UserGuidByName(const std::string& name)
-{
-    std::vector<__tagQdUserInfo> users;
-    ConfigStore::users(dev_req_get_all_user_info, nullptr, users);
-    for (const auto& user : users) {
-        if (qd::readText(user.userName) == name)
-            return qd::readText(user.guid);
-    }
-    return {};
-}
-
-// The devices and channels a user's camera rights name.
+// The devices and channels a user's camera rights give Access to.
 void UserDevices(const std::string& userName, std::vector<__tagQdDeviceParam>& devices,
                  std::vector<__tagQdChannelParam>& channels)
 {
-    Stowbase* db = Stowbase::GetStowbaseObject();
-    std::string userGuid = UserGuidByName(userName);
-    if (db == nullptr || userGuid.empty())
-        return;
-    stowbase::T_CHANNEL_LIST* list = db->QueryChannel(userGuid);
+    channels = hostkit::UserAccess::AccessibleChannels(userName);
     std::set<std::string> deviceGuids;
-    for (int i = 0; list != nullptr && i < list->count; ++i) {
-        channels.push_back(sharedata::RecordRows::channelRecord(list->items[i]));
-        deviceGuids.insert(list->items[i].Device_Guid);
-    }
-    db->ReleaseChannelList(list);
+    for (const auto& channel : channels)
+        deviceGuids.insert(qd::readText(channel.deviceGuid));
     std::vector<__tagQdDeviceParam> all;
     ConfigStore::devices(nullptr, all);
     for (const auto& device : all) {

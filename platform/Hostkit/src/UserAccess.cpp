@@ -1,6 +1,7 @@
 #include "UserAccess.h"
 
 #include <ConfigStore.h>
+#include <RecordRows.h>
 #include <Stowbase.h>
 #include <qd/QdBase.h>
 #include <qd/QdEnums.h>
@@ -57,18 +58,38 @@ bool UserAccess::ChannelRights(const std::string& userName, const std::string& c
     return true;
 }
 
-std::set<std::string> UserAccess::DevicesWithRights(const std::string& userName)
+std::vector<__tagQdChannelParam> UserAccess::AccessibleChannels(const std::string& userName)
 {
-    std::set<std::string> devices;
+    std::vector<__tagQdChannelParam> channels;
     stowbase::Stowbase* db = stowbase::Stowbase::GetStowbaseObject();
     int type = -1;
     std::string userGuid = GuidOf(userName, &type);
     if (db == nullptr || userGuid.empty())
-        return devices;
+        return channels;
+    __tagQdUserChannelRights key;
+    qd::zeroFill(key);
+    qd::writeText(key.userGuid, userGuid);
+    std::vector<__tagQdUserChannelRights> rows;
+    sharedata::ConfigStore::channelRights(&key, rows);
+    std::set<std::string> granted;
+    for (const auto& row : rows) {
+        if (row.Access != 0)
+            granted.insert(qd::readText(row.channelGuid));
+    }
     stowbase::T_CHANNEL_LIST* list = db->QueryChannel(userGuid);
-    for (int i = 0; list != nullptr && i < list->count; ++i)
-        devices.insert(list->items[i].Device_Guid);
+    for (int i = 0; list != nullptr && i < list->count; ++i) {
+        if (granted.count(list->items[i].Guid) != 0)
+            channels.push_back(sharedata::RecordRows::channelRecord(list->items[i]));
+    }
     db->ReleaseChannelList(list);
+    return channels;
+}
+
+std::set<std::string> UserAccess::DevicesWithRights(const std::string& userName)
+{
+    std::set<std::string> devices;
+    for (const auto& channel : AccessibleChannels(userName))
+        devices.insert(qd::readText(channel.deviceGuid));
     return devices;
 }
 

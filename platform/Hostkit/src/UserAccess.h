@@ -6,6 +6,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 namespace hostkit {
 
@@ -18,7 +19,11 @@ public:
     // The user's rights row for the channel: true found, else *rights all zero.
     static bool ChannelRights(const std::string& userName, const std::string& channelGuid,
                               __tagQdUserChannelRights* rights);
-    // The devices of the channels the user holds a rights row for.
+    // The channels whose rights row of the user grants Access, ordered by
+    // number: a row without Access keeps the other rights for later but
+    // gives the user no camera.
+    static std::vector<__tagQdChannelParam> AccessibleChannels(const std::string& userName);
+    // The devices of those channels.
     static std::set<std::string> DevicesWithRights(const std::string& userName);
 
 private:

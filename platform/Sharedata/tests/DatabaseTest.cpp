@@ -255,6 +255,96 @@ TEST_F(Database, RightsDeleteMatchesEveryKeyFieldGiven)
     m_client->ReleaseChannelRightsList(mine);
 }
 
+// Several users read at once still carry each his own rights row.
+TEST_F(Database, EveryListedUserCarriesHisOwnRights)
+{
+    __tagQdUserInfo live = user("u-live", "live", "a");
+    live.rights.ManagementAccess = 0;
+    __tagQdUserInfo setup = user("u-setup", "setup", "b");
+    setup.rights.ViewLive = 0;
+    setup.rights.ViewSetup = 1;
+    __tagQdUserInfo bare = user("u-bare", "bare", "c");
+    for (__tagQdUserInfo* u : {&bare, &live, &setup})
+        ASSERT_EQ(0, m_system->SetUserInfo(401, u, 1));
+    m_db.admin().Execute(m_db.name(), "DELETE FROM userrights WHERE User_Guid = 'u-bare'");
+    __tagQdUserInfoList* all = m_client->GetUserInfo(405, nullptr, 0, false);
+    ASSERT_NE(nullptr, all);
+    ASSERT_EQ(3, all->count);
+    struct Seen {
+        std::string guid;
+        int live, setup, management;
+    };
+    const Seen expected[] = {{"u-bare", 0, 0, 0}, {"u-live", 1, 0, 0}, {"u-setup", 0, 1, 1}};
+    for (int i = 0; i < 3; ++i) {
+        const __tagQdUserInfo& got = all->items[i];
+        SCOPED_TRACE(expected[i].guid);
+        EXPECT_EQ(expected[i].guid, qd::readText(got.guid));
+        EXPECT_EQ(expected[i].guid, qd::readText(got.rights.userGuid));
+        EXPECT_EQ(expected[i].live, got.rights.ViewLive);
+        EXPECT_EQ(expected[i].setup, got.rights.ViewSetup);
+        EXPECT_EQ(expected[i].management, got.rights.ManagementAccess);
+    }
+    m_client->ReleaseUserInfo(all);
+}
+
+// The one read of a user's rights with their cameras gives the records of
+// request 505, each with its channel's number and device name.
+TEST_F(Database, RightsWithTheirCamerasAreTheRecordsOfTheUserWithTheirChannels)
+{
+    const std::string longName(70, 'n');
+    m_db.admin().Execute(m_db.name(), "INSERT INTO device (Guid, DisplayName) VALUES ('dev-1', 'Gate'), ('dev-2', '" +
+                                          longName + "')");
+    m_db.admin().Execute(m_db.name(), "INSERT INTO channel (Guid, Device_Guid, Num) VALUES ('ch-1', 'dev-1', 0), "
+                                      "('ch-2', 'dev-gone', 3), ('ch-3', 'dev-2', 1)");
+    std::vector<__tagQdUserChannelRights> held = {rights("r-1", "ch-3", "u-1"), rights("r-2", "ch-gone", "u-1"),
+                                                  rights("r-3", "ch-1", "u-2"), rights("r-4", "ch-2", "u-1"),
+                                                  rights("r-5", "ch-1", "u-1")};
+    held[4].Ptz = 1;
+    ASSERT_EQ(0, m_client->SetChannelRightsParam(501, held.data(), static_cast<int>(held.size())));
+
+    std::vector<CRightsCamera> cameras;
+    bool anyChannel = false;
+    ASSERT_TRUE(m_client->GetChannelRightsCameras("u-1", cameras, &anyChannel));
+    EXPECT_TRUE(anyChannel);
+    __tagQdUserChannelRights key = rights("", "", "u-1");
+    __tagQdUserChannelRightsList* listed = m_client->GetChannelRightsParam(505, &key, 0, false);
+    ASSERT_NE(nullptr, listed);
+    ASSERT_EQ(static_cast<size_t>(listed->count), cameras.size());
+    for (int i = 0; i < listed->count; ++i)
+        EXPECT_EQ(0, std::memcmp(&listed->items[i], &cameras[i].rights, sizeof(key))) << "record " << i;
+    m_client->ReleaseChannelRightsList(listed);
+    __tagQdDeviceParamList* devices = m_client->GetDeviceParam(6, nullptr, 1, false);
+    ASSERT_NE(nullptr, devices);
+    const std::string cutName = qd::readText(devices->items[1].name);
+    m_client->ReleaseDeviceParamList(devices);
+    ASSERT_LT(cutName.size(), longName.size());
+
+    struct Camera {
+        bool listed;
+        int number;
+        std::string device;
+    };
+    const Camera expected[] = {{true, 1, cutName}, {false, 0, ""}, {true, 3, ""}, {true, 0, "Gate"}};
+    ASSERT_EQ(4u, cameras.size());
+    for (size_t i = 0; i < cameras.size(); ++i) {
+        SCOPED_TRACE(qd::readText(cameras[i].rights.guid));
+        EXPECT_EQ(expected[i].listed, cameras[i].channelListed);
+        EXPECT_EQ(expected[i].number, cameras[i].channelNumber);
+        EXPECT_EQ(expected[i].device, cameras[i].deviceName) << "a long name is cut as the device record cuts it";
+    }
+
+    // No channel stored at all, and a read that fails.
+    m_db.admin().Execute(m_db.name(), "DELETE FROM channel");
+    cameras.clear();
+    ASSERT_TRUE(m_client->GetChannelRightsCameras("u-1", cameras, &anyChannel));
+    EXPECT_FALSE(anyChannel);
+    EXPECT_EQ(4u, cameras.size());
+    ASSERT_GE(m_db.admin().Execute(m_db.name(), "RENAME TABLE usercameras TO usercameras_away"), 0);
+    cameras.clear();
+    EXPECT_FALSE(m_client->GetChannelRightsCameras("u-1", cameras, &anyChannel));
+    EXPECT_TRUE(cameras.empty());
+}
+
 TEST_F(Database, StorageCarriesItsRecordProfile)
 {
     __tagQdSchedulesInfo profile;
@@ -286,17 +376,28 @@ TEST_F(Database, StorageCarriesItsRecordProfile)
     EXPECT_EQ(0, all->items[0].DbSaveMode);
     m_client->ReleaseStorageInfoList(all);
     ASSERT_EQ(0, m_client->SetStorageInfo(103, &storage, 1));
-    EXPECT_EQ(nullptr, m_client->GetStorageInfo(105, nullptr, 0, false));
+    __tagQdStorageInfoList* none = m_client->GetStorageInfo(105, nullptr, 0, false);
+    ASSERT_NE(nullptr, none) << "nothing stored is an empty list; null means the read failed";
+    EXPECT_EQ(0, none->count);
+    m_client->ReleaseStorageInfoList(none);
 
+    // The built-in profile of a fresh database stands beside this one.
+    __tagQdSchedulesInfo key;
+    qd::zeroFill(key);
+    qd::writeText(key.Guid, "sch-1");
     qd::writeText(profile.Name, "Nights");
     ASSERT_EQ(0, m_client->SetSchedulesInfo(382, &profile, 1));
-    __tagQdSchedulesInfoList* profiles = m_client->GetSchedulesInfo(385, nullptr, 0, true);
+    __tagQdSchedulesInfoList* profiles = m_client->GetSchedulesInfo(385, &key, 0, true);
     ASSERT_NE(nullptr, profiles);
+    ASSERT_EQ(1, profiles->count);
     EXPECT_EQ("Nights", qd::readText(profiles->items[0].Name));
     EXPECT_EQ(1500u, qd::readText(profiles->items[0].Schedules).size());
     m_client->ReleaseSchedulesInfoList(profiles);
     ASSERT_EQ(0, m_client->SetSchedulesInfo(383, &profile, 1));
-    EXPECT_EQ(nullptr, m_client->GetSchedulesInfo(385, nullptr, 0, false));
+    profiles = m_client->GetSchedulesInfo(385, &key, 0, false);
+    ASSERT_NE(nullptr, profiles);
+    EXPECT_EQ(0, profiles->count);
+    m_client->ReleaseSchedulesInfoList(profiles);
 }
 
 TEST_F(Database, AlarmBeginAndEnd)

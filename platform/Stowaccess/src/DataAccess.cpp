@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 namespace stowaccess {
 
@@ -120,6 +121,8 @@ bool DataAccess::selectDatabase(const std::string& database)
 void DataAccess::noteFailure()
 {
     unsigned int error = mysql_errno(m_mysql);
+    m_lastCode = error;
+    m_lastMessage = mysql_error(m_mysql);
     // Only the number: the server's message may quote the statement.
     Jw_Write_Log(300, "DataAccess", "statement failed (error %u)", error);
     m_lost = connectionLost(error);
@@ -131,6 +134,8 @@ bool DataAccess::run(const std::string& database, const std::string& statement, 
 {
     bool held = m_mysql != nullptr;
     m_lost = false;
+    m_lastCode = 0;
+    m_lastMessage = "no connection to the database";
     if (runOnce(database, statement, kind))
         return true;
     // A connection the server ended meanwhile (a restart) fails its first
@@ -154,6 +159,7 @@ bool DataAccess::runOnce(const std::string& database, const std::string& stateme
     }
     if (!awaitAnswer(kind)) {
         // The answer can no longer be read in step with the statement.
+        m_lastMessage = "the database did not answer in time";
         disconnect();
         return false;
     }
@@ -257,23 +263,48 @@ int DataAccess::Execute(std::string database, std::string statement)
 
 int DataAccess::Update(std::string database, std::deque<std::string>& statements)
 {
+    return Update(std::move(database), statements, nullptr);
+}
+
+int DataAccess::Update(std::string database, std::deque<std::string>& statements, StatementFailure* failure)
+{
     std::lock_guard<std::recursive_mutex> guard(m_lock);
+    StatementFailure why;
+    int result = runAll(database, statements, &why);
+    if (result < 0 && failure != nullptr)
+        *failure = std::move(why);
+    return result;
+}
+
+int DataAccess::runAll(const std::string& database, std::deque<std::string>& statements, StatementFailure* why)
+{
     if (statements.empty())
         return 0;
     if (!run(database, "START TRANSACTION", Kind::Write))
-        return -1;
+        return failed(-1, why);
+    int index = 0;
     for (const std::string& statement : statements) {
         if (!run(database, statement, Kind::Write)) {
+            failed(index, why);
             if (m_mysql != nullptr)
                 mysql_query(m_mysql, "ROLLBACK");
             return -1;
         }
         if (mysql_field_count(m_mysql) > 0)
             mysql_free_result(mysql_store_result(m_mysql));
+        ++index;
     }
     if (!run(database, "COMMIT", Kind::Write))
-        return -1;
+        return failed(-1, why);
     return static_cast<int>(statements.size());
+}
+
+int DataAccess::failed(int index, StatementFailure* why) const
+{
+    why->index = index;
+    why->code = m_lastCode;
+    why->message = m_lastMessage;
+    return -1;
 }
 
 ResultSet* DataAccess::Query(std::string database, std::string statement)

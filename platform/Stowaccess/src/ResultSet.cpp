@@ -3,6 +3,7 @@
 #include <mariadb/mysql.h>
 
 #include <cctype>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -22,6 +23,15 @@ std::string lowered(const std::string& text)
 // Whole-text decimal parse; false for anything else.
 bool parseSigned(const char* text, unsigned long length, long long* out)
 {
+    // What a server sends for a number: digits, perhaps after a minus.
+    if (length > 0 && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-')) {
+        long long value = 0;
+        auto parsed = std::from_chars(text, text + length, value);
+        if (parsed.ec != std::errc())
+            return false;
+        *out = value;
+        return true;
+    }
     std::string copy(text, length);
     char* end = nullptr;
     errno = 0;
@@ -54,8 +64,14 @@ ResultSet::ResultSet(st_mysql_res* result) : m_result(result)
     m_rows = mysql_num_rows(m_result);
     unsigned int count = mysql_num_fields(m_result);
     MYSQL_FIELD* fields = mysql_fetch_fields(m_result);
-    for (unsigned int i = 0; i < count; ++i)
+    // Each column by its name as the server gives it, which is how callers
+    // name it, and lowered for any other letter case: the first look-up
+    // finds it without lowering anything.
+    for (unsigned int i = 0; i < count; ++i) {
+        m_names.emplace_back(fields[i].name);
+        m_columns.emplace(fields[i].name, i);
         m_columns.emplace(lowered(fields[i].name), i);
+    }
 }
 
 ResultSet::~ResultSet()
@@ -79,13 +95,29 @@ bool ResultSet::value(const std::string& column, const char** text, unsigned lon
 {
     if (m_row == nullptr)
         return false;
+    unsigned int index = 0;
+    if (!find(column, &index) || m_row[index] == nullptr)
+        return false;
+    *text = m_row[index];
+    *length = m_lengths[index];
+    return true;
+}
+
+bool ResultSet::find(const std::string& column, unsigned int* index) const
+{
+    // Rows are mostly read column after column in the select list's order:
+    // the one after the last found is tried first.
+    if (m_next < m_names.size() && m_names[m_next] == column) {
+        *index = m_next++;
+        return true;
+    }
     auto found = m_columns.find(column);
     if (found == m_columns.end())
         found = m_columns.find(lowered(column));
-    if (found == m_columns.end() || m_row[found->second] == nullptr)
+    if (found == m_columns.end())
         return false;
-    *text = m_row[found->second];
-    *length = m_lengths[found->second];
+    *index = found->second;
+    m_next = found->second + 1;
     return true;
 }
 

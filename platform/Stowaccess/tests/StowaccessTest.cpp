@@ -93,6 +93,26 @@ TEST_F(StowaccessTest, NullAndUnknownColumnsFollowTheGetterRules)
     EXPECT_EQ(0, DataAccess::ReleaseResulitSet(rs));
 }
 
+TEST_F(StowaccessTest, ColumnsReadInAnyOrderAndNumbersAsTextGiveTheSameValues)
+{
+    ResultSet* rs = m_access->Query(m_db.name(), "select 1 as a, 2 as B, ' 3' as c, '+4' as d, '5x' as e, '-' as f, "
+                                                 "'99999999999' as g");
+    ASSERT_NE(nullptr, rs);
+    ASSERT_TRUE(rs->next());
+    const struct {
+        const char* column;
+        bool read;
+        int value;
+    } reads[] = {{"a", true, 1}, {"B", true, 2}, {"c", true, 3},  {"a", true, 1},  {"b", true, 2},
+                 {"d", true, 4}, {"e", true, 5}, {"f", false, 0}, {"g", false, 0}, {"A", true, 1}};
+    for (const auto& r : reads) {
+        int number = 0;
+        EXPECT_EQ(r.read, rs->getInt(r.column, &number)) << r.column;
+        EXPECT_EQ(r.value, number) << r.column;
+    }
+    EXPECT_EQ(0, DataAccess::ReleaseResulitSet(rs));
+}
+
 TEST_F(StowaccessTest, SessionSpeaksUtf8mb4WithBackslashEscapes)
 {
     ResultSet* rs = m_access->Query(m_db.name(),

@@ -8,10 +8,13 @@
 
 #include <qd/QdRecords.h>
 #include <sharedata/CClientContent.h>
+#include <sharedata/CRightsCamera.h>
 #include <sharedata/CTreeNodeInfo.h>
 #include <sharedata/SharedataExport.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // Load events 201-215 and the server events 300, 301, 302, 151, 152.
 typedef int (*CClientEventCallback)(__tagQdEventInfo* event, int eventNum, int channelIndex, void* user);
@@ -70,12 +73,17 @@ public:
     __tagQdUserChannelRightsList* GetChannelRightsParam(int request, const __tagQdUserChannelRights* key, int value,
                                                         bool reload);
     void ReleaseChannelRightsList(__tagQdUserChannelRightsList* list);
+    // The user's rights records as 505 lists them, each with its camera, in
+    // one read; *anyChannel whether any channel is stored. False when the
+    // read failed.
+    bool GetChannelRightsCameras(const std::string& userGuid, std::vector<CRightsCamera>& out, bool* anyChannel);
     // 6: every channel for an empty key GUID, else the key's channel.
     __tagQdChannelParamList* GetChannelParam(int request, const __tagQdChannelParam* key, int value, bool reload);
     void ReleaseChannelParamList(__tagQdChannelParamList* list);
     __tagQdDeviceParamList* GetDeviceParam(int request, const __tagQdDeviceParam* key, int value, bool reload);
     void ReleaseDeviceParamList(__tagQdDeviceParamList* list);
-    // 385 record profiles (305 online profiles: none are kept).
+    // 385 record profiles (305 online profiles: none are kept). Schedule
+    // and storage lists are empty, not null, when nothing is stored.
     __tagQdSchedulesInfoList* GetSchedulesInfo(int request, const __tagQdSchedulesInfo* filter, int value, bool reload);
     void ReleaseSchedulesInfoList(__tagQdSchedulesInfoList* list);
     // 104 the filter's channel, 105 every channel.

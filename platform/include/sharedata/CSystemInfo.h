@@ -6,6 +6,9 @@
 #include <qd/QdRecords.h>
 #include <sharedata/SharedataExport.h>
 
+#include <deque>
+#include <string>
+
 class SHAREDATA_EXPORT CSystemInfo {
 public:
     static CSystemInfo* CreateInstence();
@@ -49,6 +52,13 @@ public:
     // 2305 "delete from <table>", 2301 one statement: only a delete of a
     // configuration table or an insert of literal rows into one runs.
     int CommonCmd(int request, __tagQdCommonCmdParam* command);
+    // Ours, not one of the shared-data library's calls: the statements of a
+    // configuration import, each one that CommonCmd would run, in one
+    // transaction. 0 when all of them were committed; -1 when nothing was
+    // kept, with *failed the statement refused or failing (-1 for none of
+    // them: no database, or the transaction itself) and *reason the
+    // database's reason, without the values it quotes.
+    int CommonCmdList(std::deque<std::string>& statements, int* failed, std::string* reason);
 
 private:
     CSystemInfo() = default;

@@ -65,7 +65,9 @@ bool HoldsRight(int loginid, const std::string& channel, ChannelRight right)
     __tagQdUserChannelRights rights;
     if (channel.empty() || QdSvrLoginChannelRights(loginid, channel.c_str(), &rights) < 0)
         return false;
-    return rights.*right != 0;
+    // Without Access the camera is not the user's, whatever else the row
+    // keeps.
+    return rights.Access != 0 && rights.*right != 0;
 }
 
 void LogRefusal(const std::string& user, const std::string& request, int connid)

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@ TEST(DeviceSimOptions, BadNumbersAreRefusedWithTheUsageText)
         {"--devices", "2x"},       {"--search-port", "99999"}, {"--fps", " 5"},        {"--frame-size", "4"},
         {"--recordings", "2026-02-30"}, {"--recordings", "14.03.2026"}, {"--audio", "mp3"},
         {"--devices", "2", "--fisheye-device", "3"},            {"--clip", "a", "--clips", "b"},
+        {"--device-addresses", "each"},
     };
     for (const auto& arguments : cases) {
         std::string shown;
@@ -37,4 +43,23 @@ TEST(DeviceSimOptions, TheEndOfStandardInputDoesNotStopTheProgramButSigtermDoes)
     EXPECT_TRUE(program.Running()) << "standard input is /dev/null";
     EXPECT_EQ(program.Command("refuse-logins 0"), "ok");
     EXPECT_TRUE(program.Stop()) << "ends with code 0 on SIGTERM";
+}
+
+TEST(DeviceSimOptions, SpreadDevicesListenEachOnALoopbackAddressOfItsOwn)
+{
+    wardex_testing::DeviceSimProcess program;
+    ASSERT_TRUE(program.Start({"--port", "0", "--frame-size", "1000", "--devices", "3", "--device-addresses",
+                               "spread"}))
+        << program.Output();
+    EXPECT_EQ((std::vector<std::string>{"127.1.0.1", "127.1.0.2", "127.1.0.3"}), program.Addresses());
+    for (size_t k = 0; k < 3; ++k) {
+        int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(program.Port(k));
+        ASSERT_EQ(1, inet_pton(AF_INET, program.Addresses()[k].c_str(), &address.sin_addr));
+        EXPECT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address))) << k;
+        ::close(fd);
+    }
+    EXPECT_TRUE(program.Stop());
 }

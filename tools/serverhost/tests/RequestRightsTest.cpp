@@ -1,7 +1,7 @@
 // What an operator may ask of the server host: every configuration write
 // and every media request on a channel outside its rights is refused with
 // result 1 and changes nothing in the database, while its own channel still
-// plays.
+// plays, until its rights row loses Access.
 #include "SecurityWorld.h"
 
 #include <functional>
@@ -120,6 +120,20 @@ TEST_F(RequestRightsTest, OperatorWatchesItsOwnChannelAndAdministratorWrites)
     while (frames < 3 && viewer.NextPacket(&packet, 5000))
         frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
     EXPECT_EQ(frames, 3);
+
+    // Without Access the channel is not his, whatever else its row keeps.
+    ASSERT_GE(m_database.admin().Execute(m_database.name(),
+                                         "UPDATE usercameras SET Access = 0 WHERE User_Guid = (SELECT Guid FROM "
+                                         "userinfo WHERE UserName = '" + std::string(kViewer) + "')"),
+              1);
+    RawClient later;
+    std::string again = LoggedIn(later, kViewer, kViewerPassword);
+    ASSERT_TRUE(later.SendEncoded([&](char* b, int n) {
+        return tarvelprotocol::GetRealPlayStartReqEncode(again, m_ownChannel, 0, "127.0.0.1", 2, b, n);
+    }));
+    ReceivedPacket refused;
+    ASSERT_TRUE(later.Answer("StartRealplay", &refused));
+    EXPECT_EQ(refused.Result(), 1);
 
     RawClient admin;
     LoggedIn(admin, "admin", m_server.Password());

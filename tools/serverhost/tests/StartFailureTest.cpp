@@ -1,9 +1,11 @@
 // How the server host ends when it cannot serve: malformed or out-of-range
 // numbers refused with the usage text (exit 2), and the port-conflict
 // marker in the home folder for an address in use, and only then.
+#include <HeldPort.h>
 #include <LoopbackPort.h>
 #include <MariaDbFixture.h>
 #include <ProgramRun.h>
+#include <ServerProcess.h>
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,7 @@ struct Ended {
 // at most 15 s.
 Ended RunToEnd(const std::string& home, std::vector<std::string> args)
 {
-    args.insert(args.begin(), testing_support::binDir() + "/serverhost");
+    args.insert(args.begin(), {testing_support::binDir() + "/serverhost", "--pid-file", home + "/serverhost.pid"});
     wardex_testing::ProgramOptions options;
     options.environment = {"HOME=" + home};
     options.outputFile = home + "/out.log";
@@ -80,35 +82,6 @@ Ended RunToEnd(const std::string& home, std::vector<std::string> args)
     ended.output = ReadAll(options.outputFile);
     return ended;
 }
-
-// A loopback TCP socket of the test, listening on a port of its own.
-class HeldPort {
-public:
-    HeldPort()
-    {
-        m_fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        if (m_fd < 0 || bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0
-            || listen(m_fd, 1) != 0 || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-            return;
-        m_port = ntohs(address.sin_port);
-    }
-    ~HeldPort()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    HeldPort(const HeldPort&) = delete;
-    HeldPort& operator=(const HeldPort&) = delete;
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
 
 TEST(StartFailure, BadNumbersAreRefusedWithTheUsage)
 {
@@ -162,7 +135,7 @@ TEST(StartFailure, TakenPortWritesTheMarker)
     std::string home = NewFolder();
     ASSERT_FALSE(home.empty());
     WriteIni(home + "/database.ini", IniOf(database));
-    HeldPort held;
+    wardex_testing::HeldPort held;
     ASSERT_GT(held.port(), 0);
     std::string port = std::to_string(held.port());
 
@@ -212,6 +185,37 @@ TEST(StartFailure, OtherFailuresWriteNoMarker)
         EXPECT_FALSE(Exists(home + "/ServerPortExists.txt")) << ended.output;
         EXPECT_EQ(ended.output.find("in use"), std::string::npos) << ended.output;
     }
+}
+
+// The pid file's lock is what tells a running host: a second host on the
+// same file ends before it serves, on another port as on the same one, and
+// says which host holds it.
+TEST(StartFailure, ASecondHostOnAHeldPidFileEndsSayingWhy)
+{
+    testing_support::ScratchDatabase database;
+    ASSERT_TRUE(database.ready());
+    std::string home = NewFolder();
+    ASSERT_FALSE(home.empty());
+    const std::string pidFile = home + "/serverhost.pid";
+    wardex_testing::ServerProcess first;
+    wardex_testing::ServerOptions options;
+    options.pidFile = pidFile;
+    ASSERT_TRUE(first.Start(database, wardex_testing::FreeLoopbackPort(), options)) << first.Output();
+    const std::string holder = ReadAll(pidFile);
+    ASSERT_FALSE(holder.empty());
+
+    WriteIni(home + "/database.ini", IniOf(database));
+    for (const std::string& port : {std::to_string(wardex_testing::FreeLoopbackPort()), std::to_string(first.Port())}) {
+        SCOPED_TRACE(port);
+        Ended ended = RunToEnd(home, {"--database-ini", home + "/database.ini", "--port", port, "--pictures", home,
+                                      "--pid-file", pidFile});
+        EXPECT_EQ(ended.code, 1) << ended.output;
+        EXPECT_NE(ended.output.find("runs already with " + pidFile), std::string::npos) << ended.output;
+        EXPECT_EQ(ended.output.find("listening"), std::string::npos) << ended.output;
+        EXPECT_FALSE(Exists(home + "/ServerPortExists.txt")) << ended.output;
+        EXPECT_EQ(ReadAll(pidFile), holder);
+    }
+    EXPECT_TRUE(first.Stop());
 }
 
 } // namespace

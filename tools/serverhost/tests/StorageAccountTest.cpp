@@ -85,7 +85,8 @@ TEST(StorageAccount, LogsInWithTheFilePasswordAndWritesStorage)
     qd::writeText(record.Channel_Guid, channel);
     qd::writeText(record.DatabasePath, "/var/rec");
     ASSERT_TRUE(storage.SendEncoded([&](char* b, int n) {
-        return tarvelprotocol::GetAddStorageReqEncode("127.0.0.1", 2, &record, 1, b, n);
+        // A seeded channel has its record already; the account changes it.
+        return tarvelprotocol::GetUpdateStorageReqEncode("127.0.0.1", 2, &record, 1, b, n);
     }));
     std::string stored;
     for (int i = 0; i < 250 && stored.empty(); ++i) {

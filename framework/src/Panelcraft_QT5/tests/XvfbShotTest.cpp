@@ -59,7 +59,9 @@ TEST(PanelcraftScreenshots, OnePerWidgetGroup)
     if (display < 0)
         GTEST_SKIP() << "no Xvfb display could be started";
 
-    const QString outDir = QString::fromStdString(testing_support::workDir()) + "/artefacts";
+    // Its own folder: the artefacts folder is shared with every other test of
+    // the build, which may be writing their screenshots right now.
+    const QString outDir = QString::fromStdString(testing_support::workDir()) + "/artefacts/panelcraft";
     QDir(outDir).removeRecursively();
     QProcess shots;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

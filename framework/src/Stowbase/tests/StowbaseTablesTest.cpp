@@ -251,7 +251,8 @@ TEST_F(StowbaseTables, IdRuleNumbersInArrayOrderAfterTheLargestId)
     T_Schedules record;
     record.Guid = "r";
     ASSERT_EQ(0, s.InsertRecordSchedules(record));
-    EXPECT_EQ("1", scalar("select Id as v from recordschedules"));
+    // After the built-in profile a fresh database holds.
+    EXPECT_EQ("2", scalar("select Id as v from recordschedules where Guid = 'r'"));
 }
 
 TEST_F(StowbaseTables, ReplaceKeepsOneRowPerKeyWithTheNewValues)
@@ -512,19 +513,51 @@ TEST_F(StowbaseTables, LoginVerifiesTheStoredHash)
     s.ReleaseUser(byPassword);
     EXPECT_EQ(nullptr, s.QueryUser("", "Admin", "wrong"));
 
+    // The details alone keep the stored hash; the read hash written back
+    // through the plain update is a password like any other.
     readBack.UserId = "changed";
-    ASSERT_EQ(0, s.UpdateUser(readBack));
-    EXPECT_EQ(0, s.Login("Admin", "S3cret'\\pw")) << "writing back the read hash keeps the password";
-    readBack.Password = "new one";
+    ASSERT_EQ(0, s.UpdateUserDetails(readBack));
+    EXPECT_EQ(stored, scalar("select Password as v from userinfo"));
+    EXPECT_EQ("changed", scalar("select UserId as v from userinfo"));
+    EXPECT_EQ(0, s.Login("Admin", "S3cret'\\pw"));
     ASSERT_EQ(0, s.UpdateUser(readBack));
     EXPECT_EQ(-1, s.Login("Admin", "S3cret'\\pw"));
+    EXPECT_EQ(0, s.Login("Admin", stored)) << "the old hash is now the password";
+    readBack.Password = "new one";
+    ASSERT_EQ(0, s.UpdateUser(readBack));
     EXPECT_EQ(0, s.Login("Admin", "new one"));
 
-    // A clear password that only looks like a hash is hashed like any other.
-    readBack.Password = "$argon2id$not-a-hash";
-    ASSERT_EQ(0, s.UpdateUser(readBack));
-    EXPECT_NE("$argon2id$not-a-hash", scalar("select Password as v from userinfo"));
-    EXPECT_EQ(0, s.Login("Admin", "$argon2id$not-a-hash"));
+    // A text that looks like a hash, even a real one, is hashed like any
+    // other password.
+    for (const std::string& lookalike : {std::string("$argon2id$not-a-hash"), PasswordHash::hash("other")}) {
+        readBack.Password = lookalike;
+        ASSERT_EQ(0, s.UpdateUser(readBack));
+        std::string held = scalar("select Password as v from userinfo");
+        EXPECT_NE(lookalike, held);
+        EXPECT_TRUE(PasswordHash::isHash(held));
+        EXPECT_EQ(0, s.Login("Admin", lookalike));
+        EXPECT_EQ(-1, s.Login("Admin", "other"));
+    }
+}
+
+TEST_F(StowbaseTables, OnlyTheExplicitCallStoresAHashAsGiven)
+{
+    Stowbase& s = *m_service;
+    T_UserInfo user;
+    user.Guid = "u1";
+    user.UserName = "Restored";
+    user.Password = PasswordHash::hash("kept secret");
+    ASSERT_EQ(0, s.InsertUserWithHash(user));
+    EXPECT_EQ(user.Password, scalar("select Password as v from userinfo"));
+    EXPECT_EQ(0, s.Login("Restored", "kept secret"));
+
+    user.Guid = "u2";
+    user.UserName = "Plain";
+    for (const char* notAHash : {"kept secret", "$argon2id$not-a-hash", ""}) {
+        user.Password = notAHash;
+        EXPECT_EQ(-1, s.InsertUserWithHash(user)) << notAHash;
+    }
+    EXPECT_EQ("1", scalar("select count(*) as v from userinfo"));
 }
 
 TEST_F(StowbaseTables, LongWeekScheduleRoundTripsWhole)

@@ -27,6 +27,16 @@ namespace stowaccess {
 
 class ResultSet;
 
+// Why a statement list was not kept: the statement that failed (its place in
+// the list; -1 when the transaction itself could not begin or end) and the
+// server's error number and message. The message may quote a value of the
+// statement, so it is for the caller to show with care, never for a log.
+struct StatementFailure {
+    int index = -1;
+    unsigned int code = 0;
+    std::string message;
+};
+
 class DataAccess {
 public:
     // Keeps the settings only; connecting is Initialize's.
@@ -50,6 +60,8 @@ public:
     // Several statements in one transaction: the number of statements, or -1
     // (and nothing of them is kept).
     virtual int Update(std::string database, std::deque<std::string>& statements);
+    // The same, saying why when nothing was kept.
+    int Update(std::string database, std::deque<std::string>& statements, StatementFailure* failure);
     // DELETE, REPLACE and anything else without rows: rows affected, or -1.
     virtual int Execute(std::string database, std::string statement);
     // SELECT: a new buffered result set, or null on an error.
@@ -75,6 +87,8 @@ private:
     bool runOnce(const std::string& database, const std::string& statement, Kind kind);
     bool awaitAnswer(Kind kind);
     bool serverHolds(unsigned long connectionId) const;
+    int runAll(const std::string& database, std::deque<std::string>& statements, StatementFailure* why);
+    int failed(int index, StatementFailure* why) const;
     int64_t affectedRows(const std::string& database, const std::string& statement);
     void noteFailure();
 
@@ -88,6 +102,8 @@ private:
     bool m_strictMode = true;
     bool m_initialized = false;
     bool m_lost = false; // the last failure was the connection's end
+    unsigned int m_lastCode = 0;
+    std::string m_lastMessage;
 
     std::recursive_mutex m_lock;
     st_mysql* m_mysql = nullptr;

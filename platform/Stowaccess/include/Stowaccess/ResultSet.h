@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 struct st_mysql_res;
 
@@ -32,12 +33,16 @@ public:
 private:
     // The current row's value of the column, or false (NULL, unknown, no row).
     bool value(const std::string& column, const char** text, unsigned long* length) const;
+    bool find(const std::string& column, unsigned int* index) const;
 
     st_mysql_res* m_result;
     uint64_t m_rows = 0;
     char** m_row = nullptr;
     unsigned long* m_lengths = nullptr;
     std::unordered_map<std::string, unsigned int> m_columns;
+    std::vector<std::string> m_names;
+    // The column after the last one found.
+    mutable unsigned int m_next = 0;
 };
 
 }  // namespace stowaccess

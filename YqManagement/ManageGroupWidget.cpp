@@ -1,0 +1,5 @@
+#include "ManageGroupWidget.h"
+
+ManageGroupWidget::ManageGroupWidget(QWidget* parent) : QWidget(parent)
+{
+}

@@ -1,0 +1,145 @@
+#include "CWait.h"
+
+#include "CSQLOperating.h"
+#include "ServiceControl.h"
+#include "StorageAsker.h"
+#include "UserDirectory.h"
+
+#include <qd/QdEnums.h>
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace {
+
+constexpr const char* kServiceName = "Orvane_Server";
+
+QString startFile()
+{
+    return QDir::homePath() + "/BackupData.sql";
+}
+
+} // namespace
+
+CWait::CWait(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setContentsMargins(0, 0, 0, 0);
+    setFixedSize(200, 50);
+    _label = new QLabel(this);
+    _label->setStyleSheet("QLabel{background-color:rgb(153,197,251,150);border:2;border-radius:5;}");
+    _label->setAlignment(Qt::AlignCenter);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_label);
+}
+
+void CWait::setShowText(QString text)
+{
+    _label->setText(text);
+}
+
+bool CWait::toBegin(int mode)
+{
+    _mode = mode;
+    _importCommitted = false;
+    if (!mayTransfer())
+        return false;
+    return mode == Export ? beginExport() : beginImport();
+}
+
+bool CWait::mayTransfer()
+{
+    const __tagQdUserInfo me = UserDirectory::currentUser();
+    if (me.guid[0] != '\0' && (me.userType == QD_USER_SUPER || me.userType == QD_USER_ADMINISTRATOR))
+        return true;
+    StorageAsker::ask(this, StorageAsker::Warning,
+                      tr("Only a Super User or an Administrator may export or import the configuration."), {tr("OK")});
+    return false;
+}
+
+bool CWait::beginExport()
+{
+    const QString file =
+        StorageAsker::askFile(this, true, tr("Export Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
+    if (file.isEmpty())
+        return false;
+    if (!canExportToThisPath(file)) {
+        StorageAsker::ask(this, StorageAsker::Warning, tr("No write permission to this path!"), {tr("OK")});
+        return false;
+    }
+    start(new CSQLOperating(CSQLOperating::kDumpTool, file));
+    return true;
+}
+
+bool CWait::beginImport()
+{
+    const int answer = StorageAsker::ask(
+        this, StorageAsker::Warning, tr("This action will overwrite the current data and restart program,are you sure?"),
+        {tr("Yes"), tr("No")}, 1);
+    if (answer != 0)
+        return false;
+    const QString file =
+        StorageAsker::askFile(this, false, tr("Import Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
+    if (file.isEmpty())
+        return false;
+    start(new CSQLOperating(CSQLOperating::kReplayProgram, file));
+    return true;
+}
+
+void CWait::start(CSQLOperating* worker)
+{
+    _worker = worker;
+    connect(worker, &QThread::finished, this, &CWait::threadFinished);
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
+}
+
+void CWait::threadFinished()
+{
+    // Read before any box: the worker goes with the event loop.
+    const bool succeeded = _worker != nullptr && _worker->succeeded();
+    const QString failure = _worker != nullptr ? _worker->failure() : QString();
+    if (_mode == Export) {
+        if (succeeded)
+            StorageAsker::ask(this, StorageAsker::Information, tr("Export Configuration Success!"), {tr("OK")});
+        else
+            StorageAsker::ask(this, StorageAsker::Warning, tr("Export Configuration Failed!") + "\n" + failure,
+                              {tr("OK")});
+        close();
+        return;
+    }
+    if (!succeeded) {
+        StorageAsker::ask(this, StorageAsker::Warning, tr("Import Configuration Failed!") + "\n" + failure, {tr("OK")});
+        close();
+        return;
+    }
+    _importCommitted = true;
+    StorageAsker::ask(this, StorageAsker::Information, tr("Import Configuration Success!"), {tr("OK")});
+    restartService();
+    close();
+}
+
+void CWait::restartService()
+{
+    setShowText(tr("Restart service..."));
+    show();
+    if (StopSevice(kServiceName) != 0 && StartSevice(kServiceName) != 0) {
+        setShowText(tr("Restart Service successfully!"));
+        return;
+    }
+    StorageAsker::ask(this, StorageAsker::Warning, tr("Restart Service Failed!"), {tr("OK")});
+}
+
+bool canExportToThisPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = QFileInfo(path).absolutePath();
+    qDebug() << "configuration export into" << folder;
+    return folder != QLatin1String("/");
+}

@@ -1,0 +1,147 @@
+#include "ConfigDump.h"
+
+#include "ConfigFileReader.h"
+#include "ServerService.h"
+
+#include <DatabaseIni.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <stdio.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <utility>
+
+namespace {
+
+QString tr(const char* text)
+{
+    return QCoreApplication::translate("CWait", text);
+}
+
+// A value in double quotes, as the tool's option files read it: the outer
+// quotes go, a backslash escapes a quote or itself, a "#" inside stays. A
+// line end cannot be written, and blanks at the ends are dropped by the
+// reader: such a value is refused (empty).
+QByteArray quotedValue(const QString& value)
+{
+    if (value.contains('\n') || value.contains('\r') || value != value.trimmed())
+        return QByteArray();
+    QByteArray out = "\"";
+    for (char c : value.toUtf8()) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+// The first line the tool wrote to its error output, bounded.
+QString firstLine(const QByteArray& text)
+{
+    QString line = QString::fromUtf8(text.left(text.indexOf('\n') < 0 ? text.size() : text.indexOf('\n'))).trimmed();
+    return line.left(200);
+}
+
+} // namespace
+
+ConfigDump::ConfigDump(QString tool, QString target) : _tool(std::move(tool)), _target(std::move(target)) {}
+
+QByteArray ConfigDump::optionFileText(const QString& host, int port, const QString& user, const QString& password)
+{
+    const QByteArray values[] = {quotedValue(user), quotedValue(password), quotedValue(host)};
+    for (const QByteArray& value : values) {
+        if (value.isEmpty())
+            return QByteArray();
+    }
+    return "[client]\nuser=" + values[0] + "\npassword=" + values[1] + "\nhost=" + values[2]
+           + "\nport=" + QByteArray::number(port) + "\n";
+}
+
+bool ConfigDump::run(QString* why) const
+{
+    const QString iniPath = _databaseIni.isEmpty()
+                                ? QString::fromStdString(ServerService(ServerService::clientFolder()).databaseIniPath())
+                                : _databaseIni;
+    DatabaseIni ini;
+    if (ini.read(iniPath) != DatabaseIni::Result::Ok) {
+        *why = tr("The database settings cannot be read.");
+        return false;
+    }
+    const QString program = _tool.contains('/') ? _tool : QStandardPaths::findExecutable(_tool);
+    if (program.isEmpty()) {
+        *why = tr("The dump tool %1 was not found.").arg(_tool);
+        return false;
+    }
+    const QByteArray login = optionFileText(ini.host(), ini.port(), ini.user(), ini.password());
+    if (login.isEmpty()) {
+        *why = tr("The database login cannot be handed to the dump tool: a value begins or ends with a blank or "
+                  "holds a line end.");
+        return false;
+    }
+    // Made by QTemporaryFile for its owner only; removed when it goes.
+    QTemporaryFile options(QDir::tempPath() + "/wardex-dump-XXXXXX.cnf");
+    if (!options.open() || options.write(login) < 0 || !options.flush()) {
+        *why = tr("The dump tool's settings cannot be written.");
+        return false;
+    }
+    options.close();
+    const QFileInfo target(_target);
+    QTemporaryFile output(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
+    if (!output.open()) {
+        *why = tr("No write permission to this path!");
+        return false;
+    }
+    output.close();
+    if (!dump(program, options.fileName(), ini.name(), output.fileName(), why))
+        return false;
+    std::ifstream written(QFile::encodeName(output.fileName()).toStdString(), std::ios::binary);
+    ConfigFileReader reader;
+    if (!written || !reader.read(written)) {
+        *why = tr("The dump is incomplete.");
+        return false;
+    }
+    if (::rename(QFile::encodeName(output.fileName()).constData(), QFile::encodeName(_target).constData()) != 0) {
+        *why = tr("No write permission to this path!");
+        return false;
+    }
+    output.setAutoRemove(false);
+    return true;
+}
+
+bool ConfigDump::dump(const QString& program, const QString& optionFile, const QString& database,
+                      const QString& output, QString* why) const
+{
+    QProcess tool;
+    tool.setStandardInputFile(QProcess::nullDevice());
+    tool.setStandardOutputFile(output, QIODevice::Truncate);
+    // The option file must come first; the others make the export's form.
+    tool.start(program, {"--defaults-extra-file=" + optionFile, "--single-transaction", "--hex-blob",
+                         "--default-character-set=utf8mb4", "--", database});
+    if (!tool.waitForStarted(_timeoutMs)) {
+        *why = tr("The dump tool %1 cannot be started.").arg(_tool);
+        return false;
+    }
+    if (!tool.waitForFinished(_timeoutMs)) {
+        tool.kill();
+        tool.waitForFinished(-1);
+        *why = tr("The dump tool did not finish within %1 s.").arg(_timeoutMs / 1000.0);
+        return false;
+    }
+    if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+        const QString said = firstLine(tool.readAllStandardError());
+        *why = tool.exitStatus() != QProcess::NormalExit ? tr("The dump tool was stopped.")
+                                                          : tr("The dump tool ended with code %1.").arg(tool.exitCode());
+        if (!said.isEmpty())
+            *why += " " + said;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,5 @@
+#include "NvrRecordDelegateColors.h"
+
+NvrRecordDelegateColors::NvrRecordDelegateColors(QObject* parent) : QWidget(qobject_cast<QWidget*>(parent))
+{
+}

@@ -1,0 +1,4 @@
+INSERT INTO `device` VALUES
+(1),
+(2);
+-- Dump completed
