@@ -160,8 +160,10 @@ void CScale::paintEvent(QPaintEvent*)
         painter.drawLine(x, kTop, x, h - kBottom);
         if (i == 24)
             continue;
+        // The quarter ticks lie between this hour's line and the next, so
+        // they sit past the left margin like the hour lines.
         for (float quarter : {0.25f, 0.5f, 0.75f}) {
-            const int tx = static_cast<int>(i * step + step * quarter);
+            const int tx = static_cast<int>(i * step + step * quarter + kMargin);
             painter.drawLine(tx, mid, tx, tickEnd);
         }
     }

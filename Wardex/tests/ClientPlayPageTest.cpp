@@ -124,7 +124,7 @@ TEST_F(ClientPlayPageTest, TheDaysRecordingsAreOnTheTimeLineWhereForwardPlaysAnd
     clickBarButton("forwardBtn");
     std::string wrong = waitPictures(expectedPictures(), "play-page-playing");
     EXPECT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
-    for (long long shown : titleTimes()) {
+    for (long long shown : waitTitleTimes()) {
         EXPECT_GE(shown, dayTime(1, 0));
         EXPECT_LE(shown, dayTime(1, 0) + 60);
     }

@@ -199,6 +199,20 @@ protected:
         return times;
     }
 
+    // The titles' times once every cell shows one: a title takes its time
+    // from the first picture's stamp, and the places that report it come
+    // a while after the picture on a loaded machine.
+    std::vector<long long> waitTitleTimes(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        std::vector<long long> times = titleTimes();
+        while (std::count(times.begin(), times.end(), -1) > 0 && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            times = titleTimes();
+        }
+        return times;
+    }
+
     // Steps a section of a time edit ("HH:mm:ss") up (or down, for a
     // negative count): offset is its digits' distance from the edit's left.
     void stepSection(const wardex_testing::WidgetPlace& edit, int offset, int steps)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPointer>
@@ -191,4 +192,21 @@ TEST_F(DayScale, EveryPositionGivesATimeOnTheGrid)
     EXPECT_EQ(m_scale.getPosToTime(kWidth - 21), "23:55");
     EXPECT_EQ(m_scale.getPosToTime(0), "00:00");
     EXPECT_EQ(m_scale.getTimeToPos("24:00"), kWidth - 20);
+}
+
+// The short ticks mark the quarters of each hour between its line and the
+// next; left of 00:00 the scale draws nothing in their row.
+TEST_F(DayScale, QuarterTicksLieBetweenTheHourLines)
+{
+    const QImage image = m_scale.grab().toImage();
+    const int tickRow = 42;
+    const QRgb white = qRgb(255, 255, 255);
+    for (int hour = 0; hour < 24; ++hour) {
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const int x = 20 + hour * 20 + quarter * 5;
+            EXPECT_EQ(white, image.pixel(x, tickRow) | 0xff000000u) << "hour " << hour << " quarter " << quarter;
+        }
+    }
+    for (int x = 0; x < 19; ++x)
+        EXPECT_NE(white, image.pixel(x, tickRow) | 0xff000000u) << "x " << x;
 }

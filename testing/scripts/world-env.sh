@@ -5,8 +5,10 @@
 # A loopback port nothing listens on.
 free_port() {
   local port
+  # Below the kernel's range for outgoing connections' local ports
+  # (32768 up), so that no connection made meanwhile takes it.
   while :; do
-    port=$(( (RANDOM % 30000) + 20000 ))
+    port=$(( (RANDOM % 12000) + 20000 ))
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
   done
 }
