@@ -183,32 +183,32 @@ void Connection::releaseMain(MediaKind kind)
 
 void Connection::onPluginEvent(const EventCopy& event)
 {
-    int tag = 0;
-    if (!routeStartEvent(event, tag))
+    if (routeStartEvent(event))
         return;
     if (event.type() == qd::plugin_event::DeviceOffline && m_route == Route::Server && m_autoConnect)
         scheduleReconnect();
-    post(event, tag);
+    post(event, 0);
 }
 
 // Stream starts and failures of the connection's own context go through
-// the stream they concern, which reports each start once.
-bool Connection::routeStartEvent(const EventCopy& event, int& tag)
+// the stream they concern, which reports each start once. True when a
+// stream took the event.
+bool Connection::routeStartEvent(const EventCopy& event)
 {
     int type = event.type();
     if (type != qd::plugin_event::StreamStarted && type != qd::plugin_event::StreamFailed &&
         type != qd::plugin_event::Reconnecting)
-        return true;
+        return false;
     std::string channel = event.channelGuid();
     SdkCore& core = SdkCore::instance();
     for (int handle : streams()) {
         std::shared_ptr<Stream> stream = core.streams().find(handle);
         if (!stream || !stream->usesMainContext() || (!channel.empty() && stream->channelGuid() != channel))
             continue;
-        tag = handle;
-        return stream->acceptStartEvent(type);
+        stream->postStartEvent(event);
+        return true;
     }
-    return true;
+    return false;
 }
 
 void Connection::post(const EventCopy& event, int tag)

@@ -97,7 +97,7 @@ public:
 
 private:
     void deliver(EventCopy event);
-    bool routeStartEvent(const EventCopy& event, int& tag);
+    bool routeStartEvent(const EventCopy& event);
     void scheduleReconnect();
     void reconnect();
 

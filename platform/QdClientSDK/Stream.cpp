@@ -251,9 +251,15 @@ float Stream::dataRate()
     return m_haveRate ? m_rate : 0.0f;
 }
 
-bool Stream::acceptStartEvent(int type)
+void Stream::postStartEvent(const EventCopy& event)
 {
     std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (acceptStartEventLocked(event.type()))
+        m_connection->post(event, m_handle);
+}
+
+bool Stream::acceptStartEventLocked(int type)
+{
     switch (type) {
     case qd::plugin_event::StreamStarted:
         if (m_started || m_failed)
@@ -280,21 +286,22 @@ void Stream::reportStarted()
         std::lock_guard<std::mutex> lock(m_stateMutex);
         if (m_started || m_failed)
             return;
-        m_started = true;
     }
     std::string device = qd::readText(m_connection->records().back().guid);
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_started || m_failed)
+        return;
+    m_started = true;
     m_connection->post(EventCopy::message(qd::stream_event::Started, device, channelGuid()), m_handle);
 }
 
 void Stream::reportFailed()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        if (m_started || m_failed)
-            return;
-        m_failed = true;
-    }
     std::string device = qd::readText(m_connection->records().back().guid);
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_started || m_failed)
+        return;
+    m_failed = true;
     m_connection->post(EventCopy::message(qd::stream_event::StartFailed, device, channelGuid()), m_handle);
 }
 
@@ -370,9 +377,7 @@ void Stream::onMessage(int type)
 
 void Stream::onContextEvent(const EventCopy& event)
 {
-    if (!acceptStartEvent(event.type()))
-        return;
-    m_connection->post(event, m_handle);
+    postStartEvent(event);
 }
 
 void relayDraw(void* drawingContext, void* user)

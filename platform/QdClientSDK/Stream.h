@@ -51,8 +51,11 @@ public:
     StreamDisplay& display() { return *m_display; }
     float dataRate();
 
-    // Whether a start, failure or reconnection event goes to the caller.
-    bool acceptStartEvent(int type);
+    // Queues a start, failure or reconnection event for the caller when
+    // it is one to report. The decision and the queueing are made under one
+    // lock, so that the caller sees these events in the order they were
+    // decided in, whichever thread each came on.
+    void postStartEvent(const EventCopy& event);
 
     // From the plug-in and the display bridge.
     void onData(__tagQdDataParam* data);
@@ -62,6 +65,7 @@ public:
     void onContextEvent(const EventCopy& event);
 
 private:
+    bool acceptStartEventLocked(int type);
     void reportStarted();
     void reportFailed();
     void armStartTimeout();
