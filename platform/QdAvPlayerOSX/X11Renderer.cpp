@@ -132,6 +132,11 @@ bool X11Renderer::attach(unsigned long window)
         return false;
     }
     registerDisplay(display);
+    // The size from now on comes with the window's configure events. They
+    // are asked for before the size is read: a resize by the program's own
+    // connection in between would otherwise go unseen, and the pictures
+    // stay at the first size in a corner of the window.
+    XSelectInput(display, window, StructureNotifyMask);
     XWindowAttributes attributes;
     if (XGetWindowAttributes(display, window, &attributes) == 0 || (attributes.depth != 24 && attributes.depth != 32)) {
         Jw_Write_Log(300, __FUNCTION__, "window 0x%lx cannot be drawn into", window);
@@ -147,8 +152,6 @@ bool X11Renderer::attach(unsigned long window)
     m_windowWidth = attributes.width;
     m_windowHeight = attributes.height;
     m_windowGone = false;
-    // The size from now on comes with the window's configure events.
-    XSelectInput(display, window, StructureNotifyMask);
     m_gc = XCreateGC(display, window, 0, nullptr);
     m_completionEvent = XShmQueryExtension(display) ? XShmGetEventBase(display) + ShmCompletion : -1;
     m_drawContext.display = display;

@@ -29,6 +29,24 @@ using wardex_testing::XvfbServer;
 
 namespace {
 
+// The first picture of the 480p test clip.
+avplayer::FramePtr firstPicture()
+{
+    std::unique_ptr<Clip> clip = loadClip("clip_480p.h264", kCodecH264, 640, 480);
+    avplayer::VideoDecoder decoder;
+    if (clip->size() != 100u || !decoder.open(AV_CODEC_ID_H264))
+        return nullptr;
+    avplayer::FramePtr picture;
+    for (size_t i = 0; i < 5 && !picture; ++i)
+        decoder.decode(clip->frames[i].data(), static_cast<int>(clip->frames[i].size()), 0,
+                       [&picture](AVFrame* frame) { picture.reset(av_frame_clone(frame)); });
+    decoder.drain([&picture](AVFrame* frame) {
+        if (!picture)
+            picture.reset(av_frame_clone(frame));
+    });
+    return picture;
+}
+
 struct Rgb {
     int r;
     int g;
@@ -257,18 +275,7 @@ TEST(XvfbDisplay, SharedMemoryAndPlainImagesDrawAlikeAndFollowTheWindowSize)
         GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
     setenv("DISPLAY", server.display().c_str(), 1);
-    std::unique_ptr<Clip> clip = loadClip("clip_480p.h264", kCodecH264, 640, 480);
-    ASSERT_EQ(clip->size(), 100u);
-    avplayer::VideoDecoder decoder;
-    ASSERT_TRUE(decoder.open(AV_CODEC_ID_H264));
-    avplayer::FramePtr picture;
-    for (size_t i = 0; i < 5 && !picture; ++i)
-        decoder.decode(clip->frames[i].data(), static_cast<int>(clip->frames[i].size()), 0,
-                       [&picture](AVFrame* frame) { picture.reset(av_frame_clone(frame)); });
-    decoder.drain([&picture](AVFrame* frame) {
-        if (!picture)
-            picture.reset(av_frame_clone(frame));
-    });
+    avplayer::FramePtr picture = firstPicture();
     ASSERT_TRUE(picture);
     avplayer::View whole;
     whole.source = avplayer::SourceRect{0, 0, picture->width, picture->height};
@@ -313,5 +320,60 @@ TEST(XvfbDisplay, SharedMemoryAndPlainImagesDrawAlikeAndFollowTheWindowSize)
         renderer.detach();
         XDestroyWindow(x, window);
     }
+    XCloseDisplay(x);
+}
+
+// A widget's window is often handed over at its first size and resized by
+// the program's own connection right after. Whenever the resize lands
+// while the renderer takes the window, the renderer learns the new size:
+// it never keeps drawing at the old one into a corner of the window.
+TEST(XvfbDisplay, AWindowResizedWhileTheRendererTakesItIsDrawnAtItsNewSize)
+{
+    XvfbServer server;
+    if (!server.installed())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE(server.display().empty()) << "Xvfb did not start";
+    setenv("DISPLAY", server.display().c_str(), 1);
+    avplayer::FramePtr picture = firstPicture();
+    ASSERT_TRUE(picture);
+    avplayer::View whole;
+    whole.source = avplayer::SourceRect{0, 0, picture->width, picture->height};
+    Display* x = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(x, nullptr);
+    Display* resizer = XOpenDisplay(server.display().c_str());
+    ASSERT_NE(resizer, nullptr);
+    int stale = 0;
+    for (int round = 0; round < 600; ++round) {
+        Window window = XCreateSimpleWindow(x, DefaultRootWindow(x), 0, 0, 100, 30, 0, 0, 0);
+        XMapWindow(x, window);
+        XSync(x, False);
+        avplayer::X11Renderer renderer(false);
+        // The resize goes out a few microseconds either side of the
+        // renderer's first look at the window.
+        std::atomic<bool> go{false};
+        std::thread resize([&] {
+            while (!go.load())
+                std::this_thread::yield();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(round % 60);
+            while (std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            XResizeWindow(resizer, window, 400, 300);
+            XSync(resizer, False);
+        });
+        go = true;
+        const bool attached = renderer.attach(window);
+        resize.join();
+        ASSERT_TRUE(attached);
+        for (int i = 0; i < 50 && renderer.windowWidth() != 400; ++i) {
+            renderer.render(picture.get(), {whole}, {});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (renderer.windowWidth() != 400 || renderer.windowHeight() != 300)
+            ++stale;
+        renderer.detach();
+        XDestroyWindow(x, window);
+    }
+    EXPECT_EQ(0, stale) << "rounds whose renderer kept the first size";
+    XCloseDisplay(resizer);
     XCloseDisplay(x);
 }
