@@ -3,6 +3,7 @@
 #include "CDevLoginCfg.h"
 #include "DefaultDeviceUsers.h"
 #include "DeviceTable.h"
+#include "InputBlocker.h"
 
 #include <AddedDeviceModel.h>
 #include <YqLogic.h>
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -129,9 +132,11 @@ std::vector<__tagLoginUserInfo> AddDevicesDlg::defaultUsers()
     // The store may run the event loop: the dialog takes no input and
     // does not end meanwhile.
     _reading = true;
-    setEnabled(false);
-    std::vector<__tagLoginUserInfo> users = DefaultDeviceUsers::readDefault();
-    setEnabled(true);
+    std::vector<__tagLoginUserInfo> users;
+    {
+        const InputBlocker blocker(this);
+        users = DefaultDeviceUsers::readDefault();
+    }
     _reading = false;
     _defaultUsers = users;
     return users;
@@ -142,9 +147,9 @@ void AddDevicesDlg::onSetDefualtUserPswLabelClicked(const QString&)
     if (_reading)
         return;
     _reading = true;
-    setEnabled(false);
+    auto blocker = std::make_unique<InputBlocker>(this);
     CDevLoginCfg dialog(this);
-    setEnabled(true);
+    blocker.reset();
     _reading = false;
     dialog.exec();
     // The next probe takes the list as the operator left it.

@@ -220,19 +220,23 @@ TEST_F(AddDevices, WhileTheDefaultUsersAreReadTheDialogTakesNoInputAndDoesNotEnd
     TemplateWidget* row = dialog.hardwareTable()->rows()[0];
     row->keyEdit()->setText("10.0.0.90");
     bool visible = false;
-    bool enabled = true;
     QTimer::singleShot(10, [&] {
         dialog.reject();
         dialog.close();
         visible = dialog.isVisible();
-        enabled = dialog.isEnabled();
+        // Typing and clicking reach nothing inside the dialog.
+        QTest::keyClick(row->keyEdit(), Qt::Key_Backspace);
+        QTest::mouseClick(dialog.checkButton(), Qt::LeftButton);
     });
     dialog.checkButton()->click();
     EXPECT_TRUE(visible);
-    EXPECT_FALSE(enabled);
+    EXPECT_EQ("10.0.0.90", row->keyEdit()->text().toStdString());
     ASSERT_TRUE(waitFor([&] { return row->state() == TemplateWidget::ConnectOk; }, 20000));
     EXPECT_EQ("fallback", row->userEdit()->text().toStdString()) << "the probe had the default user";
-    EXPECT_TRUE(dialog.isEnabled());
+    // Input reaches the dialog again once the users are read.
+    const bool checked = row->checkBox()->isChecked();
+    QTest::mouseClick(row->checkBox(), Qt::LeftButton);
+    EXPECT_NE(checked, row->checkBox()->isChecked());
 }
 
 TEST_F(AddDevices, ALongListFillsSomeRowsAtATurnAndNextStepWaitsForAll)
