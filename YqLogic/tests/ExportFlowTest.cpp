@@ -159,15 +159,21 @@ TEST_F(ExportFlow, StreamEventsEndTheTaskWithTheirErrorAndTheNextStarts)
     world.server().setResult("QdDownloadRecord", 65536);
 
     // The connection closed under the export (before its first progress
-    // tick): event 3.
+    // tick): event 3. The download falls silent after a few frames, so
+    // that it is still running when the event comes, however late.
     world.server().clearCalls();
+    world.server().setDownloadFrameLimit(5);
     model.createOnePlatformTask("closed", dir.path(), ch1, 1700000000, 1700000600);
     model.createOnePlatformTask("next", dir.path(), ch1, 1700000000, 1700000004);
     ASSERT_TRUE(waitFor([&] { return !callsOf(world.server(), "QdDownloadRecord").empty(); }));
     ASSERT_EQ(YQ::ExportingState, taskAt(model, 1)->State);
     world.server().fireEvent(qd::plugin_event::DeviceOffline, {});
-    ASSERT_TRUE(waitFor([&] { return taskAt(model, 1)->State == YQ::ErrorState; }));
+    ASSERT_TRUE(waitFor([&] { return taskAt(model, 1)->State == YQ::ErrorState; }))
+        << "state " << taskAt(model, 1)->State << " error " << taskAt(model, 1)->ErrorType;
     EXPECT_EQ(YQ::ConnectionCloseError, taskAt(model, 1)->ErrorType);
+    // The next task's download starts only once this thread lets the
+    // model take its connection's answer.
+    world.server().setDownloadFrameLimit(-1);
     // The next task is not ended by the closed connection's event.
     ASSERT_TRUE(waitFor([&] { return taskAt(model, 2)->State != YQ::WaitingState; }));
     ASSERT_TRUE(waitFor([&] { return taskAt(model, 2)->State != YQ::ExportingState; }, 20000));

@@ -67,6 +67,7 @@ public:
         m_results.clear();
         m_pace = 1.0;
         m_frameLimit = -1;
+        m_downloadFrameLimit = -1;
         m_startWhen = When::Later;
         m_records.clear();
         m_recordsWhen = When::Inside;
@@ -118,6 +119,12 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frameLimit = frames;
+    }
+
+    void setDownloadFrameLimit(int frames) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_downloadFrameLimit = frames;
     }
 
     void setStartEvent(When when) override
@@ -276,7 +283,7 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             frames = m_frames;
             pace = kind == Kind::Download ? 0.0 : m_pace;
-            limit = kind == Kind::Download ? -1 : m_frameLimit;
+            limit = kind == Kind::Download ? m_downloadFrameLimit : m_frameLimit;
             width = m_width;
             height = m_height;
             frameRate = m_frameRate;
@@ -561,6 +568,7 @@ private:
     int m_frameRate = 25;
     double m_pace = 1.0;
     int m_frameLimit = -1;
+    int m_downloadFrameLimit = -1;
     When m_startWhen = When::Later;
     std::vector<__tagQdRecordElementParam> m_records;
     std::mutex m_keptMutex;

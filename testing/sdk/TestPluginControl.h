@@ -68,6 +68,9 @@ public:
     // Frames a live or playback stream sends before it falls silent (-1: the
     // clip over and over); a download always sends the clip once.
     virtual void setFrameLimit(int frames) = 0;
+    // Frames a download sends before it falls silent without its end
+    // (-1, the default: the whole clip, then the end).
+    virtual void setDownloadFrameLimit(int frames) = 0;
     virtual void setStartEvent(When when) = 0;
 
     // Record search answers; elements are handed out malloc'ed.
