@@ -10,8 +10,6 @@ namespace emap_page {
 
 namespace {
 
-constexpr int kGuidBuffer = 48;
-
 template <size_t N>
 void put(char (&field)[N], const QString& text)
 {
@@ -32,18 +30,11 @@ QString MapRecords::coordinateText(double value)
     return QStringLiteral("%1").arg(value, 0, 'g', 6);
 }
 
-QString MapRecords::newGuid()
-{
-    char buffer[kGuidBuffer] = {};
-    CSystemInfo::GetGuid(buffer, kGuidBuffer);
-    return QString::fromStdString(qd::readText(buffer, sizeof(buffer)));
-}
-
 QD_EMAP_INFO MapRecords::pictureMap(const QString& name, const QString& imagePath)
 {
     QD_EMAP_INFO map;
     qd::zeroFill(map);
-    put(map.mapGuid, newGuid());
+    CSystemInfo::GetGuid(map.mapGuid, sizeof(map.mapGuid));
     map.mapType = QD_EMAP_PICTURE;
     putPath(map.imagePath, imagePath);
     put(map.mapName, name);
@@ -55,7 +46,7 @@ QD_EMAP_INFO MapRecords::gisMap(const QString& name, const QString& city, const 
 {
     QD_EMAP_INFO map;
     qd::zeroFill(map);
-    put(map.mapGuid, newGuid());
+    CSystemInfo::GetGuid(map.mapGuid, sizeof(map.mapGuid));
     map.mapType = QD_EMAP_GIS;
     put(map.cityName, city);
     put(map.posX, lng);
@@ -78,7 +69,7 @@ QD_EMAP_ITEM_PARAM MapRecords::camera(const QString& channelGuid, const QString&
 {
     QD_EMAP_ITEM_PARAM item;
     qd::zeroFill(item);
-    put(item.itemGuid, newGuid());
+    CSystemInfo::GetGuid(item.itemGuid, sizeof(item.itemGuid));
     put(item.refGuid, channelGuid);
     item.itemType = QD_EMAP_ITEM_CAMERA;
     put(item.displayName, channelName);

@@ -17,8 +17,6 @@ class YQELECTRONICMAPPAGE_EXPORT MapRecords
 {
 public:
     static QString coordinateText(double value);
-    // A new GUID text from the shared-data library.
-    static QString newGuid();
 
     static QD_EMAP_INFO pictureMap(const QString& name, const QString& imagePath);
     static QD_EMAP_INFO gisMap(const QString& name, const QString& city, const QString& lng, const QString& lat,

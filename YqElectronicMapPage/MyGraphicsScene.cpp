@@ -1,6 +1,7 @@
 #include "MyGraphicsScene.h"
 
 #include "CustomizeMapView.h"
+#include "EMapDrop.h"
 #include "ModalRunner.h"
 #include "MyGraphicsItem.h"
 #include "MyGraphicsView.h"
@@ -152,7 +153,7 @@ void MyGraphicsScene::dragMoveEvent(QGraphicsSceneDragDropEvent* event)
 {
     const QMimeData* data = event->mimeData();
     const bool known = data != nullptr &&
-                       (data->hasFormat(TreeNodeDrag::mimeType()) || data->hasFormat(QStringLiteral("int/itemType")));
+                       (data->hasFormat(TreeNodeDrag::mimeType()) || data->hasFormat(EMapDrop::itemTypeMimeType()));
     if (m_mapNode != nullptr && known && sceneRect().contains(event->scenePos()))
         event->accept();
     else

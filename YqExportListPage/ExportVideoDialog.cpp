@@ -142,15 +142,27 @@ bool ExportVideoDialog::exportRange(QWidget* parent, const QString& title, const
 {
     // The GUIDs are the caller's copies: the cells may change while the
     // dialog runs its event loop.
-    ExportVideoDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    dialog.setExportName(name);
-    dialog.setExportPath(ClientParams().exportFolder());
-    if (dialog.exec() != QDialog::Accepted)
+    QString exportName;
+    QString exportPath;
+    if (!confirm(parent, title, name, exportName, exportPath))
         return true;
     std::vector<std::string> guids = channelGuids;
     std::vector<char*> channels;
     for (std::string& guid : guids)
         channels.push_back(guid.data());
-    return yqExportModel()->createExportTasks(channels, start, end, dialog.exportName(), dialog.exportPath());
+    return yqExportModel()->createExportTasks(channels, start, end, exportName, exportPath);
+}
+
+bool ExportVideoDialog::confirm(QWidget* parent, const QString& title, const QString& name, QString& exportName,
+                                QString& exportPath)
+{
+    ExportVideoDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setExportName(name);
+    dialog.setExportPath(ClientParams().exportFolder());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    exportName = dialog.exportName();
+    exportPath = dialog.exportPath();
+    return true;
 }

@@ -37,6 +37,11 @@ public:
     // function restores it.
     static void setFolderChooser(FolderChooser chooser);
 
+    // The dialog, titled and named as given, proposing the export folder of
+    // params.ini; false when the operator cancels, else the task name and
+    // folder he confirmed.
+    static bool confirm(QWidget* parent, const QString& title, const QString& name, QString& exportName,
+                        QString& exportPath);
     // The pages' export of a time range of channels: the dialog, titled and
     // named as given, proposes the export folder of params.ini; once the
     // operator confirms, the range of every channel goes into the export

@@ -23,11 +23,6 @@ CTreeNodeInfo* deviceTree()
     return client != nullptr ? client->GetDeviceTree() : nullptr;
 }
 
-bool isCloudDevice(int type)
-{
-    return type == QD_DEVICE_TYPE_P2P_IPC || type == QD_DEVICE_TYPE_P2P_NVR || type == QD_DEVICE_TYPE_P2P_FISHEYE;
-}
-
 QString text(const char* field, size_t width)
 {
     return QString::fromStdString(qd::readText(field, width));
@@ -251,8 +246,8 @@ bool AddedDeviceModel::addDevice(const std::vector<QD_DEVICE_NET_PARAM>& found)
         if (serverInfo != nullptr)
             std::memcpy(device.serverGuid, serverInfo->Guid, sizeof(device.serverGuid));
         net_device_to_device(&device, &net);
-        const char* name = isCloudDevice(device.deviceType) ? device.mac : device.address;
-        const size_t width = isCloudDevice(device.deviceType) ? sizeof(device.mac) : sizeof(device.address);
+        const char* name = isP2PDeviceType(device.deviceType) ? device.mac : device.address;
+        const size_t width = isP2PDeviceType(device.deviceType) ? sizeof(device.mac) : sizeof(device.address);
         qd::writeText(device.name, qd::readText(name, width));
         if (_isDeviceAdded(&device))
             continue;

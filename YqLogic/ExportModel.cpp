@@ -1,5 +1,6 @@
 #include "ExportModel.h"
 
+#include "DeviceConversions.h"
 #include "SafeFileName.h"
 
 #include <qd/QdClientSDK.h>
@@ -23,12 +24,6 @@ constexpr int kColumns = 7;
 constexpr int kTimerMs = 1000;
 constexpr int kNextAfterErrorMs = 200;
 constexpr int kMaxNameSuffix = 9999;
-
-bool isP2PDevice(const __tagQdDeviceParam& device)
-{
-    return device.deviceType == QD_DEVICE_TYPE_P2P_IPC || device.deviceType == QD_DEVICE_TYPE_P2P_NVR ||
-           device.deviceType == QD_DEVICE_TYPE_P2P_FISHEYE;
-}
 
 int lookUpDevices(const char* channelGuid, YQ::_EXPORT_TASK& task, int room)
 {
@@ -85,7 +80,7 @@ bool ExportModel::createExportTasks(const std::vector<QdRecordElementParam>& rec
         task.RecordParam.PictureInfo.PictureData = nullptr;
         task.DeviceCount = lookUpDevices(piece.data.ChannelGuid, task, 2);
         // A cloud camera is reached directly, not through the server.
-        if (task.DeviceCount >= 2 && isP2PDevice(task.DeviceParam[1]))
+        if (task.DeviceCount >= 2 && isP2PDeviceType(task.DeviceParam[1].deviceType))
             task.DeviceCount = lookUpDevices(piece.data.ChannelGuid, task, 1);
         addExportTask(task);
     }

@@ -6,6 +6,7 @@
 #include "InputBlocker.h"
 
 #include <AddedDeviceModel.h>
+#include <DeviceConversions.h>
 #include <YqLogic.h>
 
 #include <QApplication>
@@ -21,11 +22,6 @@
 #include <memory>
 
 namespace {
-
-bool isP2P(int type)
-{
-    return type == QD_DEVICE_TYPE_P2P_IPC || type == QD_DEVICE_TYPE_P2P_NVR || type == QD_DEVICE_TYPE_P2P_FISHEYE;
-}
 
 QGroupBox* group(const QString& title, QWidget* table, QWidget* parent)
 {
@@ -114,7 +110,7 @@ void AddDevicesDlg::addPendingRows()
     for (int i = 0; i < kRowsPerTurn && !_pendingRows.empty(); ++i) {
         const __tagQdDeviceNetParam device = _pendingRows.front();
         _pendingRows.pop_front();
-        (isP2P(device.deviceType) ? _p2p : _hardware)->addNewRow(device);
+        (isP2PDeviceType(device.deviceType) ? _p2p : _hardware)->addNewRow(device);
     }
     if (!_pendingRows.empty())
         QTimer::singleShot(0, this, &AddDevicesDlg::addPendingRows);

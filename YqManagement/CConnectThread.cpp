@@ -1,20 +1,10 @@
 #include "CConnectThread.h"
 #include "DefaultDeviceUsers.h"
+#include "DeviceProtocols.h"
 
 #include <DeviceConversions.h>
 
 #include <qd/QdClientSDK.h>
-
-namespace {
-
-const std::pair<__enumQdVenderType, __enumQdDeviceType> kAutoProtocols[] = {
-    {QD_VENDER_ONVIF, QD_DEVICE_TYPE_IPC},      {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_IPC},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_XVR},    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_NVR},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_DVR},    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_FISHEYE},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_P2P_IPC},
-};
-
-} // namespace
 
 CConnectThread::CConnectThread(QObject* parent) : QThread(parent)
 {
@@ -50,13 +40,18 @@ std::vector<__tagQdDeviceParam> CConnectThread::candidates(const __tagQdDevicePa
 {
     if (device.vendor != QD_VENDER_NONE || device.deviceType != QD_DEVICE_TYPE_NONE)
         return {device};
+    // "Auto" tries every hardware protocol, then the maker's cloud IPC.
     std::vector<__tagQdDeviceParam> list;
-    for (const auto& protocol : kAutoProtocols) {
+    for (const auto& protocol : device_protocols::kHardware) {
         __tagQdDeviceParam copy = device;
         copy.vendor = protocol.first;
         copy.deviceType = protocol.second;
         list.push_back(copy);
     }
+    __tagQdDeviceParam cloud = device;
+    cloud.vendor = QD_VENDER_QUENDRA;
+    cloud.deviceType = QD_DEVICE_TYPE_P2P_IPC;
+    list.push_back(cloud);
     return list;
 }
 

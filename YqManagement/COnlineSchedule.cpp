@@ -502,14 +502,14 @@ std::vector<__tagQdStorageInfo> COnlineSchedule::collectStorage(const SavePlan& 
 {
     std::vector<__tagQdStorageInfo> records;
     CClient* client = CClient::GetInstence();
-    if (m_online || client == nullptr)
+    if (m_online || client == nullptr || plan.changed.empty())
+        return records;
+    __tagQdStorageInfo filter;
+    qd::zeroFill(filter);
+    __tagQdStorageInfoList* storages = client->GetStorageInfo(dev_req_get_all_storage_info, &filter, 0, false);
+    if (storages == nullptr)
         return records;
     for (const __tagQdSchedulesInfo& profile : plan.changed) {
-        __tagQdStorageInfo filter;
-        qd::zeroFill(filter);
-        __tagQdStorageInfoList* storages = client->GetStorageInfo(dev_req_get_all_storage_info, &filter, 0, false);
-        if (storages == nullptr)
-            continue;
         const QString guid = fieldText(profile.Guid);
         const bool isCurrent = guid == plan.currentGuid;
         for (int i = 0; i < storages->count; ++i) {
@@ -524,8 +524,8 @@ std::vector<__tagQdStorageInfo> COnlineSchedule::collectStorage(const SavePlan& 
                 records.push_back(copy);
             }
         }
-        client->ReleaseStorageInfoList(storages);
     }
+    client->ReleaseStorageInfoList(storages);
     return records;
 }
 

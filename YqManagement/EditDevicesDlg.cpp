@@ -1,5 +1,8 @@
 #include "EditDevicesDlg.h"
 
+#include "DeviceProtocols.h"
+#include "FieldText.h"
+
 #include <DeviceConversions.h>
 
 #include <QComboBox>
@@ -11,25 +14,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const std::pair<__enumQdVenderType, __enumQdDeviceType> kProtocols[] = {
-    {QD_VENDER_ONVIF, QD_DEVICE_TYPE_IPC},          {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_IPC},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_XVR},        {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_NVR},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_DVR},        {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_FISHEYE},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_P2P_IPC},    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_P2P_NVR},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_P2P_FISHEYE},
-};
-
-QString fieldText(const char* field, size_t width)
-{
-    return QString::fromStdString(qd::readText(field, width));
-}
-
-void writeTrimmed(char* field, size_t width, const QString& text)
-{
-    const QByteArray bytes = text.trimmed().toUtf8();
-    qd::writeText(field, width, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-}
 
 bool isFisheye(int type)
 {
@@ -49,8 +33,10 @@ EditDevicesDlg::EditDevicesDlg(QWidget* parent) : QDialog(parent)
     _portEdit = new QLineEdit(this);
     _protocolLabel = new QLabel(tr("Protocol"), this);
     _protocol = new QComboBox(this);
-    for (const auto& protocol : kProtocols)
+    for (const auto& protocol : device_protocols::kHardware)
         _protocol->addItem(vender_device_to_protocol(protocol.first, protocol.second, true));
+    for (__enumQdDeviceType type : device_protocols::kP2PTypes)
+        _protocol->addItem(vender_device_to_protocol(QD_VENDER_QUENDRA, type, true));
     _channelLabel = new QLabel(tr("Channel Count"), this);
     _channelEdit = new QLineEdit(this);
     _userEdit = new QLineEdit(this);
@@ -119,15 +105,15 @@ void EditDevicesDlg::setData(const __tagQdDeviceNetParam& record)
 {
     _record = record;
     if (_mode != CredentialsOnly) {
-        _nameEdit->setText(fieldText(record.name, sizeof(record.name)));
-        _ipEdit->setText(fieldText(record.address, sizeof(record.address)));
+        _nameEdit->setText(fieldText(record.name));
+        _ipEdit->setText(fieldText(record.address));
         _portEdit->setText(QString::number(record.port));
         _protocol->setCurrentIndex(_protocol->findText(vender_device_to_protocol(record.vendor, record.deviceType, true),
                                                        Qt::MatchExactly | Qt::MatchCaseSensitive));
         _channelEdit->setText(QString::number(record.channelCount));
     }
-    _userEdit->setText(fieldText(record.userName, sizeof(record.userName)));
-    _passwordEdit->setText(fieldText(record.password, sizeof(record.password)));
+    _userEdit->setText(fieldText(record.userName));
+    _passwordEdit->setText(fieldText(record.password));
     if (isFisheye(record.deviceType))
         _channelEdit->setEnabled(true);
 }
@@ -135,8 +121,8 @@ void EditDevicesDlg::setData(const __tagQdDeviceNetParam& record)
 void EditDevicesDlg::onOkBtnClicked()
 {
     if (_mode != CredentialsOnly) {
-        writeTrimmed(_record.name, sizeof(_record.name), _nameEdit->text());
-        writeTrimmed(_record.address, sizeof(_record.address), _ipEdit->text());
+        writeTrimmed(_record.name, _nameEdit->text());
+        writeTrimmed(_record.address, _ipEdit->text());
         _record.port = _portEdit->text().trimmed().toInt();
         // Without a current entry the record keeps its protocol: the list
         // has no entry for every pair a device may have.
@@ -144,7 +130,7 @@ void EditDevicesDlg::onOkBtnClicked()
             protocol_to_vender_device(_protocol->currentText(), _record.vendor, _record.deviceType);
         _record.channelCount = _channelEdit->text().trimmed().toInt();
     }
-    writeTrimmed(_record.userName, sizeof(_record.userName), _userEdit->text());
-    writeTrimmed(_record.password, sizeof(_record.password), _passwordEdit->text());
+    writeTrimmed(_record.userName, _userEdit->text());
+    writeTrimmed(_record.password, _passwordEdit->text());
     accept();
 }

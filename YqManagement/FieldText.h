@@ -33,3 +33,12 @@ bool writeField(char (&field)[N], const QString& text)
     qd::writeText(field, N, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
     return true;
 }
+
+// Writes the text without its outer blanks, cut at a character boundary
+// where it is longer than the field (device records keep what fits).
+template <size_t N>
+void writeTrimmed(char (&field)[N], const QString& text)
+{
+    const QByteArray bytes = text.trimmed().toUtf8();
+    qd::writeText(field, N, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+}

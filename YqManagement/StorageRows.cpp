@@ -5,6 +5,8 @@
 
 #include "FieldText.h"
 
+#include <QHash>
+
 namespace {
 
 // The profile's record for a schedule name; the translated "ALWAYS" stands
@@ -82,9 +84,17 @@ std::vector<__tagQdStorageInfo> StorageRows::changed(const std::vector<VRModelIt
     std::vector<__tagQdStorageInfo> out;
     if (stored == nullptr)
         return out;
+    // Each channel's first row stands for it.
+    QHash<QString, const VRModelItem*> rowOf;
+    rowOf.reserve(static_cast<int>(rows.size()));
+    for (const VRModelItem* row : rows) {
+        const QString channel = fieldText(row->storageInfo.Channel_Guid);
+        if (!rowOf.contains(channel))
+            rowOf.insert(channel, row);
+    }
     for (int i = 0; i < stored->count; ++i) {
         __tagQdStorageInfo record = stored->items[i];
-        const VRModelItem* row = rowOf(rows, record);
+        const VRModelItem* row = rowOf.value(fieldText(record.Channel_Guid), nullptr);
         if (row != nullptr && merge(record, *row, profiles))
             out.push_back(record);
     }
@@ -94,14 +104,4 @@ std::vector<__tagQdStorageInfo> StorageRows::changed(const std::vector<VRModelIt
 bool StorageRows::fits(const VRModelItem& row)
 {
     return fitsField(row.storageInfo.DatabasePath, row.path);
-}
-
-const VRModelItem* StorageRows::rowOf(const std::vector<VRModelItem*>& rows, const __tagQdStorageInfo& record)
-{
-    const QString channel = fieldText(record.Channel_Guid);
-    for (const VRModelItem* row : rows) {
-        if (fieldText(row->storageInfo.Channel_Guid) == channel)
-            return row;
-    }
-    return nullptr;
 }

@@ -25,5 +25,4 @@ public:
                                                    const __tagQdSchedulesInfoList* profiles);
     // False when the row's folder does not fit the record's field.
     static bool fits(const VRModelItem& row);
-    static const VRModelItem* rowOf(const std::vector<VRModelItem*>& rows, const __tagQdStorageInfo& record);
 };

@@ -2,6 +2,8 @@
 
 #include "CConnectThread.h"
 #include "DefaultDeviceUsers.h"
+#include "DeviceProtocols.h"
+#include "FieldText.h"
 
 #include <ClientParams.h>
 #include <DeviceConversions.h>
@@ -26,13 +28,6 @@ const char* const kIpv4 = "(?:(?:25[0-5]|2[0-4]\\d|((1\\d{2})|([1-9]?\\d)))\\.){
                           "\\d)))";
 constexpr int kMaxCredential = 21;
 
-const std::pair<__enumQdVenderType, __enumQdDeviceType> kHardwareProtocols[] = {
-    {QD_VENDER_ONVIF, QD_DEVICE_TYPE_IPC},   {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_IPC},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_XVR}, {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_NVR},
-    {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_DVR}, {QD_VENDER_QUENDRA, QD_DEVICE_TYPE_FISHEYE},
-};
-const __enumQdDeviceType kP2PTypes[] = {QD_DEVICE_TYPE_P2P_IPC, QD_DEVICE_TYPE_P2P_NVR, QD_DEVICE_TYPE_P2P_FISHEYE};
-
 template <typename W>
 W* sized(W* widget, int width, int height, const char* name)
 {
@@ -41,20 +36,9 @@ W* sized(W* widget, int width, int height, const char* name)
     return widget;
 }
 
-void writeTrimmed(char* field, size_t width, const QString& text)
-{
-    const QByteArray bytes = text.trimmed().toUtf8();
-    qd::writeText(field, width, std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
-}
-
 int number(const QString& text)
 {
     return text.trimmed().toInt();
-}
-
-QString fieldText(const char* field, size_t width)
-{
-    return QString::fromStdString(qd::readText(field, width));
 }
 
 } // namespace
@@ -151,13 +135,13 @@ void TemplateWidget::prepareInputs()
     _protocol->clear();
     if (_type == P2P) {
         _keyEdit->setValidator(nullptr);
-        for (__enumQdDeviceType type : kP2PTypes)
+        for (__enumQdDeviceType type : device_protocols::kP2PTypes)
             _protocol->addItem(vender_device_to_protocol(QD_VENDER_QUENDRA, type, false));
     } else {
         _keyEdit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QLatin1String(kIpv4)), _keyEdit));
         _protocol->addItem(QStringLiteral("Auto"));
-        for (const auto& protocol : kHardwareProtocols)
+        for (const auto& protocol : device_protocols::kHardware)
             _protocol->addItem(vender_device_to_protocol(protocol.first, protocol.second, true));
     }
     enableChnInput(_protocol->currentText());
@@ -209,14 +193,14 @@ bool TemplateWidget::isAdded()
 __tagQdDeviceNetParam TemplateWidget::data()
 {
     if (_type == P2P) {
-        writeTrimmed(_record.address, sizeof(_record.address), _p2pWebHost);
-        writeTrimmed(_record.mac, sizeof(_record.mac), _keyEdit->text());
+        writeTrimmed(_record.address, _p2pWebHost);
+        writeTrimmed(_record.mac, _keyEdit->text());
     } else {
-        writeTrimmed(_record.address, sizeof(_record.address), _keyEdit->text());
+        writeTrimmed(_record.address, _keyEdit->text());
         _record.port = number(_portEdit->text());
     }
-    writeTrimmed(_record.userName, sizeof(_record.userName), _userEdit->text());
-    writeTrimmed(_record.password, sizeof(_record.password), _passwordEdit->text());
+    writeTrimmed(_record.userName, _userEdit->text());
+    writeTrimmed(_record.password, _passwordEdit->text());
     // Without a current entry the record keeps the protocol it had: a
     // protocol the list does not offer (a probe's answer) is not lost.
     if (_protocol->currentIndex() >= 0)
@@ -234,13 +218,13 @@ void TemplateWidget::setData(const __tagQdDeviceNetParam& record)
 {
     _record = record;
     if (_type == P2P) {
-        _keyEdit->setText(fieldText(record.mac, sizeof(record.mac)));
+        _keyEdit->setText(fieldText(record.mac));
     } else {
-        _keyEdit->setText(fieldText(record.address, sizeof(record.address)));
+        _keyEdit->setText(fieldText(record.address));
         _portEdit->setText(QString::number(record.port));
     }
-    _userEdit->setText(fieldText(record.userName, sizeof(record.userName)));
-    _passwordEdit->setText(fieldText(record.password, sizeof(record.password)));
+    _userEdit->setText(fieldText(record.userName));
+    _passwordEdit->setText(fieldText(record.password));
     selectProtocol(vender_device_to_protocol(record.vendor, record.deviceType, _type == Hardware));
     _channelEdit->setText(QString::number(record.channelCount));
 }

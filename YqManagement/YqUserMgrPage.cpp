@@ -113,9 +113,11 @@ __tagQdUserInfo YqUserMgrPage::getCurrentUser()
 
 void YqUserMgrPage::getUser()
 {
-    const __tagQdUserInfo me = getCurrentUser();
+    // One read gives both the list and the logged-in user's record.
+    const std::vector<__tagQdUserInfo> users = UserDirectory::allUsers();
+    const __tagQdUserInfo me = UserDirectory::currentUserIn(users);
     m_tableUsers->setRowCount(0);
-    for (const __tagQdUserInfo& user : UserDirectory::allUsers()) {
+    for (const __tagQdUserInfo& user : users) {
         if (!UserRightsPolicy::maySee(me, user))
             continue;
         const int row = m_tableUsers->rowCount();

@@ -12,7 +12,6 @@
 #include <ListItemDelegate.h>
 #include <TreeItemDelegate.h>
 
-#include <ClientParams.h>
 #include <ExportModel.h>
 #include <RecordMgr.h>
 #include <SkinMgr.h>
@@ -322,13 +321,11 @@ bool NvrLeftBar::createExportTasks()
     }
     if (records.empty())
         return false;
-    ExportVideoDialog dialog(this);
-    dialog.setWindowTitle(tr("Export Video"));
-    dialog.setExportName(tr("NVR Video Export"));
-    dialog.setExportPath(ClientParams().exportFolder());
-    if (dialog.exec() != QDialog::Accepted)
+    QString exportName;
+    QString exportPath;
+    if (!ExportVideoDialog::confirm(this, tr("Export Video"), tr("NVR Video Export"), exportName, exportPath))
         return true;
-    return yqExportModel()->createExportTasks(records, dialog.exportName(), dialog.exportPath());
+    return yqExportModel()->createExportTasks(records, exportName, exportPath);
 }
 
 void NvrLeftBar::onRefleshRecordBtnClicked()

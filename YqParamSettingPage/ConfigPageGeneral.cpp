@@ -5,6 +5,7 @@
 #include <CWait.h>
 #include <ClientParams.h>
 #include <LanguageMgr.h>
+#include <ServerService.h>
 #include <ServiceControl.h>
 #include <YqLogic.h>
 
@@ -31,8 +32,6 @@ const char* const kServiceName = "Orvane_Server";
 const int kStatusIntervalMs = 1000;
 // Ends the client's event loop so that the program starts itself again.
 const int kRestartCode = 773;
-
-enum ServiceStatus { StatusError = 0, StatusNoService = 1, StatusRunning = 3, StatusStopped = 4 };
 
 QPushButton* smallButton(const QString& text, const char* name, QWidget* parent)
 {
@@ -330,19 +329,19 @@ void ConfigPageGeneral::setServiceButtonsEnabled(bool enabled)
 void ConfigPageGeneral::showServiceStatus(int status)
 {
     switch (status) {
-    case StatusError:
-    case StatusNoService:
-        _serviceStatusText->setText(status == StatusError ? tr("Service Error!") : tr("No Service!"));
+    case ServerService::Error:
+    case ServerService::NotInstalled:
+        _serviceStatusText->setText(status == ServerService::Error ? tr("Service Error!") : tr("No Service!"));
         _serviceStatusText->setStyleSheet(QStringLiteral("QLabel{color:red;}"));
         setServiceButtonsEnabled(false);
         return;
-    case StatusRunning:
+    case ServerService::Running:
         _serviceStatusText->setText(tr("Is Running."));
         _serviceStatusText->setStyleSheet(QStringLiteral("QLabel{color:green;}"));
         _startStopBtn->setText(tr("Stop"));
         setServiceButtonsEnabled(true);
         return;
-    case StatusStopped:
+    case ServerService::Stopped:
         _serviceStatusText->setText(tr("Is Stoped."));
         _serviceStatusText->setStyleSheet(QStringLiteral("QLabel{color:yellow;}"));
         _startStopBtn->setText(tr("Start"));
@@ -383,10 +382,10 @@ void ConfigPageGeneral::onStartStopBtnClicked()
 {
     setServiceButtonsEnabled(false);
     setCursor(Qt::WaitCursor);
-    if (_serviceStatus == StatusRunning) {
+    if (_serviceStatus == ServerService::Running) {
         if (StopSevice(kServiceName) == 0)
             information(tr("Stop Service Failed"));
-    } else if (_serviceStatus == StatusStopped) {
+    } else if (_serviceStatus == ServerService::Stopped) {
         if (StartSevice(kServiceName) == 0)
             information(tr("Start Service Failed"));
     }

@@ -7,7 +7,6 @@
 // Screenshots of the dialogs, both views in both states and the preview
 // are kept.
 #include "LiveViewTest.h"
-#include "RecordIds.h"
 
 #include <Screenshot.h>
 #include <TestPaths.h>
@@ -273,17 +272,8 @@ TEST_F(ClientEMapTest, MapsMadeOnThePageAreSavedShownAgainAndTheirCameraPreviewe
     const std::string wrong = waitPictures({{preview.place, 0}}, "emap-preview");
     EXPECT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
 
-    // Neither a password of the run nor a session token in the client's
-    // logs or in what the server host and the simulated device wrote.
     wardex_testing::LogSecrets secrets;
-    secrets.addSecret("the administrator's password", m_server.Password());
-    secrets.addSecret("the storage account's password", m_server.StoragePassword());
-    secrets.addSecret("the database password", m_database.settings().password);
-    wardex_testing::allowRecordIds(m_database, secrets);
-    EXPECT_GE(secrets.addLogFolder(m_client->folder()), 3) << "the client's log, output and error";
-    secrets.addLog("the server host's output", m_server.Output());
-    secrets.addLog("the simulated device's output", m_device.Output());
-    EXPECT_TRUE(secrets.findings().empty()) << secrets.report();
+    expectNoSecretInLogs(secrets);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "MainWindowTest.h"
+#include "RecordIds.h"
 
 #include <ChannelPicture.h>
 #include <ProgramRun.h>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -95,6 +97,22 @@ inline long long lineSeconds(const std::vector<WidgetPlace>& dates, const std::v
 
 class LiveViewTest : public MainWindowTest {
 protected:
+    // Neither a password of the run nor a session token in the client's
+    // log, standard output and error, nor in what the server host and the
+    // simulated device wrote.
+    void expectNoSecretInLogs(wardex_testing::LogSecrets& secrets)
+    {
+        secrets.addSecret("the administrator's password", m_server.Password());
+        secrets.addSecret("the storage account's password", m_server.StoragePassword());
+        secrets.addSecret("the database password", m_database.settings().password);
+        wardex_testing::allowRecordIds(m_database, secrets);
+        EXPECT_GE(secrets.addLogFolder(m_client->folder()), 3) << "the client's log, output and error";
+        secrets.addLog("the server host's output", m_server.Output());
+        secrets.addLog("the simulated device's output", m_device.Output());
+        std::printf("sought secrets in %zu logs of %zu bytes\n", secrets.logCount(), secrets.logBytes());
+        EXPECT_TRUE(secrets.findings().empty()) << secrets.report();
+    }
+
     // Which road the tiles take to the device.
     enum class Road { ThroughServer, Direct };
 

@@ -362,21 +362,11 @@ protected:
         return rows;
     }
 
-    // Neither a password nor a key of the run, nor a session token, in the
-    // client's log, standard output and error, nor in what the server host
-    // and the simulated device wrote.
+    // The run's device password is a secret of the logs too.
     void expectNoSecretInLogs(wardex_testing::LogSecrets& secrets)
     {
-        secrets.addSecret("the administrator's password", m_server.Password());
-        secrets.addSecret("the storage account's password", m_server.StoragePassword());
-        secrets.addSecret("the database password", m_database.settings().password);
         secrets.addSecret("the device's password", m_devicePassword);
-        wardex_testing::allowRecordIds(m_database, secrets);
-        EXPECT_GE(secrets.addLogFolder(m_client->folder()), 3) << "the client's log, output and error";
-        secrets.addLog("the server host's output", m_server.Output());
-        secrets.addLog("the simulated device's output", m_device.Output());
-        std::printf("sought secrets in %zu logs of %zu bytes\n", secrets.logCount(), secrets.logBytes());
-        EXPECT_TRUE(secrets.findings().empty()) << secrets.report();
+        LiveViewTest::expectNoSecretInLogs(secrets);
     }
 
     // A password no other text of a log holds by chance, so that a log

@@ -11,6 +11,7 @@
 #include <GisMapBridge.h>
 #include <GisMapPage.h>
 #include <GisMapView.h>
+#include <JsLiteral.h>
 #include <LeftBar.h>
 #include <LocalPageAccess.h>
 #include <MapRecords.h>
@@ -122,13 +123,12 @@ protected:
     QPoint marker(const std::string& guid)
     {
         const QJsonObject r = QJsonDocument::fromJson(
-                                  js("gisMarkerRectText(" + JsLiteralGuid(guid) + ")").toString().toUtf8())
+                                  js("gisMarkerRectText(" + emap_page::JsLiteral::string(QString::fromStdString(guid)) + ")").toString().toUtf8())
                                   .object();
         const QPoint inView(qRound(r.value("x").toDouble() + r.value("width").toDouble() / 2),
                             qRound(r.value("y").toDouble() + r.value("height").toDouble() / 2));
         return web()->mapToGlobal(inView);
     }
-    static QString JsLiteralGuid(const std::string& guid) { return "\"" + QString::fromStdString(guid) + "\""; }
     QPointF position(const std::string& guid) { return world->node(guid)->nodeData(EMapDataPos).toPointF(); }
 
     // xdotool on this display, while the event loop runs.

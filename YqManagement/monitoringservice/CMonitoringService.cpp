@@ -1,6 +1,7 @@
 #include "CMonitoringService.h"
 
 #include "ConnectionServer.h"
+#include "ServerService.h"
 #include "ServiceControl.h"
 #include "StorageAsker.h"
 
@@ -37,10 +38,10 @@ void CMonitoringService::tell(const QString& text)
 void CMonitoringService::ServiceStatus()
 {
     switch (CheckServiceStatus(kServerName)) {
-    case 0:
+    case ServerService::Error:
         tell(tr("Wardex Service Error"));
         return;
-    case 1: {
+    case ServerService::NotInstalled: {
         const QString program = registration("SERVER_REGISTRATION");
         if (program.isEmpty()) {
             tell(tr("Wardex Service does not exist!"));
@@ -50,7 +51,7 @@ void CMonitoringService::ServiceStatus()
             tell(tr("Registration Wardex Service Failed"));
         return;
     }
-    case 4:
+    case ServerService::Stopped:
         if (StorageAsker::ask(nullptr, StorageAsker::Question, tr("Wardex Service is stopped,whether to open service?"),
                               {tr("Yes"), tr("No")})
             != 0)
@@ -66,11 +67,11 @@ void CMonitoringService::ServiceStatus()
 void CMonitoringService::MysqlStatus()
 {
     switch (CheckServiceStatus(kDatabaseName)) {
-    case 0:
+    case ServerService::Error:
         tell(tr("Mysql service Error"));
         m_timer->stop();
         return;
-    case 1: {
+    case ServerService::NotInstalled: {
         const QString program = registration("DATABASE_REGISTRATION");
         if (program.isEmpty()) {
             tell(tr("Mysql service does not exist!"));
@@ -83,7 +84,7 @@ void CMonitoringService::MysqlStatus()
         }
         break;
     }
-    case 4:
+    case ServerService::Stopped:
         break;
     default:
         return;
