@@ -109,11 +109,21 @@ case "$action" in
     schema=$(realpath "$schema")
     mkdir -p "$state"
     stop_server
-    datadir=$(mktemp -d /tmp/wardex-mariadb.XXXXXX)
-    echo "$datadir" >"$state/datadir"
-    mariadb-install-db --no-defaults --datadir="$datadir" --user="$me" \
-      --auth-root-authentication-method=socket >"$datadir/install.log" 2>&1 || {
-        cat "$datadir/install.log" >&2; exit 1; }
+    # The system tables' set-up has once failed on a busy machine over a
+    # temporary table of its own: it gets a fresh folder and another try.
+    installed=0
+    for attempt in 1 2 3; do
+      datadir=$(mktemp -d /tmp/wardex-mariadb.XXXXXX)
+      echo "$datadir" >"$state/datadir"
+      if mariadb-install-db --no-defaults --datadir="$datadir" --user="$me" \
+        --auth-root-authentication-method=socket >"$datadir/install.log" 2>&1; then
+        installed=1
+        break
+      fi
+      cat "$datadir/install.log" >&2
+      rm -rf "$datadir"
+    done
+    [ "$installed" -eq 1 ] || { echo "mariadb fixture: the system tables could not be set up" >&2; exit 1; }
     started=0
     for attempt in 1 2 3 4 5; do
       port=$(free_port)

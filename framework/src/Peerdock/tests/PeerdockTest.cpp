@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 using facade_test::FakeSdk;
 using facade_test::WaitUntil;
@@ -92,7 +94,9 @@ protected:
     {
         TaskTimings::Current().retry_pause_ms = 1;
         TaskTimings::Current().status_wait_ms = 1;
-        ini = std::string(WARDEX_TEST_WORK_DIR) + "/peerdock-cloud.ini";
+        // A file of this process's own: the other tests of this suite run
+        // beside it and rewrite theirs.
+        ini = std::string(WARDEX_TEST_WORK_DIR) + "/peerdock-cloud-" + std::to_string(getpid()) + ".ini";
         WriteSettings("[cloud]\nregion_host=127.0.0.1\nplatform_user=wardex\n");
         sdk = FakeSdk::Install();
         // The device answers every status query with its stream information.
@@ -106,6 +110,7 @@ protected:
     {
         EXPECT_EQ(QdNetAccessCleanup(0), 0);
         EXPECT_EQ(CRecordFileList::GetInstence(), nullptr);
+        std::remove(ini.c_str());
     }
     void WriteSettings(const std::string& text)
     {
@@ -389,7 +394,7 @@ TEST_F(PeerdockEntries, PlaybackControlCodes)
 
 TEST(PeerdockInit, UnresolvableRegionHostFailsInit)
 {
-    std::string ini = std::string(WARDEX_TEST_WORK_DIR) + "/peerdock-noregion.ini";
+    std::string ini = std::string(WARDEX_TEST_WORK_DIR) + "/peerdock-noregion-" + std::to_string(getpid()) + ".ini";
     std::ofstream(ini) << "[cloud]\nplatform_user=wardex\n";
     setenv("WARDEX_CLOUD_INI", ini.c_str(), 1);
     CloudSettings::Reload();
