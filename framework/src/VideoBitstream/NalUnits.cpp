@@ -16,6 +16,7 @@ constexpr int kH264Pps = 8;
 constexpr int kH264SeiRecoveryPoint = 6;
 constexpr int kHevcIrapFirst = 16;
 constexpr int kHevcIrapLast = 23;
+constexpr int kHevcIdrLast = 20;
 constexpr int kHevcVclLast = 31;
 constexpr int kHevcVps = 32;
 constexpr int kHevcSps = 33;
@@ -196,6 +197,19 @@ bool isKeyFrame(const uint8_t* data, size_t size, Codec codec)
     NalUnit unit;
     while (scanner.next(unit)) {
         if (isKeyType(unit.type, codec))
+            return true;
+    }
+    return false;
+}
+
+bool isSequenceStart(const uint8_t* data, size_t size, Codec codec)
+{
+    NalScanner scanner(data, size, codec, true);
+    NalUnit unit;
+    while (scanner.next(unit)) {
+        if (codec == Codec::H265 && unit.type >= kHevcIrapFirst && unit.type <= kHevcIdrLast)
+            return true;
+        if (codec == Codec::H264 && unit.type == kH264Idr)
             return true;
     }
     return false;
