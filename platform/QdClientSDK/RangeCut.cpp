@@ -48,8 +48,10 @@ void RangeCut::take(const __tagQdDataParam& block, const Deliver& deliver)
     if (m_passed)
         return;
     const uint32_t at = block.header.timeStamp;
-    if (at > m_stop) {
-        if (qd::mediaKindOf(block.header) == 0)
+    if (at > m_stop || m_inTail) {
+        if (m_inRange && hasPicture(block))
+            takeTail(block, deliver);
+        else if (qd::mediaKindOf(block.header) == 0 && (!m_inRange || !waitsForFrame(block)))
             m_passed = true;
         return;
     }
@@ -67,6 +69,37 @@ void RangeCut::take(const __tagQdDataParam& block, const Deliver& deliver)
         if (isKey(block))
             dropBeforeKey();
         flush(deliver);
+    }
+    __tagQdDataParam copy = block;
+    deliver(copy);
+}
+
+void RangeCut::takeTail(const __tagQdDataParam& block, const Deliver& deliver)
+{
+    // Frames come in decode order, stamped by their count: the B-pictures
+    // after the first reference picture past the stop are shown before it,
+    // up to the stop second. They need that picture; the next reference
+    // picture is shown after them all.
+    const videobitstream::Codec codec = codecOf(block);
+    const auto* bytes = block.data;
+    const size_t size = static_cast<size_t>(block.length);
+    if (!m_inTail) {
+        m_inTail = true;
+        if (videobitstream::isSequenceStart(bytes, size, codec)) {
+            m_passed = true;
+            return;
+        }
+        m_anchor = Held{block, std::vector<uint8_t>(bytes, bytes + size)};
+        return;
+    }
+    if (!videobitstream::isBPicture(bytes, size, codec) || ++m_tailPictures > kTailLimit) {
+        m_passed = true;
+        return;
+    }
+    if (!m_anchor.bytes.empty()) {
+        m_anchor.param.data = m_anchor.bytes.data();
+        deliver(m_anchor.param);
+        m_anchor = Held{};
     }
     __tagQdDataParam copy = block;
     deliver(copy);

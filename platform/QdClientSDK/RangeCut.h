@@ -3,7 +3,11 @@
 // frame at or before its start; what leaves is the frames from the
 // key frame at or before the range's start through the last frame of its
 // stop second, so the pieces of one range lose no frame and each can be
-// decoded from its first frame. Blocks come stamped in seconds.
+// decoded from its first frame. Blocks come stamped in seconds, in decode
+// order: the last picture shown in the stop second may come after the
+// first picture past it (B-frames), which then leaves too (see takeTail),
+// so the range may end with up to a reordering depth of pictures past its
+// stop second.
 #pragma once
 
 #include <qd/QdRecords.h>
@@ -33,6 +37,11 @@ private:
         std::vector<uint8_t> bytes;
     };
 
+    // The most B-pictures taken after the stop second.
+    static constexpr int kTailLimit = 16;
+
+    // A picture stamped after the stop second.
+    void takeTail(const __tagQdDataParam& block, const Deliver& deliver);
     void hold(const __tagQdDataParam& block);
     // Drops the frames held before a key frame, keeping the run of frames
     // without a picture right before it (parameter sets) and stream headers.
@@ -45,6 +54,9 @@ private:
     bool m_passed = false;
     bool m_keyHeld = false;
     std::vector<Held> m_held;
+    bool m_inTail = false;
+    Held m_anchor{};                 // the first picture past the stop, while no B-picture followed
+    int m_tailPictures = 0;
 };
 
 } // namespace qdsdk
