@@ -19,9 +19,8 @@ QString tr(const char* text)
     return QCoreApplication::translate("CWait", text);
 }
 
-} // namespace
-
-QString CSQLOperating::problemText(const ConfigFileReader& reader)
+// What is wrong with the file, by the line it is on; never the line's text.
+QString problemTextOf(const ConfigFileReader& reader)
 {
     const QString line = QString::number(reader.problemLine());
     switch (reader.problem()) {
@@ -45,6 +44,13 @@ QString CSQLOperating::problemText(const ConfigFileReader& reader)
     default:
         return tr("Line %1 is not a line of a configuration export.").arg(line);
     }
+}
+
+} // namespace
+
+QString CSQLOperating::problemText(const ConfigFileReader& reader)
+{
+    return problemTextOf(reader);
 }
 
 const char* const CSQLOperating::kDumpTool = "mariadb-dump";

@@ -172,8 +172,7 @@ int StreamPlayer::resetBuffer()
     {
         // What comes after a seek does not go on from the frames held.
         std::lock_guard<std::mutex> lock(m_recordMutex);
-        m_held.clear();
-        m_heldBytes = 0;
+        clearHeld();
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -362,10 +361,11 @@ void StreamPlayer::recordSound(const uint8_t* data, int length, const _AV_FRAME_
         // in its place.
         if (m_recorder && m_recordSeeded && writeHeld(sound) < 0)
             message = endRecording(kMessageRecordWriteError);
-        if (!m_held.empty() && m_heldBytes + sound.bytes.size() <= kHeldLimit) {
-            m_heldBytes += sound.bytes.size();
-            m_held.push_back(std::move(sound));
-        }
+        // Held also before the worker has come to the picture it goes with.
+        if (m_heldBytes + sound.bytes.size() > kHeldLimit)
+            clearHeld();
+        m_heldBytes += sound.bytes.size();
+        m_held.push_back(std::move(sound));
     }
     if (message != 0)
         postMessage(message);
@@ -419,16 +419,23 @@ void StreamPlayer::keepForRecording(Packet& packet, bool start)
         m_heldBytes = 0;
         for (const HeldFrame& held : m_held)
             m_heldBytes += held.bytes.size();
-    } else if (m_held.empty()) {
+        m_heldFromStart = true;
+    } else if (!m_heldFromStart) {
         return; // nothing to start a recording from before the next start point
     }
     if (m_heldBytes + packet.bytes.size() > kHeldLimit) {
-        m_held.clear();
-        m_heldBytes = 0;
+        clearHeld();
         return;
     }
     m_heldBytes += packet.bytes.size();
     m_held.push_back(HeldFrame{std::move(packet.bytes), packet.timeStamp, false, 0, 0});
+}
+
+void StreamPlayer::clearHeld()
+{
+    m_held.clear();
+    m_heldBytes = 0;
+    m_heldFromStart = false;
 }
 
 int StreamPlayer::startRecord(const __tagQdExportRecordParam* record, int partSeconds)

@@ -98,6 +98,7 @@ private:
     void recordSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame);
     int writeHeld(const HeldFrame& held);
     void keepForRecording(Packet& packet, bool start);
+    void clearHeld();
     void decodePacket(const Packet& packet, std::vector<FramePtr>& frames);
     // drained: the pictures a drain gave out.
     void showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames, bool drained);
@@ -140,6 +141,7 @@ private:
     // known then. Past the limit nothing is held until the next start point.
     std::deque<HeldFrame> m_held;
     size_t m_heldBytes = 0;
+    bool m_heldFromStart = false;      // the frames held begin at a start point
     bool m_recordSeeded = false;
     std::unique_ptr<ParameterSetStore> m_parameterSets;
     int m_partSeconds = 0;
