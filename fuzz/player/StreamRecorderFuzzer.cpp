@@ -63,8 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if ((mode & 2) != 0)
         recorder.seed(hevc ? std::vector<uint8_t>(kH265Sets, kH265Sets + sizeof(kH265Sets))
                            : std::vector<uint8_t>(kH264Sets, kH264Sets + sizeof(kH264Sets)));
-    if ((mode & 4) != 0)
-        recorder.setStampsAreSeconds();
     uint64_t stamp = 0;
     for (int frames = 0; frames < 200 && !in.done(); ++frames) {
         const uint8_t kind = in.next();

@@ -284,8 +284,6 @@ int QD_OpenStreamRecord(const __tagQdExportRecordParam* record, const _AV_STREAM
     if (recorder->open(qd::readText(record->path), codec, info->width, info->height, info->frameRate,
                        static_cast<const uint8_t*>(firstFrame), firstLength) < 0)
         return -1;
-    // Downloads come stamped in seconds since 1970.
-    recorder->setStampsAreSeconds();
     *handle = recorders().add(recorder);
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 namespace avplayer {
 namespace {
@@ -23,7 +22,6 @@ constexpr int kHevcRaslN = 8;
 constexpr int kHevcRaslR = 9;
 constexpr int kHevcBlaFirst = 16;
 constexpr int kHevcCra = 21;
-constexpr uint64_t kYear2000 = 946684800;
 
 } // namespace
 
@@ -131,9 +129,6 @@ int StreamRecorder::startFile()
     parameters->extradata_size = static_cast<int>(sets.size());
     m_stream->time_base = AVRational{1, 1000};
     m_stream->avg_frame_rate = AVRational{m_frameRate, 1};
-    // A stamp before 2000 is no time of day.
-    if (m_stampsAreSeconds && m_startStamp >= kYear2000 && m_startStamp <= UINT32_MAX)
-        setCreationTime(static_cast<time_t>(m_startStamp));
     if (m_sound) {
         m_soundStream = avformat_new_stream(m_output, nullptr);
         if (m_soundStream == nullptr || !m_sound->describe(m_soundStream->codecpar)) {
@@ -155,16 +150,6 @@ int StreamRecorder::startFile()
             return -1;
     }
     return 0;
-}
-
-void StreamRecorder::setCreationTime(time_t start)
-{
-    // ISO 8601 in UTC, as FFmpeg's muxers read creation_time.
-    tm parts{};
-    char text[32];
-    if (gmtime_r(&start, &parts) == nullptr || std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%S.000000Z", &parts) == 0)
-        return;
-    av_dict_set(&m_output->metadata, "creation_time", text, 0);
 }
 
 int StreamRecorder::writeSound(int codecNumber, int sampleRate, const uint8_t* data, int length,
@@ -256,7 +241,6 @@ int StreamRecorder::write(const uint8_t* data, int length, uint64_t timeStampMs)
         if (!m_parameterSets->complete() || !randomAccess)
             return 0;
         m_started = true;
-        m_startStamp = timeStampMs;
         m_dropLeading = !videobitstream::isSequenceStart(data, size, m_codec);
         m_startOrder = order;
         return queue(data, length, nextDts(timeStampMs), order, true, true);

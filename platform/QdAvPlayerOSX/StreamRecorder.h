@@ -17,7 +17,6 @@
 #include "RecordedSound.h"
 
 #include <cstdint>
-#include <ctime>
 #include <deque>
 #include <memory>
 #include <string>
@@ -42,10 +41,6 @@ public:
     // 0 taken (written, held for ordering, or skipped before the start), -1
     // on a write error.
     int write(const uint8_t* data, int length, uint64_t timeStampMs);
-    // The frames' stamps are seconds since 1970 (downloads): the first
-    // picture's stamp, the real start of what the file holds, goes into
-    // the file as its creation time.
-    void setStampsAreSeconds() { m_stampsAreSeconds = true; }
     // Appends one audio frame of a player codec number (CodecIds.h): 0
     // taken or left out, -1 on a write error.
     int writeSound(int codecNumber, int sampleRate, const uint8_t* data, int length, uint64_t timeStampMs);
@@ -78,7 +73,6 @@ private:
     static constexpr uint64_t kSoundStartLimitMs = 10000;
 
     int startFile();
-    void setCreationTime(time_t start);
     int writeSoundNow(const uint8_t* data, int length, uint64_t timeStampMs);
     int queue(const uint8_t* data, int length, int64_t dts, int order, bool newSequence, bool key);
     int writeReady(bool finishing);
@@ -117,8 +111,6 @@ private:
     uint64_t m_firstStamp = 0;
     int64_t m_lastDts = -1;
     int64_t m_written = 0;
-    bool m_stampsAreSeconds = false;
-    uint64_t m_startStamp = 0;         // of the first picture
     std::unique_ptr<RecordedSound> m_sound;
     bool m_soundRefused = false;
     AVStream* m_soundStream = nullptr;
