@@ -76,30 +76,16 @@ void RangeCut::take(const __tagQdDataParam& block, const Deliver& deliver)
 
 void RangeCut::takeTail(const __tagQdDataParam& block, const Deliver& deliver)
 {
-    // Frames come in decode order, stamped by their count: the B-pictures
-    // after the first reference picture past the stop are shown before it,
-    // up to the stop second. They need that picture; the next reference
-    // picture is shown after them all.
-    const videobitstream::Codec codec = codecOf(block);
-    const auto* bytes = block.data;
-    const size_t size = static_cast<size_t>(block.length);
-    if (!m_inTail) {
-        m_inTail = true;
-        if (videobitstream::isSequenceStart(bytes, size, codec)) {
-            m_passed = true;
-            return;
-        }
-        m_anchor = Held{block, std::vector<uint8_t>(bytes, bytes + size)};
-        return;
-    }
-    if (!videobitstream::isBPicture(bytes, size, codec) || ++m_tailPictures > kTailLimit) {
+    // Frames come in decode order, stamped by their count, so the pictures
+    // stamped up to the stop are as many as the range shows. The B-pictures
+    // decoded right after them are shown before the last reference picture
+    // among them, so within those; a reference picture past the stop is
+    // shown after all of them, and so is every picture after it.
+    m_inTail = true;
+    if (!videobitstream::isBPicture(block.data, static_cast<size_t>(block.length), codecOf(block)) ||
+        ++m_tailPictures > kTailLimit) {
         m_passed = true;
         return;
-    }
-    if (!m_anchor.bytes.empty()) {
-        m_anchor.param.data = m_anchor.bytes.data();
-        deliver(m_anchor.param);
-        m_anchor = Held{};
     }
     __tagQdDataParam copy = block;
     deliver(copy);

@@ -3,11 +3,10 @@
 // frame at or before its start; what leaves is the frames from the
 // key frame at or before the range's start through the last frame of its
 // stop second, so the pieces of one range lose no frame and each can be
-// decoded from its first frame. Blocks come stamped in seconds, in decode
-// order: the last picture shown in the stop second may come after the
-// first picture past it (B-frames), which then leaves too (see takeTail),
-// so the range may end with up to a reordering depth of pictures past its
-// stop second.
+// decoded from its first frame. Blocks come stamped in seconds, by their
+// count in decode order: the B-pictures decoded right after the stop second
+// are shown within it (see takeTail) and leave too, so the range ends with
+// the last picture its stop second shows.
 #pragma once
 
 #include <qd/QdRecords.h>
@@ -55,7 +54,6 @@ private:
     bool m_keyHeld = false;
     std::vector<Held> m_held;
     bool m_inTail = false;
-    Held m_anchor{};                 // the first picture past the stop, while no B-picture followed
     int m_tailPictures = 0;
 };
 

@@ -100,14 +100,14 @@ TEST(SdkExportRoad, ARangeOfABFrameStreamEndsWithTheLastPictureOfItsStopSecondAn
     QdSdkDisConnectDevice(connection);
     device.Stop();
 
-    // Pictures 0 to 199 (the last of second 7), then at most the pictures
-    // decoded with the B-pictures of the tail.
+    // Pictures 0 to 199 (the last of second 7), then at most the reference
+    // pictures decoded before the last B-pictures of the range.
     const size_t inRange = 8 * kFps;
     const std::vector<std::string> exported = MovieProbe::pictureMd5s(path);
     ASSERT_GE(exported.size(), inRange);
     ASSERT_LE(exported.size(), inRange + kTailLimit);
-    EXPECT_EQ(std::vector<std::string>(exported.begin(), exported.begin() + static_cast<long>(inRange)),
-              std::vector<std::string>(expected.begin(), expected.begin() + static_cast<long>(inRange)));
+    for (size_t i = 0; i < inRange; ++i)
+        ASSERT_EQ(exported[i], expected[i]) << "picture " << i << " of " << exported.size();
     const std::vector<MovieStream> streams = MovieProbe::streams(path);
     ASSERT_EQ(streams.size(), 2u);
     EXPECT_EQ(streams[1].codec, "pcm_alaw");
