@@ -3,7 +3,7 @@
 //  - PacedPlayback: the clip fed to a playback stream at 1x, decode only;
 //    counter on_time is the share of pictures shown no later than one frame
 //    interval after their time (the first picture's showing plus their
-//    media time).
+//    media time), worst_late_ms the latest picture's delay.
 //  - ExportWithSound / FfmpegCopy: 10 minutes of the clip (looped) with
 //    A-law sound written to a QuickTime file through the export recorder,
 //    beside ffmpeg -c copy of the same bytes into the same container;
@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -120,6 +121,7 @@ void PacedPlayback(benchmark::State& state)
     }
     const std::vector<std::vector<uint8_t>> frames = accessUnits(readFile(clipPath()));
     double onTime = 0;
+    double worstLateMs = 0;
     for (auto _ : state) {
         _AV_STREAM_INFO info{};
         info.videoCodec = 96;
@@ -157,11 +159,13 @@ void PacedPlayback(benchmark::State& state)
                 auto due = shown.at[0] + std::chrono::milliseconds(static_cast<int64_t>(i) * kFrameMs);
                 if (shown.at[i] <= due + std::chrono::milliseconds(kFrameMs))
                     ++good;
+                worstLateMs = std::max(worstLateMs, std::chrono::duration<double, std::milli>(shown.at[i] - due).count());
             }
         }
         onTime = 100.0 * static_cast<double>(good) / static_cast<double>(frames.size());
     }
     state.counters["on_time_pct"] = onTime;
+    state.counters["worst_late_ms"] = worstLateMs;
 }
 
 // The looped stream and its sound, as files for ffmpeg and in memory.
