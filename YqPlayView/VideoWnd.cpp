@@ -1324,12 +1324,12 @@ void VideoWnd::stopLocalRecord(int reason)
     _isLocalRecording = false;
     _localRecordFile.clear();
     updateTitleBar();
-    if (!QFileInfo::exists(saved)) {
+    // A recording that left no file failed, whatever the stop said.
+    const bool written = QFileInfo::exists(saved);
+    if (!written)
         qWarning("stopLocalRecord(): the client SDK wrote no file");
-        return;
-    }
     QString message;
-    if (reason == qd::stream_event::RecordWriteError)
+    if (reason == qd::stream_event::RecordWriteError || !written)
         message = tr("%1 Write Error,Record Stoped.Location:");
     else if (reason == qd::stream_event::RecordLengthReached)
         message = tr("%1 A Part of Record save successfully.Location:");

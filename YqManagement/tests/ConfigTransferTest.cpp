@@ -270,6 +270,32 @@ TEST_F(ConfigTransferTest, ABadFileSaysWhatIsWrongAndChangesAndRestartsNothing)
     EXPECT_EQ(service.status(), ServerService::Running);
 }
 
+// A row longer than the file form's usual line limit is the server's own:
+// the export takes it. A dump line over the server's own limit is refused
+// with that reason.
+TEST_F(ConfigTransferTest, RowsUpToTheServersLargestStatementAreExported)
+{
+    const std::string schedule(2 * 1048576, 's');
+    ASSERT_GT(m_database.admin().Execute(m_database.name(), "INSERT INTO recordschedules (Guid, Name, Schedules) "
+                                                            "VALUES ('long', 'long', '" + schedule + "')"),
+              0);
+    const std::string dump = exportFile();
+    EXPECT_NE(dump.find(schedule), std::string::npos);
+
+    const std::string tools = newFolder("long_line_tools");
+    const std::string program = tools + "/mariadb-dump-long-line";
+    writeFile(program, "#!/bin/sh\nlimit=$(printf '%s\\n' \"$@\" | sed -n 's/^--max-allowed-packet=//p')\n"
+                       "[ -n \"$limit\" ] || exit 3\nprintf -- '-- '\nhead -c \"$limit\" /dev/zero | tr '\\0' x\n"
+                       "echo\necho '-- Dump completed'\n");
+    chmod(program.c_str(), 0755);
+    CSQLOperating worker(QString::fromStdString(program), QString::fromStdString(m_home + "/Long.sql"));
+    worker.run();
+    EXPECT_FALSE(worker.succeeded());
+    const std::string says = worker.failure().toStdString();
+    EXPECT_EQ(says.rfind("Line 1 of the dump is longer than ", 0), 0u) << says;
+    EXPECT_NE(says.find("the longest statement the database server takes"), std::string::npos) << says;
+}
+
 // Who may begin and what an answer stops: nothing begins without a
 // logged-in Super User or Administrator, a "No" or a cancelled dialog.
 TEST_F(ConfigTransferTest, OnlyASuperUserOrAnAdministratorBeginsAndEveryNoEndsIt)

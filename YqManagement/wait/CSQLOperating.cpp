@@ -20,7 +20,7 @@ QString tr(const char* text)
 }
 
 // What is wrong with the file, by the line it is on; never the line's text.
-QString problemText(const ConfigFileReader& reader)
+QString problemTextOf(const ConfigFileReader& reader)
 {
     const QString line = QString::number(reader.problemLine());
     switch (reader.problem()) {
@@ -29,9 +29,9 @@ QString problemText(const ConfigFileReader& reader)
     case ConfigFileReader::Problem::NotUtf8:
         return tr("Line %1 is not UTF-8 text.").arg(line);
     case ConfigFileReader::Problem::LineTooLong:
-        return tr("Line %1 is longer than %2 bytes.").arg(line).arg(ConfigFileReader::kMaxLine);
+        return tr("Line %1 is longer than %2 bytes.").arg(line).arg(reader.maxLine());
     case ConfigFileReader::Problem::StatementTooLong:
-        return tr("The rows from line %1 on are longer than %2 bytes.").arg(line).arg(ConfigFileReader::kMaxStatement);
+        return tr("The rows from line %1 on are longer than %2 bytes.").arg(line).arg(reader.maxStatement());
     case ConfigFileReader::Problem::UnknownTable:
         return tr("Line %1 names the table %2, which is no table of the configuration.")
             .arg(line, QString::fromStdString(reader.problemTable()));
@@ -47,6 +47,11 @@ QString problemText(const ConfigFileReader& reader)
 }
 
 } // namespace
+
+QString CSQLOperating::problemText(const ConfigFileReader& reader)
+{
+    return problemTextOf(reader);
+}
 
 const char* const CSQLOperating::kDumpTool = "mariadb-dump";
 const char* const CSQLOperating::kReplayProgram = "mariadb";

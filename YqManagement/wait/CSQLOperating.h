@@ -9,6 +9,8 @@
 #include <QString>
 #include <QThread>
 
+class ConfigFileReader;
+
 class YQMANAGEMENT_EXPORT CSQLOperating : public QThread
 {
     Q_OBJECT
@@ -23,6 +25,10 @@ public:
     void run() override;
     // Replays the file in one transaction; 0 when it was committed.
     int InputCfgFile(QString filePath);
+
+    // What is wrong with a file the reader refused, by the line it is on;
+    // never the line's text.
+    static QString problemText(const ConfigFileReader& reader);
 
     // Ours: whether the export or import was done, and why not.
     bool succeeded() const { return _succeeded; }

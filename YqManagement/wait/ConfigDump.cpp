@@ -1,5 +1,6 @@
 #include "ConfigDump.h"
 
+#include "CSQLOperating.h"
 #include "ConfigFileReader.h"
 #include "ServerService.h"
 
@@ -100,12 +101,21 @@ bool ConfigDump::run(QString* why) const
         return false;
     }
     output.close();
-    if (!dump(program, options.fileName(), ini.name(), output.fileName(), why))
+    // Rows as long as the server's largest statement are the server's
+    // own: the export takes them.
+    const qint64 packetLimit = serverPacketLimit(program, options.fileName());
+    if (!dump(program, options.fileName(), ini.name(), output.fileName(), packetLimit, why))
         return false;
     std::ifstream written(QFile::encodeName(output.fileName()).toStdString(), std::ios::binary);
     ConfigFileReader reader;
-    if (!written || !reader.read(written)) {
-        *why = tr("The dump is incomplete.");
+    if (packetLimit > 0)
+        reader.setMaxLine(static_cast<size_t>(packetLimit));
+    if (!written) {
+        *why = tr("The dump cannot be read back.");
+        return false;
+    }
+    if (!reader.read(written)) {
+        *why = refusal(reader);
         return false;
     }
     if (::rename(QFile::encodeName(output.fileName()).constData(), QFile::encodeName(_target).constData()) != 0) {
@@ -116,15 +126,59 @@ bool ConfigDump::run(QString* why) const
     return true;
 }
 
+QString ConfigDump::refusal(const ConfigFileReader& reader)
+{
+    switch (reader.problem()) {
+    case ConfigFileReader::Problem::Unfinished:
+    case ConfigFileReader::Problem::NoCompletionLine:
+    case ConfigFileReader::Problem::Empty:
+        return tr("The dump is incomplete.");
+    case ConfigFileReader::Problem::LineTooLong:
+        return tr("Line %1 of the dump is longer than %2 bytes, the longest statement the database server takes.")
+            .arg(reader.problemLine())
+            .arg(reader.maxLine());
+    default:
+        return tr("The dump cannot be read back: %1").arg(CSQLOperating::problemText(reader));
+    }
+}
+
+qint64 ConfigDump::serverPacketLimit(const QString& dumpProgram, const QString& optionFile) const
+{
+    // The client program installed with the dump tool.
+    QString client = QFileInfo(dumpProgram).absolutePath() + "/" + CSQLOperating::kReplayProgram;
+    if (!QFileInfo(client).isExecutable())
+        client = QStandardPaths::findExecutable(CSQLOperating::kReplayProgram);
+    if (client.isEmpty())
+        return 0;
+    QProcess query;
+    query.setStandardInputFile(QProcess::nullDevice());
+    query.start(client, {"--defaults-extra-file=" + optionFile, "--batch", "--skip-column-names", "-e",
+                         "SELECT @@global.max_allowed_packet"});
+    if (!query.waitForStarted(_timeoutMs) || !query.waitForFinished(_timeoutMs)) {
+        query.kill();
+        query.waitForFinished(-1);
+        return 0;
+    }
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return 0;
+    bool ok = false;
+    const qint64 limit = QString::fromLatin1(query.readAllStandardOutput()).trimmed().toLongLong(&ok);
+    return ok && limit > 0 ? limit : 0;
+}
+
 bool ConfigDump::dump(const QString& program, const QString& optionFile, const QString& database,
-                      const QString& output, QString* why) const
+                      const QString& output, qint64 packetLimit, QString* why) const
 {
     QProcess tool;
     tool.setStandardInputFile(QProcess::nullDevice());
     tool.setStandardOutputFile(output, QIODevice::Truncate);
     // The option file must come first; the others make the export's form.
-    tool.start(program, {"--defaults-extra-file=" + optionFile, "--single-transaction", "--hex-blob",
-                         "--default-character-set=utf8mb4", "--", database});
+    QStringList arguments = {"--defaults-extra-file=" + optionFile, "--single-transaction", "--hex-blob",
+                             "--default-character-set=utf8mb4"};
+    if (packetLimit > 0)
+        arguments << "--max-allowed-packet=" + QString::number(packetLimit);
+    arguments << "--" << database;
+    tool.start(program, arguments);
     if (!tool.waitForStarted(_timeoutMs)) {
         *why = tr("The dump tool %1 cannot be started.").arg(_tool);
         return false;

@@ -3,12 +3,15 @@
 // when the tool has ended, never on its command line; the dump goes to a
 // temporary file beside the target that replaces the target only when the
 // tool ended well, in time, with a complete dump. The target is left as it
-// was otherwise.
+// was otherwise. Lines of the dump may be as long as the server's largest
+// statement (max_allowed_packet).
 #pragma once
 
 #include "YqManagementGlobal.h"
 
 #include <QString>
+
+class ConfigFileReader;
 
 class YQMANAGEMENT_EXPORT ConfigDump
 {
@@ -29,9 +32,14 @@ public:
     // be written there.
     static QByteArray optionFileText(const QString& host, int port, const QString& user, const QString& password);
 
+    // Why the dump read back is refused.
+    static QString refusal(const ConfigFileReader& reader);
+
 private:
+    // The server's max_allowed_packet, or 0 when it cannot be asked.
+    qint64 serverPacketLimit(const QString& dumpProgram, const QString& optionFile) const;
     bool dump(const QString& program, const QString& optionFile, const QString& database, const QString& output,
-              QString* why) const;
+              qint64 packetLimit, QString* why) const;
 
     QString _tool;
     QString _target;

@@ -79,14 +79,16 @@ bool ConfigFileReader::read(const std::string& text)
 
 bool ConfigFileReader::read(std::istream& in)
 {
+    const size_t maxLine = _maxLine;
     *this = ConfigFileReader();
+    _maxLine = maxLine;
     std::string line;
     int number = 0;
     bool anything = false;
     while (std::getline(in, line)) {
         ++number;
         const size_t end = in.eof() ? 0 : 1;
-        if (line.size() + end > kMaxLine)
+        if (line.size() + end > _maxLine)
             return fail(Problem::LineTooLong, number);
         if (!validUtf8(line.data(), line.size()))
             return fail(Problem::NotUtf8, number);
@@ -114,7 +116,7 @@ bool ConfigFileReader::readLine(const std::string& line, int number)
         if (!startsWith(trimmed, "("))
             return fail(Problem::Unfinished, _blockLine);
         std::string& statement = _statements.back();
-        if (statement.size() + 1 + trimmed.size() > kMaxStatement)
+        if (statement.size() + 1 + trimmed.size() > maxStatement())
             return fail(Problem::StatementTooLong, _blockLine);
         statement += '\n';
         statement += trimmed;

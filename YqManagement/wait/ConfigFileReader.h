@@ -32,6 +32,13 @@ public:
     static constexpr size_t kMaxLine = 1048576;
     static constexpr size_t kMaxStatement = 16 * 1048576;
 
+    // A larger line limit (at least kMaxLine): an export takes the rows the
+    // server holds, up to its largest statement. Statements may then be
+    // that long too.
+    void setMaxLine(size_t bytes) { _maxLine = bytes > kMaxLine ? bytes : kMaxLine; }
+    size_t maxLine() const { return _maxLine; }
+    size_t maxStatement() const { return _maxLine > kMaxStatement ? _maxLine : kMaxStatement; }
+
     // Reads the whole text of a file, from its text or line by line from
     // a stream. True when it is a complete configuration file.
     bool read(const std::string& text);
@@ -59,6 +66,7 @@ private:
 
     enum class Block { None, Insert, Create };
 
+    size_t _maxLine = kMaxLine;
     Problem _problem = Problem::None;
     int _problemLine = 0;
     std::string _problemTable;

@@ -38,7 +38,7 @@ protected:
     QString recordFolder(const QString& name = "Cam 1") const { return folder() + "/Record/" + name + "/"; }
 };
 
-TEST_F(VideoWndCell, ARecordingIsRenamedByItsTimesAndNotifiedOnlyAsAFileThatExists)
+TEST_F(VideoWndCell, ARecordingIsRenamedByItsTimesAndOneWithoutAFileIsAFailure)
 {
     VideoWnd* tile = playingCell();
     tile->onToolBarBtnClicked(LocalRecordAction);
@@ -62,13 +62,15 @@ TEST_F(VideoWndCell, ARecordingIsRenamedByItsTimesAndNotifiedOnlyAsAFileThatExis
     EXPECT_TRUE(kFinished.match(QFileInfo(saved).fileName()).hasMatch()) << saved.toStdString();
     EXPECT_TRUE(QFileInfo(saved).fileName().startsWith(QFileInfo(started).completeBaseName() + "_"));
 
-    // A recording the SDK wrote nothing for is no message.
+    // A recording the SDK wrote nothing for failed: the operator is told so.
     clearRaised();
     tile->onToolBarBtnClicked(LocalRecordAction);
     ASSERT_TRUE(tile->isLocalRecording());
     tile->onToolBarBtnClicked(LocalRecordAction);
     EXPECT_FALSE(tile->isLocalRecording());
-    EXPECT_TRUE(raised(YQ::NotifyShowMessage).empty());
+    notes = raised(YQ::NotifyShowMessage);
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ("Cam 1 Write Error,Record Stoped.Location:", notes[0].texts.value(0));
 }
 
 TEST_F(VideoWndCell, RecordingEventsSplitOrEndTheFile)

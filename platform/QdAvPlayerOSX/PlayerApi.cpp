@@ -293,7 +293,9 @@ int QD_InputRecordData(void* handle, const void* data, int length, const _AV_FRA
     std::shared_ptr<StreamRecorder> recorder = recorders().find(handle);
     if (!recorder)
         return -1;
-    // Audio is not recorded.
+    if (frame != nullptr && frame->mediaKind == 1)
+        return recorder->writeSound(frame->audioCodec, frame->sampleRate, static_cast<const uint8_t*>(data), length,
+                                    frame->timeStamp);
     if (frame != nullptr && frame->mediaKind != 0)
         return 0;
     return recorder->write(static_cast<const uint8_t*>(data), length, frame != nullptr ? frame->timeStamp : 0);

@@ -40,8 +40,10 @@ bool StreamPlayer::open(const _AV_STREAM_INFO& info)
 int StreamPlayer::inputData(const uint8_t* data, int length, const _AV_FRAME_INFO* frame)
 {
     if (frame != nullptr && frame->mediaKind != 0) {
-        if (frame->mediaKind == 1)
+        if (frame->mediaKind == 1 && data != nullptr && length > 0) {
+            recordSound(data, length, *frame);
             playSound(data, length, *frame);
+        }
         return 0;
     }
     if (data == nullptr || length <= 0) {
@@ -95,7 +97,6 @@ int StreamPlayer::queueFrame(std::unique_lock<std::mutex>& lock, Packet packet)
         m_needResume = true;
         return kNeedKeyFrame;
     }
-    packet.sequence = m_nextSequence++;
     m_lastArrival = std::chrono::steady_clock::now();
     m_queue.push_back(std::move(packet));
     wake();
@@ -169,6 +170,11 @@ int StreamPlayer::resetBuffer()
 {
     clearSound();
     {
+        // What comes after a seek does not go on from the frames held.
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        clearHeld();
+    }
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_queue.clear();
         m_prefix.clear();
@@ -218,8 +224,8 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
     if (packet.end) {
         m_decoder.drain(keep);
     } else {
-        record(packet);
         decodePacket(packet, frames);
+        record(packet);
         // A step shows the picture of the packet it took.
         if (step && m_playback && m_decodeTimes.size() > frames.size()) {
             m_decoder.drainAndContinue(keep);
@@ -240,12 +246,15 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
 bool StreamPlayer::showHeldPictures(std::unique_lock<std::mutex>& lock)
 {
     // Frame threads hold pictures back until more packets come: when the
-    // playback is paused, or no packet has come for a frame interval, the
-    // pictures of every packet fed are shown.
+    // playback is paused, or the feed has stopped, the pictures of every
+    // packet fed are shown. A drain gives out a reference picture before
+    // the B-pictures still to come that are shown before it, so a feed
+    // that is only late (network jitter, a device's uneven pace) is waited
+    // for.
     if (!m_playback || m_decodeTimes.empty())
         return false;
     if (!m_paused) {
-        auto due = m_lastArrival + std::chrono::milliseconds(m_frameMs);
+        auto due = m_lastArrival + std::max(kFeedStopped, std::chrono::milliseconds(kFeedStoppedFrames * m_frameMs));
         if (std::chrono::steady_clock::now() < due) {
             m_wake.wait_until(lock, due);
             return true;
@@ -324,7 +333,7 @@ uint32_t StreamPlayer::frameTime(int64_t presentationMs) const
     return seconds < 0 ? 0 : static_cast<uint32_t>(seconds);
 }
 
-void StreamPlayer::record(const Packet& packet)
+void StreamPlayer::record(Packet& packet)
 {
     long message = 0;
     {
@@ -332,26 +341,101 @@ void StreamPlayer::record(const Packet& packet)
         const uint8_t* bytes = packet.bytes.data();
         size_t size = packet.bytes.size();
         m_parameterSets->learn(bytes, size);
-        if (!m_recorder || packet.sequence < m_recordFrom)
-            return;
-        if (!m_recordSeeded) {
-            // A source that sent its parameter sets long ago (or only once).
-            m_recorder->seed(m_parameterSets->bytes());
-            m_recordSeeded = true;
-        }
         bool start = videobitstream::isRandomAccess(bytes, size, m_codec);
-        if (start && m_partSeconds > 0 && m_recorder->writtenMs() >= static_cast<int64_t>(m_partSeconds) * 1000) {
-            m_recorder->close();
-            m_recorder.reset();
-            message = kMessageRecordPartLength;
-        } else if (m_recorder->write(bytes, static_cast<int>(size), packet.timeStamp) < 0) {
-            m_recorder->close();
-            m_recorder.reset();
-            message = kMessageRecordWriteError;
-        }
+        if (m_recorder)
+            message = writeRecorded(packet, start);
+        keepForRecording(packet, start);
     }
     if (message != 0)
         sendMessage(message, nullptr);
+}
+
+void StreamPlayer::recordSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame)
+{
+    long message = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_recordMutex);
+        HeldFrame sound{std::vector<uint8_t>(data, data + length), frame.timeStamp, true, frame.audioCodec,
+                        frame.sampleRate};
+        // Until the recording has taken what is held, the sound waits there
+        // in its place.
+        if (m_recorder && m_recordSeeded && writeHeld(sound) < 0)
+            message = endRecording(kMessageRecordWriteError);
+        // Held also before the worker has come to the picture it goes with.
+        if (m_heldBytes + sound.bytes.size() > kHeldLimit)
+            clearHeld();
+        m_heldBytes += sound.bytes.size();
+        m_held.push_back(std::move(sound));
+    }
+    if (message != 0)
+        postMessage(message);
+}
+
+int StreamPlayer::writeHeld(const HeldFrame& held)
+{
+    int length = static_cast<int>(held.bytes.size());
+    if (held.sound)
+        return m_recorder->writeSound(held.audioCodec, held.sampleRate, held.bytes.data(), length, held.timeStamp);
+    return m_recorder->write(held.bytes.data(), length, held.timeStamp);
+}
+
+long StreamPlayer::writeRecorded(const Packet& packet, bool start)
+{
+    if (!m_recordSeeded) {
+        // A source that sent its parameter sets long ago (or only once),
+        // and what the operator saw since the last start point.
+        m_recorder->seed(m_parameterSets->bytes());
+        m_recordSeeded = true;
+        for (const HeldFrame& held : m_held) {
+            if (writeHeld(held) < 0)
+                return endRecording(kMessageRecordWriteError);
+        }
+    }
+    if (start && m_partSeconds > 0 && m_recorder->writtenMs() >= static_cast<int64_t>(m_partSeconds) * 1000)
+        return endRecording(kMessageRecordPartLength);
+    if (m_recorder->write(packet.bytes.data(), static_cast<int>(packet.bytes.size()), packet.timeStamp) < 0)
+        return endRecording(kMessageRecordWriteError);
+    return 0;
+}
+
+long StreamPlayer::endRecording(long message)
+{
+    m_recorder->close();
+    m_recorder.reset();
+    return message;
+}
+
+void StreamPlayer::keepForRecording(Packet& packet, bool start)
+{
+    if (start) {
+        // Sound that came ahead of the picture (the worker decodes behind
+        // the feed) stays.
+        std::deque<HeldFrame> sound;
+        for (HeldFrame& held : m_held) {
+            if (held.sound && held.timeStamp >= packet.timeStamp)
+                sound.push_back(std::move(held));
+        }
+        m_held.swap(sound);
+        m_heldBytes = 0;
+        for (const HeldFrame& held : m_held)
+            m_heldBytes += held.bytes.size();
+        m_heldFromStart = true;
+    } else if (!m_heldFromStart) {
+        return; // nothing to start a recording from before the next start point
+    }
+    if (m_heldBytes + packet.bytes.size() > kHeldLimit) {
+        clearHeld();
+        return;
+    }
+    m_heldBytes += packet.bytes.size();
+    m_held.push_back(HeldFrame{std::move(packet.bytes), packet.timeStamp, false, 0, 0});
+}
+
+void StreamPlayer::clearHeld()
+{
+    m_held.clear();
+    m_heldBytes = 0;
+    m_heldFromStart = false;
 }
 
 int StreamPlayer::startRecord(const __tagQdExportRecordParam* record, int partSeconds)
@@ -370,17 +454,11 @@ int StreamPlayer::startRecord(const __tagQdExportRecordParam* record, int partSe
     }
     if (recorder->open(path, m_codec, width, height, frameRate, nullptr, 0) < 0)
         return -1;
-    uint64_t from;
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        from = m_nextSequence;
-    }
     {
         std::lock_guard<std::mutex> lock(m_recordMutex);
         if (m_recorder)
             m_recorder->close();
         m_recorder = std::move(recorder);
-        m_recordFrom = from;
         m_recordSeeded = false;
         m_partSeconds = partSeconds;
     }

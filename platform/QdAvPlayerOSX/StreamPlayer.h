@@ -39,6 +39,12 @@ public:
     static constexpr std::chrono::milliseconds kRoomWait{1000};
     // How long a close waits for an end of stream to be shown.
     static constexpr std::chrono::milliseconds kDrainWait{1000};
+    // A playback feed silent for this long, and for this many frame
+    // intervals, has stopped: the pictures the decoder holds are shown.
+    static constexpr std::chrono::milliseconds kFeedStopped{500};
+    static constexpr int64_t kFeedStoppedFrames = 10;
+    // The most bytes held for the start of a recording.
+    static constexpr size_t kHeldLimit = 8u << 20;
 
     ~StreamPlayer() override;
     // Opens the decoder for the stream's video codec (96 or 150).
@@ -69,13 +75,30 @@ private:
         bool end = false;
         bool resumed = false;          // the first picture after a resume
         bool healing = false;          //   which is a recovery point
-        uint64_t sequence = 0;         // order of queueing
+    };
+
+    struct HeldFrame {
+        std::vector<uint8_t> bytes;
+        uint64_t timeStamp;
+        bool sound;
+        int audioCodec;
+        int sampleRate;
     };
 
     int queueFrame(std::unique_lock<std::mutex>& lock, Packet packet);
     void playSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame);
     void clearSound();
-    void record(const Packet& packet);
+    // After decoding: writes the packet to the recording, and keeps its
+    // bytes for the next one.
+    void record(Packet& packet);
+    // With the record lock held: 0, or the message that ended the recording.
+    long writeRecorded(const Packet& packet, bool start);
+    long endRecording(long message);
+    // On the caller's thread: the sound goes to the recording as it comes.
+    void recordSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame);
+    int writeHeld(const HeldFrame& held);
+    void keepForRecording(Packet& packet, bool start);
+    void clearHeld();
     void decodePacket(const Packet& packet, std::vector<FramePtr>& frames);
     // drained: the pictures a drain gave out.
     void showFrames(std::unique_lock<std::mutex>& lock, std::vector<FramePtr>& frames, bool drained);
@@ -109,14 +132,16 @@ private:
     // first. Pictures come out in presentation order and take them in turn.
     std::deque<int64_t> m_decodeTimes;
     int64_t m_lastPresented = -1;
-    uint64_t m_nextSequence = 0;
     std::chrono::steady_clock::time_point m_lastArrival;   // of the last packet queued
     std::mutex m_recordMutex;          // the local recording and what it starts from
     std::unique_ptr<StreamRecorder> m_recorder;
-    // A recording takes the frames fed after it started (the worker may be
-    // behind the caller), with the parameter sets known when it takes the
-    // first.
-    uint64_t m_recordFrom = 0;
+    // Operators press record when something happens: a recording starts
+    // with the frames since the last start point the worker decoded (the
+    // picture shown when the button was pressed), with the parameter sets
+    // known then. Past the limit nothing is held until the next start point.
+    std::deque<HeldFrame> m_held;
+    size_t m_heldBytes = 0;
+    bool m_heldFromStart = false;      // the frames held begin at a start point
     bool m_recordSeeded = false;
     std::unique_ptr<ParameterSetStore> m_parameterSets;
     int m_partSeconds = 0;

@@ -21,7 +21,7 @@ constexpr int kH264Idr = 5;
 constexpr int kHevcRaslN = 8;
 constexpr int kHevcRaslR = 9;
 constexpr int kHevcBlaFirst = 16;
-constexpr int kHevcIdrLast = 20;
+constexpr int kHevcCra = 21;
 
 } // namespace
 
@@ -91,7 +91,8 @@ bool StreamRecorder::startsSequence(const uint8_t* data, size_t size) const
     NalScanner scanner(data, size, m_codec);
     NalUnit unit;
     while (scanner.next(unit)) {
-        if (m_codec == Codec::H265 && unit.type >= kHevcBlaFirst && unit.type <= kHevcIdrLast)
+        // Nothing decoded before a CRA is shown after its leading pictures.
+        if (m_codec == Codec::H265 && unit.type >= kHevcBlaFirst && unit.type <= kHevcCra)
             return true;
         if (m_codec == Codec::H264 && unit.type == kH264Idr)
             return true;
@@ -128,12 +129,83 @@ int StreamRecorder::startFile()
     parameters->extradata_size = static_cast<int>(sets.size());
     m_stream->time_base = AVRational{1, 1000};
     m_stream->avg_frame_rate = AVRational{m_frameRate, 1};
+    if (m_sound) {
+        m_soundStream = avformat_new_stream(m_output, nullptr);
+        if (m_soundStream == nullptr || !m_sound->describe(m_soundStream->codecpar)) {
+            m_failed = true;
+            return -1;
+        }
+        m_soundStream->time_base = AVRational{1, m_sound->sampleRate()};
+    }
     if (avformat_write_header(m_output, nullptr) < 0) {
         Jw_Write_Log(300, __FUNCTION__, "cannot write the recording header");
         m_failed = true;
         return -1;
     }
     m_headerWritten = true;
+    std::deque<WaitingSound> waiting;
+    waiting.swap(m_soundWaiting);
+    for (const WaitingSound& sound : waiting) {
+        if (writeSoundNow(sound.bytes.data(), static_cast<int>(sound.bytes.size()), sound.timeStamp) < 0)
+            return -1;
+    }
+    return 0;
+}
+
+int StreamRecorder::writeSound(int codecNumber, int sampleRate, const uint8_t* data, int length,
+                               uint64_t timeStampMs)
+{
+    if (m_output == nullptr || m_failed || data == nullptr || length <= 0)
+        return -1;
+    if (m_headerWritten)
+        return m_sound && m_sound->codecNumber() == codecNumber ? writeSoundNow(data, length, timeStampMs) : 0;
+    if (!m_sound && !m_soundRefused) {
+        m_sound = std::make_unique<RecordedSound>();
+        if (!m_sound->open(codecNumber, sampleRate, data, length)) {
+            Jw_Write_Log(300, __FUNCTION__, "the sound (codec %d) cannot be recorded", codecNumber);
+            m_sound.reset();
+            m_soundRefused = true;
+        }
+    }
+    if (!m_sound || m_sound->codecNumber() != codecNumber)
+        return 0;
+    if (m_soundWaiting.size() >= kSoundWaitLimit)
+        m_soundWaiting.pop_front();
+    m_soundWaiting.push_back(WaitingSound{std::vector<uint8_t>(data, data + length), timeStampMs});
+    return 0;
+}
+
+int StreamRecorder::writeSoundNow(const uint8_t* data, int length, uint64_t timeStampMs)
+{
+    // Sound from before the first picture has no place in the file.
+    if (!m_haveFirstStamp || timeStampMs < m_firstStamp)
+        return 0;
+    int rate = m_sound->sampleRate();
+    if (m_nextSample < 0) {
+        // Placed by its stamp against the first picture's; then sample by
+        // sample, as the device's clock made them.
+        uint64_t offsetMs = timeStampMs - m_firstStamp;
+        m_nextSample = offsetMs <= kSoundStartLimitMs ? static_cast<int64_t>(offsetMs) * rate / 1000 : 0;
+    }
+    std::vector<RecordedSound::Piece> pieces;
+    m_sound->cut(data, length, pieces);
+    for (RecordedSound::Piece& piece : pieces) {
+        PacketPtr packet(av_packet_alloc());
+        if (!packet || av_new_packet(packet.get(), static_cast<int>(piece.bytes.size())) < 0)
+            return -1;
+        std::memcpy(packet->data, piece.bytes.data(), piece.bytes.size());
+        packet->pts = m_nextSample;
+        packet->dts = m_nextSample;
+        packet->duration = piece.samples;
+        packet->stream_index = m_soundStream->index;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        m_nextSample += piece.samples;
+        av_packet_rescale_ts(packet.get(), AVRational{1, rate}, m_soundStream->time_base);
+        if (av_interleaved_write_frame(m_output, packet.get()) < 0) {
+            m_failed = true;
+            return -1;
+        }
+    }
     return 0;
 }
 
@@ -164,17 +236,18 @@ int StreamRecorder::write(const uint8_t* data, int length, uint64_t timeStampMs)
     m_parameterSets->learn(data, size);
     int order = orderCount(data, length);
     bool newSequence = startsSequence(data, size);
+    bool randomAccess = videobitstream::isRandomAccess(data, size, m_codec);
     if (!m_started) {
-        if (!m_parameterSets->complete() || !videobitstream::isRandomAccess(data, size, m_codec))
+        if (!m_parameterSets->complete() || !randomAccess)
             return 0;
-        if (startFile() < 0)
-            return -1;
         m_started = true;
-        m_dropLeading = !newSequence;
+        m_dropLeading = !videobitstream::isSequenceStart(data, size, m_codec);
         m_startOrder = order;
         return queue(data, length, nextDts(timeStampMs), order, true, true);
     }
-    if (newSequence)
+    // The leading pictures of any later start point refer to pictures the
+    // file holds.
+    if (randomAccess)
         m_dropLeading = false;
     if (m_dropLeading && isLeadingPicture(data, size, order))
         return 0;
@@ -217,6 +290,10 @@ int StreamRecorder::writeReady(bool finishing)
             }
             m_delayKnown = true;
         }
+        // The header waits for the first picture written: the sound that
+        // came meanwhile has its track then.
+        if (!m_headerWritten && startFile() < 0)
+            return -1;
         AVPacket* packet = head.packet.get();
         packet->pts = std::max(base + m_delay, packet->dts);
         av_packet_rescale_ts(packet, AVRational{1, 1000}, m_stream->time_base);
@@ -236,7 +313,7 @@ int StreamRecorder::close()
     if (m_output == nullptr)
         return -1;
     int result = 0;
-    if (m_headerWritten && !m_failed) {
+    if (m_started && !m_failed) {
         m_order.finish();
         if (writeReady(true) < 0)
             result = -1;
@@ -272,12 +349,14 @@ void StreamRecorder::release()
     avformat_free_context(m_output);
     m_output = nullptr;
     m_stream = nullptr;
+    m_soundStream = nullptr;
     m_headerWritten = false;
     if (m_parser != nullptr)
         av_parser_close(m_parser);
     m_parser = nullptr;
     m_parserContext.reset();
     m_pending.clear();
+    m_soundWaiting.clear();
 }
 
 } // namespace avplayer

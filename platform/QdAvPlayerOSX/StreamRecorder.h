@@ -5,11 +5,16 @@
 // the file starts at the first picture a decoder can start at once they are
 // all known. Frames are written in decode order with presentation times
 // from the pictures' order counts, so B-frames play in order.
+//
+// Sound fed before the first picture is written gets a track of its own
+// (the first codec fed; see RecordedSound), placed against the pictures by
+// the stamps; sound that starts later than that is left out.
 #pragma once
 
 #include "FfmpegPtr.h"
 #include "ParameterSetStore.h"
 #include "PictureOrder.h"
+#include "RecordedSound.h"
 
 #include <cstdint>
 #include <deque>
@@ -36,6 +41,9 @@ public:
     // 0 taken (written, held for ordering, or skipped before the start), -1
     // on a write error.
     int write(const uint8_t* data, int length, uint64_t timeStampMs);
+    // Appends one audio frame of a player codec number (CodecIds.h): 0
+    // taken or left out, -1 on a write error.
+    int writeSound(int codecNumber, int sampleRate, const uint8_t* data, int length, uint64_t timeStampMs);
     // Finishes the file: 0, or -1 when it could not be completed or holds
     // no picture (the empty file is removed then).
     int close();
@@ -54,7 +62,18 @@ private:
     int orderCount(const uint8_t* data, int length);
     bool startsSequence(const uint8_t* data, size_t size) const;
     bool isLeadingPicture(const uint8_t* data, size_t size, int order) const;
+    struct WaitingSound {
+        std::vector<uint8_t> bytes;
+        uint64_t timeStamp;
+    };
+    // Sound held while the header is not written: a few seconds of frames.
+    static constexpr size_t kSoundWaitLimit = 512;
+    // A first sound frame stamped this much after the first picture is
+    // placed at the start (the stamps are of another clock).
+    static constexpr uint64_t kSoundStartLimitMs = 10000;
+
     int startFile();
+    int writeSoundNow(const uint8_t* data, int length, uint64_t timeStampMs);
     int queue(const uint8_t* data, int length, int64_t dts, int order, bool newSequence, bool key);
     int writeReady(bool finishing);
     int64_t nextDts(uint64_t timeStampMs);
@@ -92,6 +111,11 @@ private:
     uint64_t m_firstStamp = 0;
     int64_t m_lastDts = -1;
     int64_t m_written = 0;
+    std::unique_ptr<RecordedSound> m_sound;
+    bool m_soundRefused = false;
+    AVStream* m_soundStream = nullptr;
+    std::deque<WaitingSound> m_soundWaiting;
+    int64_t m_nextSample = -1;         // of the sound track, in samples
 };
 
 } // namespace avplayer

@@ -4,7 +4,9 @@
 
 #include <NalUnits.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace avplayer {
@@ -93,16 +95,19 @@ int VideoDecoder::decode(const uint8_t* data, int size, int64_t pts, const Frame
     if (m_wantFrameThreads)
         m_parameterSets->learn(data, bytes);
     if (intra) {
-        // Nothing before an intra picture is needed again.
-        forgetKept();
-        m_keptComplete = true;
+        bool start = videobitstream::isSequenceStart(data, bytes, m_codec);
+        keepFromLastIntra(start);
         m_replayPending = false;
         if (m_sliceStart) {
             m_sliceStart = false;
-        } else if (m_wantFrameThreads && !m_frameThreads) {
+        } else if (!m_frameThreads) {
+            // A new context starting at a CRA or an open GOP's intra picture
+            // would drop its leading pictures: it is given the packets they
+            // refer to first.
             drainInto(sink);
             if (!openContext(true))
                 return AVERROR(EINVAL);
+            m_replayPending = !start && m_keptComplete && !m_kept.empty();
         }
     }
     if (m_replayPending)
@@ -114,7 +119,7 @@ int VideoDecoder::decode(const uint8_t* data, int size, int64_t pts, const Frame
     m_packet->pts = pts;
     m_packet->dts = pts;
     if (m_wantFrameThreads)
-        keep(m_packet.get());
+        keep(m_packet.get(), intra);
     return decode(m_packet.get(), sink);
 }
 
@@ -184,7 +189,26 @@ void VideoDecoder::drainAndContinue(const FrameSink& sink)
     m_replayPending = m_keptComplete && !m_kept.empty();
 }
 
-void VideoDecoder::keep(const AVPacket* packet)
+void VideoDecoder::keepFromLastIntra(bool sequenceStart)
+{
+    // Nothing before a sequence start is needed again. The leading pictures
+    // of any other intra picture may refer to the pictures since the intra
+    // picture before it.
+    if (sequenceStart || !m_keptComplete) {
+        forgetKept();
+        m_keptComplete = true;
+        return;
+    }
+    auto last = std::find_if(m_kept.rbegin(), m_kept.rend(), [](const Kept& kept) { return kept.intra; });
+    if (last == m_kept.rend())
+        return;
+    auto first = std::prev(last.base());
+    for (auto it = m_kept.begin(); it != first; ++it)
+        m_keptBytes -= static_cast<size_t>(it->packet->size);
+    m_kept.erase(m_kept.begin(), first);
+}
+
+void VideoDecoder::keep(const AVPacket* packet, bool intra)
 {
     if (!m_keptComplete)
         return;
@@ -201,7 +225,7 @@ void VideoDecoder::keep(const AVPacket* packet)
         return;
     }
     m_keptBytes += static_cast<size_t>(packet->size);
-    m_kept.push_back(std::move(copy));
+    m_kept.push_back(Kept{std::move(copy), intra});
 }
 
 void VideoDecoder::forgetKept()
@@ -223,10 +247,10 @@ void VideoDecoder::replayKept()
     }
     // Their pictures were given out before the drain: those the decoder
     // gives now or later are passed over.
-    for (const PacketPtr& packet : m_kept)
-        m_shownAlready.insert(packet->pts);
-    for (const PacketPtr& packet : m_kept)
-        decode(packet.get(), FrameSink());
+    for (const Kept& kept : m_kept)
+        m_shownAlready.insert(kept.packet->pts);
+    for (const Kept& kept : m_kept)
+        decode(kept.packet.get(), FrameSink());
 }
 
 size_t VideoDecoder::heldPictures() const

@@ -4,7 +4,7 @@
 // picture is known as soon as its first slice has been decoded.
 //
 // Fed by coded bytes with frame threads, the decoder keeps the packets since
-// the last intra picture, so that it can give out the pictures it holds
+// the intra picture before the last one, so that it can give out the pictures it holds
 // back and still go on where it was (see drainAndContinue).
 #pragma once
 
@@ -69,7 +69,8 @@ private:
     bool openContext(bool frameThreads, const AVCodecParameters* parameters = nullptr);
     int receiveAll(const FrameSink& sink);
     void drainInto(const FrameSink& sink);
-    void keep(const AVPacket* packet);
+    void keepFromLastIntra(bool sequenceStart);
+    void keep(const AVPacket* packet, bool intra);
     void forgetKept();
     void replayKept();
 
@@ -83,9 +84,14 @@ private:
     CodecContextPtr m_context;
     PacketPtr m_packet;
     FramePtr m_frame;
-    // Packets since the last intra picture (or since the decoder was opened
-    // or flushed), and the parameter sets they may rely on.
-    std::deque<PacketPtr> m_kept;
+    struct Kept {
+        PacketPtr packet;
+        bool intra;
+    };
+    // Packets since the intra picture before the last one (since the last
+    // sequence start, or since the decoder was opened or flushed), and the
+    // parameter sets they may rely on.
+    std::deque<Kept> m_kept;
     size_t m_keptBytes = 0;
     bool m_keptComplete = true;        // false once the limit cut them off
     std::unique_ptr<ParameterSetStore> m_parameterSets;

@@ -48,8 +48,10 @@ void RangeCut::take(const __tagQdDataParam& block, const Deliver& deliver)
     if (m_passed)
         return;
     const uint32_t at = block.header.timeStamp;
-    if (at > m_stop) {
-        if (qd::mediaKindOf(block.header) == 0)
+    if (at > m_stop || m_inTail) {
+        if (m_inRange && hasPicture(block))
+            takeTail(block, deliver);
+        else if (qd::mediaKindOf(block.header) == 0 && (!m_inRange || !waitsForFrame(block)))
             m_passed = true;
         return;
     }
@@ -67,6 +69,23 @@ void RangeCut::take(const __tagQdDataParam& block, const Deliver& deliver)
         if (isKey(block))
             dropBeforeKey();
         flush(deliver);
+    }
+    __tagQdDataParam copy = block;
+    deliver(copy);
+}
+
+void RangeCut::takeTail(const __tagQdDataParam& block, const Deliver& deliver)
+{
+    // Frames come in decode order, stamped by their count, so the pictures
+    // stamped up to the stop are as many as the range shows. The B-pictures
+    // decoded right after them are shown before the last reference picture
+    // among them, so within those; a reference picture past the stop is
+    // shown after all of them, and so is every picture after it.
+    m_inTail = true;
+    if (!videobitstream::isBPicture(block.data, static_cast<size_t>(block.length), codecOf(block)) ||
+        ++m_tailPictures > kTailLimit) {
+        m_passed = true;
+        return;
     }
     __tagQdDataParam copy = block;
     deliver(copy);

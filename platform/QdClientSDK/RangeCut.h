@@ -3,7 +3,10 @@
 // frame at or before its start; what leaves is the frames from the
 // key frame at or before the range's start through the last frame of its
 // stop second, so the pieces of one range lose no frame and each can be
-// decoded from its first frame. Blocks come stamped in seconds.
+// decoded from its first frame. Blocks come stamped in seconds, by their
+// count in decode order: the B-pictures decoded right after the stop second
+// are shown within it (see takeTail) and leave too, so the range ends with
+// the last picture its stop second shows.
 #pragma once
 
 #include <qd/QdRecords.h>
@@ -33,6 +36,11 @@ private:
         std::vector<uint8_t> bytes;
     };
 
+    // The most B-pictures taken after the stop second.
+    static constexpr int kTailLimit = 16;
+
+    // A picture stamped after the stop second.
+    void takeTail(const __tagQdDataParam& block, const Deliver& deliver);
     void hold(const __tagQdDataParam& block);
     // Drops the frames held before a key frame, keeping the run of frames
     // without a picture right before it (parameter sets) and stream headers.
@@ -45,6 +53,8 @@ private:
     bool m_passed = false;
     bool m_keyHeld = false;
     std::vector<Held> m_held;
+    bool m_inTail = false;
+    int m_tailPictures = 0;
 };
 
 } // namespace qdsdk

@@ -37,20 +37,58 @@ int RecordFile::input(__tagQdDataParam* data)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_failed || m_closed || m_entries == nullptr)
         return -1;
-    if (data == nullptr || data->data == nullptr || data->length <= 0 || qd::mediaKindOf(data->header) != 0)
+    if (data == nullptr || data->data == nullptr || data->length <= 0)
+        return 0;
+    if (qd::mediaKindOf(data->header) == 1)
+        return inputSoundLocked(*data);
+    if (qd::mediaKindOf(data->header) != 0)
         return 0;
     __tagQdDataParam frame = *data;
-    if (m_codec == nullptr) {
+    const bool first = m_codec == nullptr;
+    if (first) {
         m_frameRate = frame.header.frameRate > 0 ? frame.header.frameRate : MediaClock::kDefaultFrameRate;
         frame.header.frameRate = static_cast<uint16_t>(m_frameRate);
+        // The recording takes its sound codec from the first frame's header,
+        // which a device leaves empty in its video frames.
+        if (frame.header.audioCodec == 0)
+            frame.header.audioCodec = m_soundCodec;
     }
     frame.header.timeStamp = static_cast<uint32_t>(m_frames * 1000 / static_cast<uint64_t>(m_frameRate));
-    if (m_codec == nullptr && !openLocked(frame))
+    if (first && !openLocked(frame))
         return -1;
     int result = m_entries->QdInputRecordData(m_codec, &frame);
     if (result >= 0)
         ++m_frames;
+    if (first)
+        feedWaitingSoundLocked();
     return result;
+}
+
+int RecordFile::inputSoundLocked(const __tagQdDataParam& data)
+{
+    if (m_soundCodec == 0)
+        m_soundCodec = data.header.audioCodec;
+    if (m_codec == nullptr) {
+        // Sound before the first picture waits for the recording.
+        if (m_waitingSound.size() < kWaitingSoundLimit)
+            m_waitingSound.push_back(WaitingSound{data, std::vector<uint8_t>(data.data, data.data + data.length)});
+        return 0;
+    }
+    __tagQdDataParam sound = data;
+    // On the pictures' clock: the time of the picture it came with.
+    const uint64_t shown = m_frames > 0 ? m_frames - 1 : 0;
+    sound.header.timeStamp = static_cast<uint32_t>(shown * 1000 / static_cast<uint64_t>(m_frameRate));
+    return m_entries->QdInputRecordData(m_codec, &sound);
+}
+
+void RecordFile::feedWaitingSoundLocked()
+{
+    for (WaitingSound& waiting : m_waitingSound) {
+        waiting.param.data = waiting.bytes.data();
+        waiting.param.header.timeStamp = 0;
+        m_entries->QdInputRecordData(m_codec, &waiting.param);
+    }
+    m_waitingSound.clear();
 }
 
 bool RecordFile::openLocked(__tagQdDataParam& first)

@@ -1,7 +1,7 @@
 # Writes the H.264 test clips (Annex B, 25 fps, 4 s, key frame every 25),
 # one of them without B-frames, and an H.265 clip (the same at 640x480, parameter sets before every key
-# frame) and one High-profile frame with scaling lists into OUTPUT_DIR, only
-# those that are missing.
+# frame), one High-profile frame with scaling lists and other encoders'
+# streams with sound (below) into OUTPUT_DIR, only those that are missing.
 # Usage: cmake -DFFMPEG=... -DOUTPUT_DIR=... -P MakeClips.cmake
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 foreach(clip IN ITEMS "clip_1080p;1920x1080" "clip_480p;640x480")
@@ -70,3 +70,27 @@ if(NOT EXISTS ${target})
   endif()
   file(RENAME ${target}.part ${target})
 endif()
+
+# Streams as other encoders make them, 12 s at 320x240 with sound: x264
+# with three B-frames, a 250-picture (10 s) GOP and open GOPs (the second
+# GOP starts at an intra picture that is no IDR, its leading B-pictures
+# referring to the first), x265 with its defaults (CRA open GOPs with RASL
+# pictures), and a tone as AAC in ADTS frames and as raw A-law.
+foreach(clip IN ITEMS
+    "clip_x264_bf3.h264;-f;lavfi;-i;testsrc=size=320x240:rate=25;-t;12;-c:v;libx264;-pix_fmt;yuv420p;-bf;3;-g;250;-x264-params;open-gop=1;-f;h264"
+    "clip_x265.h265;-f;lavfi;-i;testsrc=size=320x240:rate=25;-t;12;-c:v;libx265;-pix_fmt;yuv420p;-x265-params;log-level=error;-f;hevc"
+    "clip_tone.aac;-f;lavfi;-i;sine=frequency=500:sample_rate=8000;-t;12;-c:a;aac;-b:a;32k;-f;adts"
+    "clip_tone.alaw;-f;lavfi;-i;sine=frequency=500:sample_rate=8000;-t;12;-c:a;pcm_alaw;-f;alaw")
+  list(POP_FRONT clip name)
+  set(target ${OUTPUT_DIR}/${name})
+  if(EXISTS ${target})
+    continue()
+  endif()
+  execute_process(
+    COMMAND ${FFMPEG} -hide_banner -loglevel error -y ${clip} ${target}.part
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "ffmpeg could not write ${target}")
+  endif()
+  file(RENAME ${target}.part ${target})
+endforeach()

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
+#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -90,6 +91,12 @@ struct DeviceSim::Connection {
     uint16_t frameRate = 25;
     bool audio = false;
     ToneSource tone;
+    // A sound clip's next frame and the media time it starts at.
+    size_t nextSound = 0;
+    int64_t soundUs = -1;
+    // The send of the next frame, off its due time by the jitter.
+    std::chrono::microseconds jitter{0};
+    std::minstd_rand random;
     // A paced recording: positions in ms from the file's start.
     bool paced = false;
     int64_t lengthMs = 0;
@@ -231,6 +238,23 @@ void DeviceSim::PrepareStream(Connection& c, uint8_t channel, uint8_t streamType
         c.frameRate = 25;
     c.audio = m_settings.sendAudio && m_settings.describeAudio;
     c.tone = ToneSource(ChannelLook::ToneHz(channel), m_settings.audioSampleRate, m_settings.audioLaw);
+    c.nextSound = 0;
+    c.soundUs = -1;
+    c.random.seed(static_cast<unsigned>(channel) * 7919u + streamType + 1u);
+}
+
+std::chrono::microseconds DeviceSim::NextJitter(Connection& c) const
+{
+    if (m_settings.jitterMs <= 0 || c.fps <= 0)
+        return std::chrono::microseconds(0);
+    int64_t range = static_cast<int64_t>(m_settings.jitterMs) * 1000;
+    std::uniform_int_distribution<int64_t> offset(-range, range);
+    return std::chrono::microseconds(offset(c.random));
+}
+
+uint8_t DeviceSim::AudioCodec() const
+{
+    return m_settings.soundClip.Empty() ? m_settings.audioCodec : m_settings.soundClip.DeviceCodec();
 }
 
 void DeviceSim::SetReply(uint16_t code, const ScriptedReply& reply)
@@ -333,7 +357,8 @@ void DeviceSim::Serve(std::shared_ptr<Connection> connection)
         // Streams wake at their due time to the microsecond, at most 10 ms apart.
         int64_t timeoutNs = 100000000;
         if (c.streaming) {
-            auto wait = std::chrono::duration_cast<std::chrono::nanoseconds>(c.nextDue - Clock::now()).count();
+            auto wait =
+                std::chrono::duration_cast<std::chrono::nanoseconds>(c.nextDue + c.jitter - Clock::now()).count();
             timeoutNs = c.fps == 0 ? 0 : (wait < 0 ? 0 : (wait > 10000000 ? 10000000 : wait));
         }
         timespec timeout{static_cast<time_t>(timeoutNs / 1000000000), static_cast<long>(timeoutNs % 1000000000)};
@@ -400,9 +425,10 @@ void DeviceSim::Serve(std::shared_ptr<Connection> connection)
             if (!keep)
                 break;
         }
-        if (c.streaming && Clock::now() >= c.nextDue) {
+        if (c.streaming && Clock::now() >= c.nextDue + c.jitter) {
             if (!SendNextFrame(c))
                 break;
+            c.jitter = NextJitter(c);
         }
     }
     c.closing.store(true);
@@ -475,16 +501,16 @@ bool DeviceSim::SendDescription(Connection& c, uint16_t code, uint16_t status)
         return SendPacket(c, code, status, m_settings.sessionId, 0, 0, {});
     const uint32_t count = m_settings.describeAudio ? 2 : 1;
     std::vector<char> body(32 * count, 0);
-    // Element 0: video, codec 0 (H.264) with its size and rate.
+    // Element 0: video, the clip's codec (0 H.264, 1 H.265) with its size and rate.
     body[1] = 0;
-    body[2] = 0;
+    body[2] = static_cast<char>(c.clip.DeviceCodec());
     writeAt<uint16_t>(body.data(), 2 + 2, c.width);
     writeAt<uint16_t>(body.data(), 2 + 4, c.height);
     writeAt<uint16_t>(body.data(), 2 + 6, c.frameRate);
     // Element 1: audio.
     if (m_settings.describeAudio) {
         body[32 + 1] = 10;
-        body[32 + 2] = static_cast<char>(m_settings.audioCodec);
+        body[32 + 2] = static_cast<char>(AudioCodec());
     }
     return SendPacket(c, code, 0, m_settings.sessionId, 32, count, body);
 }
@@ -532,7 +558,7 @@ bool DeviceSim::SendVideo(Connection& c, const AccessUnit& unit, uint32_t stamp)
     uint32_t word = 1u | (frameType << 1) | (static_cast<uint32_t>(unit.bytes.size()) << 6);
     writeAt<uint16_t>(packet.data(), 0, 1);
     writeAt<uint32_t>(packet.data(), 4, word);
-    packet[9] = 0;
+    packet[9] = static_cast<char>(c.clip.DeviceCodec());
     writeAt<uint32_t>(packet.data(), 16, stamp);
     writeAt<uint16_t>(packet.data(), 20, c.width);
     writeAt<uint16_t>(packet.data(), 22, c.height);
@@ -547,16 +573,41 @@ bool DeviceSim::SendVideo(Connection& c, const AccessUnit& unit, uint32_t stamp)
 
 bool DeviceSim::SendAudio(Connection& c, uint32_t stamp)
 {
+    if (!m_settings.soundClip.Empty())
+        return SendClipSound(c, stamp);
     // One picture period of sound.
     int samples = m_settings.audioSampleRate / (c.frameRate > 0 ? c.frameRate : 25);
-    std::vector<char> sound = c.tone.Next(samples);
+    return SendSoundFrame(c, c.tone.Next(samples), stamp, m_settings.audioSampleRate);
+}
+
+bool DeviceSim::SendClipSound(Connection& c, uint32_t stamp)
+{
+    const std::vector<SoundFrame>& frames = m_settings.soundClip.Frames();
+    const int64_t pictureUs = 1000000 / (c.frameRate > 0 ? c.frameRate : 25);
+    const int64_t pictureAt = static_cast<int64_t>(stamp) * 1000;
+    // A seek, or the first picture: the sound starts anew with it.
+    if (c.soundUs < 0 || c.soundUs < pictureAt - 1000000 || c.soundUs > pictureAt + 1000000)
+        c.soundUs = pictureAt;
+    while (c.soundUs < pictureAt + pictureUs) {
+        const SoundFrame& frame = frames[c.nextSound % frames.size()];
+        if (!SendSoundFrame(c, frame.bytes, static_cast<uint32_t>(c.soundUs / 1000),
+                            static_cast<uint16_t>(m_settings.soundClip.SampleRate())))
+            return false;
+        c.soundUs += frame.durationUs;
+        ++c.nextSound;
+    }
+    return true;
+}
+
+bool DeviceSim::SendSoundFrame(Connection& c, const std::vector<char>& sound, uint32_t stamp, uint16_t sampleRate)
+{
     std::vector<char> packet(kHeaderSize + sound.size(), 0);
     uint32_t word = static_cast<uint32_t>(sound.size()) << 6;
     writeAt<uint16_t>(packet.data(), 0, 1);
     writeAt<uint32_t>(packet.data(), 4, word);
-    packet[9] = static_cast<char>(m_settings.audioCodec);
+    packet[9] = static_cast<char>(AudioCodec());
     writeAt<uint32_t>(packet.data(), 16, stamp);
-    writeAt<uint16_t>(packet.data(), 26, m_settings.audioSampleRate);
+    writeAt<uint16_t>(packet.data(), 26, sampleRate);
     std::memcpy(packet.data() + kHeaderSize, sound.data(), sound.size());
     if (!SendPacket(c, packet))
         return false;

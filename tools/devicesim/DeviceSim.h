@@ -8,6 +8,7 @@
 
 #include "ConfigTables.h"
 #include "H264Clip.h"
+#include "SoundClip.h"
 #include "ToneSource.h"
 
 #include <atomic>
@@ -149,6 +150,13 @@ struct DeviceSettings {
     uint8_t audioCodec = 0x11;
     AudioLaw audioLaw = AudioLaw::Alaw;
     uint16_t audioSampleRate = 8000;
+    // Sound from a file in place of the tone (its codec replaces
+    // audioCodec), as much of it after each picture as that picture's
+    // period lasts.
+    SoundClip soundClip;
+    // Above 0: each live or paced frame leaves up to this many ms before or
+    // after its due time, as a network's jitter shows it.
+    int jitterMs = 0;
     // Above 0: frames are made up instead of taken from the clip, this
     // many bytes each, starting with the CLOCK_MONOTONIC time of their send
     // in nanoseconds (u64); every liveFps-th frame has frame type 0.
@@ -256,6 +264,10 @@ private:
     bool SendPacedFrame(Connection& connection);
     bool SendVideo(Connection& connection, const AccessUnit& unit, uint32_t stamp);
     bool SendAudio(Connection& connection, uint32_t stamp);
+    bool SendClipSound(Connection& connection, uint32_t stamp);
+    bool SendSoundFrame(Connection& connection, const std::vector<char>& sound, uint32_t stamp, uint16_t sampleRate);
+    std::chrono::microseconds NextJitter(Connection& connection) const;
+    uint8_t AudioCodec() const;
     bool SendPacket(Connection& connection, const std::vector<char>& packet);
     // Picks the clip of a stream and prepares the connection's format and sound.
     void PrepareStream(Connection& connection, uint8_t channel, uint8_t streamType);

@@ -93,6 +93,27 @@ int readTimingRate(BitReader& r)
     return static_cast<int>(timeScale / (2 * unitsInTick));
 }
 
+constexpr int kHevcVclLast = 31;
+constexpr int kHevcIrapFirst = 16;
+constexpr int kHevcIrapLast = 23;
+constexpr int kHevcVps = 32;
+constexpr int kHevcSuffixSei = 40;
+
+bool endsWith(const std::string& text, const char* suffix)
+{
+    std::string tail(suffix);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool isH265(const std::string& path, const std::vector<char>& stream)
+{
+    if (endsWith(path, ".h265") || endsWith(path, ".hevc") || endsWith(path, ".265"))
+        return true;
+    std::vector<Nal> nals = findNals(stream);
+    return !nals.empty() && nals[0].payload < nals[0].end &&
+           ((static_cast<uint8_t>(stream[nals[0].payload]) >> 1) & 0x3F) == kHevcVps;
+}
+
 }  // namespace
 
 bool H264Clip::ParseSps(const std::vector<char>& sps, ClipFormat& format)
@@ -165,7 +186,8 @@ bool H264Clip::ParseSps(const std::vector<char>& sps, ClipFormat& format)
 
 bool H264Clip::Format(ClipFormat& format) const
 {
-    return ParseSps(FirstSps(), format);
+    // An H.265 clip plays at the size and rate the settings describe.
+    return m_codec == ClipCodec::H264 && ParseSps(FirstSps(), format);
 }
 
 bool H264Clip::Load(const std::string& path)
@@ -174,8 +196,42 @@ bool H264Clip::Load(const std::string& path)
     if (!file)
         return false;
     std::vector<char> stream((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    m_units = std::make_shared<const std::vector<AccessUnit>>(Split(stream));
+    m_codec = isH265(path, stream) ? ClipCodec::H265 : ClipCodec::H264;
+    m_units = std::make_shared<const std::vector<AccessUnit>>(m_codec == ClipCodec::H265 ? SplitH265(stream)
+                                                                                          : Split(stream));
     return !m_units->empty();
+}
+
+std::vector<AccessUnit> H264Clip::SplitH265(const std::vector<char>& stream)
+{
+    std::vector<AccessUnit> units;
+    AccessUnit current;
+    bool currentHasSlice = false;
+    for (const Nal& nal : findNals(stream)) {
+        if (nal.payload + 2 >= nal.end)
+            continue;
+        int type = (static_cast<uint8_t>(stream[nal.payload]) >> 1) & 0x3F;
+        bool slice = type <= kHevcVclLast;
+        // first_slice_segment_in_pic_flag opens a new picture; parameter
+        // sets, delimiters and prefix SEI come before the picture they go
+        // with, a suffix SEI after it.
+        bool firstSlice = slice && (stream[nal.payload + 2] & 0x80) != 0;
+        bool opensUnit = currentHasSlice && (firstSlice || (!slice && type != kHevcSuffixSei));
+        if (opensUnit) {
+            units.push_back(std::move(current));
+            current = AccessUnit{};
+            currentHasSlice = false;
+        }
+        current.bytes.insert(current.bytes.end(), stream.begin() + static_cast<long>(nal.start),
+                             stream.begin() + static_cast<long>(nal.end));
+        if (slice)
+            currentHasSlice = true;
+        if (type >= kHevcIrapFirst && type <= kHevcIrapLast)
+            current.key = true;
+    }
+    if (currentHasSlice)
+        units.push_back(std::move(current));
+    return units;
 }
 
 void H264Clip::SetUnits(std::vector<AccessUnit> units)

@@ -82,6 +82,10 @@ bool take(const char* name, const char* value, ProgramOptions& o)
         return true;
     else if (std::strcmp(name, "--audio-rate") == 0 && number(8000, 48000))
         s.audioSampleRate = static_cast<uint16_t>(n);
+    else if (std::strcmp(name, "--sound") == 0 && s.soundClip.Load(value))
+        return true;
+    else if (std::strcmp(name, "--jitter") == 0 && number(0, 1000))
+        s.jitterMs = static_cast<int>(n);
     else if (std::strcmp(name, "--user") == 0)
         s.user = value;
     else if (std::strcmp(name, "--password") == 0)
@@ -144,7 +148,8 @@ const char* ProgramOptionsParser::Usage()
 {
     return "usage: devicesim [--port P] [--search-port P] [--devices M] [--channels N]\n"
            "                 [--clip FILE | --clips DIR] [--fisheye-device D] [--recordings YYYY-MM-DD]\n"
-           "                 [--audio alaw|ulaw|none] [--audio-rate HZ] [--control PATH]\n"
+           "                 [--audio alaw|ulaw|none] [--audio-rate HZ] [--sound FILE] [--jitter MS]\n"
+           "                 [--control PATH]\n"
            "                 [--user U] [--password P] [--frame-size BYTES] [--fps N]\n"
            "                 [--device-type N] [--model-code N] [--model-text T] [--chip T] [--sensor T]\n"
            "                 [--upgrade-reply accept|refuse|close|silent|short] [--device-addresses shared|spread]\n"
@@ -154,7 +159,11 @@ const char* ProgramOptionsParser::Usage()
            "  --clips: the per-channel clips that --make-clips wrote; --clip: one clip for every channel\n"
            "  --fisheye-device: device D (1-based) reports type 208 and plays a fisheye picture on channel 0\n"
            "  --recordings: every channel lists that device-local day of normal and alarm files\n"
+           "  --clip, --clips: H.264 or H.265 Annex B (H.265: named .h265, .hevc or .265, or starting with a VPS)\n"
            "  --audio: the sound beside the pictures (default alaw, 8000 Hz)\n"
+           "  --sound: the sound read from a file instead of the tone: AAC in ADTS frames, or raw G.711 at\n"
+           "    8000 Hz (A-law; u-law when named .ulaw or .mulaw)\n"
+           "  --jitter: live and paced frames leave up to MS before or after their time\n"
            "  --control: a Unix stream socket taking the commands below, one a line\n"
            "  --frame-size: live frames of this size stamped with their send time instead of the clip\n"
            "  --device-type ... --sensor: the device information the device reports (0x2003)\n"

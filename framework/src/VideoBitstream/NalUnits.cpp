@@ -16,6 +16,7 @@ constexpr int kH264Pps = 8;
 constexpr int kH264SeiRecoveryPoint = 6;
 constexpr int kHevcIrapFirst = 16;
 constexpr int kHevcIrapLast = 23;
+constexpr int kHevcIdrLast = 20;
 constexpr int kHevcVclLast = 31;
 constexpr int kHevcVps = 32;
 constexpr int kHevcSps = 33;
@@ -74,6 +75,28 @@ bool isIntraSlice(const NalUnit& unit)
     if (bit > length * 8)
         return false;
     return sliceType % 5 == 2 || sliceType % 5 == 4;
+}
+
+// The slice_type of a picture's first slice: H.264 0 P, 1 B, 2 I (modulo
+// 5); H.265 0 B, 1 P, 2 I. -1 when it cannot be read. An H.265 stream whose
+// picture parameter sets announce extra slice header bits is not read.
+int sliceTypeOf(const NalUnit& unit, Codec codec)
+{
+    std::vector<uint8_t> header = payloadOf(unit, headerSize(codec), 16);
+    unsigned bit = 0;
+    unsigned length = static_cast<unsigned>(header.size());
+    if (codec == Codec::H264) {
+        h264_Ue(header.data(), length, bit);   // first_mb_in_slice
+        unsigned sliceType = h264_Ue(header.data(), length, bit);
+        return bit > length * 8 ? -1 : static_cast<int>(sliceType % 5);
+    }
+    if (h264_u(1, header.data(), length, bit) == 0)
+        return -1;   // not the first slice of the picture
+    if (unit.type >= kHevcIrapFirst && unit.type <= kHevcIrapLast)
+        h264_u(1, header.data(), length, bit);   // no_output_of_prior_pics_flag
+    h264_Ue(header.data(), length, bit);        // slice_pic_parameter_set_id
+    unsigned sliceType = h264_Ue(header.data(), length, bit);
+    return bit > length * 8 ? -1 : static_cast<int>(sliceType);
 }
 
 // An H.264 SEI carrying a recovery point message.
@@ -196,6 +219,32 @@ bool isKeyFrame(const uint8_t* data, size_t size, Codec codec)
     NalUnit unit;
     while (scanner.next(unit)) {
         if (isKeyType(unit.type, codec))
+            return true;
+    }
+    return false;
+}
+
+bool isBPicture(const uint8_t* data, size_t size, Codec codec)
+{
+    NalScanner scanner(data, size, codec, true);
+    NalUnit unit;
+    while (scanner.next(unit)) {
+        if (!isPictureType(unit.type, codec))
+            continue;
+        int type = sliceTypeOf(unit, codec);
+        return codec == Codec::H264 ? type == 1 : type == 0;
+    }
+    return false;
+}
+
+bool isSequenceStart(const uint8_t* data, size_t size, Codec codec)
+{
+    NalScanner scanner(data, size, codec, true);
+    NalUnit unit;
+    while (scanner.next(unit)) {
+        if (codec == Codec::H265 && unit.type >= kHevcIrapFirst && unit.type <= kHevcIdrLast)
+            return true;
+        if (codec == Codec::H264 && unit.type == kH264Idr)
             return true;
     }
     return false;

@@ -54,6 +54,16 @@ bool hasPicture(const uint8_t* data, size_t size, Codec codec);
 // anything before it: an IDR slice (H.264) or an IRAP picture (H.265).
 bool isKeyFrame(const uint8_t* data, size_t size, Codec codec);
 
+// True when the buffer's picture is made of B slices (its first slice
+// tells). Encoders put such a picture behind the reference picture it is
+// shown before.
+bool isBPicture(const uint8_t* data, size_t size, Codec codec);
+
+// True when the buffer holds a picture that nothing before it refers to,
+// not even its leading pictures: an IDR slice (H.264), an IDR or BLA
+// picture (H.265). A CRA's leading pictures may refer to what came before.
+bool isSequenceStart(const uint8_t* data, size_t size, Codec codec);
+
 // What decoding can start from in a buffer, weakest first: parameter sets
 // (senders that put SPS, PPS and IDR in separate frames start there), a
 // recovery point (H.264 intra refresh: the picture heals over the next

@@ -10,7 +10,8 @@
 
 namespace {
 
-// One block: its kind ('K' key picture, 'P' other picture, 'S' parameter
+// One block: its kind ('K' key picture, 'P' other picture, 'B' a B-picture
+// (shown before the picture decoded ahead of it), 'S' parameter
 // sets, 'X' a frame of another codec, 'A' sound, 'H' stream header) and its
 // second.
 struct Block {
@@ -25,6 +26,8 @@ std::vector<uint8_t> bytesOf(char kind)
         return {0, 0, 0, 1, 0x65, 0x88, 0x84};
     case 'P':
         return {0, 0, 0, 1, 0x41, 0x9a, 0x02};
+    case 'B':
+        return {0, 0, 0, 1, 0x01, 0xa8, 0x02};
     case 'S':
         return {0, 0, 0, 1, 0x67, 0x42, 0x00, 0x1e, 0, 0, 0, 1, 0x68, 0xce, 0x38};
     case 'X':
@@ -61,6 +64,8 @@ std::vector<std::string> cut(uint32_t start, uint32_t stop, const std::vector<Bl
                 kind = "K";
             else if (kept.data[4] == 0x41)
                 kind = "P";
+            else if (kept.data[4] == 0x01)
+                kind = "B";
             else
                 kind = "S";
             out.push_back(kind + std::to_string(kept.header.timeStamp));
@@ -72,7 +77,7 @@ std::vector<std::string> cut(uint32_t start, uint32_t stop, const std::vector<Bl
 
 } // namespace
 
-TEST(RangeCut, ARangeStartsAtTheKeyFrameAtOrBeforeItsStartAndEndsAfterItsStopSecond)
+TEST(RangeCut, ARangeStartsAtTheKeyFrameAtOrBeforeItsStartAndEndsWithTheLastPictureShownInItsStopSecond)
 {
     struct Case {
         const char* what;
@@ -99,6 +104,21 @@ TEST(RangeCut, ARangeStartsAtTheKeyFrameAtOrBeforeItsStartAndEndsAfterItsStopSec
          11, 11,
          {{'H', 11}, {'X', 11}, {'X', 11}, {'X', 12}},
          {"H11", "X11", "X11"}, true},
+        // Decode order K0 P4 B2 B1 B3 P8 | B6 B5 B7 P12: six pictures stamped
+        // in the range, so pictures 0 to 5 are shown in it.
+        {"the B-pictures decoded right after the stop second are shown in it",
+         10, 10,
+         {{'K', 10}, {'P', 10}, {'B', 10}, {'B', 10}, {'B', 10}, {'P', 10}, {'B', 11}, {'A', 11}, {'B', 11},
+          {'B', 11}, {'P', 11}, {'B', 11}},
+         {"K10", "P10", "B10", "B10", "B10", "P10", "B11", "B11", "B11"}, true},
+        {"a reference picture past the stop is shown after the range",
+         10, 10,
+         {{'K', 10}, {'P', 10}, {'B', 10}, {'P', 11}, {'B', 11}, {'B', 11}},
+         {"K10", "P10", "B10"}, true},
+        {"a key frame past the stop ends the range at once",
+         10, 10,
+         {{'K', 10}, {'P', 10}, {'K', 11}, {'B', 11}},
+         {"K10", "P10"}, true},
         {"pictures before the file's first key frame cannot be shown",
          11, 11,
          {{'P', 10}, {'A', 10}, {'P', 11}},

@@ -170,8 +170,9 @@ int QD_ShowRect(void* handle, const __tagQdRect* rect);
 int QD_OpenSound(void* handle);
 int QD_CloseSound(void* handle);
 // Writes the fed stream (stream copy, no re-encode) to the record's file as
-// QuickTime (.mov), from the next picture a decoder can start at, with the
-// stream's latest parameter sets. The recording ends at the first such
+// QuickTime (.mov), from the last picture a decoder can start at before the
+// call (the frames since then are held, up to 8 MiB; else from the next
+// one), with the stream's latest parameter sets, and its sound. The recording ends at the first such
 // picture after partSeconds (message 259) or on a write error (message
 // 257); -1 when the file cannot be created.
 int QD_StartRecord(void* handle, const __tagQdExportRecordParam* record, int partSeconds);

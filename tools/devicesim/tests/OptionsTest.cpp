@@ -20,7 +20,8 @@ TEST(DeviceSimOptions, BadNumbersAreRefusedWithTheUsageText)
         {"--devices", "2x"},       {"--search-port", "99999"}, {"--fps", " 5"},        {"--frame-size", "4"},
         {"--recordings", "2026-02-30"}, {"--recordings", "14.03.2026"}, {"--audio", "mp3"},
         {"--devices", "2", "--fisheye-device", "3"},            {"--clip", "a", "--clips", "b"},
-        {"--device-addresses", "each"},
+        {"--device-addresses", "each"}, {"--sound", "/no/such/sound.aac"}, {"--jitter", "-1"},
+        {"--jitter", "1001"},
     };
     for (const auto& arguments : cases) {
         std::string shown;

@@ -40,8 +40,9 @@ struct Kind {
     double least;              // shown at least this share of what ffmpeg decodes
     int extra;                 // shown at most this many more
     bool record;               // export and local recording from the first frame fed
-    int recordFrom;            // the local recording starts before this frame (0: before all)
-    int recordKey;             //   and holds the pictures from this key frame on
+    int recordFrom;            // the local recording starts before this frame (0: before all), once
+                               //   what came before is shown,
+    int recordKey;             //   and holds the pictures from the key frame before it on
 };
 
 constexpr int kNone = -1;
@@ -63,7 +64,7 @@ const Kind kKinds[] = {
     {"three_byte_start_codes", "high.h264", Change::ThreeByteStartCodes, 0, 0, kNone, kNone, false, 1.0, 0, true, 0, 0},
     {"parameter_sets_separate", "high.h264", Change::SeparateParameterSets, 0, 0, kNone, kNone, false, 1.0, 0, true, 0,
      0},
-    {"parameter_sets_once", "high.h264", Change::ParameterSetsOnce, 0, 0, kNone, kNone, false, 1.0, 0, true, 60, 75},
+    {"parameter_sets_once", "high.h264", Change::ParameterSetsOnce, 0, 0, kNone, kNone, false, 1.0, 0, true, 60, 50},
     {"join_mid_gop", "high.h264", Change::None, 0, 37, kNone, kNone, false, 1.0, 0, true, 0, 0},
     // FFmpeg's H.265 decoder shows the pictures before the first random
     // access point too, made from references it invents; the display starts
@@ -266,6 +267,7 @@ TEST_P(StreamKinds, ShownAsFfmpegDecodesAndRecorded)
     auto feedFrames = [&](const std::vector<size_t>& indexes) {
         for (size_t i : indexes) {
             if (kind.record && kind.recordFrom > 0 && clipFrames[i] == kind.recordFrom) {
+                shown.settle();
                 ASSERT_EQ(plugin().QdStartRecord(codec.get(), &record), 0);
             }
             __tagQdDataParam p = param(i);
