@@ -13,7 +13,10 @@
 // and GIS page tests check that they are); the leak check reports those
 // blocks, allocated inside libQt5WebKit, at exit. Only allocations made in
 // that library are silenced: a web view or page of ours left undeleted is
-// allocated by our code and is still reported.
+// allocated by our code and is still reported. Nor is GLib, whose quark
+// table, once the engine's media stack has named more than its first block
+// holds, moves to a larger block and leaves the first one behind on purpose
+// (readers on other threads may still hold it).
 
 // GCC names the sanitizer in a macro; clang 14 only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -42,7 +45,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libqxcb\n"
            "leak:libfontconfig\n"
            "leak:libdbus-1\n"
-           "leak:libQt5WebKit.so\n";
+           "leak:libQt5WebKit.so\n"
+           "leak:libglib-2.0.so\n";
 }
 #endif
 
