@@ -16,7 +16,11 @@
 // allocated by our code and is still reported. Nor is GLib, whose quark
 // table, once the engine's media stack has named more than its first block
 // holds, moves to a larger block and leaves the first one behind on purpose
-// (readers on other threads may still hold it).
+// (readers on other threads may still hold it). For the race detector,
+// QtWebKit's JavaScript engine runs collector threads over the heap the
+// main thread uses, and Qt's network thread hands the engine its replies,
+// both through locks inside those libraries that it cannot see: races with
+// a frame in either library are not reported.
 
 // GCC names the sanitizer in a macro; clang 14 only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,6 +61,8 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libQt5Gui\n"
            "race:libQt5DBus\n"
            "race:libQt5XcbQpa\n"
+           "race:libQt5Network\n"
+           "race:libQt5WebKit.so\n"
            "race:libglib-2.0\n"
            "race:libpulsecommon\n"
            "race:libpulse.so\n"
