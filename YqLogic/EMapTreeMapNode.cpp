@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QBuffer>
 #include <QSaveFile>
@@ -63,6 +64,62 @@ template <size_t N>
 void setLocalText(char (&field)[N], const QString& value)
 {
     qd::writeText(field, value.toLocal8Bit().toStdString());
+}
+
+// A map picture comes from the server or from any file a map record names:
+// the size its header claims is checked before anything is decoded, with
+// the cell pictures' limits, as the reader has no allocation limit of its
+// own. The GIF reader decodes onto the logical screen of bytes 6 to 9,
+// which may be far larger than the frame it reports.
+constexpr int kMaxPictureSide = 16384;
+constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
+
+bool withinPictureBudget(const QSize& size)
+{
+    return size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
+        && static_cast<qint64>(size.width()) * size.height() <= kMaxPicturePixels;
+}
+
+bool gifScreenWithinBudget(const QByteArray& head)
+{
+    if (head.size() < 10)
+        return true;
+    const int w = static_cast<quint8>(head[6]) | (static_cast<quint8>(head[7]) << 8);
+    const int h = static_cast<quint8>(head[8]) | (static_cast<quint8>(head[9]) << 8);
+    return withinPictureBudget(QSize(w, h));
+}
+
+// As QPixmap::load, a picture that is not taken leaves the pixmap null.
+bool loadWithinBudget(QPixmap& pixmap, QIODevice& device)
+{
+    pixmap = QPixmap();
+    const QByteArray head = device.peek(10);
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty() || !withinPictureBudget(size))
+        return false;
+    if (reader.format() == "gif" && !gifScreenWithinBudget(head))
+        return false;
+    QImage image;
+    if (!reader.read(&image) || image.isNull() || !withinPictureBudget(image.size()))
+        return false;
+    pixmap = QPixmap::fromImage(std::move(image));
+    return !pixmap.isNull();
+}
+
+bool loadWithinBudget(QPixmap& pixmap, const QString& path)
+{
+    pixmap = QPixmap();
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && loadWithinBudget(pixmap, file);
+}
+
+bool loadWithinBudget(QPixmap& pixmap, const QByteArray& bytes)
+{
+    QBuffer device;
+    device.setData(bytes);
+    return device.open(QIODevice::ReadOnly) && loadWithinBudget(pixmap, device);
 }
 
 QString coordinateText(double value)
@@ -135,7 +192,7 @@ void EMapTreeMapNode::_copy_map_image_to_private(const QString& path)
         QFile::remove(target);
     setLocalText(_info.imagePath, target);
     if (_pixmap)
-        _pixmap->load(target);
+        loadWithinBudget(*_pixmap, target);
 }
 
 int EMapTreeMapNode::_nodeType_helper()
@@ -168,7 +225,7 @@ void EMapTreeMapNode::fetchPicture()
     // The library may report more than the buffer holds.
     const int size = std::clamp(request.imageSize, 0, room);
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.get()), size);
-    if (!_pixmap->loadFromData(bytes))
+    if (!loadWithinBudget(*_pixmap, bytes))
         return;
     QString suffix = QFileInfo(text(_info.imagePath)).suffix();
     if (suffix.isEmpty()) {
@@ -191,12 +248,12 @@ QPixmap EMapTreeMapNode::picture()
         return *_pixmap;
     const QString path = text(_info.imagePath);
     if (QFile::exists(path)) {
-        _pixmap->load(path);
+        loadWithinBudget(*_pixmap, path);
         return *_pixmap;
     }
     // A copy fetched on an earlier run sits under the map's own name.
     const QString fetched = privatePath(QFileInfo(path).suffix());
-    if (!fetched.isEmpty() && QFile::exists(fetched) && _pixmap->load(fetched)) {
+    if (!fetched.isEmpty() && QFile::exists(fetched) && loadWithinBudget(*_pixmap, fetched)) {
         setLocalText(_info.imagePath, fetched);
         return *_pixmap;
     }

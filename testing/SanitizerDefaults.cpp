@@ -7,7 +7,20 @@
 // does not see, so memory calls made from inside its libraries are not
 // reported. Nor is PulseAudio's client library, whose main loop thread
 // shares its objects with the caller through its own locks: races inside
-// it are not reported.
+// it are not reported. Nor is QtWebKit: when a page makes its first frame,
+// the engine allocates state of its own that it keeps for the whole process
+// and never frees, though the view and its page are deleted (the web cell
+// and GIS page tests check that they are); the leak check reports those
+// blocks, allocated inside libQt5WebKit, at exit. Only allocations made in
+// that library are silenced: a web view or page of ours left undeleted is
+// allocated by our code and is still reported. Nor is GLib, whose quark
+// table, once the engine's media stack has named more than its first block
+// holds, moves to a larger block and leaves the first one behind on purpose
+// (readers on other threads may still hold it). For the race detector,
+// QtWebKit's JavaScript engine runs collector threads over the heap the
+// main thread uses, and Qt's network thread hands the engine its replies,
+// both through locks inside those libraries that it cannot see: races with
+// a frame in either library are not reported.
 
 // GCC names the sanitizer in a macro; clang 14 only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,7 +48,9 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libqoffscreen\n"
            "leak:libqxcb\n"
            "leak:libfontconfig\n"
-           "leak:libdbus-1\n";
+           "leak:libdbus-1\n"
+           "leak:libQt5WebKit.so\n"
+           "leak:libglib-2.0.so\n";
 }
 #endif
 
@@ -46,6 +61,8 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libQt5Gui\n"
            "race:libQt5DBus\n"
            "race:libQt5XcbQpa\n"
+           "race:libQt5Network\n"
+           "race:libQt5WebKit.so\n"
            "race:libglib-2.0\n"
            "race:libpulsecommon\n"
            "race:libpulse.so\n"

@@ -37,6 +37,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QWebFrame>
+#include <QWebPage>
 
 #include <memory>
 
@@ -209,6 +210,19 @@ TEST_F(GisMap, ThePageIsFilledInOrderWithTextsItReceivesUnchanged)
     world->node("rg-g")->setNodeData(EMapDataDisplayName, QStringLiteral("Depot \"2\""));
     EXPECT_EQ("enableMarkersDragging(1),updateItemName(rg-g|Depot \"2\")", journal().join(","));
     shot("gis-edit-state");
+}
+
+// The web view and its page belong to the map page: closing the page frees
+// them, and with them what the web engine keeps for a page.
+TEST_F(GisMap, ClosingThePageFreesItsWebViewAndWebPage)
+{
+    show("gm-1", YQ::NormalState);
+    QPointer<QWebView> webView = web();
+    QPointer<QWebPage> webPage = web()->page();
+    page.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(webView.isNull());
+    EXPECT_TRUE(webPage.isNull());
 }
 
 TEST_F(GisMap, InTheViewStateOnlyClicksAndDoubleClicksAct)

@@ -39,6 +39,21 @@ std::vector<uint8_t> pngBytes(int width, int height)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
+// A one-pixel frame on a logical screen of the given size, which the
+// reader decodes onto.
+std::vector<uint8_t> gifBytes(int screenWidth, int screenHeight)
+{
+    std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a'};
+    for (int side : {screenWidth, screenHeight}) {
+        gif.push_back(static_cast<uint8_t>(side & 0xff));
+        gif.push_back(static_cast<uint8_t>(side >> 8));
+    }
+    const uint8_t rest[] = {0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, ',', 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                            2,    2, 0x44, 1, 0, ';'};
+    gif.insert(gif.end(), std::begin(rest), std::end(rest));
+    return gif;
+}
+
 int countCalls(TestPluginControl& plugin, const std::string& entry)
 {
     int n = 0;
@@ -141,6 +156,48 @@ TEST_F(EMapPictureFetch, NothingUsableStaysEmptyAndIsAskedAgain)
                                    QStringLiteral(".png")));
     }
     EXPECT_EQ(6, countCalls(server(), "QdDownloadEMapPicture")) << "every request asks again";
+}
+
+TEST_F(EMapPictureFetch, PicturesOverTheBudgetAreNeitherShownNorKept)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString guid = QStringLiteral("budget-%1").arg(QCoreApplication::applicationPid());
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/emap/pic/");
+    struct Row {
+        const char* why;
+        std::vector<uint8_t> bytes;
+        bool shown;
+    };
+    const Row rows[] = {{"a small screen", gifBytes(3, 2), true},
+                        {"a screen wider than any side", gifBytes(16385, 2), false},
+                        {"a screen of more pixels than the budget", gifBytes(8192, 8193), false}};
+    EMapTree tree;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        QD_EMAP_INFO record;
+        qd::zeroFill(record);
+        qd::writeText(record.mapGuid, guid.toStdString());
+        // Kept under the record's suffix: one Qt writes.
+        qd::writeText(record.imagePath, "/nowhere/plan.png");
+        record.imageSize = static_cast<int>(row.bytes.size());
+        server().setPicture(row.bytes, record.imageSize);
+        std::unique_ptr<EMapTreeNode> fetched(tree.createNode(record));
+        EXPECT_EQ(row.shown, !fetched->nodeData(EMapDataImage).value<QPixmap>().isNull()) << "from the server";
+        EXPECT_EQ(row.shown, QFile::exists(folder + guid + QStringLiteral(".png")));
+        QFile::remove(folder + guid + QStringLiteral(".png"));
+
+        const QString local = home.filePath(QStringLiteral("plan.gif"));
+        QFile file(local);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(reinterpret_cast<const char*>(row.bytes.data()), static_cast<qint64>(row.bytes.size()));
+        file.close();
+        qd::writeText(record.imagePath, local.toStdString());
+        server().setPicture({}, 0);
+        std::unique_ptr<EMapTreeNode> copied(tree.createNode(record));
+        EXPECT_EQ(row.shown, !copied->nodeData(EMapDataImage).value<QPixmap>().isNull()) << "from a local file";
+        QFile::remove(folder + guid + QStringLiteral(".gif"));
+    }
 }
 
 // A thread stands in for another client of the program folder importing new

@@ -21,6 +21,7 @@
 #include <YqLogic.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFile>
 #include <QImage>
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebPage>
 
 #include <gtest/gtest.h>
 
@@ -228,6 +230,32 @@ TEST(CellWindows, AStoredWebCellOpensWithoutADialogAndAClickedLinkLoadsInTheSame
     EXPECT_EQ(QStringList({"/", "/second"}), pages);
     EXPECT_TRUE(world.view->item(0)->isClicked());
     EXPECT_EQ(server.url(), web->webAddress()) << "the stored address, not the page the link led to";
+}
+
+// A web cell's window and its page go when the view is opened again and
+// when the grid goes, once the deferred deletes have run.
+TEST(CellWindows, AWebCellsViewAndPageAreFreedWithTheCell)
+{
+    auto grid = std::make_unique<GridWorld>(
+        std::vector<grid_test::ViewSpec>{{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, cells({{0, QD_WEB_VIEW_ITEM, ""}}, 1)}});
+    Answers answers;
+    grid->open("v");
+    auto* first = dynamic_cast<WebWnd*>(grid->view->item(0)->child());
+    ASSERT_NE(nullptr, first);
+    QPointer<WebWnd> replaced = first;
+    QPointer<QWebPage> replacedPage = first->page();
+    grid->open("v");
+    auto* second = dynamic_cast<WebWnd*>(grid->view->item(0)->child());
+    ASSERT_NE(nullptr, second);
+    QPointer<WebWnd> last = second;
+    QPointer<QWebPage> lastPage = second->page();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(replaced.isNull());
+    EXPECT_TRUE(replacedPage.isNull());
+    grid.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(last.isNull());
+    EXPECT_TRUE(lastPage.isNull());
 }
 
 // View editing: every drop asks, the window writes its kind and text, a

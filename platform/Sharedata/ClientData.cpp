@@ -422,10 +422,18 @@ void ClientData::buildTreesLocked()
     for (const CClientViewGroup& viewGroup : m_content.viewGroups) {
         CTreeNodeInfo* groupRoot = CTreeNodeInfo::CreateNode(TreeNodeType_ViewGroup, &viewGroup.info, 1);
         m_viewTree->InsertChildNode(groupRoot);
+        // A group GUID the server repeats keeps its first record: a node
+        // made for the repeat would hang in no tree.
         std::map<std::string, CTreeNodeInfo*> groups;
-        for (const auto& group : viewGroup.groups)
-            groups.emplace(qd::readText(group.guid), CTreeNodeInfo::CreateNode(TreeNodeType_Group, &group, 1));
+        std::vector<const QD_GROUP_RECORD*> placed;
         for (const auto& group : viewGroup.groups) {
+            if (groups.count(qd::readText(group.guid)) != 0)
+                continue;
+            groups.emplace(qd::readText(group.guid), CTreeNodeInfo::CreateNode(TreeNodeType_Group, &group, 1));
+            placed.push_back(&group);
+        }
+        for (const QD_GROUP_RECORD* record : placed) {
+            const QD_GROUP_RECORD& group = *record;
             CTreeNodeInfo* node = groups[qd::readText(group.guid)];
             auto parent = groups.find(qd::readText(group.parentGroupGuid));
             bool nested = parent != groups.end() && parent->second != node && parent->second->InsertChildNode(node);

@@ -360,6 +360,44 @@ TEST(ClientContent, TestsFillTheClientDirectly)
     EXPECT_EQ(nullptr, CClient::GetInstence());
 }
 
+// A server may repeat a group's GUID: the first record stands, placed once,
+// and the repeat neither moves it nor leaves a node outside the tree.
+TEST(ClientContent, AGroupGuidTheServerRepeatsKeepsItsFirstRecord)
+{
+    CClient* client = CClient::CreateInstence();
+    CClientContent content;
+    CClientViewGroup viewGroup;
+    qd::writeText(viewGroup.info.guid, "vg-1");
+    const char* groups[][3] = {{"g-1", "First", ""}, {"g-2", "Other", ""}, {"g-1", "Repeat", "g-2"}};
+    for (const auto& row : groups) {
+        QD_GROUP_RECORD group;
+        qd::zeroFill(group);
+        qd::writeText(group.guid, row[0]);
+        qd::writeText(group.name, row[1]);
+        qd::writeText(group.parentGroupGuid, row[2]);
+        viewGroup.groups.push_back(group);
+    }
+    QD_VIEW_RECORD view;
+    qd::zeroFill(view);
+    qd::writeText(view.guid, "v-1");
+    qd::writeText(view.groupGuid, "g-1");
+    viewGroup.views.push_back(view);
+    content.viewGroups.push_back(viewGroup);
+    ASSERT_EQ(0, client->SetContent(content));
+
+    std::vector<CTreeNodeInfo*> found =
+        CTreeNodeInfo::ViewTreeToViewList(client->GetViewGroupTree(), nullptr, TreeNodeType_Group);
+    ASSERT_EQ(2u, found.size());
+    CTreeNodeInfo* first = found[0];
+    EXPECT_EQ(std::string("g-1"), first->GetGuid());
+    EXPECT_EQ("First", qd::readText(first->GetGroupInfo()->name));
+    EXPECT_EQ(TreeNodeType_ViewGroup, first->GetParentNode()->GetTreeNodeType()) << "not moved under g-2";
+    ASSERT_EQ(1, first->GetChildrenCount());
+    EXPECT_EQ(std::string("v-1"), first->GetChildrenNode()[0]->GetGuid());
+    client->CleanupClientInfo();
+    CClient::ReleaseInstence();
+}
+
 TEST(InitSdkObject, RegistersThePluginsAndEndsTheSdkWhenReleased)
 {
     SdkRun sdk;
