@@ -7,6 +7,7 @@
 
 #include <Logsmith/Logsmith.h>
 #include <MainWindow.h>
+#include <StreamCloser.h>
 #include <YqLogic.h>
 #include <sharedata/CSystemInfo.h>
 
@@ -107,6 +108,11 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName("WardexLite");
 
     CInitClientObj pluginRegistration;
+    // Destroyed after the main window and before the client SDK ends: what
+    // its tiles handed to the closer is closed by then.
+    struct CloserDrain {
+        ~CloserDrain() { StreamCloser::instance().drain(); }
+    } closerDrain;
     if (!YqLogic::instance()->init(&application))
         return 0;
     QApplication::setWindowIcon(QIcon(QCoreApplication::applicationDirPath() + "/Resources/Client/title-logo.png"));

@@ -1,5 +1,7 @@
 #include "VideoWnd.h"
 
+#include "StreamCloser.h"
+
 #include "BitRateText.h"
 #include "ChannelFolder.h"
 #include "FisheyeLayout.h"
@@ -597,6 +599,8 @@ void VideoWnd::connectDevice()
         }
     }
     showInfoText(InfoConnecting);
+    if (_playType == YQ::PlayBack)
+        CSystemInfo::GetGuid(_playBackParam.playGuid, sizeof(_playBackParam.playGuid));
     auto opening = std::make_shared<Opening>();
     opening->tile = this;
     opening->playBack = _playType == YQ::PlayBack;
@@ -605,8 +609,6 @@ void VideoWnd::connectDevice()
     opening->channel = _channelParam;
     opening->playBackParam = _playBackParam;
     opening->piece = _playBackPiece;
-    if (opening->playBack)
-        CSystemInfo::GetGuid(opening->playBackParam.playGuid, sizeof(opening->playBackParam.playGuid));
     _opening = opening;
     _eventsWhileConnecting.clear();
     _connectThread->setAfterConnect([opening](int handle) { runOpening(*opening, handle); });
@@ -822,16 +824,18 @@ void VideoWnd::stopAll(bool showStopText)
 
 void VideoWnd::closeStreamAndConnection()
 {
+    // Nothing of the SDK calls back into the tile once these have returned;
+    // the stop, the log-out and the disconnect follow on the closer's
+    // thread, in this order.
     if (_streamHandle >= 0) {
+        QdSdkSetVideoDrawCallback(_streamHandle, nullptr, nullptr);
         if (_streamIsPlayBack)
-            QdSdkStopPlayback(_streamHandle);
-        else
-            QdSdkStopRealplay(_streamHandle);
+            QdSdkSetPlayerPositionCallback(_streamHandle, nullptr, nullptr);
     }
-    if (_connectHandle >= 0) {
-        QdSdkLogoutDevice(_connectHandle);
-        QdSdkDisConnectDevice(_connectHandle);
-    }
+    if (_connectHandle >= 0)
+        QdSdkSetEventCallback(_connectHandle, nullptr, nullptr);
+    if (_streamHandle >= 0 || _connectHandle >= 0)
+        StreamCloser::instance().close(_streamHandle, _streamIsPlayBack, _connectHandle);
     _streamHandle = -1;
     _connectHandle = -1;
 }
@@ -840,7 +844,9 @@ void VideoWnd::releaseWindow()
 {
     if (_windowHandle < 0)
         return;
-    QdSdkReleaseWindow(_windowHandle);
+    // After the stream that drew into it has stopped, on the closer's
+    // thread: a window closed under a last frame is no harm to the player.
+    StreamCloser::instance().close(-1, false, -1, _windowHandle);
     _windowHandle = -1;
 }
 

@@ -63,6 +63,7 @@ TEST_F(VideoWndStream, PlayWidgetIsANativeSurfaceTheTileReleasesWithItself)
     EXPECT_EQ(QRect(0, 0, 0, 0), tile->geometry());
     waitForDeletes();
     EXPECT_FALSE(alive);
+    StreamCloser::instance().drain();
     EXPECT_EQ(-1, QdSdkReleaseWindow(window)) << "the tile released its window already";
 }
 
@@ -187,6 +188,7 @@ TEST_F(VideoWndStream, RoadOfALiveTileFromDropToPictureToStop)
     EXPECT_EQ(YQ::PlayControlStop, tile->info()->playControlType);
     EXPECT_EQ("No play", tile->titleBar()->stateText());
     EXPECT_FALSE(tile->titleBar()->isRefreshing());
+    StreamCloser::instance().drain();
     int deviceConnections = 0;
     for (const sdk_test::PluginCall& call : server().calls())
         deviceConnections += call.entry == "QdConnectDevice" && call.type == QD_DEVICE_TYPE_IPC ? 1 : 0;
@@ -441,6 +443,7 @@ TEST_F(VideoWndStream, AStopDuringASlowConnectWaitsForTheWorker)
     EXPECT_TRUE(tile->isAllStop());
     EXPECT_EQ("Stop", shown(tile));
     // The connection made meanwhile was closed, never used.
+    StreamCloser::instance().drain();
     const auto calls = server().calls();
     EXPECT_EQ(1, count(calls, "QdDisConnectDevice"));
     EXPECT_EQ(1, count(calls, "QdLoginDevice")) << "only the client's own server login";
@@ -479,6 +482,7 @@ TEST_F(VideoWndStream, TheLoginAndTheStreamStartRunOnTheWorker)
 
     server().setResult("QdLoginDevice.hold", 1);
     tile->autoStop();
+    StreamCloser::instance().drain();
     server().clearCalls();
     tile->setState(YQ::NormalState);
     ASSERT_TRUE(waitFor([&] { return shown(tile) == "Connection success"; })) << shown(tile).toStdString();
@@ -487,6 +491,7 @@ TEST_F(VideoWndStream, TheLoginAndTheStreamStartRunOnTheWorker)
     EXPECT_TRUE(tile->isAllStop());
     EXPECT_EQ("Stop", shown(tile));
     EXPECT_EQ(-1, tile->streamHandle());
+    StreamCloser::instance().drain();
     const auto calls = server().calls();
     EXPECT_EQ(0, count(calls, "QdOpenRealplay")) << "no stream after the stop came";
     EXPECT_EQ(count(calls, "QdConnectDevice"), count(calls, "QdDisConnectDevice"));
