@@ -894,7 +894,9 @@ void VideoWnd::onStreamEventReceived(int eventType)
     case qd::stream_event::Closed:
     case qd::stream_event::StartFailed: {
         const bool closed = eventType == qd::stream_event::Closed;
-        const bool neverPlayed = !_isPlaying;
+        // Only the failure of what the tile holds: a late word of a stream
+        // already closed (its end told twice) takes the usual 20 s.
+        const bool neverPlayed = !_isPlaying && (_streamHandle >= 0 || _connectHandle >= 0);
         if (_playType == YQ::RealPlay && _videoWndType != PreviewTile && _isLocalRecording)
             _resumeLocalRecord = true;
         stopAll(false);

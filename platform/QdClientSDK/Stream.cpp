@@ -339,12 +339,17 @@ int64_t Stream::nowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int Stream::stallCheckMs(int stallMs)
+{
+    return std::max(50, std::min(1000, stallMs / 4));
+}
+
 // Looks a few times within the stall time, so a stall is told soon after it
 // reaches that time.
 void Stream::armStallCheck(int stallMs)
 {
     std::weak_ptr<Stream> self = weak_from_this();
-    auto due = TaskQueue::Clock::now() + std::chrono::milliseconds(std::max(50, std::min(1000, stallMs / 4)));
+    auto due = TaskQueue::Clock::now() + std::chrono::milliseconds(stallCheckMs(stallMs));
     m_connection->queue().post(
         [self, stallMs] {
             if (auto stream = self.lock())
@@ -361,7 +366,14 @@ void Stream::checkStall(int stallMs)
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (m_ending || m_stallReported)
         return;
-    if (m_started && !m_failed && nowMs() - m_lastDataMs.load() >= stallMs) {
+    // A check far later than it was due means the process itself stood
+    // still (a suspended machine, a stopped process): the silence is not
+    // the stream's, and what came meanwhile is still being read.
+    const int64_t now = nowMs();
+    if (m_lastCheckMs != 0 && now - m_lastCheckMs > 2 * stallCheckMs(stallMs) + 1000)
+        m_lastDataMs = now;
+    m_lastCheckMs = now;
+    if (m_started && !m_failed && now - m_lastDataMs.load() >= stallMs) {
         m_stallReported = true;
         Jw_Write_Log(300, __FUNCTION__, "no data on the live stream of channel %s for %d ms: closed",
                      channelGuid().c_str(), stallMs);

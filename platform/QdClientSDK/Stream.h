@@ -69,6 +69,7 @@ private:
     void reportStarted();
     void reportFailed();
     void armStartTimeout();
+    static int stallCheckMs(int stallMs);
     void armStallCheck(int stallMs);
     void checkStall(int stallMs);
     static int64_t nowMs();
@@ -109,6 +110,8 @@ private:
     bool m_stallReported = false;
     // Steady milliseconds of the last data, or of the start it counts from.
     std::atomic<int64_t> m_lastDataMs{0};
+    // When the stall check last looked; under the state lock.
+    int64_t m_lastCheckMs = 0;
     int64_t m_rateSecond = -1;
     int64_t m_rateBytes = 0;
     float m_rate = 0;
