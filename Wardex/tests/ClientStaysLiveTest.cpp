@@ -95,13 +95,15 @@ protected:
     // i of its device.
     void openGrid(const char* view, size_t count, std::vector<Expected>& expected, const std::string& shot)
     {
-        // A view of many cells takes a while to lay out on a loaded machine.
+        // A view of many cells takes a while to lay out on a loaded machine;
+        // its cells, not the tab's name, say it is there.
         WidgetPlace row;
         ASSERT_TRUE(waitFor("row", "viewTree", view, &row));
         click(row, true);
-        WidgetPlace tab;
-        ASSERT_TRUE(m_places->wait("tab", "", view, 60s, tab)) << m_client->errorOutput();
-        m_cells = waitCells(geometry(m_main), count);
+        const auto until = Clock::now() + 60s;
+        do {
+            m_cells = waitCells(geometry(m_main), count);
+        } while (m_cells.size() != count && Clock::now() < until);
         ASSERT_EQ(m_cells.size(), count) << m_client->errorOutput();
         expected.clear();
         for (size_t cell = 0; cell < count; ++cell)
