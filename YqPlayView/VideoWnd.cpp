@@ -650,8 +650,12 @@ void VideoWnd::onConnectDeviceFinished()
     }
     // Without a stream the tile keeps "Login device OK" and its connection
     // until the next stop.
-    for (int event : events)
+    for (int event : events) {
+        // What follows an end concerns the stream that ended.
+        if (_streamHandle < 0 && _connectHandle < 0)
+            break;
         onStreamEventReceived(event);
+    }
 }
 
 void VideoWnd::onOpeningStep(int infoType)
