@@ -7,6 +7,7 @@
 
 #include <Logsmith/Logsmith.h>
 #include <MainWindow.h>
+#include <StreamCloser.h>
 #include <YqLogic.h>
 #include <sharedata/CSystemInfo.h>
 
@@ -15,6 +16,9 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <malloc.h>
+
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -26,6 +30,12 @@ const int kLogFileSize = 10485760;
 const int kLogFileCount = 20;
 const int kLogLevel = 600;
 const int kRestartCode = 773;
+// Every tile runs several threads (network, decoding, drawing) that each
+// take an allocator arena of their own, up to eight per core; frame buffers
+// freed into one arena are not reused by the others, so each switch of
+// pages left the freed heap behind and the process grew by hundreds of
+// megabytes. A few arenas shared by all threads reuse what was freed.
+const int kArenaCount = 4;
 
 void startLog()
 {
@@ -81,6 +91,9 @@ bool openDatabase()
 
 int main(int argc, char* argv[])
 {
+    // Before any thread starts; the allocator's own variable still wins.
+    if (std::getenv("MALLOC_ARENA_MAX") == nullptr)
+        mallopt(M_ARENA_MAX, kArenaCount);
     // A tile's native play surface would otherwise make every cell of its
     // grid native too; it must be set before the application object.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
@@ -95,6 +108,11 @@ int main(int argc, char* argv[])
     QCoreApplication::setApplicationName("WardexLite");
 
     CInitClientObj pluginRegistration;
+    // Destroyed after the main window and before the client SDK ends: what
+    // its tiles handed to the closer is closed by then.
+    struct CloserDrain {
+        ~CloserDrain() { StreamCloser::instance().drain(); }
+    } closerDrain;
     if (!YqLogic::instance()->init(&application))
         return 0;
     QApplication::setWindowIcon(QIcon(QCoreApplication::applicationDirPath() + "/Resources/Client/title-logo.png"));

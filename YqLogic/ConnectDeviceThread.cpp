@@ -33,7 +33,18 @@ int ConnectDeviceThread::getConnectHandle() const
     return _conHandle;
 }
 
+void ConnectDeviceThread::setAfterConnect(std::function<void(int handle)> step)
+{
+    if (isRunning()) {
+        qWarning("ConnectDeviceThread::setAfterConnect(): an attempt still runs");
+        return;
+    }
+    _afterConnect = std::move(step);
+}
+
 void ConnectDeviceThread::run()
 {
     _conHandle = QdSdkConnectDevice(_devices, _deviceCount);
+    if (_conHandle >= 0 && _afterConnect)
+        _afterConnect(_conHandle);
 }

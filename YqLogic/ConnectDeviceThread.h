@@ -9,6 +9,8 @@
 
 #include <QThread>
 
+#include <functional>
+
 class YQLOGIC_EXPORT ConnectDeviceThread : public QThread
 {
     Q_OBJECT
@@ -22,6 +24,11 @@ public:
     int connectDevice(__tagQdDeviceParam* devices, int count);
     // -1 until the first attempt has finished.
     int getConnectHandle() const;
+    // The owner's further steps on a connection made (its login, its
+    // stream), run on the worker before it finishes, so that they keep the
+    // owner's thread free too. Kept for later attempts; set it before
+    // connectDevice.
+    void setAfterConnect(std::function<void(int handle)> step);
 
 protected:
     void run() override;
@@ -30,4 +37,5 @@ private:
     int _conHandle = -1;
     __tagQdDeviceParam _devices[2];
     int _deviceCount = 0;
+    std::function<void(int)> _afterConnect;
 };

@@ -32,12 +32,15 @@
 #include <QSplitter>
 #include <QStringList>
 #include <QTabBar>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <Logsmith/Logsmith.h>
 
+#include <atomic>
 #include <cstring>
+#include <memory>
 
 MainWindow* g_mainwindow = nullptr;
 
@@ -82,6 +85,14 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow()
 {
+    // The service's start ends by itself within its wait; the window's
+    // handler of its end goes with the window.
+    if (_serviceStart != nullptr) {
+        disconnect(_serviceStart, nullptr, this, nullptr);
+        _serviceStart->wait();
+        delete _serviceStart;
+        _serviceStart = nullptr;
+    }
     // No delivery reaches a window that is going, and the copies still
     // queued for it are released rather than dropped with it.
     if (CClient* client = CClient::GetInstence(); client != nullptr && _isLogined)
@@ -260,10 +271,7 @@ void MainWindow::onInitFinished()
     if (params.lastViewNodeGuid().isEmpty())
         sendToolBarCommand(_toolBar, 2, 1);
     if (params.showGuide()) {
-        // Only a stopped server is started: an unreadable process list
-        // must not start a second one.
-        if (CheckServiceStatus(kServiceName) == kServiceStopped)
-            StartSevice(kServiceName);
+        startServerService();
         _toolBar->selectIndex(3);
         sendToolBarCommand(_toolBar, 18, 0);
         params.setShowGuide(false);
@@ -766,6 +774,37 @@ void MainWindow::eventToWorkspaces(QD_EVENT_INFO* eventInfo, int eventNum, int c
     const QList<PagePannel*> detached = _independentPannels;
     for (PagePannel* pannel : detached)
         pannel->setEvent(eventInfo, eventNum, channelIndex);
+}
+
+void MainWindow::startServerService()
+{
+    if (_serviceStart != nullptr)
+        return;
+    showNotice(tr("Server service"), tr("Starting the server service..."));
+    // -1: not stopped, so not started; 0: the start failed; 1: started.
+    auto result = std::make_shared<std::atomic<int>>(-1);
+    _serviceStart = QThread::create([result] {
+        // Only a stopped server is started: an unreadable process list
+        // must not start a second one.
+        if (CheckServiceStatus(kServiceName) == kServiceStopped)
+            *result = StartSevice(kServiceName) != 0 ? 1 : 0;
+    });
+    connect(_serviceStart, &QThread::finished, this, [this, result] {
+        _serviceStart->deleteLater();
+        _serviceStart = nullptr;
+        onServerServiceStarted(result->load());
+    });
+    _serviceStart->start();
+}
+
+void MainWindow::onServerServiceStarted(int result)
+{
+    if (_notifyWidget->title() != tr("Server service"))
+        return;
+    if (result == 0)
+        showNotice(tr("Server service"), tr("The server service did not start"));
+    else
+        _notifyWidget->hide();
 }
 
 void MainWindow::showNotice(const QString& title, const QString& text)

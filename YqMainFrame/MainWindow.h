@@ -20,6 +20,7 @@ class QAction;
 class QCloseEvent;
 class QGridLayout;
 class QMenu;
+class QThread;
 class QPushButton;
 class QSplitter;
 class TabWidget;
@@ -98,6 +99,10 @@ private:
     void eventToWorkspaces(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex);
     void showNotice(const QString& title, const QString& text);
     void hideNotice();
+    // The first run's start of the server service, which waits for the
+    // host for up to 20 s, on a worker; the strip tells meanwhile.
+    void startServerService();
+    void onServerServiceStarted(int result);
     void showAbout();
     // Ok or Cancel on a question; true for Ok.
     bool confirm(const QString& text);
@@ -120,6 +125,7 @@ private:
     YQ::StateType _state = YQ::NormalState;
     YQ::ModeType _mode = YQ::NormalMode;
     QList<PagePannel*> _independentPannels;
+    QThread* _serviceStart = nullptr;
 };
 
 // The process-wide main window, set by its constructor.

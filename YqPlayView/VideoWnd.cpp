@@ -1,5 +1,7 @@
 #include "VideoWnd.h"
 
+#include "StreamCloser.h"
+
 #include "BitRateText.h"
 #include "ChannelFolder.h"
 #include "FisheyeLayout.h"
@@ -172,8 +174,13 @@ VideoWnd::~VideoWnd()
     // nothing of the SDK may call back into a deleted tile.
     if (_connectThread->isRunning())
         _connectThread->wait();
-    if (!_isConnectFinished && _connectHandle < 0)
+    if (!_isConnectFinished && _connectHandle < 0) {
         _connectHandle = _connectThread->getConnectHandle();
+        if (_opening && _opening->streamHandle >= 0 && _connectHandle >= 0) {
+            _streamHandle = _opening->streamHandle;
+            _streamIsPlayBack = _opening->playBack;
+        }
+    }
     closeStreamAndConnection();
     releaseWindow();
 }
@@ -592,9 +599,23 @@ void VideoWnd::connectDevice()
         }
     }
     showInfoText(InfoConnecting);
+    if (_playType == YQ::PlayBack)
+        CSystemInfo::GetGuid(_playBackParam.playGuid, sizeof(_playBackParam.playGuid));
+    auto opening = std::make_shared<Opening>();
+    opening->tile = this;
+    opening->playBack = _playType == YQ::PlayBack;
+    opening->fisheye = isFisheye();
+    opening->windowHandle = _windowHandle;
+    opening->channel = _channelParam;
+    opening->playBackParam = _playBackParam;
+    opening->piece = _playBackPiece;
+    _opening = opening;
+    _eventsWhileConnecting.clear();
+    _connectThread->setAfterConnect([opening](int handle) { runOpening(*opening, handle); });
     _isConnectFinished = false;
     if (_connectThread->connectDevice(_deviceParams, _deviceCount) != 0) {
         _isConnectFinished = true;
+        _opening.reset();
         showInfoText(InfoConnectionFailed);
     }
 }
@@ -602,70 +623,90 @@ void VideoWnd::connectDevice()
 void VideoWnd::onConnectDeviceFinished()
 {
     const int handle = _connectThread->getConnectHandle();
+    std::shared_ptr<Opening> opening = std::move(_opening);
     _isConnectFinished = true;
     if (_stopWait != nullptr)
         _stopWait->quit();
     _connectHandle = handle >= 0 ? handle : -1;
+    if (opening && opening->streamHandle >= 0 && _connectHandle >= 0) {
+        _streamHandle = opening->streamHandle;
+        _streamIsPlayBack = opening->playBack;
+    }
+    std::vector<int> events;
+    events.swap(_eventsWhileConnecting);
+    // A running automatic stop closes what the worker opened.
     if (_isBreaking)
         return;
     if (_connectHandle < 0) {
         showInfoText(InfoConnectionFailed);
         return;
     }
-    showInfoText(InfoConnectionSuccess);
-    if (QdSdkLoginDevice(_connectHandle) < 0) {
+    if (!opening || opening->loginResult < 0) {
         if (_playType == YQ::PlayBack)
             showInfoText(InfoLoginFailed);
         else
             emit streamEventReceived(qd::stream_event::StartFailed);
         return;
     }
-    showInfoText(InfoLoginOk);
-    if (_playType == YQ::PlayBack)
-        openPlayBackStream();
-    else
-        openRealPlayStream();
+    // Without a stream the tile keeps "Login device OK" and its connection
+    // until the next stop.
+    for (int event : events) {
+        // What follows an end concerns the stream that ended.
+        if (_streamHandle < 0 && _connectHandle < 0)
+            break;
+        onStreamEventReceived(event);
+    }
 }
 
-void VideoWnd::openRealPlayStream()
+void VideoWnd::onOpeningStep(int infoType)
 {
-    if (_streamHandle != -1 || _connectHandle < 0)
+    if (_isBreaking || _isConnectFinished)
         return;
-    QdSdkSetEventCallback(_connectHandle, &VideoWnd::callbackStreamEvent, this);
-    const int stream = QdSdkRealplay(_connectHandle, &_channelParam);
-    if (stream < 0)
-        return;
-    _streamHandle = stream;
-    _streamIsPlayBack = false;
-    QdSdkSetPlayWindow(stream, _windowHandle);
-    if (isFisheye())
-        QdSdkSetDisplayMode(stream, 1);
-    QdSdkSetVideoDrawCallback(stream, &VideoWnd::callbackVideoDraw, this);
-    showInfoText(InfoStreamStarting);
-    const int ret = QdSdkStartRealplay(stream);
-    qDebug("QdSdkStartRealplay(),ret:%d", ret);
+    showInfoText(static_cast<InfoType>(infoType));
 }
 
-void VideoWnd::openPlayBackStream()
+// On the connect worker: the calls of the main road after the connection,
+// in their order; each text is queued to the tile before the call after it.
+void VideoWnd::runOpening(Opening& opening, int connectHandle)
 {
-    if (_streamHandle != -1 || _connectHandle < 0)
+    VideoWnd* tile = opening.tile;
+    const auto step = [tile](InfoType type) {
+        QMetaObject::invokeMethod(tile, [tile, type] { tile->onOpeningStep(type); }, Qt::QueuedConnection);
+    };
+    if (opening.cancelled)
         return;
-    QdSdkSetEventCallback(_connectHandle, &VideoWnd::callbackStreamEvent, this);
-    CSystemInfo::GetGuid(_playBackParam.playGuid, sizeof(_playBackParam.playGuid));
-    const int stream = QdSdkPlayback(_connectHandle, &_channelParam, &_playBackParam);
+    step(InfoConnectionSuccess);
+    opening.loginResult = QdSdkLoginDevice(connectHandle);
+    if (opening.loginResult < 0 || opening.cancelled)
+        return;
+    step(InfoLoginOk);
+    QdSdkSetEventCallback(connectHandle, &VideoWnd::callbackStreamEvent, tile);
+    int stream = -1;
+    if (opening.playBack) {
+        if (opening.playBackParam.elements != nullptr)
+            opening.playBackParam.elements = &opening.piece;
+        stream = QdSdkPlayback(connectHandle, &opening.channel, &opening.playBackParam);
+    } else {
+        stream = QdSdkRealplay(connectHandle, &opening.channel);
+    }
     if (stream < 0)
         return;
-    _streamHandle = stream;
-    _streamIsPlayBack = true;
-    QdSdkSetPlayWindow(stream, _windowHandle);
-    if (isFisheye())
+    opening.streamHandle = stream;
+    QdSdkSetPlayWindow(stream, opening.windowHandle);
+    if (opening.fisheye)
         QdSdkSetDisplayMode(stream, 1);
-    QdSdkSetVideoDrawCallback(stream, &VideoWnd::callbackVideoDraw, this);
-    QdSdkSetPlayerPositionCallback(stream, &VideoWnd::callbackPlaybackPosition, this);
-    showInfoText(InfoStreamStarting);
-    const int ret = QdSdkStartPlayback(stream);
-    qDebug("QdSdkStartPlayback(),ret:%d,channel:%s,startTime:%s", ret, qPrintable(channelName()),
-           qPrintable(timeText(_playBackParam.startTime)));
+    QdSdkSetVideoDrawCallback(stream, &VideoWnd::callbackVideoDraw, tile);
+    if (opening.playBack)
+        QdSdkSetPlayerPositionCallback(stream, &VideoWnd::callbackPlaybackPosition, tile);
+    step(InfoStreamStarting);
+    if (opening.playBack) {
+        const int ret = QdSdkStartPlayback(stream);
+        qDebug("QdSdkStartPlayback(),ret:%d,channel:%s,startTime:%s", ret,
+               qd::readText(opening.channel.name).c_str(), qPrintable(timeText(opening.playBackParam.startTime)));
+    } else {
+        const int ret = QdSdkStartRealplay(stream);
+        qDebug("QdSdkStartRealplay(),ret:%d", ret);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -730,6 +771,8 @@ void VideoWnd::autoStop()
         return;
     }
     _isBreaking = true;
+    if (_opening)
+        _opening->cancelled = true;
     const bool deletingAlready = _deletePending;
     if (!canStopNow()) {
         qDebug("################### stop later");
@@ -785,16 +828,18 @@ void VideoWnd::stopAll(bool showStopText)
 
 void VideoWnd::closeStreamAndConnection()
 {
+    // Nothing of the SDK calls back into the tile once these have returned;
+    // the stop, the log-out and the disconnect follow on the closer's
+    // thread, in this order.
     if (_streamHandle >= 0) {
+        QdSdkSetVideoDrawCallback(_streamHandle, nullptr, nullptr);
         if (_streamIsPlayBack)
-            QdSdkStopPlayback(_streamHandle);
-        else
-            QdSdkStopRealplay(_streamHandle);
+            QdSdkSetPlayerPositionCallback(_streamHandle, nullptr, nullptr);
     }
-    if (_connectHandle >= 0) {
-        QdSdkLogoutDevice(_connectHandle);
-        QdSdkDisConnectDevice(_connectHandle);
-    }
+    if (_connectHandle >= 0)
+        QdSdkSetEventCallback(_connectHandle, nullptr, nullptr);
+    if (_streamHandle >= 0 || _connectHandle >= 0)
+        StreamCloser::instance().close(_streamHandle, _streamIsPlayBack, _connectHandle);
     _streamHandle = -1;
     _connectHandle = -1;
 }
@@ -803,7 +848,9 @@ void VideoWnd::releaseWindow()
 {
     if (_windowHandle < 0)
         return;
-    QdSdkReleaseWindow(_windowHandle);
+    // After the stream that drew into it has stopped, on the closer's
+    // thread: a window closed under a last frame is no harm to the player.
+    StreamCloser::instance().close(-1, false, -1, _windowHandle);
     _windowHandle = -1;
 }
 
@@ -841,18 +888,34 @@ void VideoWnd::autoUpdate()
 
 void VideoWnd::onStreamEventReceived(int eventType)
 {
+    if (!_isConnectFinished) {
+        _eventsWhileConnecting.push_back(eventType);
+        return;
+    }
     if (isAllStop())
         return;
     switch (eventType) {
     case qd::stream_event::Closed:
     case qd::stream_event::StartFailed: {
         const bool closed = eventType == qd::stream_event::Closed;
+        // Only the failure of what the tile holds: a late word of a stream
+        // already closed (its end told twice) takes the usual 20 s.
+        const bool neverPlayed = !_isPlaying && (_streamHandle >= 0 || _connectHandle >= 0);
         if (_playType == YQ::RealPlay && _videoWndType != PreviewTile && _isLocalRecording)
             _resumeLocalRecord = true;
         stopAll(false);
         showInfoText(closed ? InfoStreamClosed : InfoStreamStartFailed);
-        if (_playType == YQ::RealPlay)
-            reconnect();
+        if (_playType != YQ::RealPlay)
+            return;
+        // A stream turned away before it ever played (a server that keeps
+        // only so many connections waiting for their login closes the
+        // rest at once) tries once more at once, then every 20 s.
+        if (neverPlayed && !_retriedAtOnce) {
+            _retriedAtOnce = true;
+            reconnect(0);
+            return;
+        }
+        reconnect();
         return;
     }
     case qd::stream_event::Reconnecting:
@@ -874,6 +937,7 @@ void VideoWnd::onStreamEventReceived(int eventType)
                 _resumeLocalRecord = false;
             }
         }
+        _retriedAtOnce = false;
         setPlaying(true);
         showInfoText(InfoStreamStartOk);
         return;
@@ -901,14 +965,14 @@ void VideoWnd::onStreamEventReceived(int eventType)
     }
 }
 
-void VideoWnd::reconnect()
+void VideoWnd::reconnect(int delayMs)
 {
     if (_videoWndType == PreviewTile)
         return;
     if (_isLocalRecording)
         _resumeLocalRecord = true;
     stopAll(false);
-    _reconnectTimer->start(kReconnectMs);
+    _reconnectTimer->start(delayMs);
 }
 
 void VideoWnd::onReconnectTimeout()

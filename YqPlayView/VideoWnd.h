@@ -22,6 +22,8 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class ConnectDeviceThread;
 struct __tagQdFisheyeLookAtParam;
@@ -137,7 +139,7 @@ public:
     bool isBreaking() const { return _isBreaking; }
     bool isPlaying() const { return _isPlaying; }
     void connectDevice();
-    void reconnect();
+    void reconnect(int delayMs = kReconnectMs);
     void showInfoText(InfoType type);
     void autoUpdate();
 
@@ -265,8 +267,26 @@ private:
     bool getDeviceInfo(CTreeNodeInfo* node);
     bool readConnectDirectly();
     bool isGetDeviceInfoOk() const;
-    void openRealPlayStream();
-    void openPlayBackStream();
+    // What the connect worker does after the connection: the login and
+    // the stream's opening and start, from a copy of what the tile holds,
+    // so that no network wait reaches the GUI thread. The tile takes the
+    // results once the worker has finished.
+    struct Opening {
+        VideoWnd* tile = nullptr;
+        bool playBack = false;
+        bool fisheye = false;
+        int windowHandle = -1;
+        QD_CHANNEL_PARAM channel;
+        QD_PLAYBACK_PARAM playBackParam;
+        __tagQdRecordElementParam piece;
+        int loginResult = -1;
+        int streamHandle = -1;
+        // A stop came: what is not begun yet is left out.
+        std::atomic<bool> cancelled{false};
+    };
+    static void runOpening(Opening& opening, int connectHandle);
+    // A step's text, queued from the worker before what follows it.
+    void onOpeningStep(int infoType);
     void setPlaying(bool playing);
     void switchStream(int streamType, bool pause);
     void setFisheyeMode(int mode, int viewCount);
@@ -354,4 +374,12 @@ private:
     bool _streamIsPlayBack = false;
     // safeDelete came while an outer stop waited: that stop deletes.
     bool _deletePending = false;
+    // The worker's part of the current connection, read once it finished.
+    std::shared_ptr<Opening> _opening;
+    // Stream events that came while the worker still ran, handled in order
+    // once its results are taken.
+    std::vector<int> _eventsWhileConnecting;
+    // The one try at once after a stream that failed before it played was
+    // made; cleared when a stream plays.
+    bool _retriedAtOnce = false;
 };

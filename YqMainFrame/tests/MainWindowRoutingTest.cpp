@@ -36,6 +36,10 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -680,17 +684,40 @@ TEST_F(RoutingTest, AFirstRunStartsOnlyAStoppedServiceAndOpensDeviceManagement)
     struct Case {
         int status;
         bool started;
+        int startResult;
+        const char* textAfter; // the strip's text once the start is over; null: hidden
     };
-    for (const Case c : {Case{4, true}, Case{3, false}, Case{0, false}, Case{1, false}}) {
+    const Case cases[] = {{4, true, 1, nullptr}, {4, true, 0, "The server service did not start"},
+                          {3, false, 1, nullptr}, {0, false, 1, nullptr}, {1, false, 1, nullptr}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
-        int starts = 0;
-        setServiceControlForTest([c](const char*) { return c.status; },
-                                 [&starts](const char*) { ++starts; return true; });
+        std::atomic<int> starts{0};
+        // The start waits for the host: it runs beside the window, which
+        // shows that it waits.
+        std::atomic<bool> release{false};
+        setServiceControlForTest(
+            [c, &release](const char*) {
+                for (int i = 0; i < 20000 && !release; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return c.status;
+            },
+            [&starts, c](const char*) {
+                ++starts;
+                return c.startResult;
+            });
         const ClientParams params;
         params.setShowGuide(true);
         params.setLastViewNodeGuid(QString());
         params.setViewCarouseling(true);
         m_window->onInitFinished();
+        NotifyWidget* strip = m_window->notifyWidget();
+        EXPECT_EQ(strip->linkText(), "Starting the server service...");
+        EXPECT_FALSE(strip->isHidden());
+        release = true;
+        if (c.textAfter == nullptr)
+            EXPECT_TRUE(waitFor([&] { return strip->isHidden(); })) << strip->linkText().toStdString();
+        else
+            EXPECT_TRUE(waitFor([&] { return strip->linkText() == c.textAfter; })) << strip->linkText().toStdString();
         EXPECT_EQ(starts, c.started ? 1 : 0);
         EXPECT_FALSE(params.showGuide());
         EXPECT_FALSE(params.viewCarouseling());

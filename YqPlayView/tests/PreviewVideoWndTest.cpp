@@ -114,6 +114,7 @@ TEST_F(PreviewTest, ALivePreviewThenARecordedPieceThatLoopsWithTheBarKeptHidden)
     server().clearCalls();
     __tagQdRecordElementParam p = piece("ch-2", kPlayBackStart, kPlayBackStart + 1);
     frame->startPreview(&p);
+    StreamCloser::instance().drain();
     const auto calls = server().calls();
     EXPECT_EQ(1, count(calls, "QdCloseRealplay")) << "the live stream stops first";
     EXPECT_EQ(YQ::PlayBackTab, tile->tab());
@@ -269,18 +270,17 @@ TEST_F(PreviewTest, CloseStopsTheStreamFirst)
         }
         server().clearCalls();
         QPointer<PreviewVideoWnd> alive(frame);
-        // What the plug-in had been asked by the time the frame went, or,
-        // for a close, as the close returned with the frame still there.
-        std::vector<sdk_test::PluginCall> stopped;
-        QObject::connect(frame, &QObject::destroyed, [&] { stopped = server().calls(); });
+        // What the plug-in was asked once the frame went and the closer
+        // had done what the frame handed it.
         c.close(frame);
         if (alive) {
-            stopped = server().calls();
             EXPECT_TRUE(frame->isHidden()) << c.what;
             EXPECT_TRUE(frame->videoWnd()->isAllStop()) << c.what;
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
         EXPECT_FALSE(alive) << c.what;
+        StreamCloser::instance().drain();
+        const std::vector<sdk_test::PluginCall> stopped = server().calls();
         EXPECT_EQ(c.connecting ? 0 : 1, count(stopped, "QdCloseRealplay")) << c.what;
         EXPECT_EQ(0, count(stopped, "QdOpenRealplay")) << c.what << ": nothing opened once closing";
         EXPECT_GE(count(stopped, "QdDisConnectDevice"), 1) << c.what;

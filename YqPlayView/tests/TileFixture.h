@@ -5,6 +5,7 @@
 #pragma once
 
 #include "ClientWorld.h"
+#include "StreamCloser.h"
 #include "VideoWnd.h"
 #include "VideoWndActionType.h"
 #include "VideoWndTitleBar.h"
@@ -76,6 +77,7 @@ protected:
                 tile->safeDelete();
         }
         waitForDeletes();
+        StreamCloser::instance().drain();
         for (CTreeNodeInfo* node : m_nodes)
             CTreeNodeInfo::ReleaseTreeNode(node);
         m_world.reset();

@@ -63,6 +63,7 @@ TEST_F(VideoWndStream, PlayWidgetIsANativeSurfaceTheTileReleasesWithItself)
     EXPECT_EQ(QRect(0, 0, 0, 0), tile->geometry());
     waitForDeletes();
     EXPECT_FALSE(alive);
+    StreamCloser::instance().drain();
     EXPECT_EQ(-1, QdSdkReleaseWindow(window)) << "the tile released its window already";
 }
 
@@ -187,6 +188,7 @@ TEST_F(VideoWndStream, RoadOfALiveTileFromDropToPictureToStop)
     EXPECT_EQ(YQ::PlayControlStop, tile->info()->playControlType);
     EXPECT_EQ("No play", tile->titleBar()->stateText());
     EXPECT_FALSE(tile->titleBar()->isRefreshing());
+    StreamCloser::instance().drain();
     int deviceConnections = 0;
     for (const sdk_test::PluginCall& call : server().calls())
         deviceConnections += call.entry == "QdConnectDevice" && call.type == QD_DEVICE_TYPE_IPC ? 1 : 0;
@@ -217,8 +219,11 @@ TEST_F(VideoWndStream, FailuresOnTheRoadShowTheirTexts)
                          [&](int type) { atTheFailure << QString::number(type) << shown(tile); },
                          Qt::DirectConnection);
         tile->setNode(channelNode("ch-1"), nullptr);
-        ASSERT_TRUE(waitFor([&] { return tile->reconnectTimer()->isActive(); }));
-        EXPECT_EQ(QStringList({"10", "Connection success"}), atTheFailure);
+        ASSERT_TRUE(waitFor([&] { return tile->reconnectTimer()->isActive() && atTheFailure.size() >= 4; }));
+        // Refused before it ever played: once more at once, then by the
+        // timer.
+        EXPECT_EQ(QStringList({"10", "Connection success", "10", "Connection success"}), atTheFailure);
+        EXPECT_EQ(VideoWnd::kReconnectMs, tile->reconnectTimer()->interval());
         EXPECT_EQ("Real-Play stream start failed", shown(tile));
         tile->safeDelete();
     }
@@ -438,6 +443,7 @@ TEST_F(VideoWndStream, AStopDuringASlowConnectWaitsForTheWorker)
     EXPECT_TRUE(tile->isAllStop());
     EXPECT_EQ("Stop", shown(tile));
     // The connection made meanwhile was closed, never used.
+    StreamCloser::instance().drain();
     const auto calls = server().calls();
     EXPECT_EQ(1, count(calls, "QdDisConnectDevice"));
     EXPECT_EQ(1, count(calls, "QdLoginDevice")) << "only the client's own server login";
@@ -458,6 +464,37 @@ TEST_F(VideoWndStream, AStopDuringASlowConnectWaitsForTheWorker)
     EXPECT_TRUE(tile->isAllStop());
     waitForDeletes();
     EXPECT_FALSE(alive);
+}
+
+// A device that takes the connection and then keeps the login waiting
+// holds the worker, never the window: the tile tells each step as it comes,
+// and a stop meanwhile waits for the worker and opens no stream.
+TEST_F(VideoWndStream, TheLoginAndTheStreamStartRunOnTheWorker)
+{
+    server().setResult("QdLoginDevice.hold", 1);
+    VideoWnd* tile = cell(YQ::RealPlayTab);
+    ASSERT_TRUE(waitFor([&] { return shown(tile) == "Connection success"; })) << shown(tile).toStdString();
+    EXPECT_FALSE(tile->canStopNow());
+    server().setResult("QdLoginDevice.hold", 0);
+    ASSERT_TRUE(waitFor([&] { return tile->isPlaying(); })) << shown(tile).toStdString();
+    EXPECT_EQ("(picture)", shown(tile));
+    EXPECT_GE(tile->streamHandle(), 0);
+
+    server().setResult("QdLoginDevice.hold", 1);
+    tile->autoStop();
+    StreamCloser::instance().drain();
+    server().clearCalls();
+    tile->setState(YQ::NormalState);
+    ASSERT_TRUE(waitFor([&] { return shown(tile) == "Connection success"; })) << shown(tile).toStdString();
+    QTimer::singleShot(20, [&] { server().setResult("QdLoginDevice.hold", 0); });
+    tile->autoStop();
+    EXPECT_TRUE(tile->isAllStop());
+    EXPECT_EQ("Stop", shown(tile));
+    EXPECT_EQ(-1, tile->streamHandle());
+    StreamCloser::instance().drain();
+    const auto calls = server().calls();
+    EXPECT_EQ(0, count(calls, "QdOpenRealplay")) << "no stream after the stop came";
+    EXPECT_EQ(count(calls, "QdConnectDevice"), count(calls, "QdDisConnectDevice"));
 }
 
 TEST_F(VideoWndStream, CloudCamerasBehindTheServerAreReachedDirectlyWhereThePlayAllows)

@@ -113,12 +113,20 @@ int Connection::loginDevice()
 
 int Connection::loginServer()
 {
-    return withMain(false, [](DeviceContext& main) { return main.login(); });
+    return withMain(false, [this](DeviceContext& main) {
+        int result = main.login();
+        if (main.loggedIn())
+            m_sessionWanted = true;
+        return result;
+    });
 }
 
 int Connection::logout()
 {
-    int result = withMain(false, [](DeviceContext& main) { return main.logout(); });
+    int result = withMain(false, [this](DeviceContext& main) {
+        m_sessionWanted = false;
+        return main.logout();
+    });
     // A connection logged out reports nothing more: events still queued or
     // arriving find no callback (a new one can be set for a new login).
     m_events.clear();
@@ -245,9 +253,13 @@ void Connection::reconnect()
             m_reconnecting = false;
             return;
         }
-        bool wasLoggedIn = m_main->loggedIn();
+        // The session is wanted back however many tries failed before: a
+        // failed try leaves the context logged out, not the caller.
+        m_sessionWanted = m_sessionWanted || m_main->loggedIn();
         m_main->disconnect();
-        restored = m_main->connect() >= 0 && (!wasLoggedIn || m_main->ensureLoggedIn());
+        restored = m_main->connect() >= 0 && (!m_sessionWanted || m_main->ensureLoggedIn());
+        if (!restored)
+            m_main->disconnect();
         if (restored && m_eventsStarted && m_main->entries()->QdStartEvent != nullptr)
             m_main->entries()->QdStartEvent(m_main->raw());
     }

@@ -55,8 +55,11 @@ public:
         std::lock_guard<std::mutex> lock(m_callMutex);
         if (m_closed || !m_main->connected())
             return -1;
-        if (login && m_route == Route::Server && !m_main->ensureLoggedIn())
-            return -1;
+        if (login && m_route == Route::Server) {
+            if (!m_main->ensureLoggedIn())
+                return -1;
+            m_sessionWanted = true;
+        }
         return fn(*m_main);
     }
 
@@ -107,6 +110,9 @@ private:
     std::mutex m_callMutex;
     std::unique_ptr<DeviceContext> m_main;
     bool m_closed = false;
+    // The caller logged the connection in and has not logged it out: a
+    // reconnection logs in again. Under the call lock.
+    bool m_sessionWanted = false;
     bool m_mainUsed[3] = {false, false, false};
     // Read on plug-in threads, which may call in while a call holds the
     // call lock.

@@ -6,7 +6,7 @@
 //              p2p=libPeerdock.so      display=libQDDisplay.so
 //   [timing]   start_timeout_ms=10000  reconnect_interval_ms=5000
 //              search_hold_off_ms=50   request_timeout_ms=65000
-//              download_data_timeout_ms=10000
+//              download_data_timeout_ms=10000  live_stall_ms=5000
 //
 // Relative file names are taken from the settings file's folder.
 #pragma once
@@ -37,6 +37,10 @@ public:
     // A download that receives no block for this long ends with an error
     // event: the device refused it without a word, or its stream stalled.
     int downloadDataTimeoutMs() const { return number("timing/download_data_timeout_ms", 10000); }
+    // A live stream that started and then receives nothing for this long
+    // reports itself closed (event 3), so that a tile never shows a frozen
+    // picture as live; 0 leaves it alone.
+    int liveStallMs() const { return number("timing/live_stall_ms", 5000); }
 
 private:
     std::string text(const std::string& key, const std::string& fallback) const;

@@ -7,6 +7,7 @@
 #include <Logsmith/Logsmith.h>
 #include <qd/QdEvents.h>
 
+#include <algorithm>
 #include <chrono>
 
 namespace qdsdk {
@@ -99,6 +100,9 @@ int Stream::start()
         return -1;
     }
     armStartTimeout();
+    int stallMs = SdkCore::instance().settings().liveStallMs();
+    if (m_kind == MediaKind::Live && stallMs > 0)
+        armStallCheck(stallMs);
     return result;
 }
 
@@ -147,6 +151,10 @@ void Stream::stop()
         if (m_stopped)
             return;
         m_stopped = true;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_ending = true;
     }
     if (m_display)
         m_display->stopFeeding();
@@ -247,8 +255,14 @@ void Stream::setDataCallback(QdSdkStreamDataCallback callback, void* user)
 
 float Stream::dataRate()
 {
+    using namespace std::chrono;
+    int64_t second = duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    return m_haveRate ? m_rate : 0.0f;
+    // A rate is that of the second just past: a stream that fell silent
+    // reads 0, not the last figure it had.
+    if (!m_haveRate || second > m_rateSecond + 1)
+        return 0.0f;
+    return m_rate;
 }
 
 void Stream::postStartEvent(const EventCopy& event)
@@ -265,6 +279,7 @@ bool Stream::acceptStartEventLocked(int type)
         if (m_started || m_failed)
             return false;
         m_started = true;
+        m_lastDataMs = nowMs();
         return true;
     case qd::plugin_event::StreamFailed:
         if (m_failed)
@@ -292,6 +307,7 @@ void Stream::reportStarted()
     if (m_started || m_failed)
         return;
     m_started = true;
+    m_lastDataMs = nowMs();
     m_connection->post(EventCopy::message(qd::stream_event::Started, device, channelGuid()), m_handle);
 }
 
@@ -317,6 +333,56 @@ void Stream::armStartTimeout()
         m_handle, due);
 }
 
+int64_t Stream::nowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int Stream::stallCheckMs(int stallMs)
+{
+    return std::max(50, std::min(1000, stallMs / 4));
+}
+
+// Looks a few times within the stall time, so a stall is told soon after it
+// reaches that time.
+void Stream::armStallCheck(int stallMs)
+{
+    std::weak_ptr<Stream> self = weak_from_this();
+    auto due = TaskQueue::Clock::now() + std::chrono::milliseconds(stallCheckMs(stallMs));
+    m_connection->queue().post(
+        [self, stallMs] {
+            if (auto stream = self.lock())
+                stream->checkStall(stallMs);
+        },
+        m_handle, due);
+}
+
+// While the stream reads as started (not failed, not reconnecting by the
+// plug-in's word), data must keep coming.
+void Stream::checkStall(int stallMs)
+{
+    std::string device = qd::readText(m_connection->records().back().guid);
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    if (m_ending || m_stallReported)
+        return;
+    // A check far later than it was due means the process itself stood
+    // still (a suspended machine, a stopped process): the silence is not
+    // the stream's, and what came meanwhile is still being read.
+    const int64_t now = nowMs();
+    if (m_lastCheckMs != 0 && now - m_lastCheckMs > 2 * stallCheckMs(stallMs) + 1000)
+        m_lastDataMs = now;
+    m_lastCheckMs = now;
+    if (m_started && !m_failed && now - m_lastDataMs.load() >= stallMs) {
+        m_stallReported = true;
+        Jw_Write_Log(300, __FUNCTION__, "no data on the live stream of channel %s for %d ms: closed",
+                     channelGuid().c_str(), stallMs);
+        m_connection->post(EventCopy::message(qd::stream_event::Closed, device, channelGuid()), m_handle);
+        return;
+    }
+    armStallCheck(stallMs);
+}
+
 void Stream::countBytes(int length)
 {
     using namespace std::chrono;
@@ -338,6 +404,7 @@ void Stream::onData(__tagQdDataParam* data)
     if (data == nullptr || isEndMark(data))
         return;
     InsideStream inside(m_handle);
+    m_lastDataMs = nowMs();
     countBytes(data->length);
     if (qd::mediaKindOf(data->header) == 0)
         m_clock.setFrameRate(data->header.frameRate);

@@ -69,6 +69,10 @@ private:
     void reportStarted();
     void reportFailed();
     void armStartTimeout();
+    static int stallCheckMs(int stallMs);
+    void armStallCheck(int stallMs);
+    void checkStall(int stallMs);
+    static int64_t nowMs();
     void countBytes(int length);
     int openOnContext(DeviceContext& context);
     void closeOnContext(DeviceContext& context);
@@ -100,6 +104,14 @@ private:
     std::mutex m_stateMutex;
     bool m_started = false;
     bool m_failed = false;
+    // Set by stop under the state lock: nothing is queued for the caller
+    // after it.
+    bool m_ending = false;
+    bool m_stallReported = false;
+    // Steady milliseconds of the last data, or of the start it counts from.
+    std::atomic<int64_t> m_lastDataMs{0};
+    // When the stall check last looked; under the state lock.
+    int64_t m_lastCheckMs = 0;
     int64_t m_rateSecond = -1;
     int64_t m_rateBytes = 0;
     float m_rate = 0;

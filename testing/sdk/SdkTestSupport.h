@@ -72,6 +72,7 @@ struct SdkOptions {
     int reconnectIntervalMs = 100;
     int requestTimeoutMs = 2000;
     int downloadDataTimeoutMs = 10000;
+    int liveStallMs = 5000;
 };
 
 // One SDK life over a settings file of the test's own.
@@ -86,7 +87,8 @@ public:
             << "\ndisplay=" << options.display << "\n[timing]\nstart_timeout_ms=" << options.startTimeoutMs
             << "\nreconnect_interval_ms=" << options.reconnectIntervalMs
             << "\nrequest_timeout_ms=" << options.requestTimeoutMs
-            << "\ndownload_data_timeout_ms=" << options.downloadDataTimeoutMs << "\n";
+            << "\ndownload_data_timeout_ms=" << options.downloadDataTimeoutMs
+            << "\nlive_stall_ms=" << options.liveStallMs << "\n";
         out.close();
         setenv("QDCLIENTSDK_CONFIG", m_ini.c_str(), 1);
         // The test holds the instances too, so their state outlives a run and

@@ -680,6 +680,8 @@ TEST_PLUGIN_EXPORT int QdLoginDevice(__tagQdDeviceContext* device)
     if (device != nullptr && device->devices != nullptr)
         c.text = qd::readText(device->devices[0].serverKey);
     plugin().record(c);
+    for (int waited = 0; plugin().result("QdLoginDevice.hold", 0) != 0 && waited < 30000; waited += 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     // A result for the user name, then for the device type, wins over the
     // entry's own: a device that takes only one user or one protocol.
     if (device != nullptr && device->devices != nullptr && device->deviceCount > 0) {

@@ -53,7 +53,8 @@ public:
     // Result of an entry point; entries without one answer as the real
     // plug-ins do (login: 7 on a server build, 0 elsewhere). The result
     // "QdConnectDevice.hold", while not 0, holds every connect attempt
-    // (for at most 30 s) after it was recorded: a connection that hangs.
+    // (for at most 30 s) after it was recorded: a connection that hangs;
+    // "QdLoginDevice.hold" holds every login the same way.
     // "QdLoginDevice.user:NAME" and "QdLoginDevice.type:N" answer the login
     // of that user name or device type before "QdLoginDevice" does;
     // "QdGetNetParam.port2" is the second port the network parameters

@@ -5,6 +5,7 @@
 
 #include <TestPaths.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -268,6 +269,44 @@ bool ClientProcess::watchWidgetPlaces()
 std::string ClientProcess::widgetPlacesPath() const
 {
     return m_folder + "/widget-places.txt";
+}
+
+bool ClientProcess::watchGuiLateness()
+{
+    std::string spy = testing_support::workDir() + "/libwardex_gui_lateness_spy.so";
+    if (m_folder.empty() || access(spy.c_str(), R_OK) != 0)
+        return false;
+    m_preloads.push_back(spy);
+    addEnvironment("WARDEX_GUI_LATENESS_LOG=" + m_folder + "/gui-lateness.log");
+    return true;
+}
+
+long long ClientProcess::guiLatenessSince(std::chrono::steady_clock::time_point since) const
+{
+    const long long from =
+        std::chrono::duration_cast<std::chrono::milliseconds>(since.time_since_epoch()).count();
+    std::istringstream text(readFile(m_folder + "/gui-lateness.log"));
+    long long worst = -1;
+    long long at = 0;
+    long long late = 0;
+    while (text >> at >> late) {
+        if (at >= from)
+            worst = std::max(worst, late);
+    }
+    return worst;
+}
+
+long long ClientProcess::residentKb() const
+{
+    if (m_run.pid() <= 0)
+        return -1;
+    std::istringstream status(readFile("/proc/" + std::to_string(m_run.pid()) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6);
+    }
+    return -1;
 }
 
 std::vector<std::string> ClientProcess::messageBoxes() const

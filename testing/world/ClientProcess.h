@@ -62,6 +62,16 @@ public:
     // built.
     bool watchWidgetPlaces();
     std::string widgetPlacesPath() const;
+    // Every later start times a 20 ms timer of the program's GUI thread;
+    // false when the timer is not built.
+    bool watchGuiLateness();
+    // The most a tick of that timer came late, in milliseconds, since the
+    // steady-clock time given (the program writes what it saw a few times a
+    // second); -1 when nothing was written since then.
+    long long guiLatenessSince(std::chrono::steady_clock::time_point since) const;
+    // The program's resident memory in kilobytes, from /proc; -1 when it
+    // does not run.
+    long long residentKb() const;
 
     // Starts the program with these arguments; false when it could not.
     bool start(const std::vector<std::string>& arguments = {});

@@ -25,6 +25,7 @@ const char kLowerCase[] = "abcdefghijklmnopqrstuvwxyz";
 // The client's default server password setting is 14 lower-case letters.
 const size_t kStoragePasswordLength = 14;
 const size_t kViewCells4x4 = 16;
+const size_t kViewCells8x8 = 64;
 
 std::string NewGuid()
 {
@@ -252,8 +253,26 @@ CClientViewGroup PrivateViews(const std::string& userGuid)
     return group;
 }
 
+// A view of the first cells channels in seeding order, the cells left
+// over empty.
+void AddGridView(CClientViewGroup& group, const std::string& folderGuid, const char* name,
+                 __enumQdViewLayoutType layout, size_t cells, const std::vector<SeededDevice>& devices)
+{
+    group.views.push_back(View(folderGuid, name, layout));
+    size_t number = 0;
+    for (const SeededDevice& device : devices) {
+        for (const __tagQdChannelParam& channel : device.channels) {
+            if (number < cells)
+                group.items.push_back(Cell(group.views.back(), static_cast<int>(number++), qd::readText(channel.guid)));
+        }
+    }
+    while (number < cells)
+        group.items.push_back(EmptyCell(group.views.back(), static_cast<int>(number++)));
+}
+
 // The shared view group: a view of the first channel and, when asked, a
-// 4x4 view of the first 16 channels in seeding order.
+// 4x4 view of the first 16 channels and an 8x8 view of the first 64, in
+// seeding order.
 CClientViewGroup Views(const HostOptions& options, const std::string& adminGuid,
                        const std::vector<SeededDevice>& devices)
 {
@@ -266,18 +285,10 @@ CClientViewGroup Views(const HostOptions& options, const std::string& adminGuid,
     group.items.push_back(Cell(group.views.back(), 0, qd::readText(devices.front().channels.front().guid)));
     for (int number = 1; number < 4; ++number)
         group.items.push_back(EmptyCell(group.views.back(), number));
-    if (!options.view4x4)
-        return group;
-    group.views.push_back(View(folderGuid, "Simulated devices 4x4", QD_LAYOUT_4X4));
-    int number = 0;
-    for (const SeededDevice& device : devices) {
-        for (const __tagQdChannelParam& channel : device.channels) {
-            if (static_cast<size_t>(number) < kViewCells4x4)
-                group.items.push_back(Cell(group.views.back(), number++, qd::readText(channel.guid)));
-        }
-    }
-    while (static_cast<size_t>(number) < kViewCells4x4)
-        group.items.push_back(EmptyCell(group.views.back(), number++));
+    if (options.view4x4)
+        AddGridView(group, folderGuid, "Simulated devices 4x4", QD_LAYOUT_4X4, kViewCells4x4, devices);
+    if (options.view8x8)
+        AddGridView(group, folderGuid, "Simulated devices 8x8", QD_LAYOUT_8X8, kViewCells8x8, devices);
     return group;
 }
 
@@ -317,7 +328,8 @@ std::string Summary(const HostOptions& options, const Secret& admin, const Secre
         what += " (device " + std::to_string(options.fisheyeDevice) + " a fisheye camera)";
     if (!options.cloudDevice.empty())
         what += ", cloud device " + options.cloudDevice;
-    what += options.view4x4 ? ", two views" : ", one view";
+    const int views = 1 + (options.view4x4 ? 1 : 0) + (options.view8x8 ? 1 : 0);
+    what += views == 1 ? ", one view" : ", " + std::to_string(views) + " views";
     std::string adminSource = admin.given ? "from WARDEX_ADMIN_PASSWORD" : "in " + options.adminPasswordFile;
     std::string storageSource = storage.given ? "from WARDEX_STORAGE_PASSWORD" : "in " + options.storagePasswordFile;
     return "seeded: administrator \"admin\" (password " + adminSource + "), storage account \""

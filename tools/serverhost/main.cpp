@@ -1,6 +1,7 @@
 // The server host: loads the forwarding service over the server SDK, serves
 // until SIGINT or SIGTERM, then stops and cleans up. While it serves it holds
-// the lock of its pid file; a second host on the same pid file ends.
+// the lock of its pid file; a second host on the same pid file waits a
+// while for it to end, then ends.
 #include "AlarmLink.h"
 #include "HostOptions.h"
 #include "PidFile.h"
@@ -14,7 +15,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
 #include <string>
 
 namespace {
@@ -40,6 +48,77 @@ int StartFailed(const serverhost::HostOptions& options)
     return 1;
 }
 
+// A host that is still stopping holds the pid file for a moment after it
+// was told to end: a host started meanwhile says so and waits for it,
+// within a bound, instead of ending. A stop signal ends the wait.
+constexpr int kHolderWaitMs = 30000;
+
+bool WaitForHolder(const std::string& pidFile, const sigset_t& stopSignals)
+{
+    pid_t holder = serverhost::PidFile::Holder(pidFile);
+    if (holder == 0)
+        return true;
+    std::fprintf(stderr, "serverhost: the server host with pid %d holds %s; waiting up to %d s for it to end\n",
+                 static_cast<int>(holder), pidFile.c_str(), kHolderWaitMs / 1000);
+    const timespec pause{0, 100 * 1000 * 1000};
+    for (int waited = 0; waited < kHolderWaitMs; waited += 100) {
+        if (sigtimedwait(&stopSignals, nullptr, &pause) > 0)
+            return false;
+        holder = serverhost::PidFile::Holder(pidFile);
+        if (holder == 0) {
+            std::fprintf(stderr, "serverhost: %s is free; starting\n", pidFile.c_str());
+            return true;
+        }
+    }
+    std::fprintf(stderr, "serverhost: a server host runs already with %s (pid %d); this one ends\n", pidFile.c_str(),
+                 static_cast<int>(holder));
+    return false;
+}
+
+// The orderly stop takes a fraction of a second, but a device connect the
+// alarm service still waits on can hold it for up to half a minute, and a
+// host restarted meanwhile would wait for the pid file. Past the budget the
+// host ends without the rest: it serves nothing by then, and the pid
+// file's lock goes with the process.
+constexpr std::chrono::milliseconds kStopBudget{1500};
+
+class StopGuard {
+public:
+    StopGuard()
+        : m_watch([this] {
+              std::unique_lock<std::mutex> lock(m_mutex);
+              if (m_changed.wait_for(lock, kStopBudget, [this] { return m_done; }))
+                  return;
+              std::fprintf(stderr, "serverhost: the stop took longer than %lld ms; ending now\n",
+                           static_cast<long long>(kStopBudget.count()));
+              std::fflush(stderr);
+              std::fflush(stdout);
+              _exit(0);
+          })
+    {
+    }
+    ~StopGuard() { Done(); }
+    StopGuard(const StopGuard&) = delete;
+    StopGuard& operator=(const StopGuard&) = delete;
+
+    void Done()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_changed.notify_all();
+        if (m_watch.joinable())
+            m_watch.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_done = false;
+    std::thread m_watch;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -58,11 +137,8 @@ int main(int argc, char** argv)
         return 2;
     // Said before anything starts; the lock itself is taken once the host
     // listens, so that a held lock always means a host that serves.
-    if (pid_t holder = serverhost::PidFile::Holder(options.pidFile); holder != 0) {
-        std::fprintf(stderr, "serverhost: a server host runs already with %s (pid %d); this one ends\n",
-                     options.pidFile.c_str(), static_cast<int>(holder));
+    if (!WaitForHolder(options.pidFile, stopSignals))
         return 1;
-    }
     hostkit::Settings settings;
     serverhost::IniResult ini = serverhost::ReadDatabaseIni(options.databaseIni, &settings);
     if (ini == serverhost::IniResult::BadNumber) {
@@ -119,8 +195,11 @@ int main(int argc, char** argv)
     int received = 0;
     sigwait(&stopSignals, &received);
     std::printf("serverhost: stopping (signal %d)\n", received);
+    std::fflush(stdout);
+    StopGuard guard;
     service.Stop();
     alarms.Stop();
     service.Cleanup();
+    guard.Done();
     return 0;
 }

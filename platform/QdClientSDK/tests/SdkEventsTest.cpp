@@ -94,6 +94,45 @@ TEST(SdkEvents, RefusedOrSilentStreamsReportAFailure)
     }
 }
 
+// A live stream that started and then falls silent reports itself closed,
+// once, and reads no data rate; while the plug-in says it reconnects the
+// stream, the silence is its to mend.
+TEST(SdkEvents, ALiveStreamThatFallsSilentReportsItselfClosed)
+{
+    SdkOptions options;
+    options.liveStallMs = 300;
+    for (bool reconnecting : {false, true}) {
+        SCOPED_TRACE(reconnecting ? "the plug-in reconnects" : "silent");
+        SdkRun sdk(options);
+        TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
+        plugin.setFrameLimit(25);
+        EventLog events;
+        LiveSetup live = openLive("10.0.2.9", "ch-9", events);
+        ASSERT_EQ(0, QdSdkStartRealplay(live.stream));
+        ASSERT_TRUE(events.waitFor(qd::stream_event::Started));
+        ASSERT_TRUE(eventually([&] { return plugin.framesSent() >= 25; }));
+        if (reconnecting) {
+            plugin.fireEvent(qd::plugin_event::Reconnecting, messageBytes(qd::plugin_event::Reconnecting, "ch-9"));
+            ASSERT_TRUE(events.waitFor(qd::stream_event::Reconnecting));
+            // Several stall times pass without a word.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            EXPECT_EQ(0, events.count(qd::stream_event::Closed));
+        } else {
+            ASSERT_TRUE(events.waitFor(qd::stream_event::Closed));
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            EXPECT_EQ(1, events.count(qd::stream_event::Closed));
+            float rate = -1;
+            QdSdkGetDataRate(live.stream, &rate, nullptr);
+            EXPECT_TRUE(eventually([&] {
+                QdSdkGetDataRate(live.stream, &rate, nullptr);
+                return rate == 0.0f;
+            })) << rate;
+        }
+        QdSdkStopRealplay(live.stream);
+        QdSdkDisConnectDevice(live.connection);
+    }
+}
+
 TEST(SdkEvents, ReconnectionLetsTheNextStartThrough)
 {
     SdkRun sdk;
@@ -207,4 +246,42 @@ TEST(SdkEvents, ServerConnectionIsRestoredWhenAskedTo)
               seen);
     QdSdkCloseEvent(event);
     QdSdkDisConnectDevice(connection);
+}
+
+// However many tries fail while the server is away, the try that gets
+// through logs in again, unless the caller had logged out.
+TEST(SdkEvents, ServerConnectionLogsInAgainAfterFailedTries)
+{
+    struct Case {
+        bool loggedOut;
+        int loginsAfterReturn;
+    } cases[] = {{false, 1}, {true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loggedOut ? "logged out before" : "logged in");
+        SdkRun sdk;
+        TestPluginControl& plugin = sdk.plugin(TestRoute::Server);
+        EventLog events;
+        __tagQdDeviceParam server = serverRecord();
+        int connection = QdSdkConnectDevice(&server, 1);
+        ASSERT_EQ(0, QdSdkLoginDevice(connection));
+        if (c.loggedOut)
+            QdSdkLogoutDevice(connection);
+        // Set after a log-out, which ends the events of the session.
+        QdSdkSetEventCallback(connection, &EventLog::callback, &events);
+        QdSdkSetAutoConnect(connection, 1);
+        plugin.setResult("QdConnectDevice", -1);
+        plugin.clearCalls();
+        plugin.fireEvent(qd::plugin_event::DeviceOffline, {});
+        ASSERT_TRUE(eventually([&] {
+            std::vector<std::string> seen = entries(plugin.calls());
+            return std::count(seen.begin(), seen.end(), "QdConnectDevice") >= 3;
+        }));
+        plugin.setResult("QdConnectDevice", 0);
+        ASSERT_TRUE(events.waitFor(qd::plugin_event::DeviceOnline));
+        std::vector<std::string> seen = entries(plugin.calls());
+        auto lastConnect = std::find(seen.rbegin(), seen.rend(), "QdConnectDevice").base();
+        EXPECT_EQ(c.loginsAfterReturn, std::count(lastConnect, seen.end(), "QdLoginDevice"))
+            << ::testing::PrintToString(seen);
+        QdSdkDisConnectDevice(connection);
+    }
 }

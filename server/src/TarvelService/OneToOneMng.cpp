@@ -133,6 +133,7 @@ int OneToOneMng::CloseSession(const std::string& token)
     if (token.empty())
         return 0;
     std::vector<TaskInterface*> ended;
+    std::vector<int> connections;
     {
         ThreadLib::WriteGuard guard(m_tasklock);
         std::lock_guard<std::mutex> answers(m_answerlock);
@@ -142,6 +143,7 @@ int OneToOneMng::CloseSession(const std::string& token)
                 continue;
             }
             ended.push_back(entry->second);
+            connections.push_back(entry->first);
             m_answers.erase(entry->first);
             entry = m_tasks.erase(entry);
         }
@@ -149,6 +151,13 @@ int OneToOneMng::CloseSession(const std::string& token)
     // Stopped after the lock is released, as at a close.
     for (TaskInterface* task : ended)
         StopAndDestroy(task);
+    // A connection carries one media request in its life: with its stream
+    // ended it is closed, so the client learns of it at once instead of
+    // waiting on a connection that never sends again.
+    for (int connid : connections) {
+        if (m_network != nullptr)
+            m_network->CloseConnection(connid);
+    }
     return 0;
 }
 

@@ -44,7 +44,8 @@ public:
     // Stops and destroys the closed connection's media task. 0.
     virtual int CloseConnection(int connid);
     // Stops and destroys the media tasks of the token's session, on any
-    // connection: its Logout ends its streams. 0.
+    // connection, and closes their connections: its Logout ends its
+    // streams. 0.
     virtual int CloseSession(const std::string& token);
     int SendData(int connid, const char* data, int length);
 

@@ -25,12 +25,12 @@ int ServiceSettings::LoginSeconds()
 
 int ServiceSettings::LoginWaitingPerAddress()
 {
-    return Number("WARDEX_LOGIN_WAITING_PER_ADDRESS", 16, 1, 65536);
+    return Number("WARDEX_LOGIN_WAITING_PER_ADDRESS", 256, 1, 65536);
 }
 
 int ServiceSettings::LoginWaitingTotal()
 {
-    return Number("WARDEX_LOGIN_WAITING_TOTAL", 256, 1, 65536);
+    return Number("WARDEX_LOGIN_WAITING_TOTAL", 1024, 1, 65536);
 }
 
 } // namespace netservice_tarvel

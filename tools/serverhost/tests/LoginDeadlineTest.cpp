@@ -1,6 +1,7 @@
 // Connections that have not logged in: each has ten seconds to do so,
-// whether silent or sending its header slowly, and only 16 of one address
-// and 256 in all may wait at once; a logged-in connection stays.
+// whether silent or sending its header slowly, and only 256 of one address
+// (what a client opening its largest layout needs, and no more) and 1024 in
+// all may wait at once; a logged-in connection stays.
 #include "SecurityWorld.h"
 
 #include <memory>
@@ -57,20 +58,20 @@ TEST_F(LoginDeadlineTest, SilentAndSlowConnectionsAreClosedAfterTenSeconds)
 
 TEST_F(LoginDeadlineTest, WaitingConnectionsAreBoundedPerAddressAndInAll)
 {
-    // 16 addresses with 16 waiting connections each: 256 in all.
+    // 4 addresses with 256 waiting connections each: 1024 in all.
     std::vector<std::unique_ptr<RawClient>> waiting;
-    for (int address = 1; address <= 16; ++address) {
-        for (int i = 0; i < 16; ++i) {
+    for (int address = 1; address <= 4; ++address) {
+        for (int i = 0; i < 256; ++i) {
             waiting.push_back(std::make_unique<RawClient>());
             ASSERT_TRUE(waiting.back()->Connect(m_server.Port(), "127.0.1." + std::to_string(address)));
         }
     }
     RawClient overAddress;
     ASSERT_TRUE(overAddress.Connect(m_server.Port(), "127.0.1.1"));
-    EXPECT_TRUE(overAddress.WaitClosed(3000)) << "a 17th of one address";
+    EXPECT_TRUE(overAddress.WaitClosed(3000)) << "a 257th of one address";
     RawClient overAll;
-    ASSERT_TRUE(overAll.Connect(m_server.Port(), "127.0.1.17"));
-    EXPECT_TRUE(overAll.WaitClosed(3000)) << "a 257th in all";
+    ASSERT_TRUE(overAll.Connect(m_server.Port(), "127.0.1.5"));
+    EXPECT_TRUE(overAll.WaitClosed(3000)) << "a 1025th in all";
     for (const auto& client : waiting)
         ASSERT_FALSE(client->WaitClosed(0));
 
@@ -78,7 +79,7 @@ TEST_F(LoginDeadlineTest, WaitingConnectionsAreBoundedPerAddressAndInAll)
     waiting.front()->Close();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     RawClient next;
-    ASSERT_TRUE(next.Connect(m_server.Port(), "127.0.1.17"));
+    ASSERT_TRUE(next.Connect(m_server.Port(), "127.0.1.5"));
     EXPECT_EQ(security_testing::Login(next, "admin", m_server.Password()).code, 0);
 }
 

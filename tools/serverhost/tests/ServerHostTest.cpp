@@ -1,6 +1,7 @@
 // The server host as a program: seeds a fresh database, serves a client
 // that logs in and streams from the simulated device, and ends with exit
-// code 0 on SIGTERM.
+// code 0 on SIGTERM; a host started while another still holds the pid file
+// says so, waits for it to end and then serves.
 #include <DeviceSim.h>
 #include <MariaDbFixture.h>
 #include <ServerProcess.h>
@@ -10,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -69,10 +74,84 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
         frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
     EXPECT_EQ(frames, 3);
 
-    // The alarm service ends once its connect to the cloud device does: with
-    // no cloud to reach, that takes the connect's attempts, up to 30 s.
-    ASSERT_TRUE(server.Stop(std::chrono::seconds(45))) << "the server host did not end: " << server.Output();
+    // With no cloud to reach, the alarm service's connect to the cloud
+    // device would hold the stop for its attempts, up to 30 s: the host
+    // ends within its stop budget all the same.
+    auto stopAt = std::chrono::steady_clock::now();
+    ASSERT_TRUE(server.Stop(std::chrono::seconds(20))) << "the server host did not end: " << server.Output();
+    std::printf("the server host ended %.2f s after SIGTERM\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count());
     EXPECT_EQ(server.ExitCode(), 0) << server.Output();
+}
+
+// Logs in and starts a live stream of the channel on a second connection;
+// true once video comes.
+bool StreamFrom(int port, const std::string& password, const std::string& channel,
+                wardex_testing::TarvelTestClient& client, wardex_testing::TarvelTestClient& media)
+{
+    if (!client.Connect(port) || !media.Connect(port))
+        return false;
+    __tagQdDeviceParam login{};
+    qd::writeText(login.userName, "admin");
+    qd::writeText(login.password, password);
+    ReceivedPacket answer;
+    if (!client.SendEncoded([&](char* b, int n) { return tarvelprotocol::GetLoginReqEncode(&login, "127.0.0.1", 1, b, n); })
+        || !client.NextPacket(&answer, 5000))
+        return false;
+    int code = -1;
+    int status = -1;
+    std::string token = tarvelprotocol::GetLoginRespTokenDecode(answer.document.get(), &code, &status);
+    if (code != 0 || !media.SendEncoded([&](char* b, int n) {
+            return tarvelprotocol::GetRealPlayStartReqEncode(token, channel, 0, "127.0.0.1", 2, b, n);
+        }))
+        return false;
+    ReceivedPacket packet;
+    while (media.NextPacket(&packet, 5000)) {
+        if (packet.contentType.find("video/h264") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+TEST(ServerHost, AHostStartedWhileAnotherStopsWaitsForItsPidFile)
+{
+    testing_support::ScratchDatabase database;
+    ASSERT_TRUE(database.ready());
+    devicesim::DeviceSim device;
+    device.Settings().syntheticFrameSize = 2000;
+    ASSERT_TRUE(device.Start());
+    wardex_testing::ServerProcess first;
+    ASSERT_TRUE(first.Start(database, device.Port())) << first.Output();
+    std::string channel = database.scalar("SELECT Guid AS g FROM channel", "g");
+    wardex_testing::TarvelTestClient client;
+    wardex_testing::TarvelTestClient media;
+    ASSERT_TRUE(StreamFrom(first.Port(), first.Password(), channel, client, media));
+
+    wardex_testing::ServerProcess second;
+    wardex_testing::ServerOptions options;
+    options.port = first.Port();
+    options.seed = false;
+    options.pidFile = first.Folder() + "/serverhost.pid";
+    bool started = false;
+    std::thread starting([&] { started = second.Start(database, device.Port(), options); });
+    bool told = false;
+    for (int i = 0; i < 200 && !told; ++i) {
+        told = second.Output().find("waiting up to") != std::string::npos;
+        if (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(told) << second.Output();
+
+    // The first one ends with its stream running; the second one serves.
+    auto stopAt = std::chrono::steady_clock::now();
+    EXPECT_TRUE(first.Stop(std::chrono::seconds(30))) << first.Output();
+    std::printf("the server host ended %.2f s after SIGTERM with a stream running\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count());
+    starting.join();
+    ASSERT_TRUE(started) << second.Output();
+    wardex_testing::TarvelTestClient again;
+    wardex_testing::TarvelTestClient againMedia;
+    EXPECT_TRUE(StreamFrom(second.Port(), first.Password(), channel, again, againMedia)) << second.Output();
 }
 
 } // namespace

@@ -374,7 +374,7 @@ int VideoWithin(TarvelTestClient& client, int ms, int enough = 1 << 30)
     return frames;
 }
 
-TEST_P(EndToEnd, LogoutEndsTheSessionsStreamsOnItsOtherConnections)
+TEST_P(EndToEnd, LogoutEndsTheSessionsStreamsAndClosesTheirConnections)
 {
     auto client = Connect();
     std::string token;
@@ -395,9 +395,10 @@ TEST_P(EndToEnd, LogoutEndsTheSessionsStreamsOnItsOtherConnections)
     ASSERT_TRUE(Answer(*client, "Logout", &answer));
     EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }, 1000))
         << hostkit::OpenRegistrations() << " registrations left";
-    VideoWithin(*media, 200);
-    EXPECT_EQ(VideoWithin(*media, 500), 0) << "video after the logout";
-
+    // Its connection closes with it, so the client hears of the end.
+    EXPECT_TRUE(media->WaitClosed(5000)) << "the stream's connection stays open";
+    // The session's own connection stays for its answer and whatever else.
+    EXPECT_FALSE(client->WaitClosed(0));
 }
 
 // The stream header of a media packet.
