@@ -1,6 +1,7 @@
 #include "RecordFile.h"
 
 #include "MediaClock.h"
+#include "MovieCreationTime.h"
 
 #include <Logsmith/Logsmith.h>
 #include <qd/QdContext.h>
@@ -46,6 +47,7 @@ int RecordFile::input(__tagQdDataParam* data)
     __tagQdDataParam frame = *data;
     const bool first = m_codec == nullptr;
     if (first) {
+        m_firstSeconds = frame.header.timeStamp;
         m_frameRate = frame.header.frameRate > 0 ? frame.header.frameRate : MediaClock::kDefaultFrameRate;
         frame.header.frameRate = static_cast<uint16_t>(m_frameRate);
         // The recording takes its sound codec from the first frame's header,
@@ -124,7 +126,14 @@ int RecordFile::close()
     int result = m_entries->QdCloseRecordObject(m_codec);
     Free_CODEC_CONTEXT(m_codec);
     m_codec = nullptr;
-    return m_frames > 0 ? result : -1;
+    if (m_frames == 0)
+        return -1;
+    // The file's times count from its first picture; its real time is kept
+    // in the header for viewers (a failure costs only that).
+    const std::string path = qd::readText(m_record.path);
+    if (result >= 0 && m_firstSeconds > 0 && !MovieCreationTime::stamp(path, m_firstSeconds))
+        Jw_Write_Log(300, __FUNCTION__, "export file %s: its start time was not written", path.c_str());
+    return result;
 }
 
 } // namespace qdsdk

@@ -3,7 +3,8 @@
 // stream header and parameter sets from it); frames are timed by their
 // count at the stream's frame rate, whatever their producers stamped, and
 // sound frames by the picture they came with (sound before the first
-// picture waits for it).
+// picture waits for it). The first picture's own stamp, seconds since 1970
+// as downloads deliver them, becomes the file's creation time.
 #pragma once
 
 #include "PluginEntries.h"
@@ -52,6 +53,7 @@ private:
     uint8_t m_soundCodec = 0;          // of the first sound frame
     std::vector<WaitingSound> m_waitingSound;
     int m_frameRate = 0;
+    uint32_t m_firstSeconds = 0;       // the first picture's stamp
 };
 
 } // namespace qdsdk

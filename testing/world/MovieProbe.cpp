@@ -50,6 +50,12 @@ MovieFrames MovieProbe::videoFrames(const std::string& path)
     return probed;
 }
 
+std::string MovieProbe::creationTime(const std::string& path)
+{
+    return firstLine({"ffprobe", "-v", "error", "-show_entries", "format_tags=creation_time", "-of",
+                      "default=noprint_wrappers=1:nokey=1", path});
+}
+
 std::vector<MovieStream> MovieProbe::streams(const std::string& path)
 {
     std::string output;

@@ -26,6 +26,9 @@ class MovieProbe {
 public:
     static bool installed();
     static MovieFrames videoFrames(const std::string& path);
+    // The movie's "creation_time" tag as ffprobe prints it
+    // ("2023-11-14T22:13:20.000000Z"); empty when it has none.
+    static std::string creationTime(const std::string& path);
     // Every stream; empty when ffprobe could not read the file.
     static std::vector<MovieStream> streams(const std::string& path);
     // The MD5 of each decoded picture of the first video stream in

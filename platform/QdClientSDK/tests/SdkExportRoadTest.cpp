@@ -3,8 +3,8 @@
 // display bridge, player), for a stream with B-frames and open GOPs and its
 // sound: the file starts at the key frame at or before the range's start,
 // holds every picture through the last one shown in the stop second, in
-// order and as ffmpeg decodes the clip, and carries the sound as a second
-// stream.
+// order and as ffmpeg decodes the clip, carries the sound as a second
+// stream, and names the wall-clock time of its first picture.
 #include "SdkTestSupport.h"
 
 #include <DeviceSim.h>
@@ -113,5 +113,8 @@ TEST(SdkExportRoad, ARangeOfABFrameStreamEndsWithTheLastPictureOfItsStopSecondAn
     EXPECT_EQ(streams[1].codec, "pcm_alaw");
     EXPECT_NEAR(streams[1].seconds, static_cast<double>(inRange) / kFps, 0.040 * (kTailLimit + 1));
     EXPECT_EQ(MovieProbe::otherReadersComplaint(path), "");
+    // The stamps count from the file's key frame; the header says when it
+    // was shown.
+    EXPECT_EQ(MovieProbe::creationTime(path), "2023-11-14T22:13:20.000000Z");
     std::remove(path.c_str());
 }
