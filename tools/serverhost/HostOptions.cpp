@@ -50,6 +50,7 @@ const NumberOption kNumberOptions[] = {
     {"--devices", &HostOptions::devices, 1, 256},
     {"--device-channels", &HostOptions::deviceChannels, 1, 256},
     {"--fisheye-device", &HostOptions::fisheyeDevice, 1, 256},
+    {"--holder-wait", &HostOptions::holderWaitSeconds, 0, 300},
 };
 
 bool Refuse(const std::string& why)
@@ -117,6 +118,7 @@ const char* UsageText()
            "  --max-users N                sessions at once, 0 or more (100)\n"
            "  --database-ini PATH          database settings (database.ini beside the program)\n"
            "  --pid-file PATH              pid file, locked while the host runs (serverhost.pid beside the program)\n"
+           "  --holder-wait SECONDS        how long to wait for a host that holds the pid file to end, 0-300 (30)\n"
            "  --pictures FOLDER            picture folder (emap/ beside the program)\n"
            "  --inline-reports             report device events on the calling thread\n"
            "  --seed                       seed an empty database; the options below apply to it\n"

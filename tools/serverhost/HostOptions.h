@@ -13,6 +13,7 @@ struct HostOptions {
     int maxUsers = 100;
     std::string databaseIni;         // default: database.ini beside the program
     std::string pidFile;             // default: serverhost.pid beside the program
+    int holderWaitSeconds = 30;      // for a host that still holds the pid file
     bool reportInline = false;
     std::string pictureFolder;       // default: emap/ beside the program
     // Seeding of a fresh database.

@@ -51,17 +51,15 @@ int StartFailed(const serverhost::HostOptions& options)
 // A host that is still stopping holds the pid file for a moment after it
 // was told to end: a host started meanwhile says so and waits for it,
 // within a bound, instead of ending. A stop signal ends the wait.
-constexpr int kHolderWaitMs = 30000;
-
-bool WaitForHolder(const std::string& pidFile, const sigset_t& stopSignals)
+bool WaitForHolder(const std::string& pidFile, int waitSeconds, const sigset_t& stopSignals)
 {
     pid_t holder = serverhost::PidFile::Holder(pidFile);
     if (holder == 0)
         return true;
     std::fprintf(stderr, "serverhost: the server host with pid %d holds %s; waiting up to %d s for it to end\n",
-                 static_cast<int>(holder), pidFile.c_str(), kHolderWaitMs / 1000);
+                 static_cast<int>(holder), pidFile.c_str(), waitSeconds);
     const timespec pause{0, 100 * 1000 * 1000};
-    for (int waited = 0; waited < kHolderWaitMs; waited += 100) {
+    for (int waited = 0; waited < waitSeconds * 1000; waited += 100) {
         if (sigtimedwait(&stopSignals, nullptr, &pause) > 0)
             return false;
         holder = serverhost::PidFile::Holder(pidFile);
@@ -137,7 +135,7 @@ int main(int argc, char** argv)
         return 2;
     // Said before anything starts; the lock itself is taken once the host
     // listens, so that a held lock always means a host that serves.
-    if (!WaitForHolder(options.pidFile, stopSignals))
+    if (!WaitForHolder(options.pidFile, options.holderWaitSeconds, stopSignals))
         return 1;
     hostkit::Settings settings;
     serverhost::IniResult ini = serverhost::ReadDatabaseIni(options.databaseIni, &settings);

@@ -188,8 +188,8 @@ TEST(StartFailure, OtherFailuresWriteNoMarker)
 }
 
 // The pid file's lock is what tells a running host: a second host on the
-// same file ends before it serves, on another port as on the same one, and
-// says which host holds it.
+// same file that the holder does not leave within its wait ends before it
+// serves, on another port as on the same one, and says which host holds it.
 TEST(StartFailure, ASecondHostOnAHeldPidFileEndsSayingWhy)
 {
     testing_support::ScratchDatabase database;
@@ -208,7 +208,7 @@ TEST(StartFailure, ASecondHostOnAHeldPidFileEndsSayingWhy)
     for (const std::string& port : {std::to_string(wardex_testing::FreeLoopbackPort()), std::to_string(first.Port())}) {
         SCOPED_TRACE(port);
         Ended ended = RunToEnd(home, {"--database-ini", home + "/database.ini", "--port", port, "--pictures", home,
-                                      "--pid-file", pidFile});
+                                      "--pid-file", pidFile, "--holder-wait", "1"});
         EXPECT_EQ(ended.code, 1) << ended.output;
         EXPECT_NE(ended.output.find("runs already with " + pidFile), std::string::npos) << ended.output;
         EXPECT_EQ(ended.output.find("listening"), std::string::npos) << ended.output;
