@@ -901,6 +901,8 @@ void VideoWnd::onStreamEventReceived(int eventType)
     }
 }
 
+static_assert(VideoWnd::kReconnectMs == ClientParams::kDefaultTileReconnectMs, "one default reconnection time");
+
 void VideoWnd::reconnect()
 {
     if (_videoWndType == PreviewTile)
@@ -908,7 +910,7 @@ void VideoWnd::reconnect()
     if (_isLocalRecording)
         _resumeLocalRecord = true;
     stopAll(false);
-    _reconnectTimer->start(kReconnectMs);
+    _reconnectTimer->start(ClientParams().tileReconnectMs());
 }
 
 void VideoWnd::onReconnectTimeout()

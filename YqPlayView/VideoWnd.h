@@ -83,6 +83,7 @@ public:
 
     // Delay of the automatic reconnection and period of the playback
     // heartbeat, in milliseconds.
+    // The default; params.ini may set another (ClientParams::tileReconnectMs).
     static constexpr int kReconnectMs = 20000;
     static constexpr int kHeartbeatMs = 20000;
 
