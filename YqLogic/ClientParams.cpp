@@ -20,6 +20,7 @@ const char* const kShowGuide = "userData/showGuide";
 const char* const kLastViewNodeGuid = "userData/lastViewNodeGUID";
 const char* const kViewCarouseling = "userData/isViewCarouseling";
 const char* const kP2pWebHost = "normal/p2pWebHost";
+const char* const kTileReconnectMs = "normal/tileReconnectMs";
 
 QString& defaultFolderOverride()
 {
@@ -160,6 +161,13 @@ const char* const ClientParams::kDefaultP2pWebHost = "cloud.quendra.com";
 QString ClientParams::p2pWebHost() const
 {
     return readText(kP2pWebHost, QLatin1String(kDefaultP2pWebHost));
+}
+
+int ClientParams::tileReconnectMs() const
+{
+    bool number = false;
+    const int ms = readText(kTileReconnectMs, QString()).trimmed().toInt(&number);
+    return number && ms >= 1 && ms <= 3600000 ? ms : kDefaultTileReconnectMs;
 }
 
 QString ClientParams::localRecordFolder() const

@@ -58,6 +58,11 @@ public:
     QString p2pWebHost() const;
     static const char* const kDefaultP2pWebHost;
 
+    // How long a live tile waits before it connects again after its stream
+    // was lost (normal/tileReconnectMs, 1 to 3600000); tests shorten it.
+    int tileReconnectMs() const;
+    static const int kDefaultTileReconnectMs = 20000;
+
     static bool isLocaleName(const QString& code);
     // In-process tests: the folder that stands for the application
     // directory; empty restores it.

@@ -965,6 +965,8 @@ void VideoWnd::onStreamEventReceived(int eventType)
     }
 }
 
+static_assert(VideoWnd::kReconnectMs == ClientParams::kDefaultTileReconnectMs, "one default reconnection time");
+
 void VideoWnd::reconnect(int delayMs)
 {
     if (_videoWndType == PreviewTile)
@@ -972,7 +974,7 @@ void VideoWnd::reconnect(int delayMs)
     if (_isLocalRecording)
         _resumeLocalRecord = true;
     stopAll(false);
-    _reconnectTimer->start(delayMs);
+    _reconnectTimer->start(delayMs >= 0 ? delayMs : ClientParams().tileReconnectMs());
 }
 
 void VideoWnd::onReconnectTimeout()

@@ -85,6 +85,7 @@ public:
 
     // Delay of the automatic reconnection and period of the playback
     // heartbeat, in milliseconds.
+    // The default; params.ini may set another (ClientParams::tileReconnectMs).
     static constexpr int kReconnectMs = 20000;
     static constexpr int kHeartbeatMs = 20000;
 
@@ -139,7 +140,8 @@ public:
     bool isBreaking() const { return _isBreaking; }
     bool isPlaying() const { return _isPlaying; }
     void connectDevice();
-    void reconnect(int delayMs = kReconnectMs);
+    // A negative delay: the reconnection time params.ini gives.
+    void reconnect(int delayMs = -1);
     void showInfoText(InfoType type);
     void autoUpdate();
 

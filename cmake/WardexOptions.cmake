@@ -2,6 +2,21 @@
 add_library(wardex_warnings INTERFACE)
 target_compile_options(wardex_warnings INTERFACE -Wall -Wextra)
 
+# Test code (the test programs' own sources and the test world's libraries
+# under testing/) is compiled with light optimisation and line tables only:
+# half the compile time of -O2 -g, and failures and sanitizer reports still
+# name file and line. The system's own code keeps the build type's flags.
+set(WARDEX_TEST_COMPILE_OPTIONS $<$<CONFIG:RelWithDebInfo>:-Og> $<$<CONFIG:RelWithDebInfo>:-g1>)
+add_library(wardex_test_code INTERFACE)
+target_compile_options(wardex_test_code INTERFACE ${WARDEX_TEST_COMPILE_OPTIONS})
+
+# mold links the many test programs several times faster than the default
+# linker.
+find_program(WARDEX_MOLD mold)
+if(WARDEX_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()
+
 if(WARDEX_SANITIZE_ADDRESS AND WARDEX_SANITIZE_THREAD)
   message(FATAL_ERROR "AddressSanitizer and ThreadSanitizer cannot be combined")
 endif()

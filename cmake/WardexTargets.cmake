@@ -28,12 +28,10 @@ endfunction()
 function(wardex_test name)
   cmake_parse_arguments(T "QT" "TIMEOUT;XVFB" "SOURCES;LIBS;LABELS;FIXTURES;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_link_libraries(${name} PRIVATE wardex_warnings wardex_sanitizer_defaults ${T_LIBS})
-  target_compile_definitions(${name} PRIVATE
-    WARDEX_BIN_DIR="${WARDEX_OUTPUT_DIR}"
-    WARDEX_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    WARDEX_TEST_WORK_DIR="${CMAKE_BINARY_DIR}/tests")
+  # No test source declares a QObject class: the moc step a Qt folder turns
+  # on would only cost build time (a test that needs it turns it on again).
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests AUTOMOC OFF)
+  target_link_libraries(${name} PRIVATE wardex_warnings wardex_test_code wardex_sanitizer_defaults ${T_LIBS})
   if(T_QT)
     target_link_libraries(${name} PRIVATE wardex_test_main_qt)
   else()
@@ -42,12 +40,18 @@ function(wardex_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # A run without the timings of an earlier one (a fresh build) starts the
+  # long tests first, so that none of them is left running alone at the end.
+  set(cost 1)
+  if("slow" IN_LIST T_LABELS)
+    set(cost 100)
+  endif()
   # The time zone is pinned by the test main itself.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${name}_TESTS
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
+    PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${cost})
   # gtest_discover_tests flattens list-valued properties (a second label
   # would be read as a property name), so labels and fixtures are set by a
   # script ctest runs after the discovered tests are declared.

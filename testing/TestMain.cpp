@@ -30,6 +30,10 @@ int main(int argc, char** argv)
     tzset();
     ::testing::InitGoogleMock(&argc, argv);
 #ifdef WARDEX_TEST_QT
+    // Listing the tests (ctest's discovery, run at build time) needs no
+    // application object, nor the platform plug-in and fonts it loads.
+    if (GTEST_FLAG_GET(list_tests))
+        return RUN_ALL_TESTS();
     std::unique_ptr<wardex_testing::XvfbServer> display;
     if (!qEnvironmentVariableIsEmpty("WARDEX_TEST_XVFB")) {
         display = std::make_unique<wardex_testing::XvfbServer>(qgetenv("WARDEX_TEST_XVFB").toStdString());

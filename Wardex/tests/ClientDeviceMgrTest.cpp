@@ -194,7 +194,7 @@ protected:
     {
         clickDefaultUsersLink();
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_NE(m_client->window("Set Default User", 10s), 0u) << m_client->errorOutput();
+        ASSERT_NE(m_client->window("Set Default User", 120s), 0u) << m_client->errorOutput();
         clickButton("devLoginCfg", "Add");
         ASSERT_TRUE(waitFor("row", "tbDefault", " | "));
         clickButton("devLoginCfg", "Add");
@@ -215,7 +215,7 @@ protected:
         ASSERT_TRUE(m_input.key({"Return"}));
         ASSERT_TRUE(waitFor("row", "tbDefault", "admin | ******")) << "the password shows masked";
         EXPECT_TRUE(waitFor("row", "tbDefault", "guest | ******"));
-        EXPECT_FALSE(m_client->screenshot(m_client->window("Set Default User", 1s), "default-users-dialog").empty());
+        EXPECT_FALSE(m_client->screenshot(m_client->window("Set Default User", 30s), "default-users-dialog").empty());
         clickButton("devLoginCfg", "OK");
         ASSERT_TRUE(m_driver->waitGone("Set Default User", kUiTime));
     }
@@ -241,9 +241,9 @@ TEST_F(ClientDeviceMgrTest, DevicesAreFoundProbedAddedEditedAndDeletedAsTheOpera
     if (m_places->wait("widget", "busyLabel", "", 5s, seen)) {
         EXPECT_FALSE(m_client->screenshot(m_main, "device-page-searching").empty());
     }
-    const WidgetPlace found = waitPlace("row", "onlineDevicesTable", "127.0.0.1 | " + foundPort + " | No", 60s);
+    const WidgetPlace found = waitPlace("row", "onlineDevicesTable", "127.0.0.1 | " + foundPort + " | No", 120s);
     ASSERT_FALSE(HasFailure());
-    ASSERT_TRUE(m_places->waitGone("widget", "busyLabel", "", 60s));
+    ASSERT_TRUE(m_places->waitGone("widget", "busyLabel", "", 120s));
     EXPECT_TRUE(waitFor("widget", "onlineDevicesLabel", "Online Devices    ( Devices:1, Selected:0, Total Channels:2 )"));
     EXPECT_FALSE(m_client->screenshot(m_main, "device-page-lists").empty());
 
@@ -332,9 +332,9 @@ TEST_F(ClientDeviceMgrTest, DevicesAreFoundProbedAddedEditedAndDeletedAsTheOpera
 
     // Edit: a double click on the found device's row, a new name.
     click(waitPlace("row", "devicesTable", "127.0.0.1 | " + foundPort), true);
-    ASSERT_NE(m_client->window("Edit Devices", 10s), 0u) << m_client->errorOutput();
+    ASSERT_NE(m_client->window("Edit Devices", 120s), 0u) << m_client->errorOutput();
     typeInto(waitPlace("widget", "nameEdit"), "Hall camera");
-    EXPECT_FALSE(m_client->screenshot(m_client->window("Edit Devices", 1s), "edit-dialog").empty());
+    EXPECT_FALSE(m_client->screenshot(m_client->window("Edit Devices", 30s), "edit-dialog").empty());
     clickButton("editDevicesDlg", "Ok");
     ASSERT_TRUE(waitFor("row", "devicesTable", "Hall camera"));
     EXPECT_EQ("Hall camera", sql("SELECT DisplayName AS v" + where));
@@ -350,7 +350,7 @@ TEST_F(ClientDeviceMgrTest, DevicesAreFoundProbedAddedEditedAndDeletedAsTheOpera
     // Delete: the typed device's box, "Delete", "Ok".
     tickRow(waitPlace("row", "devicesTable", "127.0.0.1 | " + typedPort));
     clickButton("addDevicesWidget", "Delete");
-    ASSERT_NE(m_client->window("Question", 10s), 0u);
+    ASSERT_NE(m_client->window("Question", 120s), 0u);
     clickButton("qt_msgbox_buttonbox", "Ok");
     ASSERT_TRUE(m_places->waitGone("row", "devicesTable", "127.0.0.1 | " + typedPort, kUiTime));
     EXPECT_EQ("0", sql("SELECT COUNT(*) AS v" + typedWhere));

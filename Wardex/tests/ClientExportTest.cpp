@@ -118,7 +118,7 @@ protected:
         findBar();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
+        ASSERT_EQ(waitLineTime(dayTime(23, 0), 120s), dayTime(23, 0)) << m_client->errorOutput();
         // The selection mode checks the selected cell (the last camera
         // dropped) by itself: the first cell is selected instead.
         WidgetPlace picture = m_cells[0];
@@ -348,15 +348,15 @@ TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneL
 
     // The device drops the first download while it runs: that task fails
     // with the connection closed, and the second starts.
-    ASSERT_EQ(waitRowState(0, kExporting, 30s), kExporting);
+    ASSERT_EQ(waitRowState(0, kExporting, 120s), kExporting);
     ASSERT_EQ(m_device.Command("drop-streams"), "ok");
-    ASSERT_EQ(waitRowState(0, kFailed, 60s), kFailed) << m_client->errorOutput();
-    ASSERT_EQ(waitRowState(1, kExporting, 30s), kExporting);
+    ASSERT_EQ(waitRowState(0, kFailed, 120s), kFailed) << m_client->errorOutput();
+    ASSERT_EQ(waitRowState(1, kExporting, 120s), kExporting);
     Screenshot::ofScreen(m_display.display(), "export-list-failed-and-running");
 
     // Cancel on the running task once it has written a second ends it.
     std::string done;
-    const auto writing = std::chrono::steady_clock::now() + 60s;
+    const auto writing = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < writing && (done.empty() || done == "0")) {
         const std::vector<ListRow> rows = listRows();
         done = rows.size() == 2 && rows[1].column(5) == kExporting ? rows[1].column(4) : std::string();
@@ -371,7 +371,7 @@ TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneL
     // download can end between the click on the row and the one on its
     // button.
     std::string ended;
-    const auto ending = std::chrono::steady_clock::now() + 30s;
+    const auto ending = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < ending && ended != kCancelled && ended != kFinished) {
         const std::vector<ListRow> now = listRows();
         ended = now.size() == 2 ? now[1].column(5) : std::string();
@@ -467,7 +467,7 @@ TEST_F(ClientCloudExportTest, ASelectionOfTheCloudCameraIsExportedWithTheFramesO
     findBar();
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
+    ASSERT_EQ(waitLineTime(dayTime(23, 0), 120s), dayTime(23, 0)) << m_client->errorOutput();
     toRecordAt(2);
     if (HasFatalFailure())
         return;

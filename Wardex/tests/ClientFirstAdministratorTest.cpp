@@ -125,7 +125,7 @@ protected:
 
     void findDialog()
     {
-        m_dialog = m_client->window(LoginDialogDriver::kDialogTitle, 30s);
+        m_dialog = m_client->window(LoginDialogDriver::kDialogTitle, 120s);
         ASSERT_NE(m_dialog, 0u) << m_client->errorOutput();
     }
 
@@ -191,7 +191,7 @@ TEST_F(ClientFirstAdministratorTest, AnEmptyUserTableAddsTheAdministratorWhoThen
     EXPECT_EQ("true", iniValue(params(), "userData", "showGuide"));
 
     ASSERT_TRUE(m_driver->typeLogin(m_dialog, chief(), "first-login-typed", kFirstLoginUserFieldY));
-    ASSERT_NE(m_client->window(LoginDialogDriver::kMainTitle, 30s), 0u) << m_client->log();
+    ASSERT_NE(m_client->window(LoginDialogDriver::kMainTitle, 120s), 0u) << m_client->log();
     EXPECT_FALSE(m_client->screenshot(0, "first-login-main-window").empty());
     EXPECT_EQ(std::vector<std::string>{}, m_client->messageBoxes());
 
@@ -264,7 +264,7 @@ TEST_F(ClientFirstAdministratorTest, ARefusedUserWriteLeavesNoRightsAndTheNextAd
     findDialog();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(m_driver->typeLogin(m_dialog, chief(), "refused-typed", kFirstLoginUserFieldY));
-    EXPECT_EQ("Information\tAdd user failed!", m_driver->answerBox(0, 30s, "refused-box"));
+    EXPECT_EQ("Information\tAdd user failed!", m_driver->answerBox(0, 120s, "refused-box"));
     EXPECT_TRUE(users().empty());
     EXPECT_EQ("0", count("userrights"));
     EXPECT_EQ("0", count("usercameras"));
@@ -275,7 +275,7 @@ TEST_F(ClientFirstAdministratorTest, ARefusedUserWriteLeavesNoRightsAndTheNextAd
     // users, the same fields add the administrator.
     ASSERT_LE(0, m_database.admin().Execute(m_database.name(), "DROP TRIGGER refuse_users"));
     ASSERT_TRUE(m_driver->typeLogin(m_dialog, chief(), "retried-typed", kFirstLoginUserFieldY));
-    ASSERT_NE(m_client->window(LoginDialogDriver::kMainTitle, 30s), 0u) << m_client->log();
+    ASSERT_NE(m_client->window(LoginDialogDriver::kMainTitle, 120s), 0u) << m_client->log();
     EXPECT_EQ(1u, users().size());
     EXPECT_EQ(std::to_string(kChannels), count("usercameras"));
     EXPECT_EQ("2", count("viewgroupinfo WHERE Name='Private'"));
@@ -288,7 +288,7 @@ TEST_F(ClientFirstAdministratorTest, AnUnreadableUserTableOffersNoFirstLogin)
     ASSERT_FALSE(HasFatalFailure());
     // Said while the dialog is built, before it shows.
     EXPECT_EQ("Information\tThe configuration database cannot be read.",
-              m_driver->answerBox(0, 30s, "unreadable-box"));
+              m_driver->answerBox(0, 120s, "unreadable-box"));
     findDialog();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_FALSE(m_client->screenshot(m_dialog, "unreadable-dialog").empty());
@@ -299,7 +299,7 @@ TEST_F(ClientFirstAdministratorTest, AnUnreadableUserTableOffersNoFirstLogin)
     // so rather than call the password wrong.
     ASSERT_TRUE(m_driver->typeLogin(m_dialog, LoginInput(kChief, kChiefPassword), "unreadable-typed", kUserFieldY));
     EXPECT_EQ("Information\tUnexpected Error,Code:10",
-              m_driver->answerBox(1, 30s, "unreadable-login-box"));
+              m_driver->answerBox(1, 120s, "unreadable-login-box"));
     EXPECT_EQ(m_client->window(LoginDialogDriver::kMainTitle, 0ms), 0u);
 }
 

@@ -122,7 +122,7 @@ TEST_F(ClientLoginFailureTest, EachRefusalShowsItsTextAndTheSameDialogLogsInAfte
     };
 
     ASSERT_TRUE(m_client->start());
-    const unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 30s);
+    const unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 120s);
     ASSERT_NE(dialog, 0u) << m_client->errorOutput();
     size_t shown = 0;
     for (const auto& c : cases) {
@@ -132,7 +132,7 @@ TEST_F(ClientLoginFailureTest, EachRefusalShowsItsTextAndTheSameDialogLogsInAfte
             return;
         const std::string name = std::string(c.what);
         ASSERT_TRUE(m_driver->typeLogin(dialog, c.input, "dialog-" + name, kUserFieldY));
-        EXPECT_EQ(c.box, m_driver->answerBox(shown++, 60s, "box-" + name)) << m_client->log();
+        EXPECT_EQ(c.box, m_driver->answerBox(shown++, 120s, "box-" + name)) << m_client->log();
         EXPECT_EQ(m_client->window(LoginDialogDriver::kMainTitle, 0ms), 0u);
         // Connect is enabled again: the next case's Return reaches it.
         m_client->screenshot(dialog, "after-" + name);
@@ -140,7 +140,7 @@ TEST_F(ClientLoginFailureTest, EachRefusalShowsItsTextAndTheSameDialogLogsInAfte
 
     ASSERT_TRUE(m_server.Start(m_database, m_device.Port())) << m_server.Output();
     ASSERT_TRUE(m_driver->typeLogin(dialog, LoginInput(admin, m_server.Password()), "dialog-working-login", kUserFieldY));
-    const unsigned long mainWindow = m_client->window(LoginDialogDriver::kMainTitle, 30s);
+    const unsigned long mainWindow = m_client->window(LoginDialogDriver::kMainTitle, 120s);
     ASSERT_NE(mainWindow, 0u) << m_client->log();
     EXPECT_EQ(shown, m_client->messageBoxes().size());
     EXPECT_FALSE(m_client->screenshot(0, "main-window").empty());

@@ -64,7 +64,7 @@ protected:
         wardex_testing::WindowGeometry place;
         ASSERT_TRUE(lookup.geometry(mainWindow, place));
         ASSERT_TRUE(m_input.click(mainWindow, place.width - 8, 7));
-        unsigned long question = lookup.find(kQuestionTitle, 10s);
+        unsigned long question = lookup.find(kQuestionTitle, 120s);
         ASSERT_NE(question, 0u);
         EXPECT_FALSE(m_client->screenshot(0, shotName).empty());
         ASSERT_TRUE(m_input.focus(question));
@@ -75,13 +75,13 @@ protected:
     // the person.
     pid_t expectRestartedCopy()
     {
-        pid_t copy = m_client->restartedCopy(20s);
+        pid_t copy = m_client->restartedCopy(120s);
         EXPECT_NE(copy, 0);
         if (copy == 0)
             return 0;
         std::vector<std::string> expected{m_client->programPath(), "user_restart"};
         EXPECT_EQ(ClientProcess::commandLine(copy), expected);
-        EXPECT_NE(m_client->window(kLoginTitle, 30s), 0u) << m_client->errorOutput();
+        EXPECT_NE(m_client->window(kLoginTitle, 120s), 0u) << m_client->errorOutput();
         // No automatic login after a log-out: the dialog waits.
         EXPECT_EQ(m_client->window(kMainTitle, 3s), 0u);
         return copy;
@@ -93,26 +93,26 @@ protected:
 TEST_F(ClientLoginTest, ATypedLoginShowsTheMainWindowAndLogOutRestartsTwice)
 {
     ASSERT_TRUE(m_client->start());
-    unsigned long dialog = m_client->window(kLoginTitle, 30s);
+    unsigned long dialog = m_client->window(kLoginTitle, 120s);
     ASSERT_NE(dialog, 0u) << m_client->errorOutput();
     typeLogin(dialog, "first");
-    unsigned long mainWindow = m_client->window(kMainTitle, 30s);
+    unsigned long mainWindow = m_client->window(kMainTitle, 120s);
     ASSERT_NE(mainWindow, 0u) << m_client->log();
     std::this_thread::sleep_for(500ms);
     EXPECT_FALSE(m_client->screenshot(0, "first-main-window").empty());
 
     logOut(mainWindow, "first-log-out-question");
-    EXPECT_EQ(m_client->wait(20s), 0) << m_client->log();
+    EXPECT_EQ(m_client->wait(120s), 0) << m_client->log();
     pid_t copy = expectRestartedCopy();
     ASSERT_NE(copy, 0);
 
-    dialog = m_client->window(kLoginTitle, 5s);
+    dialog = m_client->window(kLoginTitle, 120s);
     typeLogin(dialog, "second");
-    mainWindow = m_client->window(kMainTitle, 30s);
+    mainWindow = m_client->window(kMainTitle, 120s);
     ASSERT_NE(mainWindow, 0u) << m_client->log();
     EXPECT_FALSE(m_client->screenshot(0, "second-main-window").empty());
     logOut(mainWindow, "second-log-out-question");
-    EXPECT_EQ(m_client->waitCopy(copy, 20s), 0);
+    EXPECT_EQ(m_client->waitCopy(copy, 120s), 0);
     pid_t next = expectRestartedCopy();
     EXPECT_NE(next, copy);
 }

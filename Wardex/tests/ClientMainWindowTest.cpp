@@ -288,7 +288,7 @@ TEST_F(ClientMainWindowTest, TheStripShowsTheErrorWhileTheServerIsAway)
 
     ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), serverOptions())) << m_server.Output();
     // The client's connection is restored every few seconds.
-    EXPECT_TRUE(m_places->waitGone("widget", "notifyWidget", "", 30s)) << m_client->errorOutput();
+    EXPECT_TRUE(m_places->waitGone("widget", "notifyWidget", "", 120s)) << m_client->errorOutput();
     shoot("strip-gone-server-back");
 }
 

@@ -143,7 +143,7 @@ TEST_P(ClientNvrPlayPageTest, FourCamerasSearchedShowTheirDayPlayFromAClickAndEx
                             {12, 0, 50, kNormal}, {22, 0, 10, kNormal}};
     QImage screen;
     std::string wrong;
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto until = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(1s);
         screen = shot("nvr-page-2x2-searched");

@@ -205,7 +205,7 @@ TEST_F(ClientOptionsTest, TheServiceIsStoppedStartedAndRestartedFromThePageAndEv
     EXPECT_EQ(m_service->status(), ServerService::Running);
 
     press("restartBtn", "Restart");
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto until = std::chrono::steady_clock::now() + 120s;
     while (hostPid() == started && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(100ms);
     EXPECT_NE(hostPid(), started) << "a new host after the restart";
@@ -259,12 +259,12 @@ TEST_F(ClientOptionsTest, AnExportedConfigurationIsImportedBackAfterADeclinedImp
     answerBox("Import Configuration Success!", "import-success-over-overlay");
 
     // The loop ended with 773: the program starts itself again.
-    EXPECT_EQ(m_client->wait(60s), 0) << m_client->log();
-    const pid_t copy = m_client->restartedCopy(20s);
+    EXPECT_EQ(m_client->wait(120s), 0) << m_client->log();
+    const pid_t copy = m_client->restartedCopy(120s);
     ASSERT_NE(copy, 0);
     EXPECT_EQ(wardex_testing::ClientProcess::commandLine(copy),
               (std::vector<std::string>{m_client->programPath(), "user_restart"}));
-    EXPECT_NE(m_client->window(wardex_testing::LoginDialogDriver::kDialogTitle, 30s), 0u);
+    EXPECT_NE(m_client->window(wardex_testing::LoginDialogDriver::kDialogTitle, 120s), 0u);
     Screenshot::ofScreen(m_display.display(), "import-client-restarted");
     EXPECT_EQ(sql("SELECT DisplayName AS v FROM channel LIMIT 1"), camera);
     EXPECT_EQ(m_service->status(), ServerService::Running);

@@ -103,7 +103,7 @@ TEST_F(ClientPlayPageTest, TheDaysRecordingsAreOnTheTimeLineWhereForwardPlaysAnd
         return;
     // The search's answer centres the line on the start of the day's last
     // recording, the one minute from 23:00 after a gap.
-    ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
+    ASSERT_EQ(waitLineTime(dayTime(23, 0), 120s), dayTime(23, 0)) << m_client->errorOutput();
     // The line spans five minutes: a fifth of it right of the middle is
     // the minute's recording, the half left of it the gap.
     Sides sides = recordedSides("play-page-playback-tab", m_line.place.width / 5);
@@ -159,7 +159,7 @@ TEST_F(ClientPlayPageTest, TheDaysRecordingsAreOnTheTimeLineWhereForwardPlaysAnd
         return;
     long long line = -1;
     std::vector<long long> titles;
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto until = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(500ms);
         line = lineTime();

@@ -1,6 +1,7 @@
 // A live tile when the device drops its streams or refuses connections:
-// the tile tells so over its picture, connects again 20 s later and plays
-// on, or, when the connection itself fails, says so and stops trying. The
+// the tile tells so over its picture, connects again after its reconnection
+// time (20 s, shortened here through params.ini) and plays on, or, when the
+// connection itself fails, says so and stops trying. The
 // tiles connect straight to the device, so that what the device does
 // reaches them: through the server host the server would hold the device
 // link and meet the fault itself. A local recording running through the
@@ -33,11 +34,12 @@ const char* const kDefaultView = "Simulated device";
 const char* const kStreamClosed = "Real-Play stream closed";
 const char* const kConnectionFailed = "Connection failed(";
 const char* const kChannelName = "Simulated device_1";
-// The tile's wait before it connects again.
-constexpr auto kReconnectTime = 20s;
+// The tile's wait before it connects again, as the tests set it: long
+// enough to see the tile's text before the new connection.
+constexpr auto kReconnectTime = 10s;
 // Room on a loaded machine for the event to reach the tile and for a
 // connect.
-constexpr auto kMargin = 15s;
+constexpr auto kMargin = 60s;
 
 // True when a connection to 127.0.0.1:port is taken.
 bool accepts(unsigned short port)
@@ -56,7 +58,11 @@ bool accepts(unsigned short port)
 
 class ClientReconnectTest : public LiveViewTest {
 protected:
-    void SetUp() override { startWorld(1, {}, Road::Direct); }
+    void start(std::chrono::seconds reconnectTime)
+    {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(reconnectTime).count();
+        startWorld(1, {}, Road::Direct, {{"normal/tileReconnectMs", std::to_string(ms)}});
+    }
 
     // The default view opened; its first cell, which holds the device's
     // only channel, shows the channel's picture.
@@ -81,13 +87,16 @@ protected:
     void dropStreams(const WidgetPlace& cell)
     {
         ASSERT_EQ(m_device.Command("drop-all"), "ok");
-        ASSERT_EQ(waitTileText(cell, kStreamClosed, 10s), kStreamClosed) << m_client->errorOutput();
+        ASSERT_EQ(waitTileText(cell, kStreamClosed, 120s), kStreamClosed) << m_client->errorOutput();
         EXPECT_EQ(m_client->connectionsTo(m_device.Port()), 0);
     }
 };
 
 TEST_F(ClientReconnectTest, DroppedStreamsShowTheTextAndThePictureComesBackOnANewConnection)
 {
+    start(kReconnectTime);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     WidgetPlace cell;
     playFirstCell(cell);
     if (HasFatalFailure())
@@ -95,7 +104,7 @@ TEST_F(ClientReconnectTest, DroppedStreamsShowTheTextAndThePictureComesBackOnANe
     dropStreams(cell);
     if (HasFatalFailure())
         return;
-    const std::string wrong = waitPictures({{cell.place, 0}}, "reconnect-picture-back", kReconnectTime + 40s);
+    const std::string wrong = waitPictures({{cell.place, 0}}, "reconnect-picture-back", kReconnectTime + kMargin);
     EXPECT_TRUE(wrong.empty()) << wrong << "\ntext: " << tileText(cell) << "\n" << m_client->errorOutput();
     EXPECT_EQ(tileText(cell), "");
     EXPECT_GT(m_client->connectionsTo(m_device.Port()), 0);
@@ -103,23 +112,27 @@ TEST_F(ClientReconnectTest, DroppedStreamsShowTheTextAndThePictureComesBackOnANe
 
 TEST_F(ClientReconnectTest, AFailedConnectionEndsTheAttempts)
 {
+    start(kReconnectTime);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     WidgetPlace cell;
     playFirstCell(cell);
     if (HasFatalFailure())
         return;
-    // Closed for the reconnection 20 s after the drop, open again well
-    // before a second attempt would come.
-    ASSERT_EQ(m_device.Command("refuse 30"), "ok");
+    // Closed for the reconnection after the drop, open again once it
+    // failed, before a second attempt would come.
+    ASSERT_EQ(m_device.Command("refuse 600"), "ok");
     dropStreams(cell);
     if (HasFatalFailure())
         return;
     const std::string failed = waitTileText(cell, kConnectionFailed, kReconnectTime + kMargin);
+    ASSERT_EQ(m_device.Command("refuse 0"), "ok");
     ASSERT_EQ(failed.rfind(kConnectionFailed, 0), 0u) << "text: " << failed << "\n" << m_client->errorOutput();
     EXPECT_NE(failed.find("127.0.0.1"), std::string::npos) << failed;
 
-    // Past the refusal and another reconnection time: no connection comes
-    // back and the text stays.
-    const auto until = std::chrono::steady_clock::now() + kReconnectTime + kMargin;
+    // Past two more reconnection times: no connection comes back and the
+    // text stays.
+    const auto until = std::chrono::steady_clock::now() + 2 * kReconnectTime;
     while (std::chrono::steady_clock::now() < until) {
         ASSERT_EQ(m_client->connectionsTo(m_device.Port()), 0) << m_client->errorOutput();
         ASSERT_EQ(tileText(cell), failed);
@@ -132,6 +145,9 @@ TEST_F(ClientReconnectTest, AFailedConnectionEndsTheAttempts)
 
 TEST_F(ClientReconnectTest, ALocalRecordingGoesOnInANewFileAfterAReconnection)
 {
+    start(kReconnectTime);
+    if (HasFatalFailure() || IsSkipped())
+        return;
     WidgetPlace cell;
     playFirstCell(cell);
     if (HasFatalFailure())
@@ -152,9 +168,9 @@ TEST_F(ClientReconnectTest, ALocalRecordingGoesOnInANewFileAfterAReconnection)
     const std::vector<WidgetPlace> cells = waitCells(geometry(m_main), 4);
     ASSERT_EQ(cells.size(), 4u);
     cell = cells[0];
-    ASSERT_EQ(waitTileText(cell, kStreamClosed, 10s), kStreamClosed) << m_client->errorOutput();
+    ASSERT_EQ(waitTileText(cell, kStreamClosed, 120s), kStreamClosed) << m_client->errorOutput();
 
-    const std::string wrong = waitPictures({{cell.place, 0}}, "recording-picture-back", kReconnectTime + 40s);
+    const std::string wrong = waitPictures({{cell.place, 0}}, "recording-picture-back", kReconnectTime + kMargin);
     ASSERT_TRUE(wrong.empty()) << wrong << "\ntext: " << tileText(cell) << "\n" << m_client->errorOutput();
     std::this_thread::sleep_for(3s);
     chooseFromTileMenu(cell, "Local Record");

@@ -44,14 +44,14 @@ protected:
     {
         ClientProcess second(m_display.display(), m_client->folder());
         ASSERT_TRUE(second.start());
-        unsigned long box = second.window(kBusyTitle, 15s);
+        unsigned long box = second.window(kBusyTitle, 120s);
         ASSERT_NE(box, 0u) << second.errorOutput();
         EXPECT_FALSE(second.screenshot(0, shotName).empty());
         wardex_testing::XdoTool input(m_display.display());
         ASSERT_TRUE(input.focus(box));
         ASSERT_TRUE(input.key({"Return"}));
         // main returns -1, which the parent sees as 255.
-        EXPECT_EQ(second.wait(10s), 255);
+        EXPECT_EQ(second.wait(120s), 255);
     }
 
 };
@@ -59,7 +59,7 @@ protected:
 TEST_F(ClientStartTest, ASecondStartIsRefusedWhileTheFirstRuns)
 {
     ASSERT_TRUE(m_client->start());
-    ASSERT_NE(m_client->window(kLoginTitle, 30s), 0u) << m_client->errorOutput();
+    ASSERT_NE(m_client->window(kLoginTitle, 120s), 0u) << m_client->errorOutput();
     EXPECT_TRUE(exists(guardSocket()));
 
     expectRefused("second-start-box");
@@ -72,7 +72,7 @@ TEST_F(ClientStartTest, ASecondStartIsRefusedWhileTheFirstRuns)
 TEST_F(ClientStartTest, ACrashedInstancesSocketIsClearedByTheNextStart)
 {
     ASSERT_TRUE(m_client->start());
-    ASSERT_NE(m_client->window(kLoginTitle, 30s), 0u) << m_client->errorOutput();
+    ASSERT_NE(m_client->window(kLoginTitle, 120s), 0u) << m_client->errorOutput();
     m_client->kill();
     ASSERT_TRUE(exists(guardSocket()));
     // A file of the server's name in the working folder is not the
@@ -81,7 +81,7 @@ TEST_F(ClientStartTest, ACrashedInstancesSocketIsClearedByTheNextStart)
     { std::ofstream(bystander) << "not a socket"; }
 
     ASSERT_TRUE(m_client->start());
-    ASSERT_NE(m_client->window(kLoginTitle, 30s), 0u) << m_client->errorOutput();
+    ASSERT_NE(m_client->window(kLoginTitle, 120s), 0u) << m_client->errorOutput();
     EXPECT_TRUE(m_client->running());
     EXPECT_TRUE(exists(bystander));
     std::remove(bystander.c_str());
@@ -92,7 +92,7 @@ TEST_F(ClientStartTest, ACrashedInstancesSocketIsClearedByTheNextStart)
 TEST_F(ClientStartTest, ACrashRestartHasNoGuard)
 {
     ASSERT_TRUE(m_client->start({"crash_restart"}));
-    ASSERT_NE(m_client->window(kLoginTitle, 30s), 0u) << m_client->errorOutput();
+    ASSERT_NE(m_client->window(kLoginTitle, 120s), 0u) << m_client->errorOutput();
     EXPECT_FALSE(exists(guardSocket()));
 
     ClientProcess plain(m_display.display(), m_client->folder());
@@ -134,7 +134,7 @@ TEST_F(ClientStartTest, AnUnusableDatabaseEndsTheProgramQuietly)
         else
             ASSERT_TRUE(m_client->writeDatabaseIni(c.ini));
         ASSERT_TRUE(m_client->start());
-        EXPECT_EQ(m_client->wait(30s), 0);
+        EXPECT_EQ(m_client->wait(120s), 0);
         std::string log = m_client->log();
         // At level 700, from main.
         size_t line = log.find("[700] main: Connect to database failed.");

@@ -307,7 +307,7 @@ TEST_F(ClientTileTitleTest, EachConditionOfTheTileShowsItsWordMarksAndColour)
     EXPECT_GT(red, 4) << "no red recording dot";
     // Stopped only once pictures reached the file: a recording that holds
     // none is removed, and no notice comes.
-    EXPECT_TRUE(recordingHasData(10s)) << "no picture was recorded";
+    EXPECT_TRUE(recordingHasData(120s)) << "no picture was recorded";
     chooseFromTileMenu(picture, "Local Record");
     if (HasFatalFailure())
         return;
@@ -445,7 +445,7 @@ TEST_F(ClientTileTitleTest, IndependentPlayPlaysTheRecordingFromTheBarsTimeAndAD
     long long title = -1;
     long long line = -1;
     long long ahead = 0;
-    const auto until = std::chrono::steady_clock::now() + 30s;
+    const auto until = std::chrono::steady_clock::now() + 120s;
     while (std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(500ms);
         title = waitPosition(2s);

@@ -55,10 +55,10 @@ public:
     {
         if (!m_client->start())
             return false;
-        const unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 30s);
+        const unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 120s);
         if (dialog == 0 || !m_driver->typeLogin(dialog, LoginInput(user, password), shotName, 121))
             return false;
-        m_main = m_client->window(LoginDialogDriver::kMainTitle, 30s);
+        m_main = m_client->window(LoginDialogDriver::kMainTitle, 120s);
         return m_main != 0 && waitFor("tab", "", "View(2x2)");
     }
 
@@ -66,7 +66,7 @@ public:
                  WidgetPlace* found = nullptr)
     {
         WidgetPlace place;
-        const bool there = m_places->wait(kind, name, text, 10s, place);
+        const bool there = m_places->wait(kind, name, text, 60s, place);
         if (found != nullptr)
             *found = place;
         return there;
@@ -191,7 +191,7 @@ TEST_F(ClientUserManagementTest, AnOperatorIsAddedLogsInToHisCamerasIsChangedAnd
     clickCamera("Simulated device_3", 0);
     if (HasFatalFailure())
         return;
-    EXPECT_FALSE(m_client->screenshot(m_client->window("Add User", 5s), "add-user-dialog").empty());
+    EXPECT_FALSE(m_client->screenshot(m_client->window("Add User", 60s), "add-user-dialog").empty());
     clickPlace("widget", "btn_Save_Add");
     ASSERT_TRUE(m_places->waitGone("widget", "btn_Save_Add", "", kUiTime)) << m_client->messageBoxes().size();
     ASSERT_TRUE(waitFor("row", "userTable", "op7 | Operator"));
@@ -219,7 +219,7 @@ TEST_F(ClientUserManagementTest, AnOperatorIsAddedLogsInToHisCamerasIsChangedAnd
     typeInto("editUserPassword2", "n3w pw");
     if (HasFatalFailure())
         return;
-    EXPECT_FALSE(m_client->screenshot(m_client->window("Edit User", 5s), "edit-user-dialog").empty());
+    EXPECT_FALSE(m_client->screenshot(m_client->window("Edit User", 60s), "edit-user-dialog").empty());
     clickPlace("widget", "btn_Save_Set");
     ASSERT_TRUE(m_places->waitGone("widget", "btn_Save_Set", "", kUiTime));
     EXPECT_EQ("0", cameraRight(kOperator, "Simulated device_1", "Access"));

@@ -221,7 +221,7 @@ protected:
     std::string waitTurn(const WindowGeometry& cell, int from, int to, const std::string& name)
     {
         bool reported = false;
-        return waitScreen(name, 25s, [&](const QImage& screen) {
+        return waitScreen(name, 120s, [&](const QImage& screen) {
             std::string seen;
             if (live_view::cellShows(screen, cell, to, seen))
                 return std::string();
@@ -337,15 +337,15 @@ TEST_F(ClientViewCellsTest, WebPictureCarouselAndHotSpotCellsAreSavedAndShownOnT
     const std::vector<WidgetPlace> live = waitCells(geometry(m_main), 4);
     ASSERT_EQ(live.size(), 4u) << m_client->errorOutput();
 
-    EXPECT_EQ(waitScreen("cells-live-web", 30s, [&](const QImage& s) { return middleIs(s, live[0].place, kFirstColour); }),
+    EXPECT_EQ(waitScreen("cells-live-web", 120s, [&](const QImage& s) { return middleIs(s, live[0].place, kFirstColour); }),
               "");
-    EXPECT_EQ(waitScreen("cells-live-picture", 30s, [&](const QImage& s) { return quartersWrong(s, live[1].place); }),
+    EXPECT_EQ(waitScreen("cells-live-picture", 120s, [&](const QImage& s) { return quartersWrong(s, live[1].place); }),
               "");
-    EXPECT_EQ(waitScreen("cells-live-hotspot", 30s, [&](const QImage& s) { return frameWrong(s, live[3].place); }), "");
+    EXPECT_EQ(waitScreen("cells-live-hotspot", 120s, [&](const QImage& s) { return frameWrong(s, live[3].place); }), "");
 
     // The carousel turns through its channels in their order and back to
     // the first, ten seconds on each.
-    EXPECT_EQ(waitPictures({{live[2].place, 0}}, "cells-live-carousel-1", 40s), "");
+    EXPECT_EQ(waitPictures({{live[2].place, 0}}, "cells-live-carousel-1", 120s), "");
     for (int step = 1; step <= 3; ++step) {
         EXPECT_EQ(waitTurn(live[2].place, (step - 1) % 3, step % 3, "cells-live-carousel-" + std::to_string(step % 3 + 1)),
                   "")
@@ -354,7 +354,7 @@ TEST_F(ClientViewCellsTest, WebPictureCarouselAndHotSpotCellsAreSavedAndShownOnT
 
     // A click on the page's link loads the second page in the same cell.
     click(live[0]);
-    EXPECT_EQ(waitScreen("cells-live-web-link", 30s,
+    EXPECT_EQ(waitScreen("cells-live-web-link", 120s,
                          [&](const QImage& s) { return middleIs(s, live[0].place, kSecondColour); }),
               "");
     EXPECT_TRUE(pages.saw("/second"));

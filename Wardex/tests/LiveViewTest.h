@@ -35,7 +35,7 @@ using wardex_testing::WidgetPlace;
 using wardex_testing::WindowGeometry;
 
 // Sixteen streams to connect and decode on a shared machine.
-constexpr auto kPictureTime = 60s;
+constexpr auto kPictureTime = 120s;
 
 inline std::string clipsDir()
 {
@@ -118,7 +118,10 @@ protected:
 
     // The device with channels clips, the server host seeded for it with
     // serverArgs on top, and the client logged in on that road.
-    void startWorld(int channels, std::vector<std::string> serverArgs, Road road)
+    // params: values of the program's params.ini ("section/key") set before
+    // it starts.
+    void startWorld(int channels, std::vector<std::string> serverArgs, Road road,
+                    const std::vector<std::pair<std::string, std::string>>& params = {})
     {
         MainWindowTest::SetUp();
         if (!worldReady())
@@ -134,6 +137,8 @@ protected:
         if (road == Road::Direct) {
             ASSERT_TRUE(m_client->writeParam("normal/connectDeviceDirectly", "true"));
         }
+        for (const auto& param : params)
+            ASSERT_TRUE(m_client->writeParam(param.first, param.second)) << param.first;
         driveDialogs();
         watchPlaces();
         logIn();

@@ -55,13 +55,13 @@ std::string LoginDialogDriver::answerBox(size_t index, std::chrono::milliseconds
     const std::string shown = boxes[index];
     const std::string title = shown.substr(0, shown.find('\t'));
     WindowLookup lookup(m_display);
-    unsigned long box = lookup.find(title, 10s);
+    unsigned long box = lookup.find(title, 120s);
     if (box == 0)
         return {};
     // The box is mapped before it is drawn.
     std::this_thread::sleep_for(300ms);
     m_client.screenshot(box, shotName);
-    if (!m_input.focus(box) || !m_input.key({"Return"}) || !waitGone(title, 10s))
+    if (!m_input.focus(box) || !m_input.key({"Return"}) || !waitGone(title, 60s))
         return {};
     return shown;
 }

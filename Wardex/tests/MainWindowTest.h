@@ -15,7 +15,9 @@
 class MainWindowTest : public ClientWorldTest {
 protected:
     static constexpr int kUserFieldY = 121;
-    static constexpr std::chrono::seconds kUiTime{10};
+    // What the program shows is waited for this long at most, for a loaded
+    // machine; the waits end as soon as it shows.
+    static constexpr std::chrono::seconds kUiTime{60};
     // The tab of the workspace the window opens after the login.
     static constexpr const char* kFirstTab = "View(2x2)";
 
@@ -32,11 +34,11 @@ protected:
     {
         using namespace std::chrono_literals;
         ASSERT_TRUE(m_client->start());
-        unsigned long dialog = m_client->window(wardex_testing::LoginDialogDriver::kDialogTitle, 30s);
+        unsigned long dialog = m_client->window(wardex_testing::LoginDialogDriver::kDialogTitle, 120s);
         ASSERT_NE(dialog, 0u) << m_client->errorOutput();
         ASSERT_TRUE(m_driver->typeLogin(dialog, wardex_testing::LoginInput("admin", m_server.Password()),
                                         "login-dialog", kUserFieldY));
-        m_main = m_client->window(wardex_testing::LoginDialogDriver::kMainTitle, 30s);
+        m_main = m_client->window(wardex_testing::LoginDialogDriver::kMainTitle, 120s);
         ASSERT_NE(m_main, 0u) << m_client->log();
         ASSERT_TRUE(waitFor("tab", "", kFirstTab)) << m_client->errorOutput();
     }

@@ -87,7 +87,7 @@ protected:
                 drag(camera, cell);
                 if (HasFatalFailure())
                     return;
-                if (waitPictures({{cell.place, channel}}, "play-page-live-tab", 20s).empty())
+                if (waitPictures({{cell.place, channel}}, "play-page-live-tab", 60s).empty())
                     break;
             }
         }
@@ -202,7 +202,7 @@ protected:
     // The titles' times once every cell shows one: a title takes its time
     // from the first picture's stamp, and the places that report it come
     // a while after the picture on a loaded machine.
-    std::vector<long long> waitTitleTimes(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const
+    std::vector<long long> waitTitleTimes(std::chrono::milliseconds timeout = std::chrono::seconds(60)) const
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         std::vector<long long> times = titleTimes();

@@ -187,3 +187,22 @@ TEST(ClientParams, BadContentReadsAsDefaults)
     params.setSnapshotFolder("/x");
     expectDefaults(params, home, "unreadable file");
 }
+
+TEST(ClientParams, TileReconnectTimeIsAWholeNumberOfMillisecondsWithinItsRange)
+{
+    QTemporaryDir dir;
+    EXPECT_EQ(20000, ClientParams(dir.path()).tileReconnectMs()) << "missing file";
+    const struct {
+        QByteArray value;
+        int ms;
+    } cases[] = {{"3000", 3000}, {" 1 ", 1}, {"3600000", 3600000}, {"0", 20000},      {"-5", 20000},
+                 {"3600001", 20000}, {"2.5", 20000}, {"fast", 20000},  {"", 20000}};
+    // A folder each: Qt's settings keep a file they parsed.
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString folder = dir.path() + "/" + QString::number(n++);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        writeFile(folder + "/params.ini", "[normal]\ntileReconnectMs=" + c.value + "\n");
+        EXPECT_EQ(c.ms, ClientParams(folder).tileReconnectMs()) << c.value.toStdString();
+    }
+}

@@ -234,7 +234,7 @@ private:
         __tagQdDeviceParam devices[2];
         __tagQdChannelParam found;
         auto known = [&] { return m_client->GetDeviceParam(m_channel.c_str(), devices, 2, &found) == 2; };
-        ASSERT_TRUE(waitFor(known, 15000)) << "the channel is known behind its server";
+        ASSERT_TRUE(waitFor(known, 60000)) << "the channel is known behind its server";
     }
 };
 

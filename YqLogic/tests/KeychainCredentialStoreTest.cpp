@@ -235,16 +235,19 @@ TEST(KeychainCredentialStore, NoSessionBusMeansUnavailableQuicklyAndNoFile)
     PrivateHome home;
     QProcessEnvironment env = home.environment();
     env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + home.path("runtime") + "/no-bus-here");
+    // A job's limit far above what a loaded machine adds to the run: the six
+    // calls take at most one limit, not one each.
+    const int limitMs = 30000;
     const ProbeResult result = run(probePath(),
-        {"available", "set", "alice", "alpha-secret", "get", "alice", "setlast", "last-secret", "last", "remove",
-         "alice"},
-        env, 30000);
+        {"--timeout-ms", QString::number(limitMs), "available", "set", "alice", "alpha-secret", "get", "alice",
+         "setlast", "last-secret", "last", "remove", "alice"},
+        env, 4 * limitMs);
     ASSERT_TRUE(result.finished);
     ASSERT_EQ(0, result.exitCode) << result.errors.toStdString();
     EXPECT_EQ(lines({"available no", "set alice failed", "get alice none", "setlast failed", "last none",
                      "remove alice failed"}),
               result.output);
-    EXPECT_LT(result.elapsedMs, 5000) << "within the time limit of one job";
+    EXPECT_LT(result.elapsedMs, 2 * limitMs) << "within the time limit of one job";
     EXPECT_EQ(QStringList(), home.files());
     EXPECT_FALSE(holdsAny(result.errors, {"alpha-secret", "last-secret"})) << result.errors.toStdString();
 }

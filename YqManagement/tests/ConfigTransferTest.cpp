@@ -361,18 +361,22 @@ TEST_F(ConfigTransferTest, AMissingFailingOrSlowDumpToolKeepsTheEarlierBackup)
         return path;
     };
     const std::string partial = "echo 'INSERT INTO `device` VALUES'\necho \"('d-1'),\"\n";
+    // Only the slow tool meets its time limit: the others have a minute for
+    // a few shell commands on a loaded machine.
     struct Case {
         const char* what;
         std::string program;
         std::string says;
+        int limitMs;
     };
     const Case cases[] = {
-        {"missing", "wardex-no-such-mariadb-dump", "The dump tool wardex-no-such-mariadb-dump was not found."},
+        {"missing", "wardex-no-such-mariadb-dump", "The dump tool wardex-no-such-mariadb-dump was not found.", 60000},
         {"failing", tool("mariadb-dump-failing", partial + "echo 'Got error: 1045' >&2\nexit 2"),
-         "The dump tool ended with code 2. Got error: 1045"},
-        {"killed", tool("mariadb-dump-killed", partial + "kill -9 $$"), "The dump tool was stopped."},
-        {"slow", tool("mariadb-dump-slow", partial + "exec sleep 30"), "The dump tool did not finish within 1 s."},
-        {"incomplete", tool("mariadb-dump-incomplete", partial + "exit 0"), "The dump is incomplete."},
+         "The dump tool ended with code 2. Got error: 1045", 60000},
+        {"killed", tool("mariadb-dump-killed", partial + "kill -9 $$"), "The dump tool was stopped.", 60000},
+        {"slow", tool("mariadb-dump-slow", partial + "exec sleep 600"), "The dump tool did not finish within 10 s.",
+         10000},
+        {"incomplete", tool("mariadb-dump-incomplete", partial + "exit 0"), "The dump is incomplete.", 60000},
     };
     const std::string backup = m_home + "/BackupData.sql";
     const std::string password = m_database.settings().password;
@@ -381,7 +385,7 @@ TEST_F(ConfigTransferTest, AMissingFailingOrSlowDumpToolKeepsTheEarlierBackup)
         writeFile(backup, "the earlier backup\n");
         unlink(record.c_str());
         CSQLOperating worker(QString::fromStdString(c.program), QString::fromStdString(backup));
-        worker.setDumpTimeout(1000);
+        worker.setDumpTimeout(c.limitMs);
         worker.run();
         EXPECT_FALSE(worker.succeeded());
         EXPECT_EQ(worker.failure().toStdString(), c.says);

@@ -102,7 +102,7 @@ TEST_F(NvrPageClose, APageDeletedWhileItsFileExportsRunLeavesThemToFinish)
                                                        });
     ASSERT_TRUE(shown.opened);
     ASSERT_EQ(2u, tasks().size());
-    ASSERT_TRUE(waitFor(anyExporting, 10000));
+    ASSERT_TRUE(waitFor(anyExporting, 60000));
     close(page);
 
     ASSERT_TRUE(waitFor(allEnded, 30000));

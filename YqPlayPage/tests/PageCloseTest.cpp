@@ -107,7 +107,7 @@ TEST_F(PageClose, AnExportListPageDeletedDuringAnExportLeavesTheQueueToFinish)
     list->init(YQ::RealPlayTab, YQ::NormalState, nullptr);
     char guid[] = "ch-1";
     ASSERT_TRUE(yqExportModel()->createOnePlatformTask("closing", m_exports.path(), guid, kT0, kT0 + kExportSeconds));
-    ASSERT_TRUE(waitFor(anyExporting, 10000)) << "the export is under way while the list shows it";
+    ASSERT_TRUE(waitFor(anyExporting, 60000)) << "the export is under way while the list shows it";
     // The list repaints its progress bar from the model's changes.
     yq_test::spin(100);
     list->unInit(nullptr);
@@ -158,7 +158,7 @@ TEST_F(PageClose, APlayPageDeletedWhileItsExportsRunLeavesThemToFinish)
     poll.stop();
     ASSERT_TRUE(answered);
     ASSERT_EQ(2u, tasks().size());
-    ASSERT_TRUE(waitFor(anyExporting, 10000));
+    ASSERT_TRUE(waitFor(anyExporting, 60000));
     close(page);
 
     ASSERT_TRUE(waitFor(allEnded, 30000));

@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -57,8 +58,9 @@ namespace {
 const char* const kDay = "2026-03-14";
 const int kChannels = 6;
 const int kPictureMs = 30000;
-// The tile's 20 s before it connects again, a connect and room on a loaded
-// machine.
+// The tile's time before it connects again (3 s here instead of its 20 s),
+// a connect and room on a loaded machine.
+const int kReconnectMs = 3000;
 const int kReconnectWaitMs = 60000;
 
 // A loopback port nothing listens on: bound once, then let go.
@@ -326,17 +328,29 @@ TEST_F(TileDeviceXvfb, TheSeekTimeNotificationPlaysTheRecordingFromThereAndPause
     std::string wrong = waitPictures({{0, 2}}, "playback-from-the-chosen-time");
     EXPECT_TRUE(wrong.empty()) << wrong;
 
-    // The same wall time at 1/1 and at 2/1: the position runs faster.
-    const int normalFrom = wnd->playBackPlayingTime();
-    const int normalAdvance = positionAfter(wnd, 4000) - normalFrom;
-    EXPECT_GT(normalAdvance, 0);
+    // The same stretch of the recording takes less wall time at 2/1 than
+    // at 1/1. Each is timed once the position runs on at its speed: the
+    // speed change restarts the device's sending, which takes its time on a
+    // loaded machine.
+    auto wallMsFor = [&](int mediaSeconds) -> qint64 {
+        const int from = wnd->playBackPlayingTime();
+        QElapsedTimer timer;
+        timer.start();
+        if (!waitFor([&] { return wnd->playBackPlayingTime() >= from + mediaSeconds; }, kPictureMs))
+            return -1;
+        return timer.elapsed();
+    };
+    const qint64 normalMs = wallMsFor(4);
+    EXPECT_GT(normalMs, 0) << "the position did not run at 1/1";
     const int speed = YQ::PlaySpeed2_1;
     controller->setPlaySpeed(YQ::PlaySpeed2_1);
     send(YQ::NotifyPlaySpeed, &speed);
     EXPECT_EQ(YQ::PlaySpeed2_1, wnd->playSpeed());
-    const int fastFrom = positionAfter(wnd, 1000);
-    const int fastAdvance = positionAfter(wnd, 4000) - fastFrom;
-    EXPECT_GT(fastAdvance, normalAdvance) << "1/1 moved " << normalAdvance << " s, 2/1 " << fastAdvance << " s";
+    EXPECT_GT(wallMsFor(2), 0) << "the position did not run on at 2/1";
+    const qint64 fastMs = wallMsFor(4);
+    EXPECT_GT(fastMs, 0) << "the position did not run on at 2/1";
+    EXPECT_LT(fastMs, normalMs) << "4 s of the recording took " << normalMs << " ms at 1/1, " << fastMs
+                                << " ms at 2/1";
 
     // Paused, the position stops: two readings a while apart agree once the
     // frames under way have been drawn.
@@ -394,6 +408,7 @@ TEST_F(TileDeviceXvfb, ALocalRecordingFromTheTileToolBarIsAMovieOfTheChannelName
 
 TEST_F(TileDeviceXvfb, ARunningLocalRecordingResumesInANewFileAfterAReconnection)
 {
+    QSettings(ClientParams().filePath(), QSettings::IniFormat).setValue("normal/tileReconnectMs", kReconnectMs);
     start({{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, {{0, QD_CAMERA_VIEW_ITEM, "ch-1"}}}}, YQ::RealPlayTab);
     if (HasFatalFailure())
         return;
@@ -413,7 +428,7 @@ TEST_F(TileDeviceXvfb, ARunningLocalRecordingResumesInANewFileAfterAReconnection
     // sees its stream end, saves what it recorded and waits to connect
     // again (a stream connection alone the plug-in reopens unseen).
     ASSERT_EQ("ok", m_device.Command("drop-all"));
-    ASSERT_TRUE(waitFor([&] { return wnd->infoLabel()->text() == "Real-Play stream closed"; }, 10000))
+    ASSERT_TRUE(waitFor([&] { return wnd->infoLabel()->text() == "Real-Play stream closed"; }, 60000))
         << wnd->infoLabel()->text().toStdString();
     const QDateTime firstStoppedBefore = QDateTime::currentDateTime().addSecs(1);
     EXPECT_FALSE(wnd->isLocalRecording());
@@ -423,8 +438,8 @@ TEST_F(TileDeviceXvfb, ARunningLocalRecordingResumesInANewFileAfterAReconnection
     yq_test::spin(1000);
     wardex_testing::Screenshot::ofScreen(qEnvironmentVariable("DISPLAY").toStdString(), "recording-stream-closed");
 
-    // 20 s later the tile connects again; the recording goes on in a new
-    // file once the new stream runs.
+    // Its reconnection time later the tile connects again; the recording
+    // goes on in a new file once the new stream runs.
     const QDateTime secondAfter = QDateTime::currentDateTime().addSecs(-1);
     ASSERT_TRUE(waitFor([&] { return wnd->isPlaying() && wnd->isLocalRecording(); }, kReconnectWaitMs))
         << "text: " << wnd->infoLabel()->text().toStdString() << ", playing " << wnd->isPlaying()

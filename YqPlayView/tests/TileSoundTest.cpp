@@ -80,7 +80,7 @@ protected:
         VideoWnd* tile = m_grid.tileIn(cell);
         EXPECT_NE(nullptr, tile) << "cell " << cell;
         if (tile != nullptr) {
-            EXPECT_TRUE(yq_test::waitFor([&] { return tile->isPlaying(); }, 20000)) << "cell " << cell;
+            EXPECT_TRUE(yq_test::waitFor([&] { return tile->isPlaying(); }, 60000)) << "cell " << cell;
         }
         return tile;
     }
@@ -99,7 +99,7 @@ protected:
                 }
                 return tile->isSpeakerOpen();
             },
-            15000);
+            60000);
     }
 
     static void closeSpeaker(VideoWnd* tile)
@@ -117,6 +117,20 @@ protected:
         const size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * static_cast<size_t>(ms) / 1000;
         yq_test::waitFor([&] { return m_sink.heardSoFar() >= want; });
         return m_sink.heardSince(from);
+    }
+
+    // Waits until the channel's tone sounds in every stretch of a short
+    // listen: a speaker just opened, or a restart of the device's sending,
+    // takes its time on a loaded machine before the sound runs.
+    bool waitHeard(int channel)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
+            if (gaps(listen(200), channel) == 0)
+                return true;
+        }
+        return false;
     }
 
     static double level(const std::vector<int16_t>& heard, int channel)
@@ -208,10 +222,12 @@ TEST_F(TileSound, OpenTilesSoundTheirChannelsAndClosedOnesAreSilent)
     };
     for (const Step& step : steps) {
         for (int cell = 0; cell < 2; ++cell) {
-            if (step.open[cell] && !tiles[cell]->isSpeakerOpen())
+            if (step.open[cell] && !tiles[cell]->isSpeakerOpen()) {
                 EXPECT_TRUE(openSpeaker(tiles[cell])) << step.what << ", cell " << cell;
-            else if (!step.open[cell] && tiles[cell]->isSpeakerOpen())
+                EXPECT_TRUE(waitHeard(cell)) << step.what << ", cell " << cell;
+            } else if (!step.open[cell] && tiles[cell]->isSpeakerOpen()) {
                 closeSpeaker(tiles[cell]);
+            }
         }
         std::vector<int16_t> heard = listen();
         int open = 0;
@@ -254,6 +270,7 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
     VideoWnd* tile = playingTile(0);
     ASSERT_TRUE(tile != nullptr && tile->isPlaying());
     ASSERT_TRUE(openSpeaker(tile));
+    ASSERT_TRUE(waitHeard(0)) << "no sound from the opened speaker";
 
     // Playing on at 1/1 the sound runs on. A speed change back to 1/1 and
     // a resume (which seeks to the play time) restart the device's
@@ -283,6 +300,9 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
                 controller->resume();
             const int value = step.control == Pause ? YQ::PlayControlPause : YQ::PlayControlForward;
             m_grid.send(YQ::NotifyPlayControl, &value);
+        }
+        if (step.heard && !step.runsOn) {
+            EXPECT_TRUE(waitHeard(0)) << step.what << ": the sound did not come back";
         }
         // Sound that runs on is listened to longer, so that a hop that
         // drops frames shows more often than a loaded machine does.

@@ -25,8 +25,9 @@ namespace yq_test {
 
 using sdk_test::TestRoute;
 
-// Runs the event loop until pred holds or the time is up.
-inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 10000)
+// Runs the event loop until pred holds or the time is up; the default is
+// generous, for a loaded machine.
+inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 60000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -1,14 +1,25 @@
 # Writes the H.264 test clips (Annex B, 25 fps, 4 s, key frame every 25),
 # one of them without B-frames, and an H.265 clip (the same at 640x480, parameter sets before every key
 # frame), one High-profile frame with scaling lists and other encoders'
-# streams with sound (below) into OUTPUT_DIR, only those that are missing.
-# Usage: cmake -DFFMPEG=... -DOUTPUT_DIR=... -P MakeClips.cmake
+# streams with sound (below) into OUTPUT_DIR, only those that are missing;
+# with ONLY set, only the clip of that file name.
+# Usage: cmake -DFFMPEG=... -DOUTPUT_DIR=... [-DONLY=clip_480p.h264] -P MakeClips.cmake
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
+
+# True when the clip of that file name is asked for.
+function(clip_wanted file result)
+  if(ONLY AND NOT ONLY STREQUAL file)
+    set(${result} FALSE PARENT_SCOPE)
+  else()
+    set(${result} TRUE PARENT_SCOPE)
+  endif()
+endfunction()
 foreach(clip IN ITEMS "clip_1080p;1920x1080" "clip_480p;640x480")
   list(GET clip 0 name)
   list(GET clip 1 size)
   set(target ${OUTPUT_DIR}/${name}.h264)
-  if(EXISTS ${target})
+  clip_wanted(${name}.h264 wanted)
+  if(EXISTS ${target} OR NOT wanted)
     continue()
   endif()
   # Written under a temporary name: a run that stops halfway leaves no clip.
@@ -27,7 +38,8 @@ endforeach()
 # The same without B-frames, as cameras send: every picture can come out
 # of the decoder as soon as its packet is decoded.
 set(target ${OUTPUT_DIR}/clip_480p_nob.h264)
-if(NOT EXISTS ${target})
+clip_wanted(clip_480p_nob.h264 wanted)
+if(wanted AND NOT EXISTS ${target})
   execute_process(
     COMMAND ${FFMPEG} -hide_banner -loglevel error -y
             -f lavfi -i testsrc=size=640x480:rate=25 -t 4
@@ -41,7 +53,8 @@ if(NOT EXISTS ${target})
 endif()
 
 set(target ${OUTPUT_DIR}/clip_480p.h265)
-if(NOT EXISTS ${target})
+clip_wanted(clip_480p.h265 wanted)
+if(wanted AND NOT EXISTS ${target})
   execute_process(
     COMMAND ${FFMPEG} -hide_banner -loglevel error -y
             -f lavfi -i testsrc=size=640x480:rate=25 -t 4
@@ -58,7 +71,8 @@ endif()
 # One High-profile frame whose picture parameter set carries explicit
 # scaling lists (4x4 values 6..21, 8x8 values 8..71).
 set(target ${OUTPUT_DIR}/clip_scaling_lists.h264)
-if(NOT EXISTS ${target})
+clip_wanted(clip_scaling_lists.h264 wanted)
+if(wanted AND NOT EXISTS ${target})
   execute_process(
     COMMAND ${FFMPEG} -hide_banner -loglevel error -y
             -f lavfi -i testsrc=size=352x288:rate=25 -frames:v 1
@@ -83,7 +97,8 @@ foreach(clip IN ITEMS
     "clip_tone.alaw;-f;lavfi;-i;sine=frequency=500:sample_rate=8000;-t;12;-c:a;pcm_alaw;-f;alaw")
   list(POP_FRONT clip name)
   set(target ${OUTPUT_DIR}/${name})
-  if(EXISTS ${target})
+  clip_wanted(${name} wanted)
+  if(EXISTS ${target} OR NOT wanted)
     continue()
   endif()
   execute_process(

@@ -52,7 +52,7 @@ inline std::string clipPath()
 }
 
 // Waits up to timeout for pred, checking every few milliseconds.
-inline bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+inline bool eventually(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(60))
 {
     auto until = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < until) {
@@ -235,7 +235,7 @@ public:
         return n;
     }
 
-    bool waitFor(int type, int times = 1, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    bool waitFor(int type, int times = 1, std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         return eventually([&] { return count(type) >= times; }, timeout);
     }

@@ -33,6 +33,7 @@ struct ReceivedPacket {
 class TarvelTestClient {
 public:
     using Encoder = std::function<int(char* buffer, int size)>;
+    static constexpr int kWaitMs = 60000;
 
     TarvelTestClient();
 
@@ -43,17 +44,19 @@ public:
     // encoder or the send failed.
     bool SendEncoded(const Encoder& encode, int size = 1 << 16);
 
+    // The waits end as soon as what they wait for comes; their defaults are
+    // generous, for a loaded machine.
     // The next whole packet within ms milliseconds.
-    bool NextPacket(ReceivedPacket* packet, int ms = 3000);
+    bool NextPacket(ReceivedPacket* packet, int ms = kWaitMs);
     // True once the service closed the connection (within ms).
-    bool WaitClosed(int ms = 3000);
+    bool WaitClosed(int ms = kWaitMs);
 
     // Sends a heartbeat with seq and reads until its answer: the packets
     // received before it, in order. Requests on one connection are served
     // in order, so a request that got no answer before the heartbeat's got
     // none at all.
     // False when the heartbeat's answer did not come.
-    bool PacketsBeforeHeartbeat(unsigned int seq, std::vector<ReceivedPacket>* before, int ms = 3000);
+    bool PacketsBeforeHeartbeat(unsigned int seq, std::vector<ReceivedPacket>* before, int ms = kWaitMs);
 
     const std::string& Address() const { return m_address; }
 

@@ -1,4 +1,5 @@
 #include "Artefacts.h"
+#include <TestPaths.h>
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ std::string Artefacts::folder()
 {
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test != nullptr ? std::string(test->test_suite_name()) + "." + test->name() : "no-test";
-    std::filesystem::path folder = std::filesystem::path(WARDEX_TEST_WORK_DIR) / "artefacts" / fileNameOf(name);
+    std::filesystem::path folder = std::filesystem::path(testing_support::workDir()) / "artefacts" / fileNameOf(name);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error)

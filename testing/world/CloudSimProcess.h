@@ -101,7 +101,8 @@ private:
     bool WaitReady(const std::string& deviceId)
     {
         const std::string ready = "device " + deviceId + " ready";
-        for (int i = 0; i < 500; ++i) {
+        // Generous: the simulated cloud starts slowly on a loaded machine.
+        for (int i = 0; i < 6000; ++i) {
             if (Output().find(ready) != std::string::npos)
                 return true;
             if (!m_program.running())

@@ -51,7 +51,7 @@ public:
     // Starts the program with these arguments (a control socket in the
     // instance's folder is added) and waits up to timeoutMs for one
     // "listening" line per device; false when it exits or stays silent.
-    bool Start(const std::vector<std::string>& arguments, int timeoutMs = 10000)
+    bool Start(const std::vector<std::string>& arguments, int timeoutMs = 120000)
     {
         if (m_program.running() || !MakeFolder())
             return false;
@@ -103,7 +103,7 @@ public:
 
     // One command over the control socket; its answer line without the
     // line end, or "" when there was none within timeoutMs.
-    std::string Command(const std::string& line, int timeoutMs = 5000) const
+    std::string Command(const std::string& line, int timeoutMs = 60000) const
     {
         int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0)
@@ -122,7 +122,7 @@ public:
 
     // SIGTERM, then waits up to timeoutMs for the exit (SIGKILL after that);
     // true when the program ended by itself with code 0.
-    bool Stop(int timeoutMs = 5000)
+    bool Stop(int timeoutMs = 60000)
     {
         if (m_program.signal(SIGTERM) &&
             m_program.wait(std::chrono::milliseconds(timeoutMs)) == ProgramRun::kNotExited) {

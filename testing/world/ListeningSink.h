@@ -59,11 +59,11 @@ public:
     }
 
     // What was played from sample `from` on, once `ms` more of it have been
-    // recorded (or ten seconds passed).
+    // recorded (or a minute passed).
     std::vector<int16_t> heardFor(size_t from, int ms)
     {
         size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * static_cast<size_t>(ms) / 1000;
-        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (heardSoFar() < want && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         return heardSince(from);

@@ -18,8 +18,8 @@ namespace wardex_testing {
 
 namespace {
 
-constexpr std::chrono::seconds kStartTime{15};
-constexpr std::chrono::seconds kQueryTime{5};
+constexpr std::chrono::seconds kStartTime{120};
+constexpr std::chrono::seconds kQueryTime{60};
 
 std::string readWhole(const std::string& path)
 {

@@ -10,7 +10,7 @@ namespace wardex_testing {
 
 namespace {
 
-constexpr std::chrono::seconds kGrabTime{20};
+constexpr std::chrono::seconds kGrabTime{60};
 
 std::string grab(const std::string& display, const WindowGeometry& area, const std::string& name)
 {

@@ -71,7 +71,7 @@ bool SecretServiceSession::makeFolder()
 
 std::string SecretServiceSession::waitForAddress(const std::string& file)
 {
-    for (int attempt = 0; attempt < 300; ++attempt) {
+    for (int attempt = 0; attempt < 2400; ++attempt) {
         std::ifstream in(file);
         std::string address;
         if (std::getline(in, address) && !address.empty())

@@ -58,7 +58,8 @@ public:
 
     // A second start keeps the port and the folder; the database seeded by
     // the first start is left as it is. False when the server is not
-    // listening within ten seconds or ended before.
+    // listening within two minutes (a loaded machine
+    // seeds slowly) or ended before.
     bool Start(const testing_support::ScratchDatabase& database, int devicePort,
                const ServerOptions& options = ServerOptions())
     {
@@ -100,7 +101,7 @@ public:
     int Signal(int number) { return m_program.signal(number) ? 0 : -1; }
     // SIGTERM, as Ctrl-C of the run script ends it; false when it has not
     // ended within the budget.
-    bool Stop(std::chrono::seconds budget = std::chrono::seconds(10))
+    bool Stop(std::chrono::seconds budget = std::chrono::seconds(60))
     {
         if (!m_program.signal(SIGTERM))
             return false;
@@ -150,7 +151,7 @@ private:
 
     bool WaitListening()
     {
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 6000; ++i) {
             if (Output().find("listening") != std::string::npos)
                 return true;
             if (!m_program.running())

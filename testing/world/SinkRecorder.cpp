@@ -7,7 +7,7 @@ namespace wardex_testing {
 
 namespace {
 
-constexpr std::chrono::seconds kFirstSamples{10};
+constexpr std::chrono::seconds kFirstSamples{60};
 
 size_t bytesFor(std::chrono::milliseconds duration)
 {

@@ -53,7 +53,7 @@ public:
         // The server writes its display number once it accepts clients.
         std::string number;
         pollfd waitFor{fds[0], POLLIN, 0};
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (std::chrono::steady_clock::now() < deadline && number.find('\n') == std::string::npos) {
             if (poll(&waitFor, 1, 200) <= 0)
                 continue;
@@ -72,7 +72,7 @@ public:
         if (m_pid <= 0)
             return;
         kill(m_pid, SIGTERM);
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 300; ++i) {
             if (waitpid(m_pid, nullptr, WNOHANG) == m_pid)
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

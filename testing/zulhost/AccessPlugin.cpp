@@ -1,4 +1,5 @@
 #include "AccessPlugin.h"
+#include <TestPaths.h>
 
 #include <string>
 
@@ -8,7 +9,7 @@ namespace {
 
 std::string pluginPath(const char* file)
 {
-    return std::string(WARDEX_BIN_DIR) + "/" + file;
+    return testing_support::binDir() + "/" + file;
 }
 
 }  // namespace

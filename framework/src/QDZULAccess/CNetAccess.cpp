@@ -16,7 +16,19 @@ namespace {
 constexpr uint64_t kNoDataLimitMs = 10000;
 constexpr int kThreadStackSize = 1048576;
 
+std::atomic<uint64_t> g_noDataLimitMs{kNoDataLimitMs};
+
 }  // namespace
+
+void CNetAccess::SetNoDataLimit(uint64_t ms)
+{
+    g_noDataLimitMs.store(ms > 0 ? ms : kNoDataLimitMs);
+}
+
+uint64_t CNetAccess::NoDataLimit()
+{
+    return g_noDataLimitMs.load();
+}
 
 CNetAccess::CNetAccess(IAccessEvent* sink) : m_sink(sink)
 {
@@ -58,7 +70,7 @@ bool CNetAccess::NoDataTooLong() const
     // unsigned difference would wrap into a long silence.
     const uint64_t last = m_lastDataTime.load();
     const uint64_t now = GetMonotonicTime();
-    return now > last && now - last >= kNoDataLimitMs;
+    return now > last && now - last >= g_noDataLimitMs.load();
 }
 
 void CNetAccess::TouchLastDataTime()

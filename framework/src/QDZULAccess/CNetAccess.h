@@ -57,6 +57,9 @@ public:
     uint64_t LastDataTime() const { return m_lastDataTime.load(); }
     // No data for the link's limit (10 s) or longer.
     bool NoDataTooLong() const;
+    // The limit of every link, in milliseconds; tests shorten it.
+    static void SetNoDataLimit(uint64_t ms);
+    static uint64_t NoDataLimit();
     uint64_t TotalMediaBytes() const { return m_totalMediaBytes; }
     const _QD_CLIENTINFO& ClientInfo() const { return m_clientInfo; }
     bool IsThreadRunning() const { return m_threadRunning.load(); }

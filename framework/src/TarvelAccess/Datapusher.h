@@ -40,6 +40,7 @@ public:
 
     // Frames handed over and not yet delivered.
     size_t Queued();
+    bool Finished() const { return m_finished.load(); }
 
 private:
     bool TakeQueued(std::deque<__tagRealData>* frames);

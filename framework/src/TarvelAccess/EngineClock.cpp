@@ -7,11 +7,22 @@ namespace netaccess_tarvel {
 
 namespace {
 std::atomic<long> g_offset{0};
+std::atomic<bool> g_held{false};
+std::atomic<long> g_heldAt{0};
+
+long steadySeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long>(now.tv_sec);
 }
+} // namespace
 
 long EngineClock::Now()
 {
-    return static_cast<long>(std::time(nullptr)) + g_offset.load();
+    if (g_held.load())
+        return g_heldAt.load();
+    return steadySeconds() + g_offset.load();
 }
 
 void EngineClock::SetOffset(long seconds)
@@ -22,6 +33,17 @@ void EngineClock::SetOffset(long seconds)
 long EngineClock::Offset()
 {
     return g_offset.load();
+}
+
+void EngineClock::Hold(long seconds)
+{
+    g_heldAt.store(seconds);
+    g_held.store(true);
+}
+
+void EngineClock::Release()
+{
+    g_held.store(false);
 }
 
 } // namespace netaccess_tarvel

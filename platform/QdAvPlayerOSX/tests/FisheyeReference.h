@@ -5,6 +5,7 @@
 
 #include "FisheyeCamera.h"
 #include "FisheyeLens.h"
+#include <TestPaths.h>
 
 extern "C" {
 #include <libavutil/frame.h>
@@ -29,7 +30,7 @@ namespace fisheye_test {
 // the same names.
 inline std::string workDir()
 {
-    std::string parent = std::string(WARDEX_TEST_WORK_DIR) + "/fisheye";
+    std::string parent = testing_support::workDir() + "/fisheye";
     mkdir(parent.c_str(), 0755);
     std::string dir = parent + "/" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);

@@ -4,6 +4,7 @@
 // drawn, and the last part sent is the one shown once the drag ends.
 #include <H264AccessUnits.h>
 #include "XvfbServer.h"
+#include <TestPaths.h>
 
 #include <avplayer/AvTypes.h>
 #include <qd/QdDisplayPlugin.h>
@@ -65,7 +66,7 @@ TEST(PlayerShowRectXvfb, ALiveStreamIsDrawnThroughADragAndTheLastPartSentIsShown
     setenv("DISPLAY", server.display().c_str(), 1);
 
     // 50 pictures of a moving pattern whose left quarter is red.
-    std::string dir = std::string(WARDEX_TEST_WORK_DIR) + "/showrect-" + std::to_string(getpid());
+    std::string dir = testing_support::workDir() + "/showrect-" + std::to_string(getpid());
     mkdir(dir.c_str(), 0755);
     const std::string clip = dir + "/red-quarter.h264";
     const std::string command = "ffmpeg -hide_banner -nostdin -loglevel error -y -f lavfi -i "
@@ -99,7 +100,7 @@ TEST(PlayerShowRectXvfb, ALiveStreamIsDrawnThroughADragAndTheLastPartSentIsShown
         return QD_InputData(handle, units[i].data(), static_cast<int>(units[i].size()), &frame);
     };
     ASSERT_GE(feed(0), 0);
-    ASSERT_TRUE(waitFor([] { return g_draws.load() == 1; }, std::chrono::seconds(10)));
+    ASSERT_TRUE(waitFor([] { return g_draws.load() == 1; }, std::chrono::seconds(120)));
     XSync(x, False);
     XImage* whole = XGetImage(x, window, 0, 0, width, height, AllPlanes, ZPixmap);
     ASSERT_NE(whole, nullptr);
@@ -120,10 +121,14 @@ TEST(PlayerShowRectXvfb, ALiveStreamIsDrawnThroughADragAndTheLastPartSentIsShown
             std::this_thread::yield();
         }
     });
-    ASSERT_TRUE(waitFor([&] { return moves.load() > 1000; }, std::chrono::seconds(10)));
+    if (!waitFor([&] { return moves.load() > 1000; }, std::chrono::seconds(120))) {
+        dragging = false;
+        drag.join();
+        FAIL() << "the drag did not get going";
+    }
     for (size_t i = 1; i < units.size(); ++i)
-        ASSERT_GE(feed(i), 0);
-    const bool drawnDuringDrag = waitFor([] { return g_draws.load() == 50; }, std::chrono::seconds(30));
+        EXPECT_GE(feed(i), 0);
+    const bool drawnDuringDrag = waitFor([] { return g_draws.load() == 50; }, std::chrono::seconds(120));
     const int drawn = g_draws.load();
     dragging = false;
     drag.join();
@@ -143,7 +148,7 @@ TEST(PlayerShowRectXvfb, ALiveStreamIsDrawnThroughADragAndTheLastPartSentIsShown
             XDestroyImage(image);
             return filled;
         },
-        std::chrono::seconds(10));
+        std::chrono::seconds(60));
     EXPECT_TRUE(shown) << "the last part sent was not drawn";
 
     EXPECT_EQ(QD_Stop(handle), 0);

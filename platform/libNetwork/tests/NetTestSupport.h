@@ -16,7 +16,7 @@ namespace nettest {
 
 // The next event within ms, or null.
 template <typename Object>
-std::unique_ptr<libnetwork::NetEvent> NextEvent(Object& object, int ms = 3000)
+std::unique_ptr<libnetwork::NetEvent> NextEvent(Object& object, int ms = 60000)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < deadline) {
@@ -30,7 +30,7 @@ std::unique_ptr<libnetwork::NetEvent> NextEvent(Object& object, int ms = 3000)
 
 // Collects data events until `bytes` bytes came or ms passed.
 template <typename Object>
-std::string ReadBytes(Object& object, size_t bytes, int ms = 3000)
+std::string ReadBytes(Object& object, size_t bytes, int ms = 60000)
 {
     std::string received;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -1,5 +1,7 @@
 // The library is loaded and unloaded the way an access plug-in takes it in
 // and out, while this program keeps libevent_core for bases of its own.
+#include <TestPaths.h>
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -11,7 +13,7 @@ void stopLoop(evutil_socket_t, short, void* base) { event_base_loopbreak(static_
 
 TEST(ThreadSupport, OutlivesTheUnloadOfTheLibraryThatTurnedItOn)
 {
-    void* library = dlopen(WARDEX_BIN_DIR "/libNetwork.so", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen((testing_support::binDir() + "/libNetwork.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     using PrepareFn = int (*)();
     auto prepare = reinterpret_cast<PrepareFn>(dlsym(library, "_ZN10libnetwork15LibeventRuntime7PrepareEv"));

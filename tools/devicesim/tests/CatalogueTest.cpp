@@ -119,7 +119,7 @@ TEST_F(CatalogueWorld, ADownloadRunsFasterThanRealTimeAndCloses)
 {
     auto start = Clock::now();
     auto stream = Play(FileOfLength(60), true);
-    ASSERT_TRUE(streamSink.WaitEvent(kEventDownloadEnded, 20000)) << "closed by the device";
+    ASSERT_TRUE(streamSink.WaitEvent(kEventDownloadEnded, 60000)) << "closed by the device";
     long long took = msSince(start);
     EXPECT_LT(took, 20000) << "a minute of recording";
     std::vector<uint32_t> stamps = PictureStamps();

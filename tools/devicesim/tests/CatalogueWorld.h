@@ -76,7 +76,7 @@ protected:
         streamRecord.channel = file.channel;
         QD_PLAYBACK_FILE_INFO copy = file;
         EXPECT_EQ(stream->StartPlayBack(&streamRecord, &copy), 0);
-        EXPECT_TRUE(streamSink.WaitEvent(netaccess_zul::kEventStreamRunning, 3000));
+        EXPECT_TRUE(streamSink.WaitEvent(netaccess_zul::kEventStreamRunning, 60000));
         return stream;
     }
 

@@ -106,23 +106,23 @@ class CommandTable : public ::testing::TestWithParam<Case> {};
 const Case kCases[] = {
     {"drop_streams", "drop-streams",
      [](World& w) {
-         EXPECT_TRUE(w.first.liveSink.WaitEvent(kEventDisconnected, 2000));
-         EXPECT_TRUE(w.second.liveSink.WaitEvent(kEventDisconnected, 2000));
+         EXPECT_TRUE(w.first.liveSink.WaitEvent(kEventDisconnected, 60000));
+         EXPECT_TRUE(w.second.liveSink.WaitEvent(kEventDisconnected, 60000));
          sleepMs(300);
          EXPECT_FALSE(w.first.CommandLost()) << "the login stays";
          EXPECT_EQ(w.first.command.SendHeartbeat(), 0);
-         EXPECT_TRUE(w.first.commandSink.WaitEvent(kEventHeartbeat, 2000));
+         EXPECT_TRUE(w.first.commandSink.WaitEvent(kEventHeartbeat, 60000));
      }},
     {"drop_all", "drop-all",
      [](World& w) {
-         EXPECT_TRUE(w.first.commandSink.WaitEvent(kEventDisconnected, 2000));
-         EXPECT_TRUE(w.first.liveSink.WaitEvent(kEventDisconnected, 2000));
-         EXPECT_TRUE(w.second.commandSink.WaitEvent(kEventDisconnected, 2000));
+         EXPECT_TRUE(w.first.commandSink.WaitEvent(kEventDisconnected, 60000));
+         EXPECT_TRUE(w.first.liveSink.WaitEvent(kEventDisconnected, 60000));
+         EXPECT_TRUE(w.second.commandSink.WaitEvent(kEventDisconnected, 60000));
      }},
     {"one_device_only", "device 2 drop-all",
      [](World& w) {
-         EXPECT_TRUE(w.second.commandSink.WaitEvent(kEventDisconnected, 2000));
-         EXPECT_TRUE(w.second.liveSink.WaitEvent(kEventDisconnected, 2000));
+         EXPECT_TRUE(w.second.commandSink.WaitEvent(kEventDisconnected, 60000));
+         EXPECT_TRUE(w.second.liveSink.WaitEvent(kEventDisconnected, 60000));
          EXPECT_FALSE(w.first.CommandLost());
          EXPECT_FALSE(w.first.LiveLost());
          size_t before = w.first.Frames();

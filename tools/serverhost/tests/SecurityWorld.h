@@ -85,7 +85,7 @@ public:
         return length > 0 && Send(std::string(buffer.data(), static_cast<size_t>(length)));
     }
     // The next whole packet within ms milliseconds.
-    bool NextPacket(ReceivedPacket* packet, int ms = 5000)
+    bool NextPacket(ReceivedPacket* packet, int ms = 60000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!TakeBuffered(packet)) {
@@ -95,7 +95,7 @@ public:
         return true;
     }
     // The next answer of that name, other packets skipped.
-    bool Answer(const std::string& name, ReceivedPacket* packet, int ms = 5000)
+    bool Answer(const std::string& name, ReceivedPacket* packet, int ms = 60000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         for (;;) {
@@ -164,7 +164,7 @@ struct LoginAnswer {
     std::string token;
 };
 
-inline LoginAnswer Login(RawClient& client, const std::string& user, const std::string& password, int ms = 5000)
+inline LoginAnswer Login(RawClient& client, const std::string& user, const std::string& password, int ms = 60000)
 {
     __tagQdDeviceParam login;
     qd::zeroFill(login);

@@ -84,7 +84,7 @@ TEST(Gateway, RefusesRequestsBeforeTheLoginWithBothReasons)
     EXPECT_EQ(result, -1);
     EXPECT_EQ(resources->SessionCount(), 0u);
     world.cloud.gateway.SetLoginMode(GatewayService::LOGIN_ANSWER);
-    EXPECT_TRUE(world.handler.WaitForPush({kLogin}, 5000ms));
+    EXPECT_TRUE(world.handler.WaitForPush({kLogin}, 60000ms));
     EXPECT_EQ(sdk->GetDevStreamInfo("any", 5), 0);
 }
 
@@ -94,7 +94,7 @@ TEST(Gateway, ARefusedLoginPushesNothingAndTheNextAttemptFollowsOneTickLater)
     ASSERT_TRUE(world.Start());
     world.cloud.gateway.QueueLoginResults({11});
     ASSERT_NE(world.StartSdk(false), nullptr);
-    ASSERT_TRUE(world.handler.WaitForPush({kLogin}, 5000ms));
+    ASSERT_TRUE(world.handler.WaitForPush({kLogin}, 60000ms));
     EXPECT_EQ(world.handler.Count({"\"type\":\"login\""}), 1);
     std::vector<int64_t> logins = world.cloud.gateway.AppLoginTimes();
     ASSERT_EQ(logins.size(), 2u);
@@ -125,7 +125,7 @@ TEST(Gateway, APduOf16400BytesIsTakenOneByteMoreDropsTheConnection)
     world.cloud.gateway.SendToApps(cloudsim::EncodeHeader(16401, 7, 4000, 2) + body + "x");
     ASSERT_TRUE(waitUntil([&] { return world.cloud.gateway.AppLogins() == 2; }, 3000ms));
     EXPECT_TRUE(log.Contains("read header too large, length = 16401"));
-    EXPECT_TRUE(world.handler.WaitForPush({kLogin}, 2000ms, 2));
+    EXPECT_TRUE(world.handler.WaitForPush({kLogin}, 60000ms, 2));
 }
 
 TEST(Gateway, TransparentAndNotifyAnswersReachTheHandler)
@@ -135,9 +135,9 @@ TEST(Gateway, TransparentAndNotifyAnswersReachTheHandler)
     world.cloud.gateway.SetNotifyContent("{\"notice\":\"n1\"}");
     ASSERT_NE(world.StartSdk(), nullptr);
     EXPECT_EQ(world.sdk->SendCommAsyncRequest("WDX0123456789", 33u, "{\"echo\":7}"), 0);
-    EXPECT_TRUE(world.handler.WaitForPush({"{\"echo\":7}"}, 2000ms));
+    EXPECT_TRUE(world.handler.WaitForPush({"{\"echo\":7}"}, 60000ms));
     EXPECT_EQ(world.sdk->SendCommAsyncRequest("WDX0123456789", 115u, "{\"notify_type\":2,\"timestamp\":9}"), 0);
-    EXPECT_TRUE(world.handler.WaitForPush({"{\"notice\":\"n1\"}"}, 2000ms));
+    EXPECT_TRUE(world.handler.WaitForPush({"{\"notice\":\"n1\"}"}, 60000ms));
     EXPECT_EQ(world.sdk->SendCommAsyncRequest("WDX0123456789", 115u, "{\"timestamp\":9}"), -1);
 }
 
@@ -169,7 +169,7 @@ TEST(Gateway, AttemptsComeThreeTicksApartForFourThenTenAndAnAnswerResetsThePace)
     ASSERT_TRUE(waitUntil([&] { return world.cloud.gateway.AppLoginTimes().size() >= 7; }, 8000ms));
     world.cloud.gateway.QueueLoginResults({11, 11});
     world.cloud.gateway.SetLoginMode(GatewayService::LOGIN_ANSWER);
-    ASSERT_TRUE(world.handler.WaitForPush({kLogin}, 8000ms));
+    ASSERT_TRUE(world.handler.WaitForPush({kLogin}, 60000ms));
     std::vector<int64_t> t = world.cloud.gateway.AppLoginTimes();
     ASSERT_GE(t.size(), 9u);
     // 3 s after each of the first four attempts, 10 s after the fifth and
@@ -212,7 +212,7 @@ TEST_P(RegionRetries, AFailedQueryIsRepeatedEveryTickUntilTheServiceAnswers)
         EXPECT_LE(world.cloud.region.Queries(), 10);
     }
     world.cloud.region.SetMode(RegionService::ANSWER);
-    EXPECT_TRUE(world.handler.WaitForPush({kLogin}, 5000ms));
+    EXPECT_TRUE(world.handler.WaitForPush({kLogin}, 60000ms));
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, RegionRetries,

@@ -284,7 +284,7 @@ TEST_F(LanOnly, TheFirstCommandMakesTheSessionAndTheRetryIsCarriedOut)
     EXPECT_EQ(Send("A1", Command("A1", "cmd_ptz_control", "\"channel_id\":1")), -1);
     // Without a login nothing is created.
     EXPECT_EQ(Send("B1", Command("B1", "cmd_ptz_control", "\"channel_id\":1", nullptr, "")), -1);
-    EXPECT_TRUE(world->handler.WaitForPush({"session_status", "\"device_id\":\"A1\"", "\"code\":0"}, 3000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"session_status", "\"device_id\":\"A1\"", "\"code\":0"}, 60000ms));
     EXPECT_EQ(Send("A1", Command("A1", "cmd_ptz_control", "\"channel_id\":1")), 0);
     EXPECT_EQ(Send("A1", Command("A1", "cmd_unknown", "")), -1);
     EXPECT_EQ(Send("A1", Command("A1", "cmd_play_live_video", "\"channel_id\":1")), 0);  // no stream_id
@@ -298,7 +298,7 @@ TEST_F(LanOnly, TheFirstCommandMakesTheSessionAndTheRetryIsCarriedOut)
 TEST_F(LanOnly, AWrongLoginIsPushedAndTheSessionSwept)
 {
     EXPECT_EQ(Send("A1", Command("A1", "cmd_ptz_control", "\"channel_id\":1", nullptr, "wrong")), -1);
-    EXPECT_TRUE(world->handler.WaitForPush({"session_status", "\"code\":7"}, 3000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"session_status", "\"code\":7"}, 60000ms));
     EXPECT_TRUE(waitUntil([] { return LocalGlobalResourceSingleton::GetInstance()->SessionCount() == 0; }, 2000ms));
 }
 
@@ -326,12 +326,12 @@ TEST_F(LanOnly, CommandBodies)
         ASSERT_TRUE(waitUntil([&] { return a->Count(c.id) > before; }, 2000ms)) << c.cmd;
         EXPECT_EQ(LastBody(c.id, *a), c.body) << c.cmd;
     }
-    EXPECT_TRUE(world->handler.WaitForPush({"\"type\": \"get_param\"", "\"code\": 0", "\"brightness\": 50"}, 2000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"\"type\": \"get_param\"", "\"code\": 0", "\"brightness\": 50"}, 60000ms));
     ASSERT_EQ(Send("A1", Command("A1", "set_param", "\"channel_id\":3,\"brightness\":60")), 0);
     ASSERT_TRUE(waitUntil([&] { return a->Count(0x2000004C) == 1; }, 2000ms));
     std::string set = LastBody(0x2000004C, *a);
     EXPECT_NE(set.find("\n    \"brightness\": 60"), std::string::npos) << set;
-    EXPECT_TRUE(world->handler.WaitForPush({"\"type\": \"set_param\"", "\"result\": \"ok\""}, 2000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"\"type\": \"set_param\"", "\"result\": \"ok\""}, 60000ms));
 }
 
 TEST_F(LanOnly, TimeOutsArePushedAsFailures)
@@ -345,9 +345,9 @@ TEST_F(LanOnly, TimeOutsArePushedAsFailures)
     ASSERT_EQ(Send("X1", Command("X1", "cmd_start_record_search",
                                  "\"channel_id\":5,\"file_type\":1,\"time_zone\":8,\"start_time\":1,\"end_time\":2")),
               0);
-    EXPECT_TRUE(world->handler.WaitForPush({"{\"type\":\"get_param\",\"device\": \"X1\",\"code\": 200}"}, 2000ms));
-    EXPECT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"channel_id\":4", "\"code\":200"}, 2000ms));
-    EXPECT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"channel_id\":5", "\"code\":200"}, 2000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"{\"type\":\"get_param\",\"device\": \"X1\",\"code\": 200}"}, 60000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"channel_id\":4", "\"code\":200"}, 60000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"channel_id\":5", "\"code\":200"}, 60000ms));
     EXPECT_EQ(world->handler.Count({"stream_info"}), 0);
 }
 
@@ -360,10 +360,10 @@ TEST_F(LanOnly, SearchInPartsAndAnEmptyResult)
     EXPECT_TRUE(world->handler.WaitForPush(
         {"{\"type\":\"cmd_start_record_search\",\"device_id\":\"A1\",\"channel_id\":2,\"code\":0,\"data\":["
          "{\"ST\":100,\"ET\":200,\"TT\":100},{\"ST\":300,\"ET\":400,\"TT\":100},{\"ST\":500,\"ET\":600,\"TT\":100}]}"},
-        2000ms));
+        60000ms));
     a->SetRecords({}, 1);
     ASSERT_EQ(Send("A1", Command("A1", "cmd_start_record_search", search)), 0);
-    EXPECT_TRUE(world->handler.WaitForPush({"\"channel_id\":2,\"code\":0,\"data\":[]}"}, 2000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"\"channel_id\":2,\"code\":0,\"data\":[]}"}, 60000ms));
     // The searches' time-outs follow: neither pushes anything more.
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(world->handler.Count({"cmd_start_record_search"}), 2);
@@ -394,7 +394,7 @@ TEST_F(LanOnly, LiveAndRecordMediaEachWithItsOwnSessionsLogin)
                                  b.get())),
               0);
     ASSERT_TRUE(waitUntil([&] { return b->MediaStarts().size() == 1; }, 3000ms));
-    EXPECT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"percent\":10"}, 2000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"percent\":10"}, 60000ms));
     uint32_t login_a = 0, login_b = 0, type_b = 0;
     memcpy(&login_a, a->MediaStarts()[0].data() + 12, 4);
     memcpy(&login_b, b->MediaStarts()[0].data() + 12, 4);
@@ -403,7 +403,7 @@ TEST_F(LanOnly, LiveAndRecordMediaEachWithItsOwnSessionsLogin)
     EXPECT_EQ(login_b, 9001u);
     EXPECT_EQ(type_b, 3u);
     a->SendFileEnd(1);
-    EXPECT_TRUE(world->handler.WaitForPush({"file_end", "\"device_id\":\"A1\"", "\"channel_id\":1"}, 2000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"file_end", "\"device_id\":\"A1\"", "\"channel_id\":1"}, 60000ms));
 }
 
 TEST_F(LanOnly, ADroppedLinkEndsTheSessionAndTheNextCommandStartsANewOne)

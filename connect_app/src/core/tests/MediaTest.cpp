@@ -265,7 +265,7 @@ TEST_F(MediaConnections, AFailedOrEndedConnectionIsReportedOnce)
     socklen_t length = sizeof at;
     getsockname(unused, reinterpret_cast<struct sockaddr*>(&at), &length);
     Open(ntohs(at.sin_port), 2);  // bound, not listening: refused
-    ASSERT_TRUE(handler.WaitForPush({"live_playing_percent", "\"channel_id\":2", "\"code\":200,\"percent\":0"}, 2000ms));
+    ASSERT_TRUE(handler.WaitForPush({"live_playing_percent", "\"channel_id\":2", "\"code\":200,\"percent\":0"}, 60000ms));
     close(unused);
     resources->RunOnGround([this] {
         delete tcp;
@@ -278,7 +278,7 @@ TEST_F(MediaConnections, AFailedOrEndedConnectionIsReportedOnce)
     device.Write(good('a'));
     ASSERT_TRUE(handler.WaitFor([&] { return handler.FrameCount() == 1; }, 2000ms));
     device.Hangup();
-    ASSERT_TRUE(handler.WaitForPush({"live_playing_percent", "\"channel_id\":4", "\"code\":200"}, 2000ms));
+    ASSERT_TRUE(handler.WaitForPush({"live_playing_percent", "\"channel_id\":4", "\"code\":200"}, 60000ms));
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(handler.Count({"live_playing_percent"}), 2);
 }
@@ -408,7 +408,7 @@ TEST_F(OverThePunchedPath, TenSecondsWithoutMediaAreReportedOnceAndClearThePunch
 {
     world->device->SetMediaSilent(true);
     OpenUdt();
-    ASSERT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 3000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 60000ms));
     EXPECT_TRUE(Module([](OTP2PModule* m) { return !m->punched(); }));
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(world->handler.Count({"live_playing_percent"}), 1);

@@ -115,7 +115,7 @@ protected:
         sdk = TarvellSdkInterface::GetSdkImpl();
         sdk->SdkInit(&handler);
         sdk->LoginPlatform("wardex", s.region.c_str(), 9988);
-        ASSERT_TRUE(handler.WaitForPush({"\"type\":\"login\",\"code\":0"}, 10000ms));
+        ASSERT_TRUE(handler.WaitForPush({"\"type\":\"login\",\"code\":0"}, 60000ms));
         std::string command = "{\"device_id\":\"" + s.device +
                               "\", \"dev_username\": \"admin\",\"dev_passwd\":\"admin\",\"cmd\":\"cmd_get_stream_info\", "
                               "\"channel_id\":2}";

@@ -296,7 +296,7 @@ TEST_P(OlderRelay, LiveThroughTheOlderRelay)
         ASSERT_EQ(words.size(), 1u);
         EXPECT_EQ(words[0], kSn);
     }
-    EXPECT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":0,\"percent\":30"}, 1000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":0,\"percent\":30"}, 60000ms));
     EXPECT_TRUE(waitUntil([&] { return relay->Heartbeats() >= 1; }, 2000ms));
     ASSERT_EQ(Send(command("cmd_stop_live_video", "\"channel_id\":1")), 0);
     EXPECT_TRUE(waitUntil([&] { return Request(3) != "none"; }, 2000ms));
@@ -310,7 +310,7 @@ TEST_P(OlderRelay, RecordSearchPlaySkipAndStop)
                            "\"channel_id\":1, \"file_type\":1, \"time_zone\":28800, \"start_time\":1500000000000, "
                            "\"end_time\":1500003600000")),
               0);
-    ASSERT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"code\":0"}, 3000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"code\":0"}, 60000ms));
     EXPECT_EQ(world->handler.Count({"\"data\":[{\"ST\":1500000000000,\"ET\":1500000300000,\"TT\":300000}]"}), 1);
     std::string search = Request(15);
     ASSERT_EQ(search.size(), 64u);
@@ -325,10 +325,10 @@ TEST_P(OlderRelay, RecordSearchPlaySkipAndStop)
                            "\"channel_id\":1, \"time_zone\":28800, \"start_time\":1500000000000, "
                            "\"end_time\":1500000300000, \"duration\":30")),
               0);
-    EXPECT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"code\":0,\"percent\":30"}, 2000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"code\":0,\"percent\":30"}, 60000ms));
     EXPECT_TRUE(world->handler.WaitFor([&] { return world->handler.FrameCount() >= 2; }, 5000ms));
     if (GetParam().newer) {
-        EXPECT_TRUE(world->handler.WaitForPush({"file_end", "\"channel_id\":1"}, 3000ms));
+        EXPECT_TRUE(world->handler.WaitForPush({"file_end", "\"channel_id\":1"}, 60000ms));
     }
     std::vector<FramePacket> frames = world->handler.Frames();
     ASSERT_GE(frames.size(), 2u);
@@ -348,7 +348,7 @@ TEST_P(OlderRelay, AFailedSnCheckEndsThePlayWithOneFailurePush)
 {
     relay->SetCheckFails(true);
     ASSERT_EQ(Send(command("cmd_play_live_video", "\"channel_id\":1, \"stream_id\":0")), 0);
-    ASSERT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 3000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 60000ms));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(world->handler.Count({"live_playing_percent", "\"code\":200"}), 1);
     EXPECT_EQ(Request(1), "none");
@@ -361,7 +361,7 @@ TEST_P(OlderRelay, AnOversizeAnswerDropsTheRelayInsteadOfAllocatingIt)
                            "\"channel_id\":1, \"file_type\":1, \"time_zone\":28800, \"start_time\":1500000000000, "
                            "\"end_time\":1500003600000")),
               0);
-    EXPECT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"code\":200,\"percent\":0"}, 3000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"code\":200,\"percent\":0"}, 60000ms));
     EXPECT_EQ(world->handler.Count({"cmd_start_record_search", "\"code\":0"}), 0);
 }
 

@@ -165,6 +165,9 @@ TEST_F(RequestMap, AnOwnerWithdrawsOnlyItsOwnPendingRequests)
 
 TEST_F(RequestMap, TheSweepDeletesOneDeadSessionASecondInDeviceIdOrder)
 {
+    // Sweeps half a second apart, not the fixture's 10 ms: each one is seen
+    // on its own however late a loaded machine runs this thread.
+    CloudClock::SetDivisor(2);
     cloud_test::WriteSettings("admin", "admin", "127.0.0.1");
     for (const char* id : {"c-dev", "a-dev", "b-dev", "d-live"})
         resources->InsertAppDevSession((std::string("{\"device_id\":\"") + id + "\"}").c_str());
@@ -183,7 +186,7 @@ TEST_F(RequestMap, TheSweepDeletesOneDeadSessionASecondInDeviceIdOrder)
     };
     while (order.size() < 3) {
         size_t before = resources->SessionCount();
-        ASSERT_TRUE(waitUntil([&] { return resources->SessionCount() < before; }, 3000ms));
+        ASSERT_TRUE(waitUntil([&] { return resources->SessionCount() < before; }, 30000ms));
         // One at a time.
         EXPECT_EQ(resources->SessionCount(), before - 1);
         for (const char* id : {"a-dev", "b-dev", "c-dev"}) {

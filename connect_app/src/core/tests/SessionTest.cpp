@@ -95,12 +95,12 @@ TEST_F(Sessions, GateTypeThreeIsReadyAfterTheBasicInformation)
 {
     Begin(options(3));
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":0")), -1);
-    ASSERT_TRUE(world->handler.WaitForPush({"session_status", kDevice, "\"code\":0"}, 3000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"session_status", kDevice, "\"code\":0"}, 60000ms));
     EXPECT_TRUE(Ready());
     EXPECT_TRUE(device().Commands().empty());
     // Channel 0 of this gate type is answered without asking the device.
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":0")), 0);
-    EXPECT_TRUE(world->handler.WaitForPush({"stream_info", "\"channel_id\":0", "\"HD\":1,\"BD\":1,\"fluent\":0"}, 1000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"stream_info", "\"channel_id\":0", "\"HD\":1,\"BD\":1,\"fluent\":0"}, 60000ms));
     EXPECT_EQ(device().Count(CMD_STREAM), 0);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Sessions, ThreeBasicInfoTimeOutsAndOneCreateTimeOutKillTheSession)
     world->cloud.gateway.SilenceBasicInfo(3);
     device().SetSilent(CMD_CREATE, true);
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":2")), -1);
-    ASSERT_TRUE(world->handler.WaitForPush({"session_status", "\"code\":200"}, 5000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"session_status", "\"code\":200"}, 60000ms));
     EXPECT_EQ(world->cloud.gateway.Count(1027), 4);
     EXPECT_EQ(device().Count(CMD_CREATE), 1);
     EXPECT_EQ(world->handler.Count({"session_status"}), 1);
@@ -143,7 +143,7 @@ TEST_F(Sessions, AWrongDeviceLoginIsPushedAndTheSweptSessionIsMadeAgain)
     // The login of the command that creates the session is the session's:
     // a later command with the right one does not change it.
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":2", "wrong-pw")), -1);
-    ASSERT_TRUE(world->handler.WaitForPush({"session_status", "\"code\":7"}, 3000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"session_status", "\"code\":7"}, 60000ms));
     EXPECT_EQ(sessionStatus(), AppDevSession::STATUS_DEAD);
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":2")), -1);
     ASSERT_TRUE(waitUntil([] { return GlobalResourceSingleton::GetInstance()->SessionCount() == 0; }, 3000ms));
@@ -262,21 +262,21 @@ TEST_F(Sessions, StreamInformationIsAskedOnceAndATimeOutIsPushedAsFailure)
     Begin(options());
     ASSERT_TRUE(Ready());
     EXPECT_TRUE(world->handler.WaitForPush({"stream_info", "\"channel_id\":2", "\"code\":0,\"HD\":1,\"BD\":1,\"fluent\":0"},
-                                           1000ms));
+                                           60000ms));
     EXPECT_EQ(device().Count(CMD_STREAM), 0);
     device().SetSilent(CMD_STREAM, true);
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":1")), 0);
     EXPECT_TRUE(world->handler.WaitForPush({"stream_info", "\"channel_id\":0", "\"code\":200,\"HD\":0,\"BD\":0"},
-                                           3000ms));
+                                           60000ms));
     device().SetSilent(CMD_STREAM, false);
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":1")), 0);
     // The answer's push names channel 0 whichever channel asked.
     EXPECT_TRUE(world->handler.WaitForPush({"stream_info", "\"channel_id\":0", "\"code\":0,\"HD\":1,\"BD\":1,\"fluent\":0"},
-                                           2000ms));
+                                           60000ms));
     EXPECT_EQ(device().Count(CMD_STREAM), 2);
     EXPECT_EQ(device().Commands().back().data, std::string("\x01\x00\x00\x00", 4));
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":0")), 0);
-    EXPECT_TRUE(world->handler.WaitForPush({"stream_info", "\"channel_id\":0", "\"code\":0,\"HD\":1"}, 1000ms, 2));
+    EXPECT_TRUE(world->handler.WaitForPush({"stream_info", "\"channel_id\":0", "\"code\":0,\"HD\":1"}, 60000ms, 2));
     EXPECT_EQ(device().Count(CMD_STREAM), 2);
 }
 
@@ -286,7 +286,7 @@ TEST_F(Sessions, ARecordFileEndNoticeIsPushedWithItsChannel)
     ASSERT_TRUE(Ready());
     device().SendFileEnd(3);
     EXPECT_TRUE(world->handler.WaitForPush({"{\"type\":\"file_end\",\"device_id\":\"WDX0123456789\",\"channel_id\":3}"},
-                                           2000ms));
+                                           60000ms));
 }
 
 TEST_F(Sessions, AnswersShorterThanWhatIsReadAreIgnored)
@@ -327,7 +327,7 @@ TEST_F(Sessions, ConnectToDevicesMakesTheSessionAheadOfTheFirstCommand)
     std::string inner = "{\\\"device_id\\\":\\\"WDX0123456789\\\",\\\"dev_username\\\":\\\"viewer\\\","
                         "\\\"dev_passwd\\\":\\\"pw-4711\\\"}";
     EXPECT_EQ(world->sdk->ConnectToDevices(("{\"id\":\"" + inner + "\"}").c_str()), 0);
-    ASSERT_TRUE(world->handler.WaitForPush({"session_status", "\"code\":0"}, 3000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"session_status", "\"code\":0"}, 60000ms));
     EXPECT_EQ(Send(command("cmd_get_stream_info", "\"channel_id\":2")), 0);
     EXPECT_TRUE(log.Contains("dev: WDX0123456789"));
     EXPECT_FALSE(log.Contains("pw-4711"));

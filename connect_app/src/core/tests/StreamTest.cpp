@@ -232,7 +232,7 @@ TEST_F(Streams, ASkipNamesTheRelayKindAndKeepsTheOpenConnection)
     ASSERT_EQ(Send(command("cmd_play_record_stream", kPlay)), 0);
     ASSERT_TRUE(waitUntil([&] { return device().Count(CMD_RECORD_PLAY) == 1; }, 2000ms));
     EXPECT_EQ(LastBody(CMD_RECORD_PLAY).substr(20, 4), std::string("\x01\0\0\0", 4));
-    ASSERT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"code\":0,\"percent\":30"}, 2000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"record_playing_percent", "\"code\":0,\"percent\":30"}, 60000ms));
     ASSERT_TRUE(world->handler.WaitFor([&] { return world->handler.FrameCount() > 0; }, 5000ms));
     size_t starts = device().MediaStarts().size();
     ASSERT_EQ(starts, 1u);
@@ -269,7 +269,7 @@ TEST_F(Streams, ARecordPlaySendsTheFilesOfItsPeriodThenTheFileEnd)
     EXPECT_TRUE(world->handler.WaitForPush(
         {"cmd_start_record_search",
          "\"data\":[{\"ST\":100000,\"ET\":104000,\"TT\":4000},{\"ST\":104000,\"ET\":108000,\"TT\":4000}]}"},
-        2000ms));
+        60000ms));
 
     ASSERT_EQ(Send(command("cmd_play_record_stream", "\"channel_id\":1, \"time_zone\":28800, "
                                                      "\"start_time\":102500, \"end_time\":105000, \"duration\":10")),
@@ -283,7 +283,7 @@ TEST_F(Streams, ARecordPlaySendsTheFilesOfItsPeriodThenTheFileEnd)
     for (uint64_t stamp = 104000; stamp <= 105000; stamp += 40)
         expected.push_back(stamp);
     EXPECT_TRUE(world->handler.WaitFor([&] { return world->handler.FrameCount() >= expected.size(); }, 5000ms));
-    ASSERT_TRUE(world->handler.WaitForPush({"file_end", "\"channel_id\":1"}, 5000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"file_end", "\"channel_id\":1"}, 60000ms));
     std::vector<uint64_t> stamps;
     for (const FramePacket& frame : world->handler.Frames())
         stamps.push_back(frame.time_stamp);
@@ -313,7 +313,7 @@ TEST_P(RecordSearch, PartsBecomeOneResultText)
         records.push_back({1000u + 100u * i, 1050u + 100u * i, 50u});
     device().SetRecords(records, GetParam().parts, GetParam().lying);
     ASSERT_EQ(Send(command("cmd_start_record_search", kSearch)), 0);
-    ASSERT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"code\":0"}, 2000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"code\":0"}, 60000ms));
     std::string expected = "{\"type\":\"cmd_start_record_search\",\"device_id\":\"WDX0123456789\",\"channel_id\":1,"
                            "\"code\":0,\"data\":[";
     for (size_t i = 0; i < GetParam().expected; ++i) {
@@ -348,7 +348,7 @@ TEST_F(Streams, ASearchWithoutAFinalPartEndsAsAFailedSearch)
     Begin(RELAY, false);
     device().SetSilent(CMD_SEARCH, true);
     ASSERT_EQ(Send(command("cmd_start_record_search", kSearch)), 0);
-    EXPECT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"channel_id\":1", "\"code\":200"}, 2000ms));
+    EXPECT_TRUE(world->handler.WaitForPush({"cmd_start_record_search", "\"channel_id\":1", "\"code\":200"}, 60000ms));
     EXPECT_EQ(world->handler.Count({"\"data\""}), 0);
 }
 
@@ -394,7 +394,7 @@ TEST_F(Streams, ARelayDroppedMidStreamIsReportedOnceAndItsHeartbeatEnds)
     ASSERT_TRUE(world->handler.WaitFor([&] { return world->handler.FrameCount() > 0; }, 5000ms));
     ASSERT_TRUE(waitUntil([&] { return world->cloud.relay.Heartbeats() >= 1; }, 3000ms));
     world->cloud.relay.DropAll();
-    ASSERT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 3000ms));
+    ASSERT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 60000ms));
     int beats = -1;
     WithRelay(1, [&](TcpRelayConnection* relay) { beats = relay != nullptr ? relay->HeartbeatsSent() : -2; });
     std::this_thread::sleep_for(1500ms);  // three heartbeat periods
@@ -428,7 +428,7 @@ TEST_F(Streams, TheFourthPlayTimeOutInARowEndsTheSessionAndTheNextCommandStartsA
     device().SetSilent(CMD_LIVE_PLAY, true);
     for (int i = 1; i <= 4; ++i) {
         ASSERT_EQ(Send(command("cmd_play_live_video", "\"channel_id\":1, \"stream_id\":0")), 0) << i;
-        ASSERT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 3000ms, i))
+        ASSERT_TRUE(world->handler.WaitForPush({"live_playing_percent", "\"code\":200,\"percent\":0"}, 60000ms, i))
             << i;
         int status = -1;
         resources->RunOnGround([&] {

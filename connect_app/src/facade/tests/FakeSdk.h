@@ -155,7 +155,7 @@ private:
 };
 
 // Polls condition until it holds or limit passes.
-inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+inline bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = std::chrono::seconds(60))
 {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!condition()) {

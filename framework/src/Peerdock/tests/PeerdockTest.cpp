@@ -4,6 +4,7 @@
 
 #include <CloudSettings.h>
 #include <NimbrelProImplement.h>
+#include <TestPaths.h>
 #include <qd/QdAccessPlugin.h>
 #include <qd/QdContext.h>
 #include <qd/QdEvents.h>
@@ -96,7 +97,7 @@ protected:
         TaskTimings::Current().status_wait_ms = 1;
         // A file of this process's own: the other tests of this suite run
         // beside it and rewrite theirs.
-        ini = std::string(WARDEX_TEST_WORK_DIR) + "/peerdock-cloud-" + std::to_string(getpid()) + ".ini";
+        ini = testing_support::workDir() + "/peerdock-cloud-" + std::to_string(getpid()) + ".ini";
         WriteSettings("[cloud]\nregion_host=127.0.0.1\nplatform_user=wardex\n");
         sdk = FakeSdk::Install();
         // The device answers every status query with its stream information.
@@ -394,7 +395,7 @@ TEST_F(PeerdockEntries, PlaybackControlCodes)
 
 TEST(PeerdockInit, UnresolvableRegionHostFailsInit)
 {
-    std::string ini = std::string(WARDEX_TEST_WORK_DIR) + "/peerdock-noregion-" + std::to_string(getpid()) + ".ini";
+    std::string ini = testing_support::workDir() + "/peerdock-noregion-" + std::to_string(getpid()) + ".ini";
     std::ofstream(ini) << "[cloud]\nplatform_user=wardex\n";
     setenv("WARDEX_CLOUD_INI", ini.c_str(), 1);
     CloudSettings::Reload();

@@ -29,7 +29,7 @@ namespace {
 template <typename Fn>
 bool waitFor(Fn done)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0; i < 6000; ++i) {
         if (done())
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,7 +1,8 @@
 # Writes the streams of the stream-kind table into OUTPUT_DIR, as encoders
 # and recorders send them (4 s, 25 fps, a key frame every 25 frames, a
-# moving test pattern), only those that are missing.
-# Usage: cmake -DFFMPEG=... -DOUTPUT_DIR=... -P MakeStreamKinds.cmake
+# moving test pattern), only those that are missing; with ONLY set, only the
+# stream of that file name.
+# Usage: cmake -DFFMPEG=... -DOUTPUT_DIR=... [-DONLY=baseline.h264] -P MakeStreamKinds.cmake
 file(MAKE_DIRECTORY ${OUTPUT_DIR})
 
 set(source -f lavfi -i testsrc2=size=352x288:rate=25 -t 4)
@@ -12,7 +13,7 @@ set(x265_params keyint=25:min-keyint=25:scenecut=0:log-level=error)
 # Writes OUTPUT_DIR/name.extension with the ffmpeg arguments given.
 function(make_kind name extension)
   set(target ${OUTPUT_DIR}/${name}.${extension})
-  if(EXISTS ${target})
+  if(EXISTS ${target} OR (ONLY AND NOT ONLY STREQUAL "${name}.${extension}"))
     return()
   endif()
   if(extension STREQUAL "h265")
@@ -48,7 +49,7 @@ make_kind(aud h264 ${source} -pix_fmt yuv420p ${x264} -x264-params aud=1)
 # A stream that went through an MPEG-TS muxer and was taken out again, as a
 # recorder that stores transport streams delivers it.
 set(target ${OUTPUT_DIR}/mpegts_round_trip.h264)
-if(NOT EXISTS ${target})
+if(NOT EXISTS ${target} AND (NOT ONLY OR ONLY STREQUAL "mpegts_round_trip.h264"))
   execute_process(
     COMMAND ${FFMPEG} -hide_banner -loglevel error -nostdin -y ${source} -pix_fmt yuv420p ${x264}
             -f mpegts ${target}.ts

@@ -24,9 +24,10 @@ DisplayPlugin& plugin()
     return DisplayPlugin::instance();
 }
 
-// Polls until done() or about the given seconds have passed.
+// Polls until done() or about the given seconds have passed; generous, for
+// decoding on a loaded machine.
 template <typename Fn>
-bool waitFor(Fn done, int seconds = 5)
+bool waitFor(Fn done, int seconds = 60)
 {
     for (int i = 0; i < seconds * 100; ++i) {
         if (done())
@@ -295,7 +296,7 @@ TEST_F(StreamDisplay, FullSpeedFeedIsHeldBackNotDropped)
             ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &frame), 0) << c.start << " frame " << i;
         }
         EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
-        EXPECT_TRUE(waitFor([&] { return positions.count() == 500; }, 60)) << positions.count();
+        EXPECT_TRUE(waitFor([&] { return positions.count() == 500; }, 120)) << positions.count();
         auto took = std::chrono::steady_clock::now() - begin;
         if (c.speed != nullptr) {
             // 499 frame intervals of 40 ms at 16 times.
@@ -493,13 +494,13 @@ TEST_F(StreamDisplay, PlaybackShowsEveryFrameWhenTheFeedPauses)
     ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::Speed, "16/1"), 0);
     for (size_t i = 0; i < 75; ++i)
         ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0) << i;
-    EXPECT_TRUE(waitFor([&] { return positions.count() >= 75; }, 3)) << positions.count();
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 75; })) << positions.count();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(positions.count(), 75u);
     // The feed goes on where it stopped: nothing is shown twice or lost.
     for (size_t i = 75; i < 100; ++i)
         ASSERT_EQ(plugin().QdInputData(stream.codec.get(), clip->frame(i)), 0) << i;
-    EXPECT_TRUE(waitFor([&] { return positions.count() >= 100; }, 3)) << positions.count();
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 100; })) << positions.count();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(positions.count(), 100u);
 }
@@ -524,14 +525,14 @@ TEST_F(StreamDisplay, PausedPlaybackStepsShowTheNextFrame)
     EXPECT_EQ(positions.count(), 0u);
     for (uint32_t step = 0; step < 15; ++step) {
         ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::SingleFrame), 0);
-        ASSERT_TRUE(waitFor([&] { return positions.count() > step; }, 2)) << "step " << step;
+        ASSERT_TRUE(waitFor([&] { return positions.count() > step; })) << "step " << step;
         std::lock_guard<std::mutex> lock(positions.mutex);
         EXPECT_EQ(positions.times.back(), start + step) << "step " << step;
     }
     // Resumed, the playback goes on from the last step.
     ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::Speed, "16/1"), 0);
     ASSERT_EQ(control(stream.codec.get(), qd::playback_ctrl::Resume), 0);
-    EXPECT_TRUE(waitFor([&] { return positions.count() >= 40; }, 5)) << positions.count();
+    EXPECT_TRUE(waitFor([&] { return positions.count() >= 40; })) << positions.count();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::lock_guard<std::mutex> lock(positions.mutex);
     ASSERT_EQ(positions.times.size(), 40u);

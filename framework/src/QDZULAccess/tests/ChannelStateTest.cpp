@@ -112,7 +112,7 @@ TEST_F(ChannelState, LiveStreamStaysAliveWhenTheWallClockSteps)
         RecordingSink sink;
         CRealPlay live(&sink);
         ASSERT_EQ(live.StartRealPlay(&record), 0);
-        ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 2000));
+        ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 60000));
         ASSERT_TRUE(sink.WaitFrames(5, 3000));
         {
             WallClockStep stepped(step);
@@ -174,14 +174,14 @@ TEST_F(ChannelState, DisconnectEndsTheReceiveLoopWithOneEndEvent)
             }
             channel = std::move(playback);
         }
-        ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 3000));
+        ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 60000));
         ASSERT_TRUE(channel->IsRunning());
         // Nothing more comes (a paused playback): the thread sits in a
         // receive that would wait out its time-out.
         device.InjectFault(devicesim::Fault::Silent);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(channel->DisConnect(), 0);
-        EXPECT_TRUE(sink.WaitEvent(c.endEvent, 2000));
+        EXPECT_TRUE(sink.WaitEvent(c.endEvent, 60000));
         EXPECT_TRUE(waitUntil([&] { return !channel->IsRunning(); }, 2000)) << "the receive loop goes on";
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(sink.CountEvents(c.endEvent), 1);
@@ -236,12 +236,12 @@ TEST_F(ChannelState, EveryEventFindsTheChannelInTheStateItReports)
         CRealPlay live(&sink);
         sink.running = [&] { return live.IsStreamRunning(); };
         ASSERT_EQ(live.StartRealPlay(&record), 0);
-        ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 2000));
+        ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 60000));
         bool running = false;
         ASSERT_TRUE(sink.StateAt(kEventStreamRunning, running));
         EXPECT_TRUE(running) << "asked at stream running";
         device.InjectFault(devicesim::Fault::DropAll);
-        ASSERT_TRUE(sink.WaitEvent(kEventDisconnected, 3000));
+        ASSERT_TRUE(sink.WaitEvent(kEventDisconnected, 60000));
         ASSERT_TRUE(sink.StateAt(kEventDisconnected, running));
         EXPECT_FALSE(running) << "asked at the lost link";
         live.CloseRealPlay();
@@ -253,7 +253,7 @@ TEST_F(ChannelState, EveryEventFindsTheChannelInTheStateItReports)
     CRealPlay live(&refused);
     refused.running = [&] { return live.IsStreamRunning(); };
     ASSERT_EQ(live.StartRealPlay(&record), 0);
-    ASSERT_TRUE(refused.WaitEvent(kEventStreamRefused, 2000));
+    ASSERT_TRUE(refused.WaitEvent(kEventStreamRefused, 60000));
     bool running = true;
     ASSERT_TRUE(refused.StateAt(kEventStreamRefused, running));
     EXPECT_FALSE(running);

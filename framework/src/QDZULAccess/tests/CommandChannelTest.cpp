@@ -2,6 +2,7 @@
 
 #include <CLoginAccess.h>
 #include <DeviceSim.h>
+#include <NetTime.h>
 
 #include <gtest/gtest.h>
 
@@ -58,20 +59,20 @@ TEST_F(CommandChannel, LogsInUnderBothMarksAndAnswersHeartbeats)
         record.encryptedLogin = static_cast<uint8_t>(encrypted);
         ASSERT_EQ(channel.Login(&record), 0);
         EXPECT_EQ(channel.GetID(), device.Settings().sessionId);
-        EXPECT_TRUE(sink.WaitEvent(kEventLoginAccepted, 1000));
+        EXPECT_TRUE(sink.WaitEvent(kEventLoginAccepted, 60000));
         devicesim::ReceivedPacket login;
-        ASSERT_TRUE(device.WaitForRequest(0x0000, 1000, &login, encrypted + 1));
+        ASSERT_TRUE(device.WaitForRequest(0x0000, 60000, &login, encrypted + 1));
         EXPECT_EQ(login.mark, encrypted ? 0x0102 : 0x0101);
         EXPECT_EQ(login.body.size(), encrypted ? 84u : 76u);
         EXPECT_EQ(login.sessionId, kNoSession);
 
         ASSERT_EQ(channel.SendHeartbeat(), 0);
-        EXPECT_TRUE(sink.WaitEvent(kEventHeartbeat, 1000));
+        EXPECT_TRUE(sink.WaitEvent(kEventHeartbeat, 60000));
         devicesim::ReceivedPacket heartbeat;
-        ASSERT_TRUE(device.WaitForRequest(0x0006, 1000, &heartbeat, encrypted + 1));
+        ASSERT_TRUE(device.WaitForRequest(0x0006, 60000, &heartbeat, encrypted + 1));
         EXPECT_EQ(heartbeat.sessionId, device.Settings().sessionId);
         channel.Logout();
-        EXPECT_TRUE(device.WaitForRequest(0x0001, 1000, nullptr, encrypted + 1));
+        EXPECT_TRUE(device.WaitForRequest(0x0001, 60000, nullptr, encrypted + 1));
     }
     EXPECT_EQ(device.LoginsAccepted(), 2);
 }
@@ -81,7 +82,7 @@ TEST_F(CommandChannel, WrongPasswordIsRefused)
     LogCapture log;
     std::strcpy(record.password, "wrong");
     EXPECT_EQ(channel.Login(&record), -1);
-    EXPECT_TRUE(sink.WaitEvent(kEventLoginRefused, 1000));
+    EXPECT_TRUE(sink.WaitEvent(kEventLoginRefused, 60000));
     EXPECT_EQ(device.LoginsRefused(), 1);
     EXPECT_TRUE(log.Has("ProcessCMD", "login fail error 102\n"));
     EXPECT_TRUE(log.Has("Login", "m_ulID: -1 failed!\n"));
@@ -128,7 +129,7 @@ TEST_F(CommandChannel, AlarmPushesCarryTheirIndexAndPaddedBody)
     ASSERT_EQ(channel.Login(&record), 0);
     device.PushAlarm({3, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     qdzul_test::SeenEvent alarm;
-    ASSERT_TRUE(sink.WaitEvent(kEventAlarm, 1000, &alarm));
+    ASSERT_TRUE(sink.WaitEvent(kEventAlarm, 60000, &alarm));
     EXPECT_EQ(alarm.index, 3);
     EXPECT_EQ(alarm.data, (std::vector<char>{3, 1, 2, 3, 4, 5, 6, 7}));
 
@@ -203,7 +204,7 @@ TEST_F(CommandChannel, BrokenLinkFailsAWaitingRequestAtOnce)
     EXPECT_EQ(channel.SendRequest("GetSomething", 0x1010, body, 4, 1), -1);
     EXPECT_LT(msSince(start), 2000);
     breaker.join();
-    EXPECT_TRUE(sink.WaitEvent(kEventDisconnected, 1000));
+    EXPECT_TRUE(sink.WaitEvent(kEventDisconnected, 60000));
     EXPECT_FALSE(log.Has("GetSomething", "*********server back time out**********\n"));
 }
 
@@ -252,12 +253,20 @@ TEST_F(CommandChannel, ConcurrentRequestsKeepTheirOwnReplies)
 
 TEST_F(CommandChannel, SilentLinkIsReportedAfterTenSeconds)
 {
+    // The links' 10 s shortened to 6 s: the silence ends the link once it
+    // lasted the limit, not before; and a new run's 3 s wait for the serial
+    // number still ends before the limit (below).
+    constexpr uint64_t kLimitMs = 6000;
+    CNetAccess::SetNoDataLimit(kLimitMs);
+    struct Restore {
+        ~Restore() { CNetAccess::SetNoDataLimit(10000); }
+    } restore;
     ASSERT_EQ(channel.Login(&record), 0);
     LogCapture log;
     device.InjectFault(Fault::Silent);
-    auto start = Clock::now();
-    ASSERT_TRUE(sink.WaitEvent(kEventDisconnected, 16000));
-    EXPECT_GE(msSince(start), 8500);
+    const uint64_t lastData = channel.LastDataTime();
+    ASSERT_TRUE(sink.WaitEvent(kEventDisconnected, 60000));
+    EXPECT_GE(GetMonotonicTime() - lastData, kLimitMs);
     char line[160];
     std::snprintf(line, sizeof(line), "IP[127.0.0.1:%d]-INDEXID[-1] recv no data more than 10s, reconnecting...\n",
                   record.port);

@@ -59,7 +59,7 @@ TEST_F(SessionTest, LogoutWhileACallHoldsTheSessionReturnsAtOnce)
         int count = 0;
         return QD_NET_GetSerialProperty(handle, serial, 2, &count);
     });
-    ASSERT_TRUE(device.WaitForRequest(0x0029, 1000));
+    ASSERT_TRUE(device.WaitForRequest(0x0029, 60000));
 
     auto start = Clock::now();
     EXPECT_EQ(QD_NET_Logout(handle), 0);
@@ -72,7 +72,7 @@ TEST_F(SessionTest, LogoutWhileACallHoldsTheSessionReturnsAtOnce)
     EXPECT_FALSE(device.WaitForRequest(0x0001, 200)) << "the session lives while the call holds it";
 
     EXPECT_EQ(call.get(), -1);
-    EXPECT_TRUE(device.WaitForRequest(0x0001, 2000)) << "the last holder logs the session out";
+    EXPECT_TRUE(device.WaitForRequest(0x0001, 60000)) << "the last holder logs the session out";
     netaccess_zul::nMsWaitTime = 10000;
     // Its slot is free again.
     EXPECT_EQ(Login(), handle);

@@ -35,7 +35,7 @@ public:
 
     int Port() const { return m_port; }
 
-    bool Accept(int timeoutMs = 2000)
+    bool Accept(int timeoutMs = 60000)
     {
         pollfd waiting{m_listen, POLLIN, 0};
         if (::poll(&waiting, 1, timeoutMs) <= 0)

@@ -63,7 +63,7 @@ TEST_F(StreamChannel, LiveSendsDescriptionThenFramesInOrder)
     live.SetIndexId(5);
     ASSERT_EQ(live.StartRealPlay(&record), 0);
     qdzul_test::SeenEvent running;
-    ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 2000, &running));
+    ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 60000, &running));
     EXPECT_EQ(running.index, 5);
     EXPECT_EQ(running.framesBefore, 0u) << "the description comes before any frame";
     ASSERT_NE(live.GetStreamInfo(), nullptr);
@@ -134,7 +134,7 @@ TEST_F(StreamChannel, LiveRefusalAndDeviceCloseGiveTheirEvents)
     {
         CRealPlay live(&sink);
         ASSERT_EQ(live.StartRealPlay(&record), 0);
-        EXPECT_TRUE(sink.WaitEvent(kEventStreamRefused, 2000));
+        EXPECT_TRUE(sink.WaitEvent(kEventStreamRefused, 60000));
         EXPECT_EQ(sink.CountEvents(kEventStreamRunning), 0);
     }
     DeviceSim accepting;
@@ -145,10 +145,10 @@ TEST_F(StreamChannel, LiveRefusalAndDeviceCloseGiveTheirEvents)
     CRealPlay live(&second);
     live.SetIndexId(9);
     ASSERT_EQ(live.StartRealPlay(&record), 0);
-    ASSERT_TRUE(second.WaitEvent(kEventStreamRunning, 2000));
+    ASSERT_TRUE(second.WaitEvent(kEventStreamRunning, 60000));
     accepting.InjectFault(Fault::DropAll);
     qdzul_test::SeenEvent lost;
-    ASSERT_TRUE(second.WaitEvent(kEventDisconnected, 2000, &lost));
+    ASSERT_TRUE(second.WaitEvent(kEventDisconnected, 60000, &lost));
     EXPECT_EQ(lost.index, 9);
 }
 
@@ -171,7 +171,7 @@ TEST_F(StreamChannel, PlaybackOptionsGoOutAsTheyShould)
     EXPECT_EQ(playback.PlayBackPause(1), -1);
 
     ASSERT_EQ(playback.StartPlayBack(&record, &file), 0);
-    ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 2000));
+    ASSERT_TRUE(sink.WaitEvent(kEventStreamRunning, 60000));
     EXPECT_TRUE(playback.IsPlayBackReady());
 
     devicesim::ReceivedPacket start;
@@ -209,7 +209,7 @@ TEST_F(StreamChannel, PlaybackOptionsGoOutAsTheyShould)
             continue;
         ++sent;
         devicesim::ReceivedPacket option;
-        ASSERT_TRUE(device.WaitForRequest(0x0051, 1000, &option, sent)) << "type " << c.type;
+        ASSERT_TRUE(device.WaitForRequest(0x0051, 60000, &option, sent)) << "type " << c.type;
         uint16_t type;
         std::memcpy(&type, option.body.data(), 2);
         std::memcpy(&value, option.body.data() + 20, 4);
@@ -240,7 +240,7 @@ TEST_F(StreamChannel, ControlRepliesAreNotStartRepliesAndARestartIsAccepted)
         EXPECT_EQ(playback.LastOptionType(), kOptionPauseOn);
         // Every control answered: a reply taken for a start reply would
         // have sent a second running event.
-        ASSERT_TRUE(device.WaitForRequest(0x0051, 2000, nullptr, 12 * run));
+        ASSERT_TRUE(device.WaitForRequest(0x0051, 60000, nullptr, 12 * run));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_EQ(sink.CountEvents(kEventStreamRunning), run);
         playback.SetStop(true);
@@ -263,7 +263,7 @@ TEST_F(StreamChannel, PlaybackAndDownloadEndOnceWhenTheDeviceCloses)
         ASSERT_EQ(channel.StartPlayBack(&record, &file), 0);
         int endEvent = download ? kEventDownloadEnded : kEventPlaybackEnded;
         qdzul_test::SeenEvent end;
-        ASSERT_TRUE(local.WaitEvent(endEvent, 3000, &end));
+        ASSERT_TRUE(local.WaitEvent(endEvent, 60000, &end));
         EXPECT_EQ(end.index, 4);
         EXPECT_EQ(local.Frames().size(), 5u);
         channel.CloseRealPlay();

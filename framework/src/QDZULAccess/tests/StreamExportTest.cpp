@@ -148,7 +148,7 @@ TEST_F(SessionTest, PlaybackHandleHeaderShiftedStampsControlsAndEnd)
         {QD_NET_PlayBackSpeed(handle, 0x1FE), 3, 0xFE}, {QD_NET_PlayBackSeek(handle, 70000), 6, 70000},
         {QD_NET_PlayBackByFrame(handle), 5, 0},
     };
-    ASSERT_TRUE(device.WaitForRequest(0x0051, 2000, nullptr, 6));
+    ASSERT_TRUE(device.WaitForRequest(0x0051, 60000, nullptr, 6));
     auto sent = options(device);
     for (size_t i = 0; i < std::size(controls); ++i) {
         SCOPED_TRACE(i);

@@ -23,11 +23,12 @@ TEST(AlarmFaults, DeviceComesBackWithItsChannelsSubscribedAgain)
     };
     const std::vector<Row> rows = {
         {"its connections dropped", [](devicesim::DeviceSim& sim) { sim.InjectFault(devicesim::Fault::DropAll); }},
+        // A minute of the service's time, which runs four times faster here.
         {"stopped for a minute, then started on its port",
          [](devicesim::DeviceSim& sim) {
              const uint16_t port = sim.Port();
              sim.Stop();
-             std::this_thread::sleep_for(std::chrono::seconds(60));
+             std::this_thread::sleep_for(std::chrono::seconds(60) / 4);
              ASSERT_TRUE(sim.Start(port));
          }},
     };

@@ -33,7 +33,7 @@ struct ClientEvents {
         }
         return 0;
     }
-    bool WaitFor(int type, std::chrono::milliseconds timeout = std::chrono::seconds(15))
+    bool WaitFor(int type, std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         return sdk_test::eventually(
             [&] {

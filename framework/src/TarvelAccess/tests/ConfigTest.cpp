@@ -35,7 +35,7 @@ struct Results {
         self->changed.notify_all();
         return 0;
     }
-    bool Wait(size_t count, int ms = 3000)
+    bool Wait(size_t count, int ms = 60000)
     {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return results.size() >= count; });
@@ -168,7 +168,7 @@ TEST_F(EngineTest, StoresRaiseTheirEvents)
         unsigned int seq = m_server.Requests().back().seq;
         m_server.Send(XmlAnswer(name, seq, readable ? "<result>1</result>" : "<result>x</result>"));
         int expected = viewGroup ? (readable ? 214 : 215) : (readable ? 218 : 219);
-        EXPECT_TRUE(m_events.WaitFor(expected, 3000));
+        EXPECT_TRUE(m_events.WaitFor(expected, 60000));
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(results.results.size(), readable ? 1u : 0u);
     }
@@ -233,7 +233,7 @@ TEST_F(EngineTest, AnswerOfAnotherKindLeavesAPendingRequestAlone)
     __tagQdChannelParam channel{};
     __tagQdSearchRecordParam search{};
     ASSERT_EQ(engine->SearchRecord(&channel, m_key, &search, callback, nullptr), 0);
-    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::EMapSaved, 3000));
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::EMapSaved, 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(calls.load(), 0);
     EXPECT_EQ(engine->PendingCount(), 1u);

@@ -47,6 +47,7 @@ protected:
     {
         m_engines.clear();
         netaccess_tarvel::EngineClock::SetOffset(0);
+        netaccess_tarvel::EngineClock::Release();
         netaccess_tarvel::KeyManage::GetObject()->RemoveToken(m_key);
     }
 

@@ -8,6 +8,7 @@
 #include <H264Clip.h>
 #include <EventLog.h>
 #include <HostContexts.h>
+#include <TestPaths.h>
 
 #include <qd/QdAccessPlugin.h>
 #include <qd/QdEvents.h>
@@ -48,8 +49,10 @@ public:
 private:
     Plugin() : m_manager(Alloc_JW_PLUGIN_MANAGER())
     {
-        loaded = RegisterPluginLibrary(m_manager, kTarvel, WARDEX_BIN_DIR "/libTarvelAccess.so") == 1
-            && RegisterPluginLibrary(m_manager, kZul, WARDEX_BIN_DIR "/libZULAccess.so") == 1;
+        const std::string tarvel = testing_support::binDir() + "/libTarvelAccess.so";
+        const std::string zul = testing_support::binDir() + "/libZULAccess.so";
+        loaded = RegisterPluginLibrary(m_manager, kTarvel, tarvel.c_str()) == 1
+            && RegisterPluginLibrary(m_manager, kZul, zul.c_str()) == 1;
         if (loaded)
             entry<PFN_QdNetAccessInitialize>("QdNetAccessInitialize")(0);
     }
@@ -237,7 +240,7 @@ TEST_F(HostTest, VendorFromTheLastRecordAndNoFrameAfterClose)
             std::this_thread::sleep_for(std::chrono::milliseconds(4));
         }
     });
-    ASSERT_TRUE(data.WaitForSize(20, 3000));
+    ASSERT_TRUE(data.WaitForSize(20, 60000));
     EXPECT_EQ(data.Entries()[0].record.venderType, 7);
     EXPECT_EQ(QdCloseRealplay(two.get(), m_channel.get()), 0);
     size_t closed = data.Entries().size();
@@ -251,7 +254,7 @@ TEST_F(HostTest, VendorFromTheLastRecordAndNoFrameAfterClose)
 TEST_F(HostTest, LiveClipDecodedByTheDisplay)
 {
     devicesim::H264Clip clip;
-    ASSERT_TRUE(clip.Load(WARDEX_TEST_WORK_DIR "/media/clip_1080p.h264"));
+    ASSERT_TRUE(clip.Load(testing_support::workDir() + "/media/clip_1080p.h264"));
     const size_t units = std::min<size_t>(clip.Units().size(), 60);
     m_server.SetScript([&clip, units](ScriptedServer& server, const Request& request) {
         if (request.name == "Login") {

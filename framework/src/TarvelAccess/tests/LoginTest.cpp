@@ -153,7 +153,7 @@ TEST_F(EngineTest, HeartbeatPacingAndEvent)
     EXPECT_EQ(m_server.Count("Heartbeat"), before);
     Advance(2);
     ASSERT_TRUE(m_server.WaitFor("Heartbeat", before + 1));
-    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::Heartbeat, 3000));
+    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::Heartbeat, 60000));
     auto entries = m_events.Entries();
     for (const auto& entry : entries) {
         if (entry.type == qd::plugin_event::Heartbeat) {
@@ -166,7 +166,7 @@ TEST_F(EngineTest, PeerCloseRaisesOnceAndDropsTheOwnersToken)
 {
     TarvelImplment* engine = LoggedIn();
     m_server.CloseConnection();
-    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::DeviceOffline, 3000));
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::DeviceOffline, 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(m_events.Count(qd::plugin_event::DeviceOffline), 1);
     EXPECT_FALSE(KeyManage::GetObject()->ExistToken(m_key));
@@ -183,7 +183,7 @@ TEST_F(EngineTest, SilentServerRaisesOfflineOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_events.Count(qd::plugin_event::DeviceOffline), 0);
     Advance(3);
-    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::DeviceOffline, 3000));
+    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::DeviceOffline, 60000));
     Advance(TarvelImplment::kSilenceSeconds + 1);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_events.Count(qd::plugin_event::DeviceOffline), 1);

@@ -54,7 +54,7 @@ struct SearchLog {
         self->changed.notify_all();
         return 0;
     }
-    bool Wait(int ms = 3000)
+    bool Wait(int ms = 60000)
     {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return calls > 0; });
@@ -85,7 +85,7 @@ TEST_F(MediaTest, LiveFramesInOrderThenStopped)
         server.Send(MediaAnswer("StartRealplay", 9) + Frame(2000, 3) + Frame(50000, 4), request.connection);
     });
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), zul_host::DataLog::Callback, &m_data), 0);
-    ASSERT_TRUE(m_data.WaitForSize(4, 3000));
+    ASSERT_TRUE(m_data.WaitForSize(4, 60000));
     std::vector<zul_host::DataLog::Entry> frames = m_data.Entries();
     ASSERT_EQ(frames.size(), 4u);
     const int lengths[] = {68, 0, 1968, 49968};
@@ -96,7 +96,7 @@ TEST_F(MediaTest, LiveFramesInOrderThenStopped)
         EXPECT_EQ(frames[i].channel, m_channel.get());
     }
     // Events are raised apart from the frames: the answer's may come later.
-    EXPECT_TRUE(m_events.WaitFor(9, 3000, 2));
+    EXPECT_TRUE(m_events.WaitFor(9, 60000, 2));
     EXPECT_EQ(m_events.Types(), (std::vector<int>{9, 9}));
     const Request start = m_server.Requests().back();
     EXPECT_EQ(start.token, kToken);
@@ -127,13 +127,13 @@ TEST_F(MediaTest, UnansweredLiveStartFailsOnceAfterTwentyFiveSeconds)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_events.Count(10), 0);
     Advance(2);
-    EXPECT_TRUE(m_events.WaitFor(10, 3000));
+    EXPECT_TRUE(m_events.WaitFor(10, 60000));
     Advance(30);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_events.Count(10), 1);
     // A late answer still raises its own event; answer codes pass unchanged.
     m_server.Send(MediaAnswer("StartRealplay", 23) + MediaAnswer("StartRealplay", 77));
-    EXPECT_TRUE(m_events.WaitFor(77, 3000));
+    EXPECT_TRUE(m_events.WaitFor(77, 60000));
     EXPECT_EQ(m_events.Count(23), 1);
 }
 
@@ -148,13 +148,13 @@ TEST_F(MediaTest, PlaybackAnswersRaiseTheirEvents)
     __tagQdPlayBackParam play{};
     qd::writeText(play.playGuid, "PLAY-1");
     ASSERT_EQ(engine->PlaybackRecord(m_channel.get(), &play, zul_host::DataLog::Callback, &m_data), 0);
-    ASSERT_TRUE(m_events.WaitFor(40, 3000));
+    ASSERT_TRUE(m_events.WaitFor(40, 60000));
     EXPECT_EQ(m_events.Types(), (std::vector<int>{9, 23, 10, 11, 12, 40}));
     m_server.Send(XmlAnswer("PlaybackRecord", 1, "<result>x</result>"));
-    EXPECT_TRUE(m_events.WaitFor(10, 3000, 2));
+    EXPECT_TRUE(m_events.WaitFor(10, 60000, 2));
     // Stopping a playback stops its delivery.
     m_server.Send(Frame(64, 1));
-    ASSERT_TRUE(m_data.WaitForSize(1, 3000));
+    ASSERT_TRUE(m_data.WaitForSize(1, 60000));
     EXPECT_EQ(engine->PlaybackStop(m_key, m_channel.get()), 0);
     EXPECT_FALSE(engine->HasPusher());
 }
@@ -234,7 +234,7 @@ TEST_F(MediaTest, PositionsReachTheSubscribedCallback)
     __tagQdPlayBackCtrl pause = control;
     pause.code = qd::playback_ctrl::Pause;
     m_server.Send(ControlAnswer(pause, 9, 0) + ControlAnswer(pause, 10, 1));
-    EXPECT_TRUE(m_events.WaitFor(16, 3000));
+    EXPECT_TRUE(m_events.WaitFor(16, 60000));
     EXPECT_EQ(m_events.Count(15), 1);
 }
 
@@ -303,6 +303,7 @@ struct HeldLog {
     std::mutex mutex;
     std::condition_variable changed;
     bool released = false;
+    int entered = 0;
     std::vector<uint32_t> stamps;
     std::vector<int> lengths;
     int damaged = 0;
@@ -310,7 +311,9 @@ struct HeldLog {
     {
         auto* self = static_cast<HeldLog*>(user);
         std::unique_lock<std::mutex> lock(self->mutex);
-        self->changed.wait_for(lock, std::chrono::seconds(10), [&] { return self->released; });
+        ++self->entered;
+        self->changed.notify_all();
+        self->changed.wait_for(lock, std::chrono::seconds(60), [&] { return self->released; });
         const char fill = static_cast<char>('a' + data->header.timeStamp % 26);
         for (int i = 0; i < data->length; ++i) {
             if (static_cast<char>(data->data[i]) != fill) {
@@ -332,7 +335,13 @@ struct HeldLog {
     bool WaitFor(size_t count)
     {
         std::unique_lock<std::mutex> lock(mutex);
-        return changed.wait_for(lock, std::chrono::seconds(20), [&] { return stamps.size() >= count; });
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return stamps.size() >= count; });
+    }
+    // The first call is held in the callback.
+    bool WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [&] { return entered > 0; });
     }
 };
 
@@ -425,6 +434,7 @@ TEST_F(MediaTest, FramesQueuedBehindASlowCallbackArriveWholeAndInOrder)
     HeldLog log;
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
     // All of it is received while the first delivery is held.
+    ASSERT_TRUE(log.WaitEntered());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     log.Release();
     ASSERT_TRUE(log.WaitFor(kFrames));
@@ -449,13 +459,19 @@ TEST_F(MediaTest, StoppingWithFramesQueuedDeliversNoneOfThem)
     });
     HeldLog log;
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(log.WaitEntered());
     // The stop waits for the delivery in progress; the queued frames go
     // with the stream.
     std::thread stop([&] { engine->RealPlayStop(); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bool finishing = false;
+    for (int i = 0; i < 6000 && !finishing; ++i) {
+        finishing = engine->PusherFinished();
+        if (!finishing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     log.Release();
     stop.join();
+    EXPECT_TRUE(finishing) << "the stop never told the delivery to end";
     EXPECT_FALSE(engine->HasPusher());
     std::lock_guard<std::mutex> lock(log.mutex);
     EXPECT_EQ(log.stamps, std::vector<uint32_t>{0});

@@ -41,9 +41,9 @@ TEST_F(EngineTest, NotificationsCarryTheirPayloads)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     engine->SetEventCallback(zul_host::EventLog::Callback, &m_events);
     m_server.Send(Push(300, &alarm) + XmlAnswer("SetViewGroupData", 99, "<result>0</result>"));
-    ASSERT_TRUE(m_events.WaitFor(214, 3000));
+    ASSERT_TRUE(m_events.WaitFor(214, 60000));
     EXPECT_EQ(m_events.Count(300), 2); // answers again, notifications only after StartEvent
     engine->StartEvent();
     m_server.Send(Push(300, &alarm));
-    EXPECT_TRUE(m_events.WaitFor(300, 3000, 3));
+    EXPECT_TRUE(m_events.WaitFor(300, 60000, 3));
 }

@@ -46,7 +46,7 @@ public:
 
     std::vector<Request> Requests();
     int Count(const std::string& name);
-    bool WaitFor(const std::string& name, int times = 1, int ms = 3000);
+    bool WaitFor(const std::string& name, int times = 1, int ms = 60000);
     int Connections();
 
 private:

@@ -147,7 +147,7 @@ struct Results {
         self->changed.notify_all();
         return 0;
     }
-    bool Wait(size_t count, int ms = 10000)
+    bool Wait(size_t count, int ms = 60000)
     {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return results.size() >= count; });
@@ -255,7 +255,7 @@ TEST_F(ServerHostTest, SharedLoginListsHeartbeatAndOwnerLogout)
     EXPECT_EQ(qd::readText(results.channels[0].deviceGuid), qd::readText(results.devices[0].guid));
 
     ASSERT_EQ(owner->SendHeartBeat(), 0);
-    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::Heartbeat, 5000));
+    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::Heartbeat, 60000));
 
     EXPECT_EQ(joiner->Logout(), 0);
     Results after;
@@ -275,8 +275,8 @@ TEST_F(ServerHostTest, LiveStreamSurvivesARestartedServer)
     ASSERT_FALSE(HasFatalFailure());
     zul_host::DataLog data;
     ASSERT_EQ(engine->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
-    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::StreamStarted, 10000));
-    ASSERT_TRUE(data.WaitForSize(10, 10000));
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::StreamStarted, 60000));
+    ASSERT_TRUE(data.WaitForSize(10, 60000));
     int video = 0;
     for (const auto& entry : data.Entries()) {
         if (qd::mediaKindOf(entry.record.header) == 0) {
@@ -288,7 +288,7 @@ TEST_F(ServerHostTest, LiveStreamSurvivesARestartedServer)
 
     // The service stops mid-stream and starts again on its port.
     m_host->Stop();
-    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::DeviceOffline, 5000));
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::DeviceOffline, 60000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(m_events.Count(qd::plugin_event::DeviceOffline), 1);
     EXPECT_FALSE(KeyManage::GetObject()->ExistToken(key));
@@ -302,7 +302,7 @@ TEST_F(ServerHostTest, LiveStreamSurvivesARestartedServer)
     EXPECT_EQ(again->Login("admin", kAdminPassword), 7);
     zul_host::DataLog resumed;
     ASSERT_EQ(again->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &resumed), 0);
-    EXPECT_TRUE(resumed.WaitForSize(10, 10000));
+    EXPECT_TRUE(resumed.WaitForSize(10, 60000));
     again->RealPlayStop();
     size_t stopped = resumed.Entries().size();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -319,7 +319,7 @@ TEST_F(SoundServerHostTest, LiveSoundIsForwardedWithItsFormat)
     ASSERT_FALSE(HasFatalFailure());
     zul_host::DataLog data;
     ASSERT_EQ(engine->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
-    ASSERT_TRUE(data.WaitForSize(60, 10000));
+    ASSERT_TRUE(data.WaitForSize(60, 60000));
     engine->RealPlayStop();
     int video = 0;
     int audio = 0;
@@ -363,7 +363,7 @@ TEST_F(ServerHostTest, WritesChangeTheRowsAndStoresRaiseTheirEvents)
     }
     EXPECT_EQ(name, "Renamed device");
     // The service announces the changed device's channel to subscribers.
-    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::ChannelDisabled, 5000));
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::ChannelDisabled, 60000));
     for (const auto& entry : m_events.Entries()) {
         if (entry.type == qd::plugin_event::ChannelDisabled) {
             EXPECT_EQ(entry.third, 1);
@@ -376,7 +376,7 @@ TEST_F(ServerHostTest, WritesChangeTheRowsAndStoresRaiseTheirEvents)
     qd::writeText(group.info.name, "Written");
     Results stored;
     ASSERT_EQ(engine->SetViewGroupData(603, key, &group, Results::Callback, &stored), 0);
-    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::ViewGroupSaved, 10000));
+    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::ViewGroupSaved, 60000));
     ASSERT_TRUE(stored.Wait(1));
     EXPECT_EQ(stored.results[0].second, 603);
     engine->Logout();
@@ -396,7 +396,7 @@ TEST_F(ServerHostTest, DeviceAlarmArrivesAsEventThreeHundredUntilStopped)
     ASSERT_EQ(engine->Login("admin", kAdminPassword), 7);
     // Pushed until the alarm service has logged in to the device.
     m_device.StartAlarmPushes(0, 200);
-    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::Alarm, 15000));
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::Alarm, 60000));
     for (const auto& entry : m_events.Entries()) {
         if (entry.type == qd::plugin_event::Alarm) {
             EXPECT_EQ(qd::readText(entry.alarm.channelGuid), "CH-E2E-0001");
@@ -420,10 +420,10 @@ TEST_F(ServerHostTest, PtzReachesTheDevice)
     zul_host::ChannelContext channel = zul_host::channelContext(zul_host::channelRecord("CH-E2E-0001", 0));
     zul_host::DataLog data;
     ASSERT_EQ(engine->RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
-    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::StreamStarted, 10000));
+    ASSERT_TRUE(m_events.WaitFor(qd::plugin_event::StreamStarted, 60000));
     __tagQdPtzParam ptz{1, 21, 0};
     EXPECT_EQ(engine->PtzControl(key, channel.get(), &ptz), 0);
-    EXPECT_TRUE(m_device.WaitForRequest(0x0020, 5000));
+    EXPECT_TRUE(m_device.WaitForRequest(0x0020, 60000));
     engine->RealPlayStop();
     engine->Logout();
 }

@@ -18,26 +18,27 @@ using wardex_testing::ServerProcess;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct Answers {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::pair<int, int>> results;
-    std::vector<Clock::time_point> times;
     std::vector<__tagQdChannelParam> channels;
     static int Callback(__tagQdDeviceOperResult result, __tagQdCallbackData* data, void* user)
     {
         auto* self = static_cast<Answers*>(user);
         std::lock_guard<std::mutex> lock(self->mutex);
         self->results.emplace_back(result.result, result.requestType);
-        self->times.push_back(Clock::now());
         if (result.result == 0 && data != nullptr && data->records2 != nullptr) {
             auto* channels = static_cast<__tagQdChannelParam*>(data->records2);
             self->channels.assign(channels, channels + data->count2);
         }
         self->changed.notify_all();
         return 0;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return results.size();
     }
     bool Wait(size_t count, int ms)
     {
@@ -46,16 +47,14 @@ struct Answers {
     }
 };
 
-double SecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 } // namespace
 
-// A frozen server keeps the connection open but answers nothing: the live
-// start fails after its 25 s, pending requests expire by their kind, and the
-// silence is noticed after three heartbeat periods.
+// A frozen server keeps the connection open but answers nothing: the
+// silence is noticed after three heartbeat periods (21 s), the live start
+// fails after its 25 s and the pending request expires after its 30 s, each
+// by its own timer: the silence neither fails the stream nor the requests.
+// The plug-in's clock is held and set, so the times are exact and the test
+// waits for none of them.
 TEST(ServerProcessTest, FrozenServerStartFailsRequestsExpireSilenceIsNoticed)
 {
     testing_support::ScratchDatabase database;
@@ -66,6 +65,13 @@ TEST(ServerProcessTest, FrozenServerStartFailsRequestsExpireSilenceIsNoticed)
     ServerProcess server;
     ASSERT_TRUE(server.Start(database, device.Port())) << server.Output();
 
+    // Held from before the login, so that the last packet received and the
+    // requests below all carry this reading.
+    const long start = EngineClock::Now();
+    EngineClock::Hold(start);
+    struct Released {
+        ~Released() { EngineClock::Release(); }
+    } released;
     const std::string key = "PROCESS-FROZEN";
     zul_host::EventLog events;
     TarvelImplment engine;
@@ -74,32 +80,37 @@ TEST(ServerProcessTest, FrozenServerStartFailsRequestsExpireSilenceIsNoticed)
     ASSERT_EQ(engine.Login("admin", server.Password()), 7);
     Answers listed;
     ASSERT_EQ(engine.GetDevice(6, key, Answers::Callback, &listed), 0);
-    ASSERT_TRUE(listed.Wait(1, 10000));
+    ASSERT_TRUE(listed.Wait(1, 60000));
     ASSERT_FALSE(listed.channels.empty());
     zul_host::ChannelContext channel = zul_host::channelContext(listed.channels[0]);
 
     ASSERT_EQ(server.Signal(SIGSTOP), 0);
-    Clock::time_point frozen = Clock::now();
     zul_host::DataLog data;
     ASSERT_EQ(engine.RealPlayStart(channel.get(), zul_host::DataLog::Callback, &data), 0);
     Answers pending;
     ASSERT_EQ(engine.GetDevice(6, key, Answers::Callback, &pending), 0);
 
-    // Silence counts from the last packet, at most one heartbeat before the
-    // freeze.
-    ASSERT_TRUE(events.WaitFor(qd::plugin_event::DeviceOffline, 30000));
-    double silent = SecondsSince(frozen);
-    EXPECT_GE(silent, 13.0);
-    EXPECT_LE(silent, 24.0);
-    ASSERT_TRUE(events.WaitFor(qd::plugin_event::StreamFailed, 15000));
-    double failed = SecondsSince(frozen);
-    EXPECT_GE(failed, 24.0);
-    EXPECT_LE(failed, 29.0);
-    ASSERT_TRUE(pending.Wait(1, 15000));
+    // Each reading is held long enough for the receive loop to pass it
+    // several times; a timer that is not due stays quiet there.
+    auto at = [&](long seconds) {
+        EngineClock::Hold(start + seconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    };
+    at(20);
+    EXPECT_EQ(events.Count(qd::plugin_event::DeviceOffline), 0) << "silence before three heartbeats";
+    at(21);
+    ASSERT_TRUE(events.WaitFor(qd::plugin_event::DeviceOffline, 60000));
+    EXPECT_EQ(events.Count(qd::plugin_event::StreamFailed), 0) << "the silence failed the stream";
+    EXPECT_EQ(pending.Count(), 0u) << "the silence ended the request";
+    at(25);
+    EXPECT_EQ(events.Count(qd::plugin_event::StreamFailed), 0) << "failed at 25 s, not after";
+    at(26);
+    ASSERT_TRUE(events.WaitFor(qd::plugin_event::StreamFailed, 60000));
+    at(30);
+    EXPECT_EQ(pending.Count(), 0u) << "expired at 30 s, not after";
+    at(31);
+    ASSERT_TRUE(pending.Wait(1, 60000));
     EXPECT_EQ(pending.results[0], std::make_pair(-1, 6));
-    double expired = std::chrono::duration<double>(pending.times[0] - frozen).count();
-    EXPECT_GE(expired, 29.0);
-    EXPECT_LE(expired, 34.0);
 
     EXPECT_EQ(events.Count(qd::plugin_event::DeviceOffline), 1);
     EXPECT_EQ(events.Count(qd::plugin_event::StreamFailed), 1);

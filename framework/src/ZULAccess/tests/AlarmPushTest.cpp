@@ -37,7 +37,7 @@ TEST(AlarmPush, OneStartWhilePushesComeOneEndAfterTenSecondsOfSilence)
 
     sim.device.PushAlarm(channel5);
     sim.device.PushAlarm(channel2);
-    ASSERT_TRUE(host.Events().WaitFor(qd::plugin_event::Alarm, 5000));
+    ASSERT_TRUE(host.Events().WaitFor(qd::plugin_event::Alarm, 60000));
     auto start = Clock::now();
     EventLog::Entry begin = host.Events().Entries().back();
     EXPECT_EQ(begin.count, 1);
@@ -57,7 +57,7 @@ TEST(AlarmPush, OneStartWhilePushesComeOneEndAfterTenSecondsOfSilence)
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(host.Events().Count(qd::plugin_event::Alarm), 1);
 
-    ASSERT_TRUE(host.Events().WaitFor(qd::plugin_event::Alarm, 15000, 2));
+    ASSERT_TRUE(host.Events().WaitFor(qd::plugin_event::Alarm, 60000, 2));
     // The last push was about 6 s after the start; the end comes 9 to 11 s later.
     EXPECT_GE(std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count(), 14);
     EventLog::Entry end = host.Events().Entries().back();

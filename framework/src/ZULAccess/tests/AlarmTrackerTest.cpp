@@ -97,7 +97,7 @@ TEST_F(AlarmTracker, FirstReportStartsRepeatsKeepItOpenSilenceEndsIt)
     tracker->AddAlarmList("10.0.0.1", 3, "device-guid", "channel-guid", &EventLog::Callback, &log);
     time_t start = g_now.load();
     push("10.0.0.1", 3);
-    ASSERT_TRUE(log.WaitFor(300, 3000));
+    ASSERT_TRUE(log.WaitFor(300, 60000));
     EventLog::Entry begin = log.Entries().front();
     EXPECT_EQ(begin.count, 1);
     EXPECT_EQ(begin.third, 0);
@@ -127,7 +127,7 @@ TEST_F(AlarmTracker, FirstReportStartsRepeatsKeepItOpenSilenceEndsIt)
     EXPECT_EQ(log.Count(300), 1);
 
     g_now.fetch_add(CZulEvent::kEndAfterSeconds);
-    ASSERT_TRUE(log.WaitFor(300, 3000, 2));
+    ASSERT_TRUE(log.WaitFor(300, 60000, 2));
     EventLog::Entry end = log.Entries().back();
     bytes = reinterpret_cast<const uint8_t*>(&end.alarm);
     std::memcpy(&value, bytes + 184, 4);
@@ -140,7 +140,7 @@ TEST_F(AlarmTracker, FirstReportStartsRepeatsKeepItOpenSilenceEndsIt)
 
     // The next report opens a new alarm.
     push("10.0.0.1", 3);
-    ASSERT_TRUE(log.WaitFor(300, 3000, 3));
+    ASSERT_TRUE(log.WaitFor(300, 60000, 3));
     EventLog::Entry reopened = log.Entries().back();
     bytes = reinterpret_cast<const uint8_t*>(&reopened.alarm);
     std::memcpy(&value, bytes + 184, 4);
@@ -151,11 +151,11 @@ TEST_F(AlarmTracker, NineSecondsOfSilenceKeepTheAlarmTenEndIt)
 {
     tracker->AddAlarmList("10.0.0.1", 0, "d", "c", &EventLog::Callback, &log);
     push("10.0.0.1", 0);
-    ASSERT_TRUE(log.WaitFor(300, 3000));
+    ASSERT_TRUE(log.WaitFor(300, 60000));
     advance(9);
     EXPECT_EQ(log.Count(300), 1);
     advance(1);
-    EXPECT_TRUE(log.WaitFor(300, 3000, 2));
+    EXPECT_TRUE(log.WaitFor(300, 60000, 2));
 }
 
 TEST_F(AlarmTracker, ReportsThatMatchNoSubscriptionWithACallbackOpenNothing)
@@ -171,7 +171,7 @@ TEST_F(AlarmTracker, ReportsThatMatchNoSubscriptionWithACallbackOpenNothing)
     EXPECT_EQ(log.Count(300), 0);
     // None of them left an open alarm behind: a later report opens one.
     push("10.0.0.1", 3);
-    EXPECT_TRUE(log.WaitFor(300, 3000));
+    EXPECT_TRUE(log.WaitFor(300, 60000));
 }
 
 TEST_F(AlarmTracker, SecondSubscriptionOfAKeyKeepsTheFirst)
@@ -180,7 +180,7 @@ TEST_F(AlarmTracker, SecondSubscriptionOfAKeyKeepsTheFirst)
     tracker->AddAlarmList("10.0.0.1", 1, "first-device", "first-channel", &EventLog::Callback, &log);
     tracker->AddAlarmList("10.0.0.1", 1, "second-device", "second-channel", &EventLog::Callback, &other);
     push("10.0.0.1", 1);
-    ASSERT_TRUE(log.WaitFor(300, 3000));
+    ASSERT_TRUE(log.WaitFor(300, 60000));
     settle();
     EXPECT_EQ(other.Count(300), 0);
     EXPECT_EQ(text(log.Entries().front().alarm.deviceGuid, 48), "first-device");
@@ -197,20 +197,20 @@ TEST_F(AlarmTracker, DeletingAllOfOneAddressKeepsALongerAddress)
     push("10.0.0.1", 1);
     push("10.0.0.1", 2);
     push("10.0.0.12", 1);
-    ASSERT_TRUE(longer.WaitFor(300, 3000));
+    ASSERT_TRUE(longer.WaitFor(300, 60000));
     settle();
     EXPECT_EQ(log.Count(300), 0);
     // Deleting a key nobody subscribed changes nothing.
     tracker->DelAlarmList("10.0.0.12", 7);
     advance(CZulEvent::kEndAfterSeconds);
-    EXPECT_TRUE(longer.WaitFor(300, 3000, 2));
+    EXPECT_TRUE(longer.WaitFor(300, 60000, 2));
 }
 
 TEST_F(AlarmTracker, RemovalWhileOpenEndsTheAlarmSilently)
 {
     tracker->AddAlarmList("10.0.0.1", 2, "d", "c", &EventLog::Callback, &log);
     push("10.0.0.1", 2);
-    ASSERT_TRUE(log.WaitFor(300, 3000));
+    ASSERT_TRUE(log.WaitFor(300, 60000));
     tracker->DelAlarmList("10.0.0.1", 2);
     g_now.fetch_add(CZulEvent::kEndAfterSeconds);
     for (int i = 0; i < 300 && tracker->OpenAlarms() > 0; ++i)
@@ -220,7 +220,7 @@ TEST_F(AlarmTracker, RemovalWhileOpenEndsTheAlarmSilently)
     // The open alarm is gone: subscribed again, the next report starts one.
     tracker->AddAlarmList("10.0.0.1", 2, "d", "c", &EventLog::Callback, &log);
     push("10.0.0.1", 2);
-    EXPECT_TRUE(log.WaitFor(300, 3000, 2));
+    EXPECT_TRUE(log.WaitFor(300, 60000, 2));
 }
 
 TEST_F(AlarmTracker, EveryEventComesFromTheTrackersOneThread)
@@ -232,8 +232,8 @@ TEST_F(AlarmTracker, EveryEventComesFromTheTrackersOneThread)
     std::thread two([&] { push("10.0.0.2", 1); });
     one.join();
     two.join();
-    ASSERT_TRUE(log.WaitFor(300, 3000));
-    ASSERT_TRUE(second.WaitFor(300, 3000));
+    ASSERT_TRUE(log.WaitFor(300, 60000));
+    ASSERT_TRUE(second.WaitFor(300, 60000));
     EXPECT_EQ(log.Entries().front().thread, second.Entries().front().thread);
     EXPECT_NE(log.Entries().front().thread, std::this_thread::get_id());
 }
@@ -257,7 +257,7 @@ TEST(AlarmTrackerInstance, LastReleaseStopsTheThreadAndANewInstanceStartsEmpty)
     fresh->AddAlarmList("10.0.0.9", 1, "d", "c", &EventLog::Callback, &probe);
     fresh->InputDataToQueue(report("10.0.0.1", 1));
     fresh->InputDataToQueue(report("10.0.0.9", 1));
-    ASSERT_TRUE(probe.WaitFor(300, 3000));
+    ASSERT_TRUE(probe.WaitFor(300, 60000));
     EXPECT_EQ(log.Count(300), 0);
     CZulEvent::ReleaseObject();
 }

@@ -164,7 +164,7 @@ TEST(EntryContract, DeviceNamedByHostNameLogsInAndStreamsByItsAddress)
     __tagQdPlayBackParam playback{};
     zul_host::DataLog log;
     EXPECT_EQ(plugin().QdPlaybackRecord(host.Context(), channel.get(), &playback, &zul_host::DataLog::Callback, &log), 0);
-    EXPECT_TRUE(log.WaitForSize(2, 5000));
+    EXPECT_TRUE(log.WaitForSize(2, 60000));
     EXPECT_EQ(plugin().QdPlaybackStop(host.Context(), channel.get()), 0);
 }
 

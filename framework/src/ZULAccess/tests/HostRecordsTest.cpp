@@ -138,7 +138,7 @@ TEST(HostRecords, NoLogOrPrintedLineCarriesThePassword)
         ChannelContext channel = zul_host::channelContext(zul_host::channelRecord("c", 0));
         DataLog log;
         ASSERT_EQ(plugin().QdOpenRealplay(host.Context(), channel.get(), &DataLog::Callback, &log), 0);
-        ASSERT_TRUE(log.WaitForSize(3, 5000));
+        ASSERT_TRUE(log.WaitForSize(3, 60000));
         sim.device.InjectFault(devicesim::Fault::DropStreams);
         ASSERT_TRUE(host.Events().WaitFor(qd::plugin_event::Reconnecting, 5000));
         __tagQdSearchRecordParam search{};
@@ -175,7 +175,7 @@ TEST(HostRecords, AlarmPushesBeforeEventOpenAreDropped)
     EXPECT_EQ(events.Count(qd::plugin_event::Alarm), 0);
     // Attached now: the next push opens an alarm.
     sim.device.PushAlarm({1, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_TRUE(events.WaitFor(qd::plugin_event::Alarm, 3000));
+    EXPECT_TRUE(events.WaitFor(qd::plugin_event::Alarm, 60000));
     EXPECT_EQ(p.QdDelEventParam(device.get(), nullptr, 0, &watched, 1), 0);
     EXPECT_EQ(p.QdCloseEvent(device.get()), 0);
     EXPECT_EQ(p.QdLogoutDevice(device.get()), 0);

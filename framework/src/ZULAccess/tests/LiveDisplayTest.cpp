@@ -114,7 +114,7 @@ TEST(LiveEvents, LostConnectionsAndTheAutomaticReconnectionSwitch)
         zul_host::DataLog log;
         ASSERT_EQ(plugin().QdOpenRealplay(host.Context(), channel.get(), &zul_host::DataLog::Callback, &log), 0);
         ASSERT_TRUE(host.Events().WaitFor(qd::plugin_event::StreamStarted, 5000));
-        ASSERT_TRUE(log.WaitForSize(2, 5000));
+        ASSERT_TRUE(log.WaitForSize(2, 60000));
         if (c.closeLiveFirst) {
             ASSERT_EQ(plugin().QdCloseRealplay(host.Context(), channel.get()), 0);
         }

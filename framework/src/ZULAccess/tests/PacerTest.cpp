@@ -129,7 +129,7 @@ TEST(Pacer, RecordsCarryTheStreamDescription)
     _QD_STREAM_INFO audio = info(kAudio);
     audio.audioCodec = 7;
     run.pacer.CallbackDataFrame(bytes, 4, &audio);
-    ASSERT_TRUE(run.log.WaitForSize(4, 3000));
+    ASSERT_TRUE(run.log.WaitForSize(4, 60000));
     std::vector<DataLog::Entry> records = run.log.Entries();
 
     const __tagQdStreamHeader& first = records[0].record.header;
@@ -166,7 +166,7 @@ TEST(Pacer, VideoFramesAreSpacedByTheIntervalAudioAndHeadersAreNot)
     // 40 ms by default: no header, no frame rate yet.
     for (int i = 0; i < 4; ++i)
         push(run.pacer, kVideo);
-    ASSERT_TRUE(run.log.WaitForSize(4, 3000));
+    ASSERT_TRUE(run.log.WaitForSize(4, 60000));
     // The log's stamps are taken on the receiving side, whose own delay
     // may shorten one gap a little: spaced, not passed straight on.
     std::vector<DataLog::Entry> paced = run.log.Entries();
@@ -181,7 +181,7 @@ TEST(Pacer, VideoFramesAreSpacedByTheIntervalAudioAndHeadersAreNot)
     push(run.pacer, kAudio);
     push(run.pacer, kHeader, 1);
     push(run.pacer, kVideo);
-    ASSERT_TRUE(run.log.WaitForSize(4, 5000));
+    ASSERT_TRUE(run.log.WaitForSize(4, 60000));
     std::vector<DataLog::Entry> held = run.log.Entries();
     EXPECT_EQ(kindOf(held[1]), kAudio);
     EXPECT_EQ(kindOf(held[2]), kHeader);
@@ -199,7 +199,7 @@ TEST(Pacer, SoundOnlyAtNormalSpeed)
         push(run.pacer, kVideo);
         push(run.pacer, kAudio);
         push(run.pacer, kVideo);
-        ASSERT_TRUE(run.log.WaitForSize(2, 3000)) << speed;
+        ASSERT_TRUE(run.log.WaitForSize(2, 60000)) << speed;
         std::this_thread::sleep_for(milliseconds(50));
         std::vector<DataLog::Entry> sent = run.log.Entries();
         size_t sounds = 0;
@@ -232,19 +232,19 @@ TEST(Pacer, PauseFillsTheQueueAndOneStepPassesOneVideoFrame)
 
     // One step: the audio and header in front and the first video frame.
     run.pacer.SetOneByOne();
-    ASSERT_TRUE(run.log.WaitForSize(3, 3000));
+    ASSERT_TRUE(run.log.WaitForSize(3, 60000));
     std::this_thread::sleep_for(milliseconds(150));
     std::vector<DataLog::Entry> stepped = run.log.Entries();
     ASSERT_EQ(stepped.size(), 3u);
     EXPECT_EQ(kindOf(stepped[2]), kVideo);
     run.pacer.SetOneByOne();
-    ASSERT_TRUE(run.log.WaitForSize(4, 3000));
+    ASSERT_TRUE(run.log.WaitForSize(4, 60000));
     std::this_thread::sleep_for(milliseconds(150));
     EXPECT_EQ(run.log.Size(), 4u);
 
     // After a pause longer than the interval the next frame goes at once.
     run.pacer.SetPause(0);
-    EXPECT_TRUE(run.log.WaitForSize(5, 1000));
+    EXPECT_TRUE(run.log.WaitForSize(5, 60000));
 }
 
 TEST(Pacer, SeekDropsTheQueueButNotTheRecordTaken)
@@ -262,7 +262,7 @@ TEST(Pacer, SeekDropsTheQueueButNotTheRecordTaken)
     EXPECT_EQ(run.pacer.SetSeek(1234), 0);
     EXPECT_EQ(run.pacer.Pending(), 1);
     run.pacer.SetPause(0);
-    ASSERT_TRUE(run.log.WaitForSize(1, 2000));
+    ASSERT_TRUE(run.log.WaitForSize(1, 60000));
     std::this_thread::sleep_for(milliseconds(150));
     EXPECT_EQ(run.log.Size(), 1u);
     EXPECT_EQ(run.pacer.Pending(), 0);

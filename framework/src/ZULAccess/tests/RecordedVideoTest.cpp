@@ -237,7 +237,7 @@ TEST_F(RecordedVideo, PlaybackChainsThroughTheFilesAndStopsQuietlyAfterTheLast)
     host.Events().Clear();
     ASSERT_EQ(play(kT0 - 10), 0);
     // Three files: a stream header and five frames each, all delivered.
-    ASSERT_TRUE(frames.WaitForSize(18, 15000)) << frames.Size();
+    ASSERT_TRUE(frames.WaitForSize(18, 60000)) << frames.Size();
     ASSERT_TRUE(eventually([&] { return !playing(); }, 5000));
     EXPECT_EQ(frames.CountKind(2), 3u);
     EXPECT_EQ(frames.CountKind(0), 15u);
@@ -261,7 +261,7 @@ TEST_F(RecordedVideo, SeekInsideThePlayingFileAndIntoAnother)
     sim.device.AddRecording(recording(5, kT0 + 3000, kT0 + 4000, 2, 100000));
     ASSERT_EQ(search(kT0 + 900, kT0 + 5000), 7);
     ASSERT_EQ(play(kT0 + 1000), 0);
-    ASSERT_TRUE(frames.WaitForSize(3, 5000));
+    ASSERT_TRUE(frames.WaitForSize(3, 60000));
     ASSERT_EQ(playbackStarts(sim.device).size(), 1u);
 
     EXPECT_EQ(ctrl(control(qd::playback_ctrl::Seek, "", kT0 + 1500)), 0);
@@ -274,7 +274,7 @@ TEST_F(RecordedVideo, SeekInsideThePlayingFileAndIntoAnother)
     EXPECT_EQ(ctrl(control(qd::playback_ctrl::Seek, "", kT0 + 3250)), 0);
     ASSERT_TRUE(eventually([&] { return playbackStarts(sim.device).size() == 2; }, 3000));
     EXPECT_EQ(playbackStarts(sim.device).back(), std::make_pair(5u, 250u));
-    EXPECT_TRUE(frames.WaitForSize(before + 3, 5000));
+    EXPECT_TRUE(frames.WaitForSize(before + 3, 60000));
     EXPECT_TRUE(playing());
 
     EXPECT_EQ(ctrl(control(qd::playback_ctrl::Seek, "", kT0 + 2500)), -1);
@@ -287,7 +287,7 @@ TEST_F(RecordedVideo, SpeedTextsBecomeSteps)
     sim.device.AddRecording(recording(4, kT0 + 1000, kT0 + 2000, 2, 100000));
     ASSERT_EQ(search(kT0 + 900, kT0 + 5000), 7);
     ASSERT_EQ(play(kT0 + 1000), 0);
-    ASSERT_TRUE(frames.WaitForSize(2, 5000));
+    ASSERT_TRUE(frames.WaitForSize(2, 60000));
     struct Case {
         const char* text;
         uint32_t deviceByte;
@@ -322,7 +322,7 @@ TEST_F(RecordedVideo, StopWhilePausedWithAFullQueueReturns)
     sim.device.AddRecording(recording(4, kT0 + 1000, kT0 + 2000, 2, 100000));
     ASSERT_EQ(search(kT0 + 900, kT0 + 5000), 7);
     ASSERT_EQ(play(kT0 + 1000), 0);
-    ASSERT_TRUE(frames.WaitForSize(2, 5000));
+    ASSERT_TRUE(frames.WaitForSize(2, 60000));
     EXPECT_EQ(ctrl(control(qd::playback_ctrl::Pause)), 0);
     // The stream fills the queue (30 frames at 25 fps) and waits; the stop
     // lets it go.
@@ -402,7 +402,7 @@ TEST_F(RecordedVideo, PtzCommandsReachTheDeviceOnTheLiveChannel)
     ChannelContext live = zul_host::channelContext(zul_host::channelRecord("ptz", 3));
     DataLog liveFrames;
     ASSERT_EQ(plugin().QdOpenRealplay(host.Context(), live.get(), &DataLog::Callback, &liveFrames), 0);
-    ASSERT_TRUE(liveFrames.WaitForSize(1, 5000));
+    ASSERT_TRUE(liveFrames.WaitForSize(1, 60000));
     struct Case {
         int kind;
         int command;

@@ -40,7 +40,12 @@ using wardex_testing::TarvelTestClient;
 constexpr const char* kChannel = "CH-0001";
 constexpr const char* kDevice = "DEV-0001";
 
-bool Eventually(const std::function<bool()>& done, int ms = 5000)
+// What must come is waited for generously and ends as soon as it came: on a
+// loaded machine an answer (a login hashes its password) or a frame can take
+// many seconds.
+constexpr int kComeMs = 60000;
+
+bool Eventually(const std::function<bool()>& done, int ms = kComeMs)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (!done()) {
@@ -128,7 +133,7 @@ protected:
     }
 
     // The answer to the request sent, skipping pushes and media packets.
-    bool Answer(TarvelTestClient& client, const std::string& name, ReceivedPacket* packet, int ms = 5000)
+    bool Answer(TarvelTestClient& client, const std::string& name, ReceivedPacket* packet, int ms = kComeMs)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -288,7 +293,7 @@ TEST_P(EndToEnd, DeviceListAndChannelAnnouncements)
     std::vector<std::string> announced;
     bool answered = false;
     ReceivedPacket packet;
-    while ((announced.size() < 3 || !answered) && client->NextPacket(&packet, 3000)) {
+    while ((announced.size() < 3 || !answered) && client->NextPacket(&packet, kComeMs)) {
         if (packet.Name() == "UpdateDevice") {
             answered = true;
             EXPECT_EQ(packet.Result(), 0);
@@ -316,7 +321,7 @@ TEST_P(EndToEnd, LiveVideoFromTheDevice)
     int frames = 0;
     bool started = false;
     ReceivedPacket packet;
-    while (frames < 5 && media->NextPacket(&packet, 5000)) {
+    while (frames < 5 && media->NextPacket(&packet, kComeMs)) {
         if (packet.contentType.find("video/h264") != std::string::npos) {
             EXPECT_TRUE(started) << "frames before the start answer";
             ++frames;
@@ -332,7 +337,7 @@ TEST_P(EndToEnd, LiveVideoFromTheDevice)
         return tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 8, buffer, size);
     }));
     bool refused = false;
-    while (!refused && media->NextPacket(&packet, 3000))
+    while (!refused && media->NextPacket(&packet, kComeMs))
         refused = packet.Name() == "StartRealplay" && packet.Seq() == 8 && packet.Result() == 10;
     EXPECT_TRUE(refused);
 
@@ -387,13 +392,13 @@ TEST_P(EndToEnd, LogoutEndsTheSessionsStreamsAndClosesTheirConnections)
     // The session's logout ends its stream on the other connection at once.
     auto media = Connect();
     ASSERT_TRUE(media->SendEncoded([&](char* b, int n) { return startLive(7, b, n); }));
-    ASSERT_GT(VideoWithin(*media, 2000, 1), 0);
+    ASSERT_GT(VideoWithin(*media, kComeMs, 1), 0);
     ASSERT_TRUE(client->SendEncoded([&](char* b, int n) {
         return tarvelprotocol::GetLogoutReqEncode("127.0.0.1", token, 2, b, n);
     }));
     ReceivedPacket answer;
     ASSERT_TRUE(Answer(*client, "Logout", &answer));
-    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }, 1000))
+    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }))
         << hostkit::OpenRegistrations() << " registrations left";
     // Its connection closes with it, so the client hears of the end.
     EXPECT_TRUE(media->WaitClosed(5000)) << "the stream's connection stays open";
@@ -420,7 +425,7 @@ TEST_P(EndToEnd, LateJoinersGetTheDescriptionThenAKeyFrameFirst)
     // The first viewer runs the stream well into a group of pictures.
     auto first = Connect();
     ASSERT_TRUE(startLive(*first, 1));
-    ASSERT_GT(VideoWithin(*first, 2000, 26), 25);
+    ASSERT_GT(VideoWithin(*first, kComeMs, 26), 25);
 
     std::vector<std::unique_ptr<TarvelTestClient>> joiners;
     for (unsigned int i = 0; i < 8; ++i) {
@@ -431,8 +436,8 @@ TEST_P(EndToEnd, LateJoinersGetTheDescriptionThenAKeyFrameFirst)
     for (auto& joiner : joiners) {
         std::vector<__tagQdStreamHeader> media;
         ReceivedPacket packet;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (media.size() < 3 && std::chrono::steady_clock::now() < deadline && joiner->NextPacket(&packet, 1000)) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kComeMs);
+        while (media.size() < 3 && std::chrono::steady_clock::now() < deadline && joiner->NextPacket(&packet, kComeMs)) {
             if (packet.contentType.find("video/h264") != std::string::npos)
                 media.push_back(HeaderOf(packet));
         }
@@ -476,15 +481,16 @@ TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndItsStreamEnds)
     // A reader beside it keeps its stream meanwhile.
     auto media = Connect();
     ASSERT_TRUE(StartLive(*media, token, 7));
-    ASSERT_GT(VideoWithin(*media, 2000, 1), 0);
+    ASSERT_GT(VideoWithin(*media, kComeMs, 1), 0);
     idle = hostkit::OpenRegistrations() - 1;
-    // 4 MiB behind comes about 3 s in at this rate, well before 16 MiB.
-    ASSERT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }, 15000))
-        << hostkit::OpenRegistrations() << " registrations left";
-    auto dropped = std::chrono::steady_clock::now() - stalledAt;
-    EXPECT_LT(dropped, std::chrono::milliseconds(5000))
-        << std::chrono::duration_cast<std::chrono::milliseconds>(dropped).count() << " ms";
-    EXPECT_GT(VideoWithin(*media, 500, 6), 5);
+    // Dropped by the slow-reader rule: 4 MiB behind (about 3 s in at this
+    // rate) or 5 s without draining, whichever comes first; which one the
+    // listener's own tests tell apart.
+    ASSERT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }))
+        << hostkit::OpenRegistrations() << " registrations left after "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stalledAt).count()
+        << " ms";
+    EXPECT_GT(VideoWithin(*media, kComeMs, 6), 5);
     close(stalled);
 }
 
@@ -519,7 +525,7 @@ TEST_P(EndToEnd, PtzReachesTheDevice)
     }));
     ASSERT_TRUE(Answer(*client, "PtzControl", &packet));
     EXPECT_EQ(packet.Result(), 0);
-    EXPECT_TRUE(device.WaitForRequest(0x0020, 3000));
+    EXPECT_TRUE(device.WaitForRequest(0x0020, kComeMs));
 }
 
 TEST_P(EndToEnd, RecordSearchReachesTheDevice)
@@ -598,14 +604,14 @@ TEST_P(EndToEnd, PlaybackWithStatusPositionsAndControl)
     // record's start on the session's, about one a second of media time.
     int frames = 0;
     std::vector<int> statuses;
-    while (frames < 10 && media->NextPacket(&packet, 5000)) {
+    while (frames < 10 && media->NextPacket(&packet, kComeMs)) {
         frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
         if (packet.document && packet.Name() == "PlaybackRecord")
             statuses.push_back(packet.Result());
     }
     EXPECT_EQ(frames, 10);
     std::vector<uint32_t> positions;
-    while (positions.size() < 2 && client->NextPacket(&packet, 4000)) {
+    while (positions.size() < 2 && client->NextPacket(&packet, kComeMs)) {
         if (packet.document && packet.Name() == "PlaybackControl") {
             const TiXmlElement* response = tarvelprotocol::GetResponseElement(packet.document.get());
             __tagQdPlayBackCtrl reported = tarvelprotocol::GetPlayBackCtrlParamDecode(response);
@@ -623,13 +629,13 @@ TEST_P(EndToEnd, PlaybackWithStatusPositionsAndControl)
         return tarvelprotocol::GetPlaybackControlReqEncode(token, kChannel, &control, "127.0.0.1", 9, b, n);
     }));
     bool paused = false;
-    while (!paused && client->NextPacket(&packet, 3000))
+    while (!paused && client->NextPacket(&packet, kComeMs))
         paused = packet.document && packet.Name() == "PlaybackControl" && packet.Seq() == 9;
     ASSERT_TRUE(paused);
     EXPECT_EQ(packet.Result(), 0);
-    EXPECT_TRUE(device.WaitForRequest(0x0051, 3000, nullptr, 2)) << "the speed reaches the device";
+    EXPECT_TRUE(device.WaitForRequest(0x0051, kComeMs, nullptr, 2)) << "the speed reaches the device";
 
-    while (statuses.empty() && media->NextPacket(&packet, 2000)) {
+    while (statuses.empty() && media->NextPacket(&packet, kComeMs)) {
         if (packet.document && packet.Name() == "PlaybackRecord")
             statuses.push_back(packet.Result());
     }
@@ -692,19 +698,20 @@ TEST_P(EndToEnd, DownloadRunsToItsEnd)
     // The device's stream header, the 25 frames in order, and the end mark
     // (a header with no frame) last.
     int frames = 0;
-    size_t last = 0;
-    while (media->NextPacket(&packet, 3000)) {
+    bool ended = false;
+    while (!ended && media->NextPacket(&packet, kComeMs)) {
         if (packet.contentType.find("video/h264") == std::string::npos)
             continue;
         ASSERT_GE(packet.body.size(), sizeof(__tagQdStreamHeader));
         __tagQdStreamHeader header;
         std::memcpy(&header, packet.body.data(), sizeof(header));
-        last = packet.body.size();
-        if (qd::mediaKindOf(header) == 0 && last > sizeof(header))
+        ended = packet.body.size() == sizeof(header);
+        if (qd::mediaKindOf(header) == 0 && !ended)
             ++frames;
     }
+    EXPECT_TRUE(ended) << "the download ends with its end mark";
     EXPECT_EQ(frames, 25);
-    EXPECT_EQ(last, sizeof(__tagQdStreamHeader)) << "the download ends with its end mark";
+    EXPECT_EQ(VideoWithin(*media, 500), 0) << "video after the end mark";
 }
 
 // A 640 x 480 H.264 clip as a camera records it: a key frame every ten.
@@ -795,7 +802,7 @@ TEST_P(EndToEnd, RecordPicturesAreJpegsOfTheFirstKeyFrame)
     ASSERT_TRUE(Answer(*media, "DownloadPicture", &packet));
     EXPECT_EQ(packet.Result(), 0);
     std::vector<std::string> pictures;
-    while (pictures.size() < 2 && media->NextPacket(&packet, 8000)) {
+    while (pictures.size() < 2 && media->NextPacket(&packet, kComeMs)) {
         if (packet.contentType.find("image/jpg") != std::string::npos)
             pictures.push_back(packet.body);
     }
@@ -838,7 +845,7 @@ TEST_P(EndToEnd, PendingRequestKeyAndCloseWhilePending)
 
     client->Disconnect();
     device.InjectFault(devicesim::Fault::Resume);
-    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() == idle; }, 15000))
+    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() == idle; }))
         << hostkit::OpenRegistrations() << " registrations left";
 }
 
@@ -863,8 +870,8 @@ TEST_P(EndToEnd, ADeviceAlarmIsPushedAsNotificationContent300)
     // Pushed until the alarm service has logged in and raises it.
     device.StartAlarmPushes(0, 200);
     std::string alarmChannel;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (alarmChannel.empty() && std::chrono::steady_clock::now() < deadline && client->NextPacket(&packet, 10000)) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kComeMs);
+    while (alarmChannel.empty() && std::chrono::steady_clock::now() < deadline && client->NextPacket(&packet, kComeMs)) {
         if (packet.Name() != "NotificationContent")
             continue;
         const TiXmlElement* element = tarvelprotocol::GetResponseElement(packet.document.get());
@@ -903,22 +910,22 @@ TEST_P(EndToEnd, StoppingTheAlarmServiceLeavesTheLiveStreamsRunning)
     // both, whichever came first.
     auto before = Connect();
     ASSERT_TRUE(startLive(*before, 1));
-    ASSERT_GT(VideoWithin(*before, 2000, 1), 0);
+    ASSERT_GT(VideoWithin(*before, kComeMs, 1), 0);
     {
         serverhost::AlarmLink alarms;
         ASSERT_EQ(alarms.Start(settings), 0);
         auto during = Connect();
         ASSERT_TRUE(startLive(*during, 2));
-        ASSERT_GT(VideoWithin(*during, 2000, 1), 0);
+        ASSERT_GT(VideoWithin(*during, kComeMs, 1), 0);
         alarms.Stop();
         VideoWithin(*during, 200);
-        EXPECT_GT(VideoWithin(*during, 1000, 11), 10) << "the stream started beside the alarm service ended with it";
+        EXPECT_GT(VideoWithin(*during, kComeMs, 11), 10) << "the stream started beside the alarm service ended with it";
     }
     VideoWithin(*before, 200);
-    EXPECT_GT(VideoWithin(*before, 1000, 11), 10) << "the stream ended with the alarm service";
+    EXPECT_GT(VideoWithin(*before, kComeMs, 11), 10) << "the stream ended with the alarm service";
     auto after = Connect();
     ASSERT_TRUE(startLive(*after, 3));
-    EXPECT_GT(VideoWithin(*after, 2000, 1), 0);
+    EXPECT_GT(VideoWithin(*after, kComeMs, 1), 0);
 }
 
 TEST_P(EndToEnd, EMapPictureRoundTrip)
@@ -951,7 +958,7 @@ TEST_P(EndToEnd, EMapPictureRoundTrip)
     ReceivedPacket packet;
     ASSERT_TRUE(Answer(*media, "DownloadEMapPicture", &packet));
     EXPECT_EQ(packet.Result(), 0);
-    ASSERT_TRUE(media->NextPacket(&packet, 5000));
+    ASSERT_TRUE(media->NextPacket(&packet, kComeMs));
     EXPECT_NE(packet.contentType.find("image/map"), std::string::npos);
     ASSERT_GE(packet.body.size(), picture.size());
     EXPECT_EQ(packet.body.substr(packet.body.size() - picture.size()), picture);

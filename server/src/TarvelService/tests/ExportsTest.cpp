@@ -3,6 +3,7 @@
 #include <LoopbackPort.h>
 #include <Logsmith/Logsmith.h>
 #include <TarvelTestClient.h>
+#include <TestPaths.h>
 #include <libNetwork/TcpServer.h>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
         });
         // Kept loaded: the client SDK layer it pulls in keeps process-wide
         // state that an unload would turn into leaks.
-        m_library = dlopen(WARDEX_BIN_DIR "/libTarvelService.so", RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+        m_library = dlopen((testing_support::binDir() + "/libTarvelService.so").c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(m_library, nullptr) << dlerror();
         initialize = reinterpret_cast<int (*)(int)>(dlsym(m_library, "JwServiceInitialize"));
         start = reinterpret_cast<int (*)(int, const char*, int, int)>(dlsym(m_library, "JwStartService"));

@@ -34,6 +34,13 @@ int64_t SteppingClock()
     return g_now.fetch_add(1);
 }
 
+// Time stands still: however slowly a loaded machine reads a packet, the
+// read budget is never spent unless a test steps the clock.
+int64_t StillClock()
+{
+    return 1000000;
+}
+
 class Reassembly : public ::testing::Test {
 protected:
     void SetUp() override
@@ -45,6 +52,7 @@ protected:
         TarvelServer::Initialize();
         server = TarvelServer::GetObject();
         server->Accept(5);
+        ServiceClock::SetSource(&StillClock);
     }
 
     void TearDown() override

@@ -47,7 +47,7 @@ public:
         return count;
     }
     // Waits (bounded) until at least `count` lines hold the text.
-    bool WaitFor(const std::string& text, size_t count = 1, int ms = 3000)
+    bool WaitFor(const std::string& text, size_t count = 1, int ms = 60000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (Count(text) < count) {
