@@ -188,6 +188,25 @@ CREATE OR REPLACE PROCEDURE account_drop(p_guid VARCHAR(64))
   MODIFIES SQL DATA SQL SECURITY DEFINER
   CALL run_sql(CONCAT('DROP USER IF EXISTS ', QUOTE(account_of(p_guid)), '@''%'''));;
 
+-- Whether the account opens with this password (the database's own hash of
+-- it), is not locked and holds exactly the role of the type, as default.
+CREATE OR REPLACE FUNCTION account_current(p_account VARCHAR(160), p_password VARCHAR(255), p_type INT) RETURNS INT
+  NOT DETERMINISTIC READS SQL DATA SQL SECURITY DEFINER
+BEGIN
+  DECLARE v_priv LONGTEXT DEFAULT NULL;
+  DECLARE v_wanted VARCHAR(128) DEFAULT role_of_type(p_type);
+  SELECT Priv INTO v_priv FROM mysql.global_priv WHERE User = p_account AND Host = '%';
+  RETURN v_priv IS NOT NULL
+     AND JSON_VALUE(v_priv, '$.plugin') = 'mysql_native_password'
+     AND JSON_VALUE(v_priv, '$.authentication_string') = CONCAT('*', UPPER(SHA1(UNHEX(SHA1(p_password)))))
+     AND IFNULL(JSON_VALUE(v_priv, '$.account_locked'), 'false') = 'false'
+     AND JSON_VALUE(v_priv, '$.default_role') = v_wanted
+     AND (SELECT COUNT(*) FROM mysql.roles_mapping
+          WHERE User = p_account AND Host = '%'
+            AND Role IN (role_of('superuser'), role_of('administrator'), role_of('operator'))) = 1
+     AND EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE User = p_account AND Host = '%' AND Role = v_wanted);
+END;;
+
 -- Called by the server host right after it verified a user's password: the
 -- user's own account opens with that password from now on. Users of other
 -- types (the storage account) have none.
@@ -205,10 +224,17 @@ body: BEGIN
     LEAVE body;
   END IF;
   IF role_of_type(v_type) IS NULL THEN
-    CALL account_drop(v_guid);
+    IF EXISTS (SELECT 1 FROM mysql.global_priv WHERE User = account_of(v_guid) AND Host = '%') THEN
+      CALL account_drop(v_guid);
+    END IF;
     LEAVE body;
   END IF;
   SET v_account = account_of(v_guid);
+  -- An account as it should be is left alone: most logins change nothing
+  -- of the server's accounts, which every change holds up for all.
+  IF account_current(v_account, p_password, v_type) THEN
+    LEAVE body;
+  END IF;
   -- Made locked, so that no login of another session finds it open before
   -- it has its password.
   CALL run_sql(CONCAT('CREATE USER IF NOT EXISTS ', QUOTE(v_account), '@''%'' ACCOUNT LOCK'));

@@ -13,9 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -89,12 +87,11 @@ TEST(StorageAccount, LogsInWithTheFilePasswordAndWritesStorage)
         // A seeded channel has its record already; the account changes it.
         return tarvelprotocol::GetUpdateStorageReqEncode("127.0.0.1", 2, &record, 1, b, n);
     }));
-    std::string stored;
-    for (int i = 0; i < 250 && stored.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        stored = database.scalar("SELECT DatabasePath AS p FROM storage WHERE Channel_Guid='" + channel + "'", "p");
-    }
-    EXPECT_EQ(stored, "/var/rec");
+    ReceivedPacket answer;
+    ASSERT_TRUE(Answer(storage, "UpdateStorage", &answer));
+    EXPECT_EQ(answer.Result(), 0);
+    EXPECT_EQ(database.scalar("SELECT DatabasePath AS p FROM storage WHERE Channel_Guid='" + channel + "'", "p"),
+              "/var/rec");
     EXPECT_EQ(server.Output().find(password), std::string::npos);
 }
 
