@@ -5,6 +5,10 @@
 -- trigger below runs with that account's rights (SQL SECURITY DEFINER), and
 -- setup_roles() at the end gives the roles their privileges.
 --
+-- Statements made of text (account and grant statements name their account
+-- or database) quote every text in them (QUOTE, quote_name), and no
+-- procedure runs a text its caller gives.
+--
 -- Accounts, for a database D:
 --   D_prelogin       the account of database.ini beside the client: the
 --                    servers, the number of users, and the first
@@ -26,12 +30,6 @@
 -- tool reads them.
 
 DELIMITER ;;
-
--- Runs a statement made of text: account and grant statements name their
--- account or database. Every text in them is quoted (QUOTE, quote_name).
-CREATE OR REPLACE PROCEDURE run_sql(p_sql TEXT)
-  MODIFIES SQL DATA SQL SECURITY DEFINER
-  EXECUTE IMMEDIATE p_sql;;
 
 CREATE OR REPLACE FUNCTION quote_name(p_name VARCHAR(255)) RETURNS VARCHAR(520)
   DETERMINISTIC NO SQL
@@ -162,6 +160,7 @@ CREATE OR REPLACE SQL SECURITY DEFINER VIEW usercount AS SELECT COUNT(*) AS Coun
 CREATE OR REPLACE PROCEDURE account_role(p_account VARCHAR(160), p_type INT)
   MODIFIES SQL DATA SQL SECURITY DEFINER
 BEGIN
+  DECLARE v_sql TEXT;
   DECLARE v_wanted VARCHAR(128) DEFAULT role_of_type(p_type);
   DECLARE v_target VARCHAR(200) DEFAULT CONCAT(QUOTE(p_account), '@''%''');
   DECLARE v_stale VARCHAR(128);
@@ -175,18 +174,25 @@ BEGIN
     IF v_stale IS NULL OR v_rounds > 3 THEN
       LEAVE stale_roles;
     END IF;
-    CALL run_sql(CONCAT('REVOKE ', QUOTE(v_stale), ' FROM ', v_target));
+    SET v_sql = CONCAT('REVOKE ', QUOTE(v_stale), ' FROM ', v_target);
+    EXECUTE IMMEDIATE v_sql;
     SET v_rounds = v_rounds + 1;
   END LOOP;
   IF NOT EXISTS (SELECT 1 FROM mysql.roles_mapping WHERE User = p_account AND Host = '%' AND Role = v_wanted) THEN
-    CALL run_sql(CONCAT('GRANT ', QUOTE(v_wanted), ' TO ', v_target));
+    SET v_sql = CONCAT('GRANT ', QUOTE(v_wanted), ' TO ', v_target);
+    EXECUTE IMMEDIATE v_sql;
   END IF;
-  CALL run_sql(CONCAT('SET DEFAULT ROLE ', QUOTE(v_wanted), ' FOR ', v_target));
+  SET v_sql = CONCAT('SET DEFAULT ROLE ', QUOTE(v_wanted), ' FOR ', v_target);
+  EXECUTE IMMEDIATE v_sql;
 END;;
 
 CREATE OR REPLACE PROCEDURE account_drop(p_guid VARCHAR(64))
   MODIFIES SQL DATA SQL SECURITY DEFINER
-  CALL run_sql(CONCAT('DROP USER IF EXISTS ', QUOTE(account_of(p_guid)), '@''%'''));;
+BEGIN
+  DECLARE v_sql TEXT;
+  SET v_sql = CONCAT('DROP USER IF EXISTS ', QUOTE(account_of(p_guid)), '@''%''');
+  EXECUTE IMMEDIATE v_sql;
+END;;
 
 -- Whether the account opens with this password (the database's own hash of
 -- it), is not locked and holds exactly the role of the type, as default.
@@ -213,6 +219,7 @@ END;;
 CREATE OR REPLACE PROCEDURE account_login(p_name VARCHAR(255), p_password VARCHAR(255))
   MODIFIES SQL DATA SQL SECURITY DEFINER
 body: BEGIN
+  DECLARE v_sql TEXT;
   DECLARE v_guid VARCHAR(64) DEFAULT NULL;
   DECLARE v_type INT DEFAULT NULL;
   DECLARE v_account VARCHAR(160);
@@ -237,10 +244,12 @@ body: BEGIN
   END IF;
   -- Made locked, so that no login of another session finds it open before
   -- it has its password.
-  CALL run_sql(CONCAT('CREATE USER IF NOT EXISTS ', QUOTE(v_account), '@''%'' ACCOUNT LOCK'));
+  SET v_sql = CONCAT('CREATE USER IF NOT EXISTS ', QUOTE(v_account), '@''%'' ACCOUNT LOCK');
+  EXECUTE IMMEDIATE v_sql;
   CALL account_role(v_account, v_type);
-  CALL run_sql(CONCAT('ALTER USER ', QUOTE(v_account), '@''%'' IDENTIFIED BY ', QUOTE(p_password),
-                      ' ACCOUNT UNLOCK'));
+  SET v_sql = CONCAT('ALTER USER ', QUOTE(v_account), '@''%'' IDENTIFIED BY ', QUOTE(p_password),
+                      ' ACCOUNT UNLOCK');
+  EXECUTE IMMEDIATE v_sql;
 END;;
 
 -- Every user account of this database matches its user again: accounts of
@@ -250,6 +259,7 @@ END;;
 CREATE OR REPLACE PROCEDURE accounts_sync()
   MODIFIES SQL DATA SQL SECURITY DEFINER
 BEGIN
+  DECLARE v_sql TEXT;
   DECLARE v_prefix VARCHAR(70) DEFAULT CONCAT(DATABASE(), '.');
   DECLARE v_stale VARCHAR(160);
   DECLARE v_rounds INT DEFAULT 0;
@@ -266,7 +276,8 @@ BEGIN
     IF v_stale IS NULL OR v_rounds > 100000 THEN
       LEAVE stale_accounts;
     END IF;
-    CALL run_sql(CONCAT('DROP USER ', QUOTE(v_stale), '@''%'''));
+    SET v_sql = CONCAT('DROP USER ', QUOTE(v_stale), '@''%''');
+    EXECUTE IMMEDIATE v_sql;
     SET v_rounds = v_rounds + 1;
   END LOOP;
   FOR v_user IN (SELECT account_of(Guid) AS Account, Type FROM userinfo WHERE role_of_type(Type) IS NOT NULL) DO
@@ -322,6 +333,7 @@ CREATE OR REPLACE PROCEDURE user_change(p_guid VARCHAR(64), p_name VARCHAR(255),
                                         p_samac VARCHAR(255), p_rights INT)
   MODIFIES SQL DATA SQL SECURITY DEFINER
 BEGIN
+  DECLARE v_sql TEXT;
   DECLARE v_kind INT DEFAULT caller_type();
   DECLARE v_name VARCHAR(255) DEFAULT NULL;
   DECLARE v_type INT DEFAULT NULL;
@@ -363,7 +375,8 @@ BEGIN
   END IF;
   COMMIT;
   IF IFNULL(p_hash, '') <> '' THEN
-    CALL run_sql(CONCAT('ALTER USER IF EXISTS ', QUOTE(account_of(p_guid)), '@''%'' ACCOUNT LOCK'));
+    SET v_sql = CONCAT('ALTER USER IF EXISTS ', QUOTE(account_of(p_guid)), '@''%'' ACCOUNT LOCK');
+    EXECUTE IMMEDIATE v_sql;
   END IF;
 END;;
 
@@ -519,19 +532,25 @@ CREATE OR REPLACE TRIGGER viewiteminfo_prelogin BEFORE INSERT ON viewiteminfo FO
 CREATE OR REPLACE TRIGGER carousel_prelogin BEFORE INSERT ON carousel FOR EACH ROW CALL check_first_layout();;
 
 -- One grant to a role of this database on some of its objects (tables and
--- views, or procedures for EXECUTE), named with blanks between them.
+-- views, or procedures for EXECUTE), named with blanks between them; only
+-- the privileges the roles are given.
 CREATE OR REPLACE PROCEDURE grant_on(p_role VARCHAR(32), p_privilege VARCHAR(64), p_objects TEXT)
   MODIFIES SQL DATA SQL SECURITY DEFINER
 BEGIN
+  DECLARE v_sql TEXT;
   DECLARE v_rest TEXT DEFAULT CONCAT(TRIM(REPLACE(p_objects, CHAR(10), ' ')), ' ');
   DECLARE v_object VARCHAR(64);
   DECLARE v_kind VARCHAR(16) DEFAULT IF(p_privilege = 'EXECUTE', 'PROCEDURE ', '');
+  IF p_privilege NOT IN ('SELECT', 'INSERT', 'DELETE', 'EXECUTE', 'INSERT, DELETE', 'INSERT, UPDATE, DELETE') THEN
+    CALL refuse('grant_on of that privilege');
+  END IF;
   WHILE v_rest <> '' DO
     SET v_object = SUBSTRING_INDEX(v_rest, ' ', 1);
     SET v_rest = TRIM(LEADING ' ' FROM SUBSTRING(v_rest, CHAR_LENGTH(v_object) + 2));
     IF v_object <> '' THEN
-      CALL run_sql(CONCAT('GRANT ', p_privilege, ' ON ', v_kind, quote_name(DATABASE()), '.', quote_name(v_object),
-                          ' TO ', QUOTE(role_of(p_role))));
+      SET v_sql = CONCAT('GRANT ', p_privilege, ' ON ', v_kind, quote_name(DATABASE()), '.', quote_name(v_object),
+                          ' TO ', QUOTE(role_of(p_role)));
+      EXECUTE IMMEDIATE v_sql;
     END IF;
   END WHILE;
 END;;
@@ -541,19 +560,25 @@ END;;
 CREATE OR REPLACE PROCEDURE setup_roles()
   MODIFIES SQL DATA SQL SECURITY DEFINER
 BEGIN
+  DECLARE v_sql TEXT;
   DECLARE v_db VARCHAR(520) DEFAULT quote_name(DATABASE());
-  CALL run_sql(CONCAT('CREATE ROLE IF NOT EXISTS ', QUOTE(role_of('prelogin'))));
-  CALL run_sql(CONCAT('CREATE ROLE IF NOT EXISTS ', QUOTE(role_of('operator'))));
-  CALL run_sql(CONCAT('CREATE ROLE IF NOT EXISTS ', QUOTE(role_of('administrator'))));
-  CALL run_sql(CONCAT('CREATE ROLE IF NOT EXISTS ', QUOTE(role_of('superuser'))));
+  SET v_sql = CONCAT('CREATE ROLE IF NOT EXISTS ', QUOTE(role_of('prelogin')));
+  EXECUTE IMMEDIATE v_sql;
+  SET v_sql = CONCAT('CREATE ROLE IF NOT EXISTS ', QUOTE(role_of('operator')));
+  EXECUTE IMMEDIATE v_sql;
+  SET v_sql = CONCAT('CREATE ROLE IF NOT EXISTS ', QUOTE(role_of('administrator')));
+  EXECUTE IMMEDIATE v_sql;
+  SET v_sql = CONCAT('CREATE ROLE IF NOT EXISTS ', QUOTE(role_of('superuser')));
+  EXECUTE IMMEDIATE v_sql;
   -- Before a login: the servers, whether users exist, and what the first
   -- administrator of an empty system is written with.
   CALL grant_on('prelogin', 'SELECT',
                 'serverinfo channel usercount viewgroupinfo groupinfo viewinfo viewitem viewiteminfo carousel');
   CALL grant_on('prelogin', 'INSERT', 'viewgroupinfo groupinfo viewinfo viewitem viewiteminfo carousel usercameras');
   CALL grant_on('prelogin', 'DELETE', 'usercameras');
-  CALL run_sql(CONCAT('GRANT SELECT (Guid, User_Guid, Camera_Guid, Id) ON ', v_db, '.usercameras TO ',
-                      QUOTE(role_of('prelogin'))));
+  SET v_sql = CONCAT('GRANT SELECT (Guid, User_Guid, Camera_Guid, Id) ON ', v_db, '.usercameras TO ',
+                      QUOTE(role_of('prelogin')));
+  EXECUTE IMMEDIATE v_sql;
   CALL grant_on('prelogin', 'EXECUTE', 'user_add');
   -- Operators: every table without its secrets, views and their maps, their
   -- own password.
@@ -562,12 +587,14 @@ BEGIN
                  onlineschedules recordschedules speedupschedules cameraschedule alarminfo viewgroupinfo groupinfo
                  viewinfo viewitem viewiteminfo carousel mapinfo mapitemparam nodeinfo nodeelement devicevisible
                  usercount');
-  CALL run_sql(CONCAT('GRANT SELECT (Guid, ServerGuid, Mac, DriverKey, DisplayName, IPAddress, HttpPort, FtpPort, ',
+  SET v_sql = CONCAT('GRANT SELECT (Guid, ServerGuid, Mac, DriverKey, DisplayName, IPAddress, HttpPort, FtpPort, ',
                       'DefaultHttpPort, DefaultFtpPort, State, UserName, Com1Driver, Com2Driver, Browsable, ',
                       'VenderType, DeviceType, DriverType, ChannelCount, Id) ON ', v_db, '.device TO ',
-                      QUOTE(role_of('operator'))));
-  CALL run_sql(CONCAT('GRANT SELECT (Guid, UserId, AdsPath, UserName, Type, SId, SamacCountName, Id) ON ', v_db,
-                      '.userinfo TO ', QUOTE(role_of('operator'))));
+                      QUOTE(role_of('operator')));
+  EXECUTE IMMEDIATE v_sql;
+  SET v_sql = CONCAT('GRANT SELECT (Guid, UserId, AdsPath, UserName, Type, SId, SamacCountName, Id) ON ', v_db,
+                      '.userinfo TO ', QUOTE(role_of('operator')));
+  EXECUTE IMMEDIATE v_sql;
   CALL grant_on('operator', 'INSERT, UPDATE, DELETE',
                 'viewgroupinfo groupinfo viewinfo viewitem viewiteminfo carousel mapinfo mapitemparam');
   CALL grant_on('operator', 'EXECUTE', 'user_change');
@@ -583,8 +610,10 @@ BEGIN
   CALL grant_on('superuser', 'INSERT, DELETE', 'userinfo userrights alarminfo');
   CALL grant_on('superuser', 'EXECUTE', 'accounts_sync');
   -- Each role holds the one below it.
-  CALL run_sql(CONCAT('GRANT ', QUOTE(role_of('operator')), ' TO ', QUOTE(role_of('administrator'))));
-  CALL run_sql(CONCAT('GRANT ', QUOTE(role_of('administrator')), ' TO ', QUOTE(role_of('superuser'))));
+  SET v_sql = CONCAT('GRANT ', QUOTE(role_of('operator')), ' TO ', QUOTE(role_of('administrator')));
+  EXECUTE IMMEDIATE v_sql;
+  SET v_sql = CONCAT('GRANT ', QUOTE(role_of('administrator')), ' TO ', QUOTE(role_of('superuser')));
+  EXECUTE IMMEDIATE v_sql;
 END;;
 
 DELIMITER ;
