@@ -5,8 +5,8 @@
 #include "RecordLists.h"
 #include "StatementCheck.h"
 
-#include <Logsmith/Logsmith.h>
 #include <AccountDao.h>
+#include <Logsmith/Logsmith.h>
 #include <Stowbase.h>
 
 #include <uuid/uuid.h>
