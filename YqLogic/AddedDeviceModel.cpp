@@ -50,7 +50,8 @@ __tagQdChannelParam newChannel(const __tagQdDeviceParam& device, int number)
     return channel;
 }
 
-// Full rights for every user on every channel, channel by channel.
+// Full rights for every user on every channel, channel by channel; a
+// system account holds no rights.
 std::vector<__tagQdUserChannelRights> fullRights(CClient* client, const std::vector<__tagQdChannelParam>& channels)
 {
     std::vector<__tagQdUserChannelRights> rights;
@@ -61,6 +62,8 @@ std::vector<__tagQdUserChannelRights> fullRights(CClient* client, const std::vec
         return rights;
     for (const __tagQdChannelParam& channel : channels) {
         for (int u = 0; users->items != nullptr && u < users->count; ++u) {
+            if (users->items[u].userType == QD_USER_SYSTEM)
+                continue;
             __tagQdUserChannelRights r;
             qd::zeroFill(r);
             CSystemInfo::GetGuid(r.guid, sizeof(r.guid));

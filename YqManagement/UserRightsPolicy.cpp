@@ -51,6 +51,8 @@ QString UserRightsPolicy::typeName(const char* context, int type)
         return QCoreApplication::translate(context, "Administrator");
     case QD_USER_OPERATOR:
         return QCoreApplication::translate(context, "Operator");
+    case QD_USER_SYSTEM:
+        return QCoreApplication::translate(context, "System Account");
     default:
         return QString();
     }
@@ -82,8 +84,15 @@ bool UserRightsPolicy::maySee(const __tagQdUserInfo& me, const __tagQdUserInfo& 
     }
 }
 
+bool UserRightsPolicy::isSystemAccount(const __tagQdUserInfo& user)
+{
+    return user.userType == QD_USER_SYSTEM;
+}
+
 bool UserRightsPolicy::mayEdit(const __tagQdUserInfo& me, const __tagQdUserInfo& target)
 {
+    if (isSystemAccount(target))
+        return false;
     switch (me.userType) {
     case QD_USER_SUPER:
         return true;
@@ -98,7 +107,7 @@ bool UserRightsPolicy::mayEdit(const __tagQdUserInfo& me, const __tagQdUserInfo&
 
 bool UserRightsPolicy::mayDelete(const __tagQdUserInfo& me, const __tagQdUserInfo& target)
 {
-    if (sameUser(me, target))
+    if (sameUser(me, target) || isSystemAccount(target))
         return false;
     if (me.userType == QD_USER_SUPER)
         return true;

@@ -3,7 +3,9 @@
 // rights he may give. A Super User may do everything but delete himself;
 // an Administrator sees, edits and deletes Operators and edits himself; an
 // Operator sees and edits only himself. Nobody but a Super User gives a
-// right he lacks himself.
+// right he lacks himself. A system account (the storage push's) is shown
+// but neither edited nor deleted by anyone. The database holds to the
+// same rules whatever is sent to it.
 #pragma once
 
 #include "YqManagementGlobal.h"
@@ -17,11 +19,12 @@
 class YQMANAGEMENT_EXPORT UserRightsPolicy
 {
 public:
-    // "Super User", "Administrator", "Operator", translated in the context;
-    // empty for any other type.
+    // "Super User", "Administrator", "Operator", "System Account", translated
+    // in the context; empty for any other type.
     static QString typeName(const char* context, int type);
 
     static bool isSuperUser(const __tagQdUserInfo& user);
+    static bool isSystemAccount(const __tagQdUserInfo& user);
     static bool sameUser(const __tagQdUserInfo& a, const __tagQdUserInfo& b);
 
     // The page lists the user.

@@ -141,6 +141,13 @@ void YqUserMgrPage::reload()
 void YqUserMgrPage::operatorState(QTableWidgetItem* item)
 {
     const __tagQdUserInfo me = getCurrentUser();
+    QTableWidgetItem* first = item != nullptr ? m_tableUsers->item(item->row(), 0) : nullptr;
+    // A system account is neither edited nor deleted here.
+    if (first != nullptr && first->data(kTypeRole).toInt() == QD_USER_SYSTEM) {
+        m_btnEdit->setEnabled(false);
+        m_btnDelete->setEnabled(false);
+        return;
+    }
     m_btnEdit->setEnabled(true);
     if (me.userType == QD_USER_OPERATOR || item == nullptr)
         return;

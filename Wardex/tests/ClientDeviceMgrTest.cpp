@@ -361,6 +361,7 @@ TEST_F(ClientDeviceMgrTest, DevicesAreFoundProbedAddedEditedAndDeletedAsTheOpera
     secrets.addSecret("the administrator's password", m_server.Password());
     secrets.addSecret("the storage account's password", m_server.StoragePassword());
     secrets.addSecret("the database password", m_database.settings().password);
+    secrets.addSecret("the pre-login password", m_database.prelogin().password);
     secrets.addSecret("the found device's password", m_foundPassword);
     secrets.addSecret("the typed device's password", m_typedPassword);
     secrets.addSecret("the wrong password", m_wrongPassword);

@@ -49,6 +49,13 @@ protected:
         // The host the client controls: the built program linked into its
         // folder, which the service finds there.
         ASSERT_EQ(symlink((testing_support::binDir() + "/serverhost").c_str(), hostLink().c_str()), 0);
+        // Beside it the host's own database settings, as on the server's
+        // machine (an Operator's holds database.ini only).
+        const std::string hostIni = m_client->folder() + "/server-database.ini";
+        const auto& s = m_database.settings();
+        std::ofstream(hostIni) << "[database]\nhost=" << s.host << "\nport=" << s.port << "\nuser=" << s.user
+                               << "\npassword=" << s.password << "\nname=" << m_database.name() << "\n";
+        ASSERT_EQ(chmod(hostIni.c_str(), 0600), 0);
         m_service = std::make_unique<ServerService>(m_client->folder());
         ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", "1", "--frame-size", "1000"})) << m_device.Output();
         wardex_testing::ServerOptions options;
@@ -219,6 +226,7 @@ TEST_F(ClientOptionsTest, TheServiceIsStoppedStartedAndRestartedFromThePageAndEv
     wardex_testing::LogSecrets secrets;
     secrets.addSecret("the administrator's password", m_server.Password());
     secrets.addSecret("the database password", m_database.settings().password);
+    secrets.addSecret("the pre-login password", m_database.prelogin().password);
     wardex_testing::allowRecordIds(m_database, secrets);
     EXPECT_GE(secrets.addLogFolder(m_client->folder()), 2);
     EXPECT_TRUE(secrets.findings().empty()) << secrets.report();

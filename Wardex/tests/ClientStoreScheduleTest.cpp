@@ -214,6 +214,7 @@ TEST_F(ClientStoreScheduleTest, AModeAndADrawnWeekAreSavedAndShownAgainAfterARes
     secrets.addSecret("the administrator's password", m_server.Password());
     secrets.addSecret("the storage account's password", m_server.StoragePassword());
     secrets.addSecret("the database password", m_database.settings().password);
+    secrets.addSecret("the pre-login password", m_database.prelogin().password);
     wardex_testing::allowRecordIds(m_database, secrets);
     EXPECT_GE(secrets.addLogFolder(m_client->folder()), 3);
     secrets.addLog("the server host's output", m_server.Output());

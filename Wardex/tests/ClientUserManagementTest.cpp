@@ -27,7 +27,8 @@ namespace {
 
 const int kChannels = 4;
 const char* const kOperator = "op7";
-const char* const kAdministrator = "hhyxkyccyf";
+const char* const kAdministrator = "boss";
+const char* const kAdministratorPassword = "boss pw";
 
 // Another client of the same server, on a screen of its own so that its
 // windows never lie over the first one's.
@@ -35,12 +36,12 @@ class SecondClient {
 public:
     SecondClient() : m_display("1920x1080x24") {}
 
-    bool prepare(const testing_support::ScratchDatabase& database, int serverPort)
+    bool prepare(testing_support::ScratchDatabase& database, int serverPort)
     {
         if (m_display.display().empty())
             return false;
         m_client = std::make_unique<wardex_testing::ClientProcess>(m_display.display());
-        const auto& s = database.settings();
+        const testing_support::MariaDbSettings s = database.prelogin();
         if (!m_client->ready() || !m_client->useDatabase(s.host, s.port, s.user, s.password, database.name()) ||
             !m_client->useServer("127.0.0.1:" + std::to_string(serverPort)) || !m_client->watchMessageBoxes() ||
             !m_client->watchWidgetPlaces())
@@ -111,6 +112,12 @@ protected:
         logInToChannels(kChannels);
         if (HasFatalFailure())
             return;
+        // An Administrator beside the seeded Super User and storage account.
+        ASSERT_GE(m_database.admin().Execute(m_database.name(),
+                                             "CALL user_add('u-boss', '" + std::string(kAdministrator) + "', '" +
+                                                 stowbase::PasswordHash::hash(kAdministratorPassword) +
+                                                 "', 2, '', '', '', '', 63)"),
+                  0);
         ASSERT_TRUE(m_second.prepare(m_database, m_server.Port()));
     }
 
@@ -178,6 +185,7 @@ TEST_F(ClientUserManagementTest, AnOperatorIsAddedLogsInToHisCamerasIsChangedAnd
     ASSERT_TRUE(waitFor("tab", "", "User Management")) << m_client->errorOutput();
     ASSERT_TRUE(waitFor("row", "userTable", "admin | Super User"));
     ASSERT_TRUE(waitFor("row", "userTable", std::string(kAdministrator) + " | Administrator"));
+    ASSERT_TRUE(waitFor("row", "userTable", "hhyxkyccyf | System Account"));
     EXPECT_FALSE(m_client->screenshot(m_main, "page-super-user").empty());
 
     // Added with the first and third cameras only.
@@ -234,7 +242,7 @@ TEST_F(ClientUserManagementTest, AnOperatorIsAddedLogsInToHisCamerasIsChangedAnd
     m_second.stop();
 
     // An Administrator sees himself and the Operators.
-    ASSERT_TRUE(m_second.logIn(kAdministrator, m_server.StoragePassword(), "administrator-login")) << m_second.output();
+    ASSERT_TRUE(m_second.logIn(kAdministrator, kAdministratorPassword, "administrator-login")) << m_second.output();
     ASSERT_TRUE(m_second.click("widget", "userMgrBtn"));
     ASSERT_TRUE(m_second.waitFor("row", "userTable", "op7 | Operator"));
     EXPECT_TRUE(m_second.waitFor("row", "userTable", std::string(kAdministrator) + " | Administrator"));

@@ -29,7 +29,9 @@ protected:
         ASSERT_TRUE(m_database.ready());
         m_client = std::make_unique<wardex_testing::ClientProcess>(m_display.display());
         ASSERT_TRUE(m_client->ready());
-        const auto& s = m_database.settings();
+        // database.ini names the pre-login account, as on an Operator's
+        // machine; after a login the client works as the user's own.
+        const testing_support::MariaDbSettings s = m_database.prelogin();
         ASSERT_TRUE(m_client->useDatabase(s.host, s.port, s.user, s.password, m_database.name()));
     }
 

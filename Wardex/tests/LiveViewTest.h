@@ -105,6 +105,7 @@ protected:
         secrets.addSecret("the administrator's password", m_server.Password());
         secrets.addSecret("the storage account's password", m_server.StoragePassword());
         secrets.addSecret("the database password", m_database.settings().password);
+    secrets.addSecret("the pre-login password", m_database.prelogin().password);
         wardex_testing::allowRecordIds(m_database, secrets);
         EXPECT_GE(secrets.addLogFolder(m_client->folder()), 3) << "the client's log, output and error";
         secrets.addLog("the server host's output", m_server.Output());

@@ -5,6 +5,7 @@
 #include "MapWorld.h"
 
 #include "mariadb/MariaDbFixture.h"
+#include "mariadb/OwnAccount.h"
 
 #include <CustomizeMapView.h>
 #include <GisMapView.h>
@@ -57,12 +58,12 @@ protected:
         CSystemInfo::ReleaseInstence();
     }
 
+    // As the client connects, then as the world's user, an Operator, with his
+    // own account: the page writes what an Operator may write.
     void connectDatabase()
     {
-        const auto& s = m_db.settings();
-        ASSERT_EQ(0, CSystemInfo::CreateInstence()->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port),
-                                                                     s.user.c_str(), s.password.c_str(),
-                                                                     m_db.name().c_str()));
+        ASSERT_TRUE(testing_support::connectAsClient(m_db));
+        ASSERT_TRUE(testing_support::logInAsStoredUser(m_db, "user-1", "operator", QD_USER_OPERATOR, "own maps"));
     }
     // A new page, as the page host makes it, in state.
     void rebuild(YQ::StateType state)

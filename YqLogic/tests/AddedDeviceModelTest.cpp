@@ -10,6 +10,7 @@
 #include "YqLogic.h"
 
 #include "mariadb/MariaDbFixture.h"
+#include "mariadb/OwnAccount.h"
 
 #include <QAbstractItemModelTester>
 #include <QPersistentModelIndex>
@@ -64,17 +65,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_db.ready()) << "no test database (is the mariadb fixture running?)";
-        connectDatabase();
-        // One device is configured already: 10.0.0.1, port 6858.
-        m_client = std::make_unique<yqtest::TestClient>(yqtest::deviceContent(1, 1));
+        // user-a, a Super User, is logged in; the others are Operators.
         for (const char* user : {"user-a", "user-b", "user-c"}) {
             __tagQdUserInfo u;
             qd::zeroFill(u);
             qd::writeText(u.guid, user);
             qd::writeText(u.userName, user);
-            qd::writeText(u.password, "pw");
-            ASSERT_EQ(0, CSystemInfo::GetInstence()->SetUserInfo(dev_req_add_user_info, &u, 1));
+            u.userType = user == std::string("user-a") ? QD_USER_SUPER : QD_USER_OPERATOR;
+            ASSERT_TRUE(testing_support::storeUser(m_db, u));
         }
+        connectDatabase();
+        // One device is configured already: 10.0.0.1, port 6858.
+        m_client = std::make_unique<yqtest::TestClient>(yqtest::deviceContent(1, 1));
     }
     void TearDown() override
     {
@@ -83,12 +85,11 @@ protected:
         CSystemInfo::ReleaseInstence();
     }
 
+    // As the client connects, then as user-a's own account.
     void connectDatabase()
     {
-        const auto& s = m_db.settings();
-        ASSERT_EQ(0, CSystemInfo::CreateInstence()->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port),
-                                                                     s.user.c_str(), s.password.c_str(),
-                                                                     m_db.name().c_str()));
+        ASSERT_TRUE(testing_support::connectAsClient(m_db));
+        ASSERT_TRUE(testing_support::useOwnAccount(m_db, "user-a", "pw"));
     }
     std::string scalar(const std::string& sql) { return m_db.scalar(sql, "v"); }
     std::vector<std::string> column(const std::string& sql, const std::string& name)

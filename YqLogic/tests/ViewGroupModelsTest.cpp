@@ -8,6 +8,7 @@
 #include "ViewGroupModel.h"
 
 #include "mariadb/MariaDbFixture.h"
+#include "mariadb/OwnAccount.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -102,12 +103,11 @@ protected:
         CSystemInfo::ReleaseInstence();
     }
 
+    // As the client connects, then as a logged-in Super User's own account.
     void connectDatabase()
     {
-        const auto& s = m_db.settings();
-        ASSERT_EQ(0, CSystemInfo::CreateInstence()->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port),
-                                                                     s.user.c_str(), s.password.c_str(),
-                                                                     m_db.name().c_str()));
+        ASSERT_TRUE(testing_support::connectAsClient(m_db));
+        ASSERT_TRUE(testing_support::logInAsStoredUser(m_db, "user-super", "super", QD_USER_SUPER, "models"));
     }
     std::string scalar(const std::string& sql) { return m_db.scalar(sql, "v"); }
 

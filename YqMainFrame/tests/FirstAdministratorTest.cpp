@@ -4,6 +4,7 @@
 #include "LoginTestSupport.h"
 
 #include "mariadb/MariaDbFixture.h"
+#include "mariadb/OwnAccount.h"
 
 #include <ClientParams.h>
 
@@ -21,10 +22,10 @@ protected:
     {
         LoginFixture::SetUp();
         ASSERT_TRUE(m_db.ready()) << "no test database (is the mariadb fixture running?)";
-        m_system = CSystemInfo::CreateInstence();
-        const auto& s = m_db.settings();
-        ASSERT_EQ(0, m_system->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port), s.user.c_str(),
-                                               s.password.c_str(), m_db.name().c_str()));
+        // As the client connects before any login: the pre-login account,
+        // which may write the first administrator of an empty system.
+        ASSERT_TRUE(testing_support::connectAsClient(m_db));
+        m_system = CSystemInfo::GetInstence();
     }
     void TearDown() override
     {
@@ -32,14 +33,14 @@ protected:
         CSystemInfo::ReleaseInstence();
     }
 
+    // Channels of the installation, written as its server would.
     void addChannels(int count)
     {
-        __tagQdDeviceParam device = sdk_test::deviceRecord(13, QD_DEVICE_TYPE_IPC, "10.0.9.1", "dev-1");
-        device.channelCount = count;
-        std::vector<__tagQdChannelParam> channels;
-        for (int i = 0; i < count; ++i)
-            channels.push_back(sdk_test::channelRecord("ch-" + std::to_string(i), i));
-        ASSERT_EQ(0, CClient::GetInstence()->SetDeviceParam(1, &device, 1, channels.data(), count));
+        for (int i = 0; i < count; ++i) {
+            ASSERT_GE(m_db.admin().Execute(m_db.name(), "INSERT INTO channel (Guid, Device_Guid, Num) VALUES ('ch-" +
+                                                            std::to_string(i) + "', 'dev-1', " + std::to_string(i) + ")"),
+                      0);
+        }
     }
 
     std::string scalar(const std::string& sql) { return m_db.scalar(sql, "v"); }
@@ -61,6 +62,9 @@ TEST_F(FirstLogin, EmptyUserTableAddsTheAdministratorAndLogsIn)
     EXPECT_FALSE(autoLoginBox(d)->isVisible());
     EXPECT_TRUE(ClientParams(m_places.paramsFolder).showGuide());
 
+    // The stand-in server logs its own user in; his account is the one the
+    // server host would make at that login.
+    m_db.accountFor("user-1", "s3cret", QD_USER_SUPER);
     repeatField(d)->setText("other");
     login(d, " admin ", " s3cret ");
     EXPECT_EQ(QStringList{"Password is not matched!"}, boxes.texts);
@@ -124,8 +128,15 @@ TEST_F(FirstLogin, EmptyUserTableAddsTheAdministratorAndLogsIn)
 TEST_F(FirstLogin, UsersPresentMeanAnOrdinaryLogin)
 {
     __tagQdUserInfo user = serverUser("someone", {1, 1, 1, 1, 1, 1});
-    qd::writeText(user.password, "pw");
-    ASSERT_GE(m_system->SetUserInfo(401, &user, 1), 0);
+    user.userType = QD_USER_SUPER;
+    ASSERT_TRUE(testing_support::storeUser(m_db, user));
+    // Not even the first administrator's path is open to the pre-login
+    // account now.
+    __tagQdUserInfo second = serverUser("second", {1, 1, 1, 1, 1, 1});
+    qd::writeText(second.guid, "user-2");
+    qd::writeText(second.password, "pw");
+    second.userType = QD_USER_SUPER;
+    EXPECT_EQ(-1, m_system->SetUserInfo(401, &second, 1));
     MessageBoxes boxes;
     LoginDlg* d = open(LoginDlg::UserRestart);
     EXPECT_FALSE(repeatField(d)->isVisible());

@@ -1,7 +1,5 @@
 #include "ServerService.h"
 
-#include <DatabaseIni.h>
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QString>
@@ -28,6 +26,8 @@ namespace {
 constexpr const char* kProgram = "serverhost";
 constexpr const char* kPidFile = "serverhost.pid";
 constexpr const char* kLog = "serverhost.log";
+constexpr const char* kServerIni = "server-database.ini";
+constexpr const char* kServerIniVariable = "WARDEX_SERVER_DB_INI";
 constexpr const char* kDeletedSuffix = " (deleted)";
 constexpr std::chrono::milliseconds kPoll{50};
 // A host writes its pid just after it took the lock: a held file without a
@@ -103,7 +103,10 @@ std::string ServerService::pidFilePath() const
 
 std::string ServerService::databaseIniPath() const
 {
-    return DatabaseIni::pathFor(QString::fromStdString(_folder)).toStdString();
+    const char* given = std::getenv(kServerIniVariable);
+    if (given != nullptr && given[0] != '\0')
+        return given;
+    return _folder + "/" + kServerIni;
 }
 
 std::string ServerService::logPath() const

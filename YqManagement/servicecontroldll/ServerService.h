@@ -25,8 +25,9 @@ public:
     const std::string& folder() const { return _folder; }
     std::string programPath() const;
     std::string pidFilePath() const;
-    // database.ini of the folder, or the file WARDEX_DB_INI names, as the
-    // client itself reads it.
+    // The server host's own database settings: server-database.ini of the
+    // folder, or the file WARDEX_SERVER_DB_INI names (the client's
+    // database.ini names only the clients' pre-login account).
     std::string databaseIniPath() const;
     // What the host that the client starts writes to its standard output
     // and error.

@@ -114,6 +114,41 @@ TEST(ConfigFileReader, AFileThatIsNoCompleteExportIsRefusedAtItsFirstProblem)
         {"text after the completion line", whole + "INSERT INTO `device` VALUES ('late');\n",
          Problem::TextAfterCompletion, 24},
     };
+    // Lines the import reads past but the mariadb tool would run, were the
+    // file given to it: nothing beyond the dump's own settings and the
+    // configuration's tables may stand there.
+    const Case executable[] = {
+        {"a statement in a versioned comment", with(3, "/*!50000 DROP TABLE `userinfo` */;"), Problem::UnknownLine,
+         4},
+        {"a password set in a versioned comment", with(3, "/*!40101 SET PASSWORD = PASSWORD('x') */;"),
+         Problem::UnknownLine, 4},
+        {"a global setting in a versioned comment", with(3, "/*!40101 SET GLOBAL general_log = 1 */;"),
+         Problem::UnknownLine, 4},
+        {"a second statement in a versioned comment", with(3, "/*!40101 SET NAMES utf8mb4 */; GRANT ALL ON *.* TO x;"),
+         Problem::UnknownLine, 4},
+        {"keys of a table outside the configuration", with(3, "/*!40000 ALTER TABLE `mysql_user` DISABLE KEYS */;"),
+         Problem::UnknownLine, 4},
+        {"a global setting", with(3, "SET @@GLOBAL.read_only = 1;"), Problem::UnknownLine, 4},
+        {"a role", with(3, "SET ROLE ALL;"), Problem::UnknownLine, 4},
+        {"a comment the tool does not take for one", with(3, "--x';DROP TABLE userinfo;"), Problem::UnknownLine, 4},
+        {"a tool command in a comment", with(3, "-- \\! touch /tmp/x"), Problem::UnknownLine, 4},
+        {"a lock of another table", with(10, "LOCK TABLES `serverinfo` WRITE, mysql.user WRITE;"),
+         Problem::UnknownLine, 11},
+        {"a statement inside a table's definition",
+         replaced(8, "  `SN` int); DROP TABLE `userinfo`; CREATE TABLE `x` (a int"), Problem::UnknownLine, 9},
+        {"a comment inside a table's definition", replaced(8, "  PRIMARY KEY (`SN`) /* x */"), Problem::UnknownLine,
+         9},
+        {"a query after a table's definition", replaced(9, ") ENGINE=InnoDB SELECT * FROM mysql.user;"),
+         Problem::UnknownLine, 10},
+        {"a table defined on one line", with(6, "CREATE TABLE `device` (a int) SELECT 1;"), Problem::UnknownLine, 7},
+    };
+    for (const Case& c : executable) {
+        SCOPED_TRACE(c.what);
+        ConfigFileReader reader;
+        EXPECT_FALSE(reader.read(c.text));
+        EXPECT_EQ(reader.problem(), c.problem);
+        EXPECT_EQ(reader.problemLine(), c.line);
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ConfigFileReader reader;

@@ -1,9 +1,11 @@
 // The configuration export and import with the server host and a scratch
-// database: a round trip restores every table and the service comes back
-// under a new pid; a bad file, a declined question or a user without the
-// right changes nothing and restarts nothing; a dump tool that is missing,
-// fails or is slow leaves the earlier backup as it was; the login reaches
-// the tool only in an option file its owner alone reads.
+// database, run as the logged-in Super User's own database account: a round
+// trip restores every table and the service comes back under a new pid; a
+// bad file, a declined question or a user without the right changes
+// nothing and restarts nothing; an Administrator's account reads no dump; a
+// dump tool that is missing, fails or is slow leaves the earlier backup as
+// it was; the login reaches the tool only in an option file its owner alone
+// reads.
 #include "ServiceWorld.h"
 
 #include <CSQLOperating.h>
@@ -14,6 +16,7 @@
 
 #include <Artefacts.h>
 #include <LogSecrets.h>
+#include <OwnAccount.h>
 
 #include <qd/QdEnums.h>
 #include <sharedata/CClient.h>
@@ -60,11 +63,7 @@ protected:
         ServiceWorld::SetUp();
         m_folder = install();
         ASSERT_FALSE(m_folder.empty());
-        setenv("WARDEX_DB_INI", (m_folder + "/database.ini").c_str(), 1);
-        const auto& s = m_database.settings();
-        ASSERT_EQ(0, CSystemInfo::CreateInstence()->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port),
-                                                                     s.user.c_str(), s.password.c_str(),
-                                                                     m_database.name().c_str()));
+        ASSERT_TRUE(testing_support::connectAsClient(m_database));
         logInAs(QD_USER_ADMINISTRATOR);
         ServerService service(m_folder);
         setServiceControlForTest([service](const char*) { return static_cast<int>(service.status()); },
@@ -98,7 +97,6 @@ protected:
         setServiceControlForTest({}, {}, {});
         CSystemInfo::ReleaseInstence();
         CClient::ReleaseInstence();
-        unsetenv("WARDEX_DB_INI");
         ServiceWorld::TearDown();
     }
 
@@ -108,6 +106,17 @@ protected:
         qd::writeText(content.user.guid, "user-1");
         qd::writeText(content.user.userName, "admin");
         content.user.userType = type;
+        CClient::CreateInstence()->SetContent(content);
+    }
+    // A stored user logged in, the database used as his own account.
+    void logInAs(const std::string& name, const std::string& password)
+    {
+        ASSERT_TRUE(testing_support::useOwnAccount(m_database, name, password));
+        CClientContent content;
+        qd::writeText(content.user.guid, m_database.scalar("SELECT Guid AS v FROM userinfo WHERE UserName = '" + name + "'", "v"));
+        qd::writeText(content.user.userName, name);
+        content.user.userType = std::stoi(m_database.scalar("SELECT Type AS v FROM userinfo WHERE UserName = '" + name + "'", "v"));
+        CClient::ReleaseInstence();
         CClient::CreateInstence()->SetContent(content);
     }
 
@@ -165,6 +174,7 @@ TEST_F(ConfigTransferTest, ARoundTripRestoresEveryTableAndTheServiceServesOldPas
     ServerService service(m_folder);
     const std::string password = seed(service.pidFilePath());
     ASSERT_FALSE(password.empty());
+    logInAs("admin", password);
     testing::internal::CaptureStderr();
     const auto before = checksums();
     const std::string dump = exportFile();
@@ -209,7 +219,9 @@ TEST_F(ConfigTransferTest, ARoundTripRestoresEveryTableAndTheServiceServesOldPas
 TEST_F(ConfigTransferTest, ABadFileSaysWhatIsWrongAndChangesAndRestartsNothing)
 {
     ServerService service(m_folder);
-    ASSERT_FALSE(seed(service.pidFilePath()).empty());
+    const std::string password = seed(service.pidFilePath());
+    ASSERT_FALSE(password.empty());
+    logInAs("admin", password);
     const std::string good = exportFile();
     const size_t end = good.find("-- Dump completed");
     ASSERT_NE(end, std::string::npos);
@@ -297,8 +309,8 @@ TEST_F(ConfigTransferTest, RowsUpToTheServersLargestStatementAreExported)
 }
 
 // Who may begin and what an answer stops: nothing begins without a
-// logged-in Super User or Administrator, a "No" or a cancelled dialog.
-TEST_F(ConfigTransferTest, OnlyASuperUserOrAnAdministratorBeginsAndEveryNoEndsIt)
+// logged-in Super User, a "No" or a cancelled dialog.
+TEST_F(ConfigTransferTest, OnlyASuperUserBeginsAndEveryNoEndsIt)
 {
     struct Case {
         const char* what;
@@ -313,12 +325,14 @@ TEST_F(ConfigTransferTest, OnlyASuperUserOrAnAdministratorBeginsAndEveryNoEndsIt
     const Case cases[] = {
         {"an operator's export", QD_USER_OPERATOR, CWait::Export, 0, file, false, 0},
         {"an operator's import", QD_USER_OPERATOR, CWait::Import, 0, file, false, 0},
+        {"an administrator's export", QD_USER_ADMINISTRATOR, CWait::Export, 0, file, false, 0},
+        {"an administrator's import", QD_USER_ADMINISTRATOR, CWait::Import, 0, file, false, 0},
         {"nobody logged in", 0, CWait::Export, 0, file, false, 0},
         {"a declined import", QD_USER_SUPER, CWait::Import, 1, file, false, 0},
         {"a closed question", QD_USER_SUPER, CWait::Import, -1, file, false, 0},
         {"a cancelled import file", QD_USER_SUPER, CWait::Import, 0, "", false, 1},
-        {"a cancelled export file", QD_USER_ADMINISTRATOR, CWait::Export, 0, "", false, 1},
-        {"an export into the root folder", QD_USER_ADMINISTRATOR, CWait::Export, 0, "/BackupData.sql", false, 1},
+        {"a cancelled export file", QD_USER_SUPER, CWait::Export, 0, "", false, 1},
+        {"an export into the root folder", QD_USER_SUPER, CWait::Export, 0, "/BackupData.sql", false, 1},
         {"a super user's export", QD_USER_SUPER, CWait::Export, 0, file, true, 1},
     };
     const auto before = checksums();
@@ -334,15 +348,35 @@ TEST_F(ConfigTransferTest, OnlyASuperUserOrAnAdministratorBeginsAndEveryNoEndsIt
         CWait wait;
         EXPECT_EQ(transfer(c.mode, &wait), c.begins);
         EXPECT_EQ(m_fileQuestions, c.fileQuestions);
-        if (c.userType != QD_USER_SUPER && c.userType != QD_USER_ADMINISTRATOR)
-            EXPECT_EQ(m_boxes, std::vector<std::string>{
-                                   "Only a Super User or an Administrator may export or import the configuration."});
+        if (c.userType != QD_USER_SUPER)
+            EXPECT_EQ(m_boxes, std::vector<std::string>{"Only a Super User may export or import the configuration."});
         EXPECT_FALSE(wait.importCommitted());
     }
     EXPECT_EQ(checksums(), before);
     EXPECT_EQ(m_stops + m_starts, 0);
     EXPECT_FALSE(canExportToThisPath(""));
     EXPECT_TRUE(canExportToThisPath("/tmp/BackupData.sql"));
+}
+
+// An Administrator's own account cannot read what the file holds (the
+// users' password hashes): a dump with it fails, whatever the page offers.
+TEST_F(ConfigTransferTest, AnAdministratorsAccountReadsNoDump)
+{
+    ServerService service(m_folder);
+    ASSERT_FALSE(seed(service.pidFilePath()).empty());
+    ASSERT_GE(m_database.admin().Execute(m_database.name(),
+                                         "CALL user_add('u-ad', 'ad', '$argon2id$v=19$m=1,t=1,p=1$x$y', 2, '', '', '', "
+                                         "'', 63)"),
+              0);
+    logInAs("ad", "ad-pass");
+    const std::string backup = m_home + "/BackupData.sql";
+    writeFile(backup, "the earlier backup\n");
+    CSQLOperating worker(QStringLiteral("mariadb-dump"), QString::fromStdString(backup));
+    worker.run();
+    EXPECT_FALSE(worker.succeeded());
+    EXPECT_NE(worker.failure().toStdString().find("The dump tool ended with code"), std::string::npos)
+        << worker.failure().toStdString();
+    EXPECT_EQ(readFile(backup), "the earlier backup\n");
 }
 
 // Dump tools of the test's own in a folder of their own on PATH: each
@@ -379,7 +413,7 @@ TEST_F(ConfigTransferTest, AMissingFailingOrSlowDumpToolKeepsTheEarlierBackup)
         {"incomplete", tool("mariadb-dump-incomplete", partial + "exit 0"), "The dump is incomplete.", 60000},
     };
     const std::string backup = m_home + "/BackupData.sql";
-    const std::string password = m_database.settings().password;
+    const std::string password = m_database.prelogin().password;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeFile(backup, "the earlier backup\n");

@@ -55,9 +55,18 @@ protected:
             return;
         devicePlugin().setFoundDevices({foundDevice("10.0.1.1", 2), foundDevice("10.0.1.2", 4)},
                                        sdk_test::When::Inside);
-        // Three configured devices of 4, 4 and 8 channels.
+        // Three configured devices of 4, 4 and 8 channels, added by a Super
+        // User where the page's user may add none.
+        __tagQdUserInfo user;
+        qd::zeroFill(user);
+        (*m_client)->GetCurrentUserInfo(&user);
+        const bool adder = user.userType != QD_USER_OPERATOR;
+        if (!adder)
+            ASSERT_TRUE(testing_support::logInAsStoredUser(m_db, "user-adder", "adder", QD_USER_SUPER, kPassword));
         ASSERT_TRUE(yqAddedDeviceModel()->addDevice(
             {foundDevice("10.0.0.11", 4), foundDevice("10.0.0.12", 4), foundDevice("10.0.0.13", 8)}));
+        if (!adder)
+            ASSERT_TRUE(testing_support::useOwnAccount(m_db, qd::readText(user.userName), kPassword));
         m_page = std::make_unique<YqDeviceMgrPage>();
         m_page->resize(1500, 900);
         m_page->show();

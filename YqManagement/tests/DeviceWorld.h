@@ -1,6 +1,7 @@
 // A logged-in client for the device management tests: its device tree
 // filled through the client's test seam, its writes going to a scratch
-// database of the MariaDB fixture, the client SDK over the test plug-ins,
+// database of the MariaDB fixture as the user's own account, the client SDK
+// over the test plug-ins,
 // and default device users in a folder of the test's own.
 #pragma once
 
@@ -9,6 +10,7 @@
 #include "ClientContent.h"
 #include "SdkTestSupport.h"
 #include "mariadb/MariaDbFixture.h"
+#include "mariadb/OwnAccount.h"
 
 #include <YqLogic.h>
 
@@ -50,12 +52,18 @@ inline __tagQdDeviceNetParam foundDevice(const std::string& address, int channel
 
 class DeviceWorld : public ::testing::Test {
 protected:
+    // The password of the logged-in user's own database account.
+    static constexpr const char* kPassword = "device pages";
+
     void SetUp() override
     {
         ASSERT_TRUE(m_db.ready()) << "no test database (is the mariadb fixture running?)";
         connectDatabase();
         ASSERT_EQ(0, m_sdk.initResult());
-        m_client = std::make_unique<yqtest::TestClient>(content());
+        const CClientContent loaded = content();
+        ASSERT_TRUE(testing_support::storeUser(m_db, loaded.user));
+        ASSERT_TRUE(testing_support::useOwnAccount(m_db, qd::readText(loaded.user.userName), kPassword));
+        m_client = std::make_unique<yqtest::TestClient>(loaded);
     }
     void TearDown() override
     {
@@ -72,13 +80,9 @@ protected:
         return c;
     }
 
-    void connectDatabase()
-    {
-        const auto& s = m_db.settings();
-        ASSERT_EQ(0, CSystemInfo::CreateInstence()->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port),
-                                                                     s.user.c_str(), s.password.c_str(),
-                                                                     m_db.name().c_str()));
-    }
+    // As the client connects before its login; the login then switches to
+    // the user's own account.
+    void connectDatabase() { ASSERT_TRUE(testing_support::connectAsClient(m_db)); }
     std::string scalar(const std::string& sql) { return m_db.scalar(sql, "v"); }
     sdk_test::TestPluginControl& devicePlugin() { return m_sdk.plugin(sdk_test::TestRoute::Device); }
 

@@ -49,7 +49,7 @@ TEST_F(ServiceControlTest, AHostIsSeenStartedOnceAndStoppedAndOnlyItHearsOfIt)
     EXPECT_EQ(getsid(host), host) << "a session of its own";
     const std::vector<std::string> args = commandLine(host);
     EXPECT_EQ(args, (std::vector<std::string>{folder + "/serverhost", "--pid-file", service.pidFilePath(),
-                                              "--database-ini", folder + "/database.ini"}));
+                                              "--database-ini", folder + "/server-database.ini"}));
     for (const std::string& arg : args)
         EXPECT_EQ(arg.find(m_database.settings().password), std::string::npos);
     EXPECT_EQ(openFiles(host).count(secretFile), 0u);
@@ -148,7 +148,7 @@ TEST_F(ServiceControlTest, AHostWhoseProgramARebuildReplacedIsStillSeenAndStoppe
 }
 
 // The run script starts the host from the built folder with nothing but its
-// port and database.ini: its pid file is the one the client's folder there
+// port and its database settings: its pid file is the one the client's folder there
 // is asked about.
 TEST_F(ServiceControlTest, AHostStartedAsTheRunScriptStartsItIsSeenAndStopped)
 {
@@ -162,7 +162,7 @@ TEST_F(ServiceControlTest, AHostStartedAsTheRunScriptStartsItIsSeenAndStopped)
     options.outputFile = m_home + "/run-host.log";
     options.errorFile = options.outputFile;
     ASSERT_TRUE(run.start({"setsid", testing_support::binDir() + "/serverhost", "--port", std::to_string(m_port),
-                           "--database-ini", folder + "/database.ini", "--pictures", m_home},
+                           "--database-ini", folder + "/server-database.ini", "--pictures", m_home},
                           options));
     bool seen = false;
     for (int i = 0; i < 400 && !seen; ++i) {

@@ -1,5 +1,5 @@
 // What the service tests share: a folder the server host is installed in,
-// as the client's folder would hold it, with its database.ini over a
+// as the client's folder would hold it, with its server-database.ini over a
 // scratch database, the test's HOME and port; a seeding host; a login.
 #pragma once
 
@@ -176,7 +176,8 @@ private:
 // A folder the server host is installed in, as the client's folder would
 // hold it: the program as a link to the built one, or as a copy beside
 // links to everything else of the built folder (the libraries and plug-ins
-// it loads from its own folder); its database.ini; the test's HOME, where
+// it loads from its own folder); its server-database.ini (the host's own
+// account; the clients' database.ini is not the host's); the test's HOME, where
 // the host writes its port marker, and its port.
 class ServiceWorld : public ::testing::Test {
 protected:
@@ -190,6 +191,7 @@ protected:
         setenv("HOME", m_home.c_str(), 1);
         setenv("WARDEX_SERVER_PORT", std::to_string(m_port).c_str(), 1);
         unsetenv("WARDEX_DB_INI");
+        unsetenv("WARDEX_SERVER_DB_INI");
     }
 
     void TearDown() override
@@ -211,7 +213,7 @@ protected:
             while (dirent* entry = dir != nullptr ? readdir(dir) : nullptr) {
                 std::string name = entry->d_name;
                 if (name != "." && name != ".." && name != "serverhost" && name != "serverhost.pid"
-                    && name != "database.ini")
+                    && name != "database.ini" && name != "server-database.ini")
                     symlink((bin + "/" + name).c_str(), (folder + "/" + name).c_str());
             }
             if (dir != nullptr)
@@ -221,10 +223,10 @@ protected:
             symlink((bin + "/serverhost").c_str(), (folder + "/serverhost").c_str());
         }
         const auto& s = m_database.settings();
-        writeFile(folder + "/database.ini", "[database]\nhost=" + s.host + "\nport=" + std::to_string(s.port)
-                                                + "\nuser=" + s.user + "\npassword=" + s.password
-                                                + "\nname=" + m_database.name() + "\n");
-        chmod((folder + "/database.ini").c_str(), 0600);
+        writeFile(folder + "/server-database.ini", "[database]\nhost=" + s.host + "\nport=" + std::to_string(s.port)
+                                                       + "\nuser=" + s.user + "\npassword=" + s.password
+                                                       + "\nname=" + m_database.name() + "\n");
+        chmod((folder + "/server-database.ini").c_str(), 0600);
         m_folders.push_back(folder);
         return folder;
     }

@@ -18,6 +18,7 @@
 
 #include <LoopbackPort.h>
 #include <MariaDbFixture.h>
+#include <OwnAccount.h>
 #include <SdkTestSupport.h>
 #include <ServerProcess.h>
 
@@ -36,6 +37,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -68,7 +70,8 @@ inline std::vector<std::string> tablesOf(testing_support::ScratchDatabase& db)
 {
     std::vector<std::string> tables;
     stowaccess::ResultSet* rs = db.admin().Query(
-        db.name(), "SELECT table_name AS t FROM information_schema.tables WHERE table_schema = '" + db.name() + "'");
+        db.name(), "SELECT table_name AS t FROM information_schema.tables WHERE table_schema = '" + db.name()
+                       + "' AND table_type = 'BASE TABLE'");
     while (rs != nullptr && rs->next()) {
         std::string name;
         rs->getString("t", name);
@@ -154,10 +157,18 @@ protected:
             setServiceControlForTest([](const char*) { return 3; }, [](const char*) { return 1; },
                                      [](const char*) { return 1; });
         }
-        m_system = CSystemInfo::CreateInstence();
-        const auto& s = m_client.settings();
-        ASSERT_EQ(0, m_system->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port), s.user.c_str(),
-                                               s.password.c_str(), m_client.name().c_str()));
+        // The page's user: an Administrator, the client's database used as
+        // his own account.
+        ASSERT_TRUE(testing_support::connectAsClient(m_client));
+        m_system = CSystemInfo::GetInstence();
+        __tagQdUserInfo keeper;
+        qd::zeroFill(keeper);
+        qd::writeText(keeper.guid, "user-keeper");
+        qd::writeText(keeper.userName, "keeper");
+        keeper.userType = QD_USER_ADMINISTRATOR;
+        std::memset(&keeper.rights.SharedViews, 1, 6);
+        ASSERT_TRUE(testing_support::storeUser(m_client, keeper));
+        ASSERT_TRUE(testing_support::useOwnAccount(m_client, "keeper", "keeper pages"));
         m_cclient = CClient::CreateInstence();
         if (!withServer)
             seedChannels();
@@ -275,7 +286,7 @@ private:
         m_hostFolder = folder->path().toStdString();
         ASSERT_EQ(0, symlink((testing_support::binDir() + "/serverhost").c_str(), (m_hostFolder + "/serverhost").c_str()));
         const auto& s = m_server.settings();
-        QFile ini(QString::fromStdString(m_hostFolder + "/database.ini"));
+        QFile ini(QString::fromStdString(m_hostFolder + "/server-database.ini"));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[database]\nhost=%1\nport=%2\nuser=%3\npassword=%4\nname=%5\n")
                       .arg(QString::fromStdString(s.host))
@@ -284,7 +295,7 @@ private:
                            QString::fromStdString(m_server.name()))
                       .toUtf8());
         ini.close();
-        chmod((m_hostFolder + "/database.ini").c_str(), 0600);
+        chmod((m_hostFolder + "/server-database.ini").c_str(), 0600);
         setenv("WARDEX_SERVER_PORT", std::to_string(m_port).c_str(), 1);
 
         wardex_testing::ServerOptions options;

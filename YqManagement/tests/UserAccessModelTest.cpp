@@ -347,9 +347,10 @@ TEST(UserRightsPolicy, EachTypeSeesEditsDeletesAndCreatesOnlyItsShare)
     const __tagQdUserInfo users[] = {person("S", "super", 1, 1), person("S2", "super2", 1, 1),
                                      person("A", "admin", 2, 1),  person("A2", "admin2", 2, 1),
                                      person("O", "oper", 5, 0),   person("O2", "oper2", 5, 0),
-                                     person("X", "odd", 7, 0)};
+                                     person("X", "odd", 7, 0),    person("Y", "storage", 9, 0)};
     // For me = users[row], one letter per target in users' order: what the
-    // page lists (s), lets edit (e) and delete (d).
+    // page lists (s), lets edit (e) and delete (d). The system account is
+    // listed to a Super User and changed by nobody.
     const struct {
         int me;
         const char* sees;
@@ -357,10 +358,11 @@ TEST(UserRightsPolicy, EachTypeSeesEditsDeletesAndCreatesOnlyItsShare)
         const char* deletes;
         std::vector<int> creates;
     } cases[] = {
-        {0, "sssssss", "eeeeeee", "-dddddd", {5, 2}},
-        {2, "--s-ss-", "--e-ee-", "----dd-", {5}},
-        {4, "----s--", "----e--", "-------", {}},
-        {6, "-------", "-------", "-------", {}},
+        {0, "ssssssss", "eeeeeee-", "-dddddd-", {5, 2}},
+        {2, "--s-ss--", "--e-ee--", "----dd--", {5}},
+        {4, "----s---", "----e---", "--------", {}},
+        {6, "--------", "--------", "--------", {}},
+        {7, "--------", "--------", "--------", {}},
     };
     for (const auto& c : cases) {
         const __tagQdUserInfo& me = users[c.me];

@@ -183,3 +183,25 @@ TEST_F(UserPage, EditAndDeleteCheckTheStoredUserAgain)
     EXPECT_EQ("The user does not exist!", boxes.texts[2]);
     EXPECT_EQ(std::vector<std::string>{"1 boss Administrator"}, rows());
 }
+
+// The storage account: listed to a Super User as a system account, which
+// neither button touches, and which the database keeps as it is whatever
+// the slots are asked.
+TEST_F(UserPage, TheSystemAccountIsListedButNeitherEditedNorDeleted)
+{
+    exec("INSERT INTO userinfo (Guid, UserName, Type) VALUES ('U-SYS', 'hhyxkyccyf', 9)");
+    open("root");
+    const int row = rowOf("hhyxkyccyf");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ("System Account", table->item(row, 2)->text().toStdString());
+    clickRow("hhyxkyccyf");
+    EXPECT_FALSE(edit->isEnabled() || remove->isEnabled());
+    Boxes boxes;
+    ASSERT_TRUE(QMetaObject::invokeMethod(page.get(), "deleteUser"));
+    EXPECT_EQ(QStringList({"You may not change this user!"}), boxes.texts);
+    __tagQdUserInfo key;
+    qd::zeroFill(key);
+    qd::writeText(key.guid, "U-SYS");
+    EXPECT_EQ(-1, m_client->SetUserInfo(dev_req_delete_user_info, &key, 1)) << "nor does the database let it go";
+    EXPECT_EQ("1", count("userinfo", "Guid = 'U-SYS'"));
+}

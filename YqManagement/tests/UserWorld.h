@@ -6,6 +6,7 @@
 #pragma once
 
 #include "mariadb/MariaDbFixture.h"
+#include "mariadb/OwnAccount.h"
 
 #include <ClientWorld.h>
 #include <PasswordHash.h>
@@ -103,10 +104,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_db.ready()) << "no test database (is the mariadb fixture running?)";
-        const auto& s = m_db.settings();
-        ASSERT_EQ(0, CSystemInfo::CreateInstence()->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port),
-                                                                     s.user.c_str(), s.password.c_str(),
-                                                                     m_db.name().c_str()));
+        ASSERT_TRUE(testing_support::connectAsClient(m_db));
         m_client = CClient::CreateInstence();
         seed();
     }
@@ -147,11 +145,24 @@ protected:
         viewGroup("VG-OP1-SHARED", "U-OP1", "Shared by op1", 1);
     }
 
-    // The client object holds the user as a login loads it.
+    // The client object holds the user as a login loads it, and uses the
+    // database as his own account (a type without one, as the pre-login
+    // account: his record is then read as the server would hand it out).
     void logInAs(const std::string& name)
     {
         CClientContent content;
         qd::zeroFill(content.user);
+        const std::string type = sql("SELECT Type AS v FROM userinfo WHERE UserName = '" + name + "'");
+        if (type != "1" && type != "2" && type != "5") {
+            qd::writeText(content.user.guid, sql("SELECT Guid AS v FROM userinfo WHERE UserName = '" + name + "'"));
+            qd::writeText(content.user.userName, name);
+            content.user.userType = std::stoi(type);
+        }
+        ASSERT_TRUE(testing_support::useOwnAccount(m_db, name, kPassword)) << name;
+        if (content.user.guid[0] != '\0') {
+            m_client->SetContent(content);
+            return;
+        }
         __tagQdUserInfo key;
         qd::zeroFill(key);
         __tagQdUserInfoList* all = m_client->GetUserInfo(405, &key, 0, false);

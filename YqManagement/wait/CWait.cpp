@@ -55,10 +55,12 @@ bool CWait::toBegin(int mode)
 bool CWait::mayTransfer()
 {
     const __tagQdUserInfo me = UserDirectory::currentUser();
-    if (me.guid[0] != '\0' && (me.userType == QD_USER_SUPER || me.userType == QD_USER_ADMINISTRATOR))
+    // The file holds every user's password hash, and an import replaces the
+    // users: the database lets only a Super User's account do either.
+    if (me.guid[0] != '\0' && me.userType == QD_USER_SUPER)
         return true;
-    StorageAsker::ask(this, StorageAsker::Warning,
-                      tr("Only a Super User or an Administrator may export or import the configuration."), {tr("OK")});
+    StorageAsker::ask(this, StorageAsker::Warning, tr("Only a Super User may export or import the configuration."),
+                      {tr("OK")});
     return false;
 }
 

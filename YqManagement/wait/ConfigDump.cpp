@@ -2,15 +2,17 @@
 
 #include "CSQLOperating.h"
 #include "ConfigFileReader.h"
-#include "ServerService.h"
 
 #include <DatabaseIni.h>
+#include <StatementCheck.h>
+#include <sharedata/CSystemInfo.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
@@ -51,6 +53,22 @@ QString firstLine(const QByteArray& text)
     return line.left(200);
 }
 
+// The account the client's own connection uses now: the logged-in user's,
+// whose rights decide what the tool may read.
+bool connectionLogin(QString* host, int* port, QString* user, QString* password, QString* database)
+{
+    CSystemInfo* system = CSystemInfo::GetInstence();
+    std::string values[4];
+    if (system == nullptr || !system->GetDatabaseLogin(&values[0], port, &values[1], &values[2], &values[3]))
+        return false;
+    *host = QString::fromStdString(values[0]);
+    *user = QString::fromStdString(values[1]);
+    *password = QString::fromStdString(values[2]);
+    *database = QString::fromStdString(values[3]);
+    values[2].assign(values[2].size(), '\0');
+    return true;
+}
+
 } // namespace
 
 ConfigDump::ConfigDump(QString tool, QString target) : _tool(std::move(tool)), _target(std::move(target)) {}
@@ -68,20 +86,35 @@ QByteArray ConfigDump::optionFileText(const QString& host, int port, const QStri
 
 bool ConfigDump::run(QString* why) const
 {
-    const QString iniPath = _databaseIni.isEmpty()
-                                ? QString::fromStdString(ServerService(ServerService::clientFolder()).databaseIniPath())
-                                : _databaseIni;
-    DatabaseIni ini;
-    if (ini.read(iniPath) != DatabaseIni::Result::Ok) {
-        *why = tr("The database settings cannot be read.");
-        return false;
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString database;
+    if (_databaseIni.isEmpty()) {
+        if (!connectionLogin(&host, &port, &user, &password, &database)) {
+            *why = tr("The database settings cannot be read.");
+            return false;
+        }
+    } else {
+        DatabaseIni ini;
+        if (ini.read(_databaseIni) != DatabaseIni::Result::Ok) {
+            *why = tr("The database settings cannot be read.");
+            return false;
+        }
+        host = ini.host();
+        port = ini.port();
+        user = ini.user();
+        password = ini.password();
+        database = ini.name();
     }
     const QString program = _tool.contains('/') ? _tool : QStandardPaths::findExecutable(_tool);
     if (program.isEmpty()) {
         *why = tr("The dump tool %1 was not found.").arg(_tool);
         return false;
     }
-    const QByteArray login = optionFileText(ini.host(), ini.port(), ini.user(), ini.password());
+    const QByteArray login = optionFileText(host, port, user, password);
+    password.fill(QChar('\0'));
     if (login.isEmpty()) {
         *why = tr("The database login cannot be handed to the dump tool: a value begins or ends with a blank or "
                   "holds a line end.");
@@ -104,7 +137,7 @@ bool ConfigDump::run(QString* why) const
     // Rows as long as the server's largest statement are the server's
     // own: the export takes them.
     const qint64 packetLimit = serverPacketLimit(program, options.fileName());
-    if (!dump(program, options.fileName(), ini.name(), output.fileName(), packetLimit, why))
+    if (!dump(program, options.fileName(), database, output.fileName(), packetLimit, why))
         return false;
     std::ifstream written(QFile::encodeName(output.fileName()).toStdString(), std::ios::binary);
     ConfigFileReader reader;
@@ -173,11 +206,15 @@ bool ConfigDump::dump(const QString& program, const QString& optionFile, const Q
     tool.setStandardInputFile(QProcess::nullDevice());
     tool.setStandardOutputFile(output, QIODevice::Truncate);
     // The option file must come first; the others make the export's form.
+    // The configuration's tables only: the database's own objects (views,
+    // procedures, triggers) are not the configuration and stay as they are.
     QStringList arguments = {"--defaults-extra-file=" + optionFile, "--single-transaction", "--hex-blob",
-                             "--default-character-set=utf8mb4"};
+                             "--default-character-set=utf8mb4", "--skip-triggers", "--no-tablespaces"};
     if (packetLimit > 0)
         arguments << "--max-allowed-packet=" + QString::number(packetLimit);
     arguments << "--" << database;
+    for (const std::string& table : sharedata::StatementCheck::tables())
+        arguments << QString::fromStdString(table);
     tool.start(program, arguments);
     if (!tool.waitForStarted(_timeoutMs)) {
         *why = tr("The dump tool %1 cannot be started.").arg(_tool);

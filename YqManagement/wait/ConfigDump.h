@@ -22,7 +22,9 @@ public:
     ConfigDump(QString tool, QString target);
 
     void setTimeout(int ms) { _timeoutMs = ms; }
-    // database.ini to read the login from; the client's own by default.
+    // database.ini to read the login from; by default the tool logs in as
+    // the account the client's own connection uses (the logged-in user's),
+    // so that it reads what he may read.
     void setDatabaseIni(QString path) { _databaseIni = std::move(path); }
 
     // True when the target holds the new dump; *why says what failed.

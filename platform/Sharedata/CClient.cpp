@@ -9,8 +9,10 @@
 #include <qd/QdEvents.h>
 #include <sharedata/CSystemInfo.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
+#include <vector>
 
 using namespace sharedata;
 
@@ -351,11 +353,23 @@ int CClient::DeleteViewGroupData(__tagQdViewGroup* viewGroup)
 
 int CClient::SetEMapInfo(__tagQdUserEMapInfo* maps)
 {
-    if (maps == nullptr)
+    if (maps == nullptr || (maps->maps == nullptr && maps->mapCount > 0))
         return -1;
-    int result = LayoutStore::writeEMaps(maps->maps, maps->mapCount, maps->items, maps->itemCount);
-    if (result == 0)
-        m_state->data.applyEMaps(*maps);
+    // A map made here is the logged-in user's: his maps are what the server
+    // loads for him, and the database lets him write only his own.
+    std::vector<__tagQdEMapInfo> owned(maps->maps, maps->maps + std::max(0, maps->mapCount));
+    const std::string user = m_state->data.userGuid();
+    for (__tagQdEMapInfo& map : owned) {
+        if (map.userGuid[0] == '\0')
+            qd::writeText(map.userGuid, user);
+    }
+    int result = LayoutStore::writeEMaps(owned.empty() ? nullptr : owned.data(), maps->mapCount, maps->items,
+                                         maps->itemCount);
+    if (result != 0)
+        return result;
+    __tagQdUserEMapInfo written = *maps;
+    written.maps = owned.empty() ? nullptr : owned.data();
+    m_state->data.applyEMaps(written);
     return result;
 }
 

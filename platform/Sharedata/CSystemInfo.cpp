@@ -5,6 +5,7 @@
 #include "RecordLists.h"
 #include "StatementCheck.h"
 
+#include <AccountDao.h>
 #include <Logsmith/Logsmith.h>
 #include <Stowbase.h>
 
@@ -25,6 +26,9 @@ CSystemInfo* g_instance = nullptr;
 // SDK: this holds it once, and a disconnect gives back only that hold.
 std::mutex g_holdMutex;
 bool g_holdsDatabase = false;
+// What ConnectDatabase was given: the installation's account, and where a
+// user's own account is.
+stowbase::DB_CONNECTION_PROPERTY g_installation;
 
 // The word just before position at, lower-cased.
 std::string wordBefore(const std::string& text, size_t at)
@@ -121,6 +125,8 @@ int CSystemInfo::ConnectDatabase(const char* host, int port, const char* user, c
         Jw_Write_Log(300, __FUNCTION__, "configuration database %s on %s:%d not reached", database, host, port);
         return -1;
     }
+    std::lock_guard<std::mutex> lock(g_holdMutex);
+    g_installation = property;
     return 0;
 }
 
@@ -131,6 +137,59 @@ int CSystemInfo::DisConnectDatabase()
         return 0;
     g_holdsDatabase = false;
     return stowbase::Stowbase::ReleaseShared() < 0 ? -1 : 0;
+}
+
+int CSystemInfo::UseUserAccount(const char* userGuid, const char* password)
+{
+    stowbase::Stowbase* db = stowbase::Stowbase::GetStowbaseObject();
+    if (db == nullptr)
+        return 0;
+    if (userGuid == nullptr || userGuid[0] == '\0' || password == nullptr)
+        return -1;
+    const std::string account = stowbase::AccountDao::AccountOf(db->getDBName(), userGuid);
+    if (db->AccountName() == account)
+        return 0;
+    if (db->SwitchAccount(account, password) < 0) {
+        // Neither the account's name nor its password is logged.
+        Jw_Write_Log(300, __FUNCTION__, "the user's own database account did not open");
+        return -1;
+    }
+    return 0;
+}
+
+int CSystemInfo::UseInstallationAccount()
+{
+    stowbase::Stowbase* db = stowbase::Stowbase::GetStowbaseObject();
+    stowbase::DB_CONNECTION_PROPERTY installation;
+    {
+        std::lock_guard<std::mutex> lock(g_holdMutex);
+        installation = g_installation;
+    }
+    if (db == nullptr || installation.user.empty() || db->AccountName() == installation.user)
+        return 0;
+    return db->SwitchAccount(installation.user, installation.password) < 0 ? -1 : 0;
+}
+
+bool CSystemInfo::GetDatabaseLogin(std::string* host, int* port, std::string* user, std::string* password,
+                                   std::string* database)
+{
+    stowbase::Stowbase* db = stowbase::Stowbase::GetStowbaseObject();
+    stowbase::DB_CONNECTION_PROPERTY installation;
+    {
+        std::lock_guard<std::mutex> lock(g_holdMutex);
+        installation = g_installation;
+    }
+    if (db == nullptr || installation.user.empty())
+        return false;
+    std::string current;
+    std::string secret;
+    db->AccountLogin(&current, &secret);
+    *host = installation.host;
+    *port = installation.port;
+    *user = current;
+    *password = secret;
+    *database = db->getDBName();
+    return true;
 }
 
 int CSystemInfo::LoadSystemInfo()
@@ -247,8 +306,12 @@ int CSystemInfo::CommonCmdList(std::deque<std::string>& statements, int* failed,
         return -1;
     }
     stowaccess::StatementFailure failure;
-    if (db->Update(statements, &failure) >= 0 || statements.empty())
+    if (db->Update(statements, &failure) >= 0 || statements.empty()) {
+        // The users' own accounts follow the users the import brought.
+        if (!statements.empty() && db->SyncAccounts() < 0)
+            Jw_Write_Log(300, __FUNCTION__, "the users' database accounts could not be matched with the users");
         return 0;
+    }
     // Only the number: the message may quote a row.
     Jw_Write_Log(300, __FUNCTION__, "statement %d of %zu failed (error %u); nothing kept", failure.index + 1,
                  statements.size(), failure.code);

@@ -84,6 +84,9 @@ int ClientSession::logout()
         reply->cancel();
     if (connection < 0)
         return 0;
+    // A logged-out client keeps none of the user's rights.
+    if (CSystemInfo* system = CSystemInfo::GetInstence())
+        system->UseInstallationAccount();
     QdSdkStopEvent(event);
     QdSdkCloseEvent(event);
     QdSdkLogoutDevice(connection);
@@ -134,6 +137,21 @@ bool ClientSession::ask(int generation, int step,
     return answered;
 }
 
+bool ClientSession::useOwnAccount(int generation, const std::string& userGuid)
+{
+    CSystemInfo* system = CSystemInfo::GetInstence();
+    std::string password;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!current(generation))
+            return false;
+        password = qd::readText(m_login.password);
+    }
+    const bool opened = system == nullptr || system->UseUserAccount(userGuid.c_str(), password.c_str()) == 0;
+    password.assign(password.size(), '\0');
+    return opened;
+}
+
 void ClientSession::runLoad(int generation)
 {
     CClientContent content;
@@ -159,7 +177,9 @@ void ClientSession::runLoad(int generation)
                            content.user = users.front();
                        qd::zeroFill(content.user.password);
                    });
-    if (!ok || content.user.guid[0] == '\0') {
+    // From here on the configuration database is used as the user's own
+    // account, whose rights the database itself holds to.
+    if (!ok || content.user.guid[0] == '\0' || !useOwnAccount(generation, qd::readText(content.user.guid))) {
         if (current(generation))
             emit(qd::data_event::LoadFailed, nullptr, 0, 0);
         return;

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace sharedata {
@@ -38,6 +39,9 @@ public:
 private:
     static int onServerEvent(__tagQdEventInfo* event, int count, int third, void* user);
     void runLoad(int generation);
+    // The configuration database as the user's own account; false when it
+    // did not open.
+    bool useOwnAccount(int generation, const std::string& userGuid);
     bool ask(int generation, int step, const std::function<int(int, QdSdkResultCallback, void*)>& send,
              const std::function<void(const __tagQdDeviceOperResult&, const __tagQdCallbackData*)>& take);
     void emit(int type, const void* payload, size_t size, int third);

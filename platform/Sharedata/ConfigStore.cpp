@@ -80,7 +80,8 @@ bool ConfigStore::users(int request, const __tagQdUserInfo* key, std::vector<__t
     std::string guid = request == dev_req_get_user_info && key != nullptr ? qd::readText(key->guid) : "";
     if (request == dev_req_get_user_info && guid.empty())
         return false;
-    stowbase::T_UserInfoList* list = db->QueryUser(guid, "", "");
+    // Without the password hashes, which a user's own account may not read.
+    stowbase::T_UserInfoList* list = db->QueryUserRecords(guid);
     if (list == nullptr)
         return false;
     // Several users: one query for all rights rows, not one a user; each
@@ -110,66 +111,8 @@ bool ConfigStore::users(int request, const __tagQdUserInfo* key, std::vector<__t
 int ConfigStore::userCount()
 {
     Stowbase* db = database();
-    if (db == nullptr)
-        return -1;
-    stowbase::T_UserInfoList* list = db->QueryAllUsers();
-    if (list == nullptr)
-        return -1;
-    int count = list->count;
-    db->ReleaseUser(list);
-    return count;
+    return db != nullptr ? db->CountUsers() : -1;
 }
-
-namespace {
-
-bool userStored(Stowbase* db, const std::string& guid)
-{
-    stowbase::T_UserInfoList* held = db->QueryUser(guid, "", "");
-    bool found = held != nullptr && held->count > 0;
-    db->ReleaseUser(held);
-    return found;
-}
-
-// A user with the rights row, or nothing: a rights row that cannot be
-// written takes the user row back out.
-int addUser(Stowbase* db, const stowbase::T_UserInfo& row, const stowbase::T_UserRights& rights)
-{
-    if (db->InsertUser(row) < 0)
-        return -1;
-    if (db->InsertUserRights(rights) >= 0)
-        return 0;
-    db->DeleteUser(row.Guid);
-    return -1;
-}
-
-// An empty password keeps the stored hash. The rights follow only a user
-// row that took the change.
-int changeUser(Stowbase* db, const stowbase::T_UserInfo& row, const stowbase::T_UserRights& rights)
-{
-    if (!userStored(db, row.Guid))
-        return -1;
-    int changed = row.Password.empty() ? db->UpdateUserDetails(row) : db->UpdateUser(row);
-    if (changed < 0)
-        return -1;
-    stowbase::T_UserRights* had = db->QueryUserRights(row.Guid);
-    if (had == nullptr)
-        return -1;
-    bool exists = !had->User_Guid.empty();
-    db->ReleaseUserRights(had);
-    return worst(0, exists ? db->UpdateUserRights(rights) : db->InsertUserRights(rights));
-}
-
-// The user's rights go only with the user row.
-int deleteUser(Stowbase* db, const std::string& guid)
-{
-    if (db->DeleteUser(guid) < 0)
-        return -1;
-    db->DeleteUserRights(guid);
-    db->DeleteUserCameras("", guid, "");
-    return 0;
-}
-
-} // namespace
 
 int ConfigStore::writeUsers(int request, const __tagQdUserInfo* users, int count)
 {
@@ -184,15 +127,17 @@ int ConfigStore::writeUsers(int request, const __tagQdUserInfo* users, int count
             return -1;
         stowbase::T_UserInfo row = RecordRows::userRow(user);
         stowbase::T_UserRights rights = RecordRows::rightsRow(user.rights, guid.c_str());
+        // Through the database's own checks of who may do this: the same
+        // rules meet a statement made by hand.
         switch (request) {
         case dev_req_add_user_info:
-            result = worst(result, addUser(db, row, rights));
+            result = worst(result, db->AddUserChecked(row, rights));
             break;
         case dev_req_update_user_info:
-            result = worst(result, changeUser(db, row, rights));
+            result = worst(result, db->ChangeUserChecked(row, rights));
             break;
         case dev_req_delete_user_info:
-            result = worst(result, deleteUser(db, guid));
+            result = worst(result, db->DeleteUserChecked(guid));
             break;
         default:
             return -1;
@@ -222,7 +167,8 @@ bool ConfigStore::devices(const __tagQdDeviceParam* key, std::vector<__tagQdDevi
     if (db == nullptr)
         return false;
     std::string guid = key != nullptr ? qd::readText(key->guid) : "";
-    stowbase::T_DeviceList* list = db->QueryDevice(guid);
+    // With the passwords this session may read.
+    stowbase::T_DeviceList* list = db->QueryVisibleDevice(guid);
     if (list == nullptr)
         return false;
     for (int i = 0; i < list->count; ++i)

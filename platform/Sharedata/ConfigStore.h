@@ -23,12 +23,15 @@ public:
     static int userCount();
     // 401 add (the user with the rights row, or nothing), 402 modify (an
     // empty password keeps the stored hash; the rights row changes only with
-    // the user row), 403 delete by GUID (the user's rights go only with the
-    // user row). A given password is always stored as its hash.
+    // the user row; name and type stay), 403 delete by GUID (with the user's
+    // rights and own database account). A given password is always stored
+    // as its hash. Each goes through the database's checks of what the
+    // session's account may do, and is refused (-1) where it may not.
     static int writeUsers(int request, const __tagQdUserInfo* users, int count);
 
     // All channels, or the key's channel when its GUID is set.
     static bool channels(const __tagQdChannelParam* key, std::vector<__tagQdChannelParam>& out);
+    // A device's password only where the session's account may read it.
     static bool devices(const __tagQdDeviceParam* key, std::vector<__tagQdDeviceParam>& out);
     // 1 add, 2 modify, 3 delete (a deleted device takes its channels along).
     static int writeDevices(int request, const __tagQdDeviceParam* devices, int deviceCount,

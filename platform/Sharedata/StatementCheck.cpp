@@ -259,6 +259,18 @@ bool row(Lexer& lexer)
 
 } // namespace
 
+std::vector<std::string> StatementCheck::tables()
+{
+    std::vector<std::string> out;
+    for (const char* table : kTables) {
+        if (std::strcmp(table, "userinfo") != 0 && std::strcmp(table, "userrights") != 0)
+            out.push_back(table);
+    }
+    out.push_back("userinfo");
+    out.push_back("userrights");
+    return out;
+}
+
 bool StatementCheck::knownTable(const std::string& name)
 {
     for (const char* table : kTables) {

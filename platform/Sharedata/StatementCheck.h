@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace sharedata {
 
@@ -15,6 +16,9 @@ public:
     // What the text is; table receives the table it names.
     static Kind classify(const std::string& text, std::string* table = nullptr);
     static bool knownTable(const std::string& name);
+    // Every table of the configuration, the users' own two last (an import
+    // that replaces them runs with the rights of a user it may replace).
+    static std::vector<std::string> tables();
 };
 
 } // namespace sharedata

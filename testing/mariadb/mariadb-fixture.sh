@@ -6,9 +6,11 @@
 #   mariadb-fixture.sh halt STATE_DIR | resume STATE_DIR
 # start: stops a server left behind by an earlier run of this STATE_DIR, makes a
 # fresh data folder under /tmp, starts mariadbd on a free 127.0.0.1 port,
-# creates the user "tarvel" with a new password and the database
-# "surveillancesystem" with the schema, and writes STATE_DIR/mariadb-fixture.ini
-# (mode 0600) for the tests to read.
+# creates the user "tarvel" with a new password (the tests' administrator,
+# who makes their databases, roles and accounts) and the database
+# "surveillancesystem" with the schema and its rights (rights.sql beside the
+# schema), and writes STATE_DIR/mariadb-fixture.ini (mode 0600) for the tests
+# to read.
 # stop: ends that server (by its pid) and removes its data folder.
 # restart: ends that server (by its pid), waits DOWN_SECONDS (default 0) and
 # starts it again on the same data folder and port; halt and resume are its
@@ -107,6 +109,8 @@ case "$action" in
     # Tests read the schema again from the ini, from folders of their own.
     [ -r "$schema" ] && [ -s "$schema" ] || { echo "mariadb fixture: no schema at $schema" >&2; exit 1; }
     schema=$(realpath "$schema")
+    rights=$(dirname "$schema")/rights.sql
+    [ -r "$rights" ] || { echo "mariadb fixture: no rights at $rights" >&2; exit 1; }
     mkdir -p "$state"
     stop_server
     # The system tables' set-up has once failed on a busy machine over a
@@ -144,10 +148,15 @@ case "$action" in
 CREATE DATABASE surveillancesystem CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci;
 CREATE USER 'tarvel'@'127.0.0.1' IDENTIFIED BY '$password';
 CREATE USER 'tarvel'@'localhost' IDENTIFIED BY '$password';
-GRANT ALL PRIVILEGES ON *.* TO 'tarvel'@'127.0.0.1';
-GRANT ALL PRIVILEGES ON *.* TO 'tarvel'@'localhost';
+GRANT ALL PRIVILEGES ON *.* TO 'tarvel'@'127.0.0.1' WITH GRANT OPTION;
+GRANT ALL PRIVILEGES ON *.* TO 'tarvel'@'localhost' WITH GRANT OPTION;
 SQL
+    # Anonymous accounts would stand before the users' own accounts.
+    client -N -e "SELECT Host FROM mysql.global_priv WHERE User = ''" | while read -r host; do
+      client -e "DROP USER ''@'$host'"
+    done
     client surveillancesystem <"$schema"
+    client surveillancesystem <"$rights"
     tables=$(client -N -e "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = 'surveillancesystem'")
     if [ "${tables:-0}" -lt 1 ]; then
       echo "mariadb fixture: the schema $schema made no table" >&2
@@ -162,6 +171,7 @@ user=tarvel
 password=$password
 database=surveillancesystem
 schema=$schema
+rights=$rights
 INI
     mv "$ini.tmp" "$ini"
     echo "mariadb fixture: server on 127.0.0.1:$port, data in $datadir"

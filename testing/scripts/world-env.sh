@@ -23,6 +23,7 @@ world_env() {
   export WARDEX_CLIPS_DIR=$clips
   export WARDEX_DB_DATA=$work/db
   export WARDEX_DB_INI=$work/database.ini
+  export WARDEX_SERVER_DB_INI=$work/server-database.ini
   export WARDEX_DB_PORT=$(free_port)
   export WARDEX_DEVICE_PORT=$(free_port)
   export WARDEX_DEVICE_SEARCH_PORT=$(free_port)

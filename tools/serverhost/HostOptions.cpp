@@ -116,7 +116,8 @@ const char* UsageText()
            "  --address ADDRESS            listen address (127.0.0.1)\n"
            "  --port PORT                  listen port, 1-65535 (WARDEX_SERVER_PORT, else 6858)\n"
            "  --max-users N                sessions at once, 0 or more (100)\n"
-           "  --database-ini PATH          database settings (database.ini beside the program)\n"
+           "  --database-ini PATH          the server host's database settings (server-database.ini beside the\n"
+           "                               program)\n"
            "  --pid-file PATH              pid file, locked while the host runs (serverhost.pid beside the program)\n"
            "  --holder-wait SECONDS        how long to wait for a host that holds the pid file to end, 0-300 (30)\n"
            "  --pictures FOLDER            picture folder (emap/ beside the program)\n"
@@ -193,7 +194,7 @@ bool ParseOptions(int argc, char** argv, HostOptions* options)
         return false;
     std::string folder = ProgramFolder();
     if (options->databaseIni.empty())
-        options->databaseIni = folder + "/database.ini";
+        options->databaseIni = folder + "/server-database.ini";
     if (options->pidFile.empty())
         options->pidFile = folder + "/serverhost.pid";
     if (options->pictureFolder.empty())

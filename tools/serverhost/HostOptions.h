@@ -1,4 +1,6 @@
-// The server host's options and the database settings of database.ini.
+// The server host's options and the database settings of its own account
+// (server-database.ini; database.ini beside a client names the clients'
+// pre-login account).
 #pragma once
 
 #include <Hostkit/HostkitSetup.h>
@@ -11,7 +13,7 @@ struct HostOptions {
     std::string address = "127.0.0.1";
     int port = 6858;
     int maxUsers = 100;
-    std::string databaseIni;         // default: database.ini beside the program
+    std::string databaseIni;         // default: server-database.ini beside the program
     std::string pidFile;             // default: serverhost.pid beside the program
     int holderWaitSeconds = 30;      // for a host that still holds the pid file
     bool reportInline = false;
@@ -38,7 +40,7 @@ enum class IniResult { Ok, Missing, BadNumber };
 
 // The port a host listens on when no --port is given: WARDEX_SERVER_PORT
 // when it holds a port number (a host the client's service control starts
-// names only its pid file and database.ini), else 6858; false when the
+// names only its pid file and its database settings), else 6858; false when the
 // variable holds something else.
 bool DefaultPort(int* port);
 // The folder the running program is in.

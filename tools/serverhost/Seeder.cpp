@@ -297,8 +297,10 @@ bool WriteAll(const __tagQdUserInfo* users, int userCount, const CClientViewGrou
 {
     bool written = sharedata::ConfigStore::writeUsers(dev_req_add_user_info, users, userCount) == 0
         && sharedata::LayoutStore::writeViewGroup(views) == 0;
-    for (int i = 0; i < userCount; ++i)
-        written = written && sharedata::LayoutStore::writeViewGroup(PrivateViews(qd::readText(users[i].guid))) == 0;
+    for (int i = 0; i < userCount; ++i) {
+        if (users[i].userType != QD_USER_SYSTEM)
+            written = written && sharedata::LayoutStore::writeViewGroup(PrivateViews(qd::readText(users[i].guid))) == 0;
+    }
     // Every channel records as the client's device page would have it
     // record after adding the device.
     const char* home = std::getenv("HOME");
@@ -336,6 +338,28 @@ std::string Summary(const HostOptions& options, const Secret& admin, const Secre
         + std::string(Seeder::kStorageUser) + "\" (password " + storageSource + "), " + what;
 }
 
+// The storage account of an earlier seeding was an administrator: it becomes
+// a system account without rights.
+bool StorageAccountIsSystem(const std::vector<__tagQdUserInfo>& users)
+{
+    for (const __tagQdUserInfo& user : users) {
+        if (qd::readText(user.userName) != Seeder::kStorageUser || user.userType == QD_USER_SYSTEM)
+            continue;
+        __tagQdUserInfo system = user;
+        system.userType = QD_USER_SYSTEM;
+        qd::zeroFill(system.password);
+        qd::zeroFill(system.rights);
+        qd::writeText(system.rights.userGuid, qd::readText(user.guid));
+        __tagQdUserChannelRights key;
+        qd::zeroFill(key);
+        qd::writeText(key.userGuid, qd::readText(user.guid));
+        if (sharedata::ConfigStore::writeUsers(dev_req_update_user_info, &system, 1) != 0
+            || sharedata::ConfigStore::writeChannelRights(dev_req_delete_user_channel_rights, &key, 1) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool Seeder::SeedIfEmpty(const HostOptions& options, std::string* message)
@@ -348,6 +372,10 @@ bool Seeder::SeedIfEmpty(const HostOptions& options, std::string* message)
     std::vector<__tagQdUserInfo> users;
     sharedata::ConfigStore::users(dev_req_get_all_user_info, nullptr, users);
     if (!users.empty()) {
+        if (!StorageAccountIsSystem(users)) {
+            *message = "the storage account could not be made a system account";
+            return false;
+        }
         *message = "the configuration database holds users already; nothing seeded";
         return true;
     }
@@ -369,10 +397,12 @@ bool Seeder::SeedIfEmpty(const HostOptions& options, std::string* message)
                        "storage account's", &storagePassword, message))
         return false;
 
-    // The storage account writes recording settings, which needs a login of
-    // an administrator.
+    // The storage account is a system account: the server takes nothing
+    // but storage pushes from it, and it holds no rights.
     __tagQdUserInfo accounts[2] = {User("admin", adminPassword.value, QD_USER_SUPER),
-                                   User(kStorageUser, storagePassword.value, QD_USER_ADMINISTRATOR)};
+                                   User(kStorageUser, storagePassword.value, QD_USER_SYSTEM)};
+    qd::zeroFill(accounts[1].rights);
+    qd::writeText(accounts[1].rights.userGuid, qd::readText(accounts[1].guid));
     std::string adminGuid = qd::readText(accounts[0].guid);
     std::vector<SeededDevice> devices = SimulatedDevices(options, adminGuid);
     if (!options.cloudDevice.empty())

@@ -1,5 +1,6 @@
 // A first configuration for a fresh database: an administrator, the storage
-// account the client's recording connection logs in with, the simulated
+// account the client's recording connection logs in with (a system account,
+// which the server takes storage pushes from and nothing else), the simulated
 // devices with their channels, the administrator's rights on them, and the
 // views that show them.
 #pragma once
@@ -20,7 +21,10 @@ public:
     // generated into the options' password file (mode 0600); the storage
     // account's likewise from WARDEX_STORAGE_PASSWORD (14 lower-case
     // letters, as the client's setting holds it) or its own file. Neither is
-    // ever printed or logged. *message says what was done.
+    // ever printed or logged. *message says what was done. In a database
+    // seeded before the storage account became a system account, it is
+    // made one (no rights: its password file must not open an
+    // administrator's login).
     static bool SeedIfEmpty(const HostOptions& options, std::string* message);
 };
 

@@ -97,7 +97,17 @@ int DeviceDao::DeleteDeviceImp(const std::string& guid)
 
 T_DeviceList* DeviceDao::QueryDeviceImp(const std::string& guid)
 {
-    std::string sql = std::string("select ") + kColumns + " from device";
+    return queryFrom("device", guid);
+}
+
+T_DeviceList* DeviceDao::QueryVisibleDeviceImp(const std::string& guid)
+{
+    return queryFrom("devicevisible", guid);
+}
+
+T_DeviceList* DeviceDao::queryFrom(const char* table, const std::string& guid)
+{
+    std::string sql = std::string("select ") + kColumns + " from " + table;
     if (!guid.empty())
         sql += " where Guid = " + SqlText::literal(guid);
     sql += " order by DisplayName";

@@ -1,5 +1,6 @@
 #include "Stowbase.h"
 
+#include "AccountDao.h"
 #include "AlarmInfoDao.h"
 #include "ArchiveInfoDao.h"
 #include "CameraScheduleDao.h"
@@ -247,6 +248,32 @@ T_DeviceList* Stowbase::QueryDevice(const std::string& guid)
     return m_pDeviceDao != nullptr ? m_pDeviceDao->QueryDeviceImp(guid) : nullptr;
 }
 
+T_DeviceList* Stowbase::QueryVisibleDevice(const std::string& guid)
+{
+    return m_pDeviceDao != nullptr ? m_pDeviceDao->QueryVisibleDeviceImp(guid) : nullptr;
+}
+
+int Stowbase::SwitchAccount(const std::string& user, const std::string& password)
+{
+    return m_pDataAccess != nullptr && m_pDataAccess->ChangeUser(user, password) ? 1 : -1;
+}
+
+std::string Stowbase::AccountName()
+{
+    std::string user;
+    AccountLogin(&user, nullptr);
+    return user;
+}
+
+void Stowbase::AccountLogin(std::string* user, std::string* password)
+{
+    user->clear();
+    if (password != nullptr)
+        password->clear();
+    if (m_pDataAccess != nullptr)
+        m_pDataAccess->Account(user, password);
+}
+
 bool Stowbase::IsExistDevice(const T_Device& device)
 {
     return m_pDeviceDao != nullptr ? m_pDeviceDao->IsExistDeviceImp(device) : false;
@@ -440,6 +467,41 @@ T_UserInfoList* Stowbase::QueryUser(std::string guid, std::string userName, std:
 T_UserInfoList* Stowbase::QueryAllUsers()
 {
     return m_pUserInfoDao != nullptr ? m_pUserInfoDao->QueryAllUserInfoImp() : nullptr;
+}
+
+T_UserInfoList* Stowbase::QueryUserRecords(const std::string& guid)
+{
+    return m_pUserInfoDao != nullptr ? m_pUserInfoDao->QueryUserRecordsImp(guid) : nullptr;
+}
+
+int Stowbase::CountUsers()
+{
+    return m_pDataAccess != nullptr ? AccountDao(m_pDataAccess, m_dbName).CountUsersImp() : -1;
+}
+
+int Stowbase::AddUserChecked(const T_UserInfo& user, const T_UserRights& rights)
+{
+    return m_pDataAccess != nullptr ? AccountDao(m_pDataAccess, m_dbName).AddUserImp(user, rights) : -1;
+}
+
+int Stowbase::ChangeUserChecked(const T_UserInfo& user, const T_UserRights& rights)
+{
+    return m_pDataAccess != nullptr ? AccountDao(m_pDataAccess, m_dbName).ChangeUserImp(user, rights) : -1;
+}
+
+int Stowbase::DeleteUserChecked(const std::string& guid)
+{
+    return m_pDataAccess != nullptr ? AccountDao(m_pDataAccess, m_dbName).DeleteUserImp(guid) : -1;
+}
+
+int Stowbase::LoginAccount(const std::string& userName, const std::string& password)
+{
+    return m_pDataAccess != nullptr ? AccountDao(m_pDataAccess, m_dbName).LoginAccountImp(userName, password) : -1;
+}
+
+int Stowbase::SyncAccounts()
+{
+    return m_pDataAccess != nullptr ? AccountDao(m_pDataAccess, m_dbName).SyncAccountsImp() : -1;
 }
 
 void Stowbase::ReleaseUser(T_UserInfoList* list)

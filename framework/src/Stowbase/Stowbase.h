@@ -75,12 +75,23 @@ public:
     int Execute(std::string statement);
     stowaccess::ResultSet* Query(std::string statement);
 
+    // Ours: the session goes on as another account of the same server (a
+    // user's own account after his login): 1, or -1 when that account did
+    // not open and the connection stays as it was.
+    int SwitchAccount(const std::string& user, const std::string& password);
+    // The account the connection uses now; "" without a connection. The
+    // password is for a tool that logs in as the same account.
+    std::string AccountName();
+    void AccountLogin(std::string* user, std::string* password);
+
     int InsertDevice(const T_Device* devices, int count);
     int UpdateDevice(const T_Device* devices, int count);
     int UpdateDevice(const T_Device& device);
     int DeleteDevice(const T_Device* devices, int count);
     int DeleteDevice(const std::string& guid);
     T_DeviceList* QueryDevice(const std::string& guid);
+    // Ours: the devices with the passwords the session may read.
+    T_DeviceList* QueryVisibleDevice(const std::string& guid);
     bool IsExistDevice(const T_Device& device);
     void ReleaseDevice(T_DeviceList* list);
     int InsertChannel(const T_Channel* channels, int count);
@@ -126,7 +137,20 @@ public:
     T_UserInfoList* QueryUser(std::string guid, std::string userName, std::string password);
     // Ours: all users; an empty table gives an empty list, a failure null.
     T_UserInfoList* QueryAllUsers();
+    // Ours: the users (all for an empty GUID) without their password hashes.
+    T_UserInfoList* QueryUserRecords(const std::string& guid);
     void ReleaseUser(T_UserInfoList* list);
+    // Ours, over the database's rules of who may do what (AccountDao): the
+    // number of users (-1 unreadable), users added, changed and deleted
+    // through the checks of the session's account, a user's own account
+    // opened with the password his login verified, every user account
+    // matched with its user again.
+    int CountUsers();
+    int AddUserChecked(const T_UserInfo& user, const T_UserRights& rights);
+    int ChangeUserChecked(const T_UserInfo& user, const T_UserRights& rights);
+    int DeleteUserChecked(const std::string& guid);
+    int LoginAccount(const std::string& userName, const std::string& password);
+    int SyncAccounts();
     int InsertUserRights(const T_UserRights& rights);
     int UpdateUserRights(const T_UserRights& rights);
     int DeleteUserRights(std::string userGuid);

@@ -133,6 +133,15 @@ T_UserInfoList* UserInfoDao::QueryAllUserInfoImp()
     return dao::queryList<T_UserInfoList, T_UserInfo>(m_access, m_dbName, sql, SetValue, dao::NoRow::EmptyList);
 }
 
+T_UserInfoList* UserInfoDao::QueryUserRecordsImp(const std::string& guid)
+{
+    std::string sql = "select Guid, UserId, AdsPath, UserName, Type, SId, SamacCountName from userinfo";
+    if (!guid.empty())
+        sql += " where Guid = " + SqlText::literal(guid);
+    sql += " order by Id";
+    return dao::queryList<T_UserInfoList, T_UserInfo>(m_access, m_dbName, sql, SetValue);
+}
+
 int UserInfoDao::SetValue(stowaccess::ResultSet* rs, T_UserInfo* u)
 {
     rs->getString("Guid", u->Guid);

@@ -37,6 +37,10 @@ public:
     // list and only a failed query gives null, so that callers can tell an
     // empty table from an unreadable one.
     T_UserInfoList* QueryAllUserInfoImp();
+    // Ours: the rows of the GUID (all rows for an empty one), ordered by Id,
+    // without the Password column, which a user's own account may not read;
+    // null for no row or a failed query.
+    T_UserInfoList* QueryUserRecordsImp(const std::string& guid);
     static int SetValue(stowaccess::ResultSet* rs, T_UserInfo* user);
     // Sends nothing; nothing in the system asks it.
     bool IsExistUserImp(const T_UserInfo& user);

@@ -115,6 +115,11 @@ int QdSvrInitialize()
         HostkitState::SetDatabaseReady(ready);
         if (!ready)
             Jw_Write_Log(300, "QdSvrInitialize", "the configuration database is not reachable");
+        // The users' own accounts match the users again (after an import,
+        // or users deleted behind the pages' back).
+        stowbase::Stowbase* db = stowbase::Stowbase::GetStowbaseObject();
+        if (ready && db != nullptr && db->SyncAccounts() < 0)
+            Jw_Write_Log(300, "QdSvrInitialize", "the users' database accounts could not be matched with the users");
     }
     Registry::Instance().Start(settings.reportInline);
     hostkit::DeviceRoad::Initialize();
@@ -156,6 +161,12 @@ int QdRegisterSvrLogin(const __tagQdDeviceParam* credentials, int count)
         return QD_SVR_LOGIN_UNVERIFIED;
     if (verdict != 0)
         return -1;
+    // The verified password now opens the user's own database account, the
+    // one his client uses after the login. The login stands without it; the
+    // client's load then fails.
+    if (db->LoginAccount(user, password) < 0)
+        Jw_Write_Log(300, "QdRegisterSvrLogin", "the database account of user %.64s could not be set up",
+                     user.c_str());
     std::lock_guard<std::mutex> lock(g_loginMutex);
     int id = g_nextLogin;
     g_nextLogin = g_nextLogin == 0x7fffffff ? 0 : g_nextLogin + 1;

@@ -50,6 +50,38 @@ bool DataAccess::Initialize(unsigned int connectTimeout, unsigned int readWriteT
     return connect();
 }
 
+bool DataAccess::ChangeUser(const std::string& user, const std::string& password)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (!m_initialized)
+        return false;
+    st_mysql* held = m_mysql;
+    const std::string heldDatabase = m_currentDatabase;
+    std::string heldUser = std::move(m_user);
+    std::string heldPassword = std::move(m_password);
+    m_user = user;
+    m_password = password;
+    m_mysql = nullptr;
+    if (!connect()) {
+        m_mysql = held;
+        m_currentDatabase = heldDatabase;
+        m_user = std::move(heldUser);
+        m_password = std::move(heldPassword);
+        return false;
+    }
+    if (held != nullptr)
+        mysql_close(held);
+    return true;
+}
+
+void DataAccess::Account(std::string* user, std::string* password)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    *user = m_user;
+    if (password != nullptr)
+        *password = m_password;
+}
+
 // A new connection with this object's settings, or null (logged). Once an
 // answer has begun, readTimeout bounds each wait for more of it.
 st_mysql* DataAccess::open(unsigned int readTimeout) const

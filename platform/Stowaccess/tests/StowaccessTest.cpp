@@ -166,6 +166,36 @@ TEST_F(StowaccessTest, NeverLogsStatementsOrPasswords)
     }
 }
 
+// The connection goes on as another account only once that account opened:
+// a refused one leaves the connection as it was, and a reconnection after
+// the change logs in as the new account.
+TEST_F(StowaccessTest, ChangeUserKeepsTheOldAccountUntilTheNewOneOpens)
+{
+    const testing_support::MariaDbSettings other = m_db.prelogin();
+    auto user = [&] {
+        std::string name;
+        ResultSet* rs = m_access->Query(m_db.name(), "select substring_index(user(), '@', 1) as u");
+        if (rs != nullptr && rs->next())
+            rs->getString("u", name);
+        DataAccess::ReleaseResulitSet(rs);
+        return name;
+    };
+    EXPECT_FALSE(m_access->ChangeUser(other.user, "not its password"));
+    EXPECT_EQ(m_db.settings().user, user());
+    EXPECT_EQ(1, m_access->Insert(m_db.name(), "insert into t values ('kept', 1)")) << "still usable";
+    ASSERT_TRUE(m_access->ChangeUser(other.user, other.password));
+    EXPECT_EQ(other.user, user());
+    EXPECT_EQ(-1, m_access->Insert(m_db.name(), "insert into t values ('refused', 1)")) << "the new account's rights";
+    std::string name;
+    std::string password;
+    m_access->Account(&name, &password);
+    EXPECT_EQ(other.user, name);
+    EXPECT_EQ(other.password, password);
+    // A dropped connection comes back as the new account.
+    ASSERT_GE(m_db.admin().Execute("", "KILL USER '" + other.user + "'"), 0);
+    EXPECT_EQ(other.user, user());
+}
+
 TEST(StowaccessConnectTest, ClosedPortAndUnreachableServerFailCleanly)
 {
     DataAccess closed("127.0.0.1", 1, "tarvel", "x");

@@ -226,5 +226,8 @@ enum QdUserType : int32_t {
     QD_USER_SUPER = 1,
     QD_USER_ADMINISTRATOR = 2,
     QD_USER_OPERATOR = 5,
+    // Ours: an account of the system itself (the storage push's), not a
+    // person's: no rights, no database account, only its own requests.
+    QD_USER_SYSTEM = 9,
 };
 static_assert(sizeof(QdUserType) == 4);

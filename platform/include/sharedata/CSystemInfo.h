@@ -21,6 +21,19 @@ public:
     // 0 connected, -1 not.
     int ConnectDatabase(const char* host, int port, const char* user, const char* password, const char* database);
     int DisConnectDatabase();
+    // Ours, not one of the shared-data library's calls: the connection goes
+    // on as the logged-in user's own database account (the database's rules
+    // then hold for him, whatever this process sends), opened with his login
+    // password; 0, or -1 when that account did not open and the connection
+    // stays as it was. 0 without a connection: nothing to change.
+    int UseUserAccount(const char* userGuid, const char* password);
+    // Ours: back to the account ConnectDatabase was given (at a log-out).
+    int UseInstallationAccount();
+    // Ours: the account the connection uses now, for a tool that must log
+    // in as the same account (the configuration export); false without a
+    // connection. The password never goes to a log or a command line.
+    bool GetDatabaseLogin(std::string* host, int* port, std::string* user, std::string* password,
+                          std::string* database);
     // The number of servers configured; negative when the database cannot
     // be used.
     int LoadSystemInfo();

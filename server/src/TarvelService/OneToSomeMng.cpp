@@ -437,7 +437,10 @@ int OneToSomeMng::funLoginCallback(int result, const __tagQdDeviceParam* device,
         self->m_throttle.Succeeded(address, name);
         token = self->m_tokenmng->GetToken();
         std::string peer = self->m_network != nullptr ? self->m_network->PeerAddress(key.ConnectionId()) : "";
-        self->m_userlist->AddUser(token, key.ConnectionId(), device, loginId, peer);
+        // A system account stays one for its session: what it may send is
+        // decided once, at its login.
+        self->m_userlist->AddUser(token, key.ConnectionId(), device, loginId, peer,
+                                  QdSvrLoginUserType(loginId) == QD_USER_SYSTEM);
         Jw_Write_Log(600, "funLoginCallback", "after login Clinets:%d", self->m_userlist->UserCounter());
     } else {
         answerCode = 1;

@@ -42,6 +42,20 @@ bool IsAdministrator(int loginid)
     return type == QD_USER_SUPER || type == QD_USER_ADMINISTRATOR;
 }
 
+// What a system account (the storage push's) may send once logged in: its
+// storage records, and what keeps or ends its session.
+const char* const kSystemRequests[] = {"UpdateStorage", "Heartbeat", "Logout"};
+
+bool IsSystemRequest(const std::string& name)
+{
+    for (const char* request : kSystemRequests) {
+        if (name == request)
+            return true;
+    }
+    return false;
+}
+
+
 // The channels a request names: its ChannelGuid, or for a picture download
 // that of every item.
 std::vector<std::string> RequestChannels(const std::string& name, TiXmlDocument* document)
@@ -82,6 +96,8 @@ bool RequestRights::Allowed(const std::string& name, TiXmlDocument* document, in
 {
     if (m_users == nullptr)
         return true;
+    if (!SystemAllowed(name, document, connid))
+        return false;
     for (const char* request : kAdministratorRequests) {
         if (name != request)
             continue;
@@ -89,7 +105,7 @@ bool RequestRights::Allowed(const std::string& name, TiXmlDocument* document, in
         if (sessions.empty())
             return true;
         for (const SessionUser& session : sessions) {
-            if (IsAdministrator(session.loginid))
+            if ((name == "UpdateStorage" && session.systemAccount) || IsAdministrator(session.loginid))
                 return true;
         }
         LogRefusal(sessions.front().name, name, connid);
@@ -110,6 +126,23 @@ bool RequestRights::Allowed(const std::string& name, TiXmlDocument* document, in
         if (!allowed)
             LogRefusal(session.name, name, connid);
         return allowed;
+    }
+    return true;
+}
+
+bool RequestRights::SystemAllowed(const std::string& name, TiXmlDocument* document, int connid)
+{
+    if (name == "Login" || IsSystemRequest(name))
+        return true;
+    std::vector<SessionUser> sessions = m_users->SessionsOf(connid);
+    SessionUser byToken;
+    if (m_users->SessionOf(tarvelprotocol::GetTokenDecode(document), connid, &byToken))
+        sessions.push_back(byToken);
+    for (const SessionUser& session : sessions) {
+        if (session.systemAccount) {
+            LogRefusal(session.name, name, connid);
+            return false;
+        }
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // What a session's user may ask for: configuration writes only a Super User
 // or an Administrator, media and record searches of a channel by the user's
-// rights on it. Rights are read from the server SDK at each request, so a
+// rights on it, and a system account (the storage push's) nothing but its
+// storage records. Rights are read from the server SDK at each request, so a
 // changed right counts at once.
 #pragma once
 
@@ -22,6 +23,10 @@ public:
     bool Allowed(const std::string& name, TiXmlDocument* document, int connid);
 
 private:
+    // False for anything but the few requests of a system account, when the
+    // connection or the request's token belongs to one.
+    bool SystemAllowed(const std::string& name, TiXmlDocument* document, int connid);
+
     UserList* m_users;
 };
 

@@ -16,13 +16,14 @@ UserList::~UserList()
 }
 
 int UserList::AddUser(const std::string& token, int connid, const __tagQdDeviceParam* device, int loginid,
-                      const std::string& peerAddress)
+                      const std::string& peerAddress, bool systemAccount)
 {
     if (device == nullptr)
         return -1;
     USER_PARAM_PAIR session;
     session.connid = connid;
     session.peerAddress = peerAddress;
+    session.systemAccount = systemAccount;
     session.loginid = loginid;
     session.pDeviceParam = std::make_unique<__tagQdDeviceParam>(*device);
     session.boundConnections.insert(connid);
@@ -142,6 +143,7 @@ SessionUser UserOf(const USER_PARAM_PAIR& session)
     SessionUser user;
     user.loginid = session.loginid;
     user.name = qd::readText(session.pDeviceParam->userName);
+    user.systemAccount = session.systemAccount;
     return user;
 }
 

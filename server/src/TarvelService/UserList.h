@@ -23,12 +23,14 @@ struct USER_PARAM_PAIR {
     std::unique_ptr<__tagQdDeviceParam> pDeviceParam; // the session's own copy
     std::set<int> boundConnections;
     std::string peerAddress; // of the login's connection; "" binds from any
+    bool systemAccount = false; // the login is a system account's (QD_USER_SYSTEM)
 };
 
 // Who a session belongs to, for the checks of what its requests may do.
 struct SessionUser {
     int loginid = -1;
     std::string name;
+    bool systemAccount = false;
 };
 
 class UserList {
@@ -37,9 +39,10 @@ public:
     virtual ~UserList();
 
     // 0 inserted; -1 when the token has a session already (left unchanged)
-    // or no record is given. peerAddress is where the login came from.
+    // or no record is given. peerAddress is where the login came from;
+    // systemAccount whether the login is a system account's.
     int AddUser(const std::string& token, int connid, const __tagQdDeviceParam* device, int loginid,
-                const std::string& peerAddress = std::string());
+                const std::string& peerAddress = std::string(), bool systemAccount = false);
     // Ends the token's session: QdSvrLogout, QdSvrUnRegisterLogin. 0.
     int DelUserToken(const std::string& token);
     // Unbinds the connection from every session; each session left without

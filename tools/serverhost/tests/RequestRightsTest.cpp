@@ -151,3 +151,62 @@ TEST_F(RequestRightsTest, OperatorWatchesItsOwnChannelAndAdministratorWrites)
 }
 
 } // namespace
+
+namespace {
+
+// The storage account, logged in with the password of its file beside the
+// program, may push storage records and nothing else: no queries (device
+// passwords, users), no other writes, no media.
+TEST_F(RequestRightsTest, TheStorageAccountIsRefusedEverythingButTheStoragePush)
+{
+    RawClient storage;
+    const std::string token = LoggedIn(storage, "hhyxkyccyf", m_server.StoragePassword());
+    ASSERT_FALSE(token.empty());
+    __tagQdDeviceParam device;
+    qd::zeroFill(device);
+    qd::writeText(device.guid, m_ownDevice);
+    __tagQdStorageInfo record;
+    qd::zeroFill(record);
+    qd::writeText(record.Channel_Guid, m_ownChannel);
+    qd::writeText(record.DatabasePath, "/var/pushed");
+    __tagQdUserChannelRights key;
+    qd::zeroFill(key);
+    const std::string a = "127.0.0.1";
+    unsigned int seq = 10;
+    const Forbidden cases[] = {
+        {"GetServerInfo", [&](char* b, int n) { return tarvelprotocol::GetServerInfoReqEncode(a, token, seq, b, n); }},
+        {"GetUserInfo", [&](char* b, int n) { return tarvelprotocol::GetUserInfoReqEncode(a, token, seq, b, n); }},
+        {"GetAllDeviceList", [&](char* b, int n) { return tarvelprotocol::GetAllDeviceListReqEncode(a, token, seq, b, n); }},
+        {"GetUserDeviceList", [&](char* b, int n) { return tarvelprotocol::GetUserDeviceListReqEncode(a, token, seq, b, n); }},
+        {"GetChannelRightsInfo", [&](char* b, int n) { return tarvelprotocol::GetChannelRightsInfoReqEncode(a, token, seq, &key, 1, b, n); }},
+        {"UpdateDevice", [&](char* b, int n) { return tarvelprotocol::GetUpdateDeviceReqEncode(a, seq, &device, 1, nullptr, 0, b, n); }},
+        {"AddStorage", [&](char* b, int n) { return tarvelprotocol::GetAddStorageReqEncode(a, seq, &record, 1, b, n); }},
+        {"DeleteStorage", [&](char* b, int n) { return tarvelprotocol::GetDeleteStorageReqEncode(a, seq, &record, 1, b, n); }},
+        {"StartRealplay", [&](char* b, int n) { return tarvelprotocol::GetRealPlayStartReqEncode(token, m_ownChannel, 0, a, seq, b, n); }},
+    };
+    const std::string before = Checksums(m_database);
+    for (const Forbidden& forbidden : cases) {
+        SCOPED_TRACE(forbidden.name);
+        ++seq;
+        ASSERT_TRUE(storage.SendEncoded(forbidden.encode));
+        ReceivedPacket answer;
+        ASSERT_TRUE(storage.Answer(forbidden.name, &answer));
+        EXPECT_EQ(answer.Result(), 1);
+    }
+    EXPECT_EQ(Checksums(m_database), before);
+    ASSERT_TRUE(storage.SendEncoded(
+        [&](char* b, int n) { return tarvelprotocol::GetUpdateStorageReqEncode(a, ++seq, &record, 1, b, n); }));
+    ReceivedPacket pushed;
+    ASSERT_TRUE(storage.Answer("UpdateStorage", &pushed));
+    EXPECT_EQ(pushed.Result(), 0);
+    EXPECT_EQ(m_database.scalar("SELECT DatabasePath AS v FROM storage WHERE Channel_Guid = '" + m_ownChannel + "'", "v"),
+              "/var/pushed");
+    EXPECT_EQ(m_database.scalar("SELECT Type AS v FROM userinfo WHERE UserName = 'hhyxkyccyf'", "v"), "9")
+        << "a system account, not an administrator";
+    EXPECT_EQ(m_database.scalar("SELECT COUNT(*) AS v FROM usercameras WHERE User_Guid = (SELECT Guid FROM userinfo "
+                                "WHERE UserName = 'hhyxkyccyf')",
+                                "v"),
+              "0");
+}
+
+} // namespace

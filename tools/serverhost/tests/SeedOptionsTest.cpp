@@ -82,8 +82,10 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
     ASSERT_EQ(byName.count("admin"), 1u);
     ASSERT_EQ(byName.count("hhyxkyccyf"), 1u);
     EXPECT_EQ(byName["admin"].userType, QD_USER_SUPER);
-    EXPECT_EQ(byName["hhyxkyccyf"].userType, QD_USER_ADMINISTRATOR);
-    EXPECT_EQ(byName["hhyxkyccyf"].rights.ManagementAccess, 1);
+    // The storage account is a system account without rights: its password
+    // file opens no administrator's login.
+    EXPECT_EQ(byName["hhyxkyccyf"].userType, QD_USER_SYSTEM);
+    EXPECT_EQ(byName["hhyxkyccyf"].rights.ManagementAccess, 0);
     std::string adminGuid = qd::readText(byName["admin"].guid);
 
     std::vector<__tagQdDeviceParam> devices;

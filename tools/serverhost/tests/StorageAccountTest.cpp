@@ -1,7 +1,8 @@
 // The storage account the client's recording connection logs in with: its
 // generated password in a private file, never in the output, good for a
-// login and a storage write; and server processes that keep to their own
-// folders.
+// login and a storage write; a system account, also where an earlier
+// seeding made it an Administrator; and server processes that keep to
+// their own folders.
 #include <MariaDbFixture.h>
 #include <ServerProcess.h>
 #include <TarvelTestClient.h>
@@ -12,9 +13,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 namespace {
 
@@ -88,13 +87,41 @@ TEST(StorageAccount, LogsInWithTheFilePasswordAndWritesStorage)
         // A seeded channel has its record already; the account changes it.
         return tarvelprotocol::GetUpdateStorageReqEncode("127.0.0.1", 2, &record, 1, b, n);
     }));
-    std::string stored;
-    for (int i = 0; i < 250 && stored.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        stored = database.scalar("SELECT DatabasePath AS p FROM storage WHERE Channel_Guid='" + channel + "'", "p");
-    }
-    EXPECT_EQ(stored, "/var/rec");
+    ReceivedPacket answer;
+    ASSERT_TRUE(Answer(storage, "UpdateStorage", &answer));
+    EXPECT_EQ(answer.Result(), 0);
+    EXPECT_EQ(database.scalar("SELECT DatabasePath AS p FROM storage WHERE Channel_Guid='" + channel + "'", "p"),
+              "/var/rec");
     EXPECT_EQ(server.Output().find(password), std::string::npos);
+}
+
+// A database seeded before the storage account became a system account
+// held it as an Administrator with rights: the next seeding start makes it
+// a system account without any.
+TEST(StorageAccount, ASeedingStartMakesAnEarlierAdministratorStorageAccountASystemAccount)
+{
+    testing_support::ScratchDatabase database;
+    ASSERT_TRUE(database.ready());
+    const char* const statements[] = {
+        "CALL user_add('u-admin', 'admin', '$argon2id$v=19$m=1,t=1,p=1$x$y', 1, '', '', '', '', 63)",
+        "CALL user_add('u-storage', 'hhyxkyccyf', '$argon2id$v=19$m=1,t=1,p=1$x$y', 2, '', '', '', '', 63)",
+        "INSERT INTO usercameras (Guid, User_Guid, Camera_Guid, Access, VideoLive) VALUES ('r', 'u-storage', 'c', 1, 1)",
+    };
+    for (const char* statement : statements)
+        ASSERT_GE(database.admin().Execute(database.name(), statement), 0) << statement;
+    // Seeding asked for, on a database that holds users: no password file.
+    wardex_testing::ServerOptions options;
+    options.seed = false;
+    options.extraArgs = {"--seed"};
+    ServerProcess server;
+    ASSERT_TRUE(server.Start(database, wardex_testing::FreeLoopbackPort(), options)) << server.Output();
+    EXPECT_EQ(database.scalar("SELECT Type AS v FROM userinfo WHERE Guid = 'u-storage'", "v"), "9");
+    EXPECT_EQ(database.scalar("SELECT SharedViews + PrivateViews + ViewLive + ViewBrowse + ViewSetup + "
+                              "ManagementAccess AS v FROM userrights WHERE User_Guid = 'u-storage'",
+                              "v"),
+              "0");
+    EXPECT_EQ(database.scalar("SELECT COUNT(*) AS v FROM usercameras WHERE User_Guid = 'u-storage'", "v"), "0");
+    EXPECT_EQ(database.scalar("SELECT Type AS v FROM userinfo WHERE Guid = 'u-admin'", "v"), "1");
 }
 
 TEST(ServerProcessFolders, TwoServersKeepTheirOwnFiles)

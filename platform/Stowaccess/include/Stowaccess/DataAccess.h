@@ -53,6 +53,16 @@ public:
     // speaks utf8mb4 with backslash escapes on. False: not usable.
     bool Initialize(unsigned int connectTimeout, unsigned int readWriteTimeout, bool reconnect, bool strictMode);
 
+    // Ours: goes on as another account of the same server. A connection of
+    // that account is opened first; only when it is there does it replace
+    // the current one (and later reconnections use that account). False:
+    // the account did not open and everything stays as it was.
+    bool ChangeUser(const std::string& user, const std::string& password);
+    // The account the connection uses now; the password only for a caller
+    // that logs in as the same account (never for a log). password may be
+    // null.
+    void Account(std::string* user, std::string* password);
+
     // INSERT: rows written, or -1.
     virtual int64_t Insert(std::string database, std::string statement);
     // UPDATE: rows matched (an update that changes nothing is not a failure), or -1.
