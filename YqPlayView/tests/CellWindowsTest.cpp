@@ -411,6 +411,21 @@ TEST(CellWindows, APictureIsDecodedOffTheGuiThreadAndOnlyTheLastPathAskedForIsSh
     EXPECT_EQ(picture, shown.last().at(0).toString());
     EXPECT_EQ(QSize(40, 30), shownSize());
 
+    // The GIF whose screen once held the GUI for seconds: looked at on the
+    // worker too, and refused there unread.
+    const QString huge = dir.filePath("huge.gif");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(gifScreen(5121, 12927));
+    }
+    wnd->showImage(huge);
+    EXPECT_TRUE(wnd->decoding());
+    EXPECT_FALSE(wnd->infoLabel()->isVisibleTo(wnd));
+    ASSERT_TRUE(shown.wait(30000));
+    EXPECT_TRUE(wnd->infoLabel()->isVisibleTo(wnd));
+    EXPECT_EQ(missingText(huge), wnd->infoLabel()->text());
+
     // A path asked for while the last one still decodes wins over it.
     struct Case {
         QString later;
