@@ -38,6 +38,8 @@ constexpr int kRounds = 3;
 constexpr int kLoginsPerRound = 7;
 constexpr int kFloodConnections = 50;
 constexpr int kFloodOutstanding = 4;
+// Wrong passwords the server verifies before it throttles an address.
+constexpr int kFreeFailures = 5;
 const char* const kRealAddress = "127.0.0.2";
 const char* const kFloodAddress = "127.0.0.1";
 
@@ -185,9 +187,11 @@ void RunRounds(benchmark::State& state, bool flooded)
         std::unique_ptr<Flood> flood;
         if (flooded) {
             flood = std::make_unique<Flood>(TheWorld().Port());
-            // The flood runs at full speed before the first real login.
+            // The real logins start once the flood's first wrong passwords
+            // were answered: its connections are open and all its attempts
+            // sent, the throttle about to begin.
             const auto until = Clock::now() + std::chrono::seconds(30);
-            while (flood->Answered() < kFloodConnections && Clock::now() < until)
+            while (flood->Answered() < kFreeFailures && Clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         Round round = TimeLogins();
