@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ProgramRun.h>
+#include <SecretArguments.h>
 #include <TestPaths.h>
 
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <fcntl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -59,7 +59,7 @@ public:
         m_control = m_folder + "/control";
         m_log = m_folder + "/output.log";
         std::vector<std::string> all{Program()};
-        if (!AppendWithPasswordInFile(arguments, &all))
+        if (!SecretArguments::Rewrite(arguments, {"--password"}, m_folder, &all))
             return false;
         all.push_back("--control");
         all.push_back(m_control);
@@ -165,31 +165,6 @@ private:
         if (::mkdtemp(name.data()) == nullptr)
             return false;
         m_folder = name.data();
-        return true;
-    }
-
-    // The arguments, a "--password P" pair as "--password-file F" with P in
-    // a file of the instance's folder (mode 0600): any user of the computer
-    // may read a process's arguments.
-    bool AppendWithPasswordInFile(const std::vector<std::string>& arguments, std::vector<std::string>* all) const
-    {
-        for (size_t i = 0; i < arguments.size(); ++i) {
-            if (arguments[i] != "--password" || i + 1 >= arguments.size()) {
-                all->push_back(arguments[i]);
-                continue;
-            }
-            const std::string file = m_folder + "/device-password";
-            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd < 0)
-                return false;
-            const std::string line = arguments[++i] + "\n";
-            const bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
-            ::close(fd);
-            if (!written)
-                return false;
-            all->push_back("--password-file");
-            all->push_back(file);
-        }
         return true;
     }
 
