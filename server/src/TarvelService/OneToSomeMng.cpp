@@ -65,10 +65,14 @@ int OneToSomeMng::Cleanup()
 }
 
 OneToSomeMng::OneToSomeMng()
-    : m_verifier(std::make_unique<LoginVerifier>(2, 1, [this](const std::string& address, const std::string& user,
-                                                              int64_t nowMs) {
-          return m_throttle.AdmitMs(address, user, nowMs);
-      }))
+    : m_verifier(std::make_unique<LoginVerifier>(
+          2, 1,
+          [this](const std::string& address, const std::string& user, int64_t nowMs) {
+              return m_throttle.DelayMs(address, user, nowMs) > 0;
+          },
+          [this](const std::string& address, const std::string& user, int64_t nowMs) {
+              return m_throttle.AdmitMs(address, user, nowMs);
+          }))
 {
 }
 

@@ -162,7 +162,8 @@ protected:
     std::mutex m_fetchmutex;
     LoginThrottle m_throttle;
     // Each verification is a deliberately slow hash: two at once, one of
-    // them for any one address, throttled ones let through one at a time.
+    // them for any one address; throttled ones only while no other runs,
+    // let through one at a time.
     std::unique_ptr<LoginVerifier> m_verifier;
 };
 

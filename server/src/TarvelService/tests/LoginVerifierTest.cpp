@@ -1,12 +1,13 @@
 // The login verification pool under floods: an address never holds more
-// than its share of the threads, a newcomer takes the next free thread
-// before a flooding address's next login, and waiting logins hold no
-// thread. The logins here are jobs that block until the test lets them end.
+// than its share of the threads, flooding and throttled addresses give way
+// to the others, and waiting logins hold no thread. The logins here are
+// jobs that block until the test lets them end.
 #include "LoginVerifier.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -91,12 +92,12 @@ private:
     int m_ended = 0;
 };
 
-TEST(LoginVerifier, AFloodingAddressHoldsOnlyItsShareAndANewcomerGoesBeforeItsNextLogin)
+TEST(LoginVerifier, FloodingAddressesHoldOnlyTheirShareAndGiveWayToOthers)
 {
     Jobs jobs;
     auto verifier = std::make_unique<LoginVerifier>(2, 1);
     // Two addresses flood; every submission returns at once although the
-    // logins wait.
+    // logins wait. With nothing else to do, each gets a thread.
     for (int i = 0; i < 20; ++i) {
         verifier->Submit(jobs.Make("10.0.0.1", "a" + std::to_string(i)));
         verifier->Submit(jobs.Make("10.0.0.2", "b" + std::to_string(i)));
@@ -104,27 +105,32 @@ TEST(LoginVerifier, AFloodingAddressHoldsOnlyItsShareAndANewcomerGoesBeforeItsNe
     ASSERT_TRUE(jobs.WaitStarted("a0"));
     ASSERT_TRUE(jobs.WaitStarted("b0"));
 
-    // Both threads are busy: the newcomer waits for the next free one and
-    // takes it before either flood's next login.
+    // Both threads are busy: a newcomer takes the next free one before
+    // either flood's next login.
     verifier->Submit(jobs.Make("10.0.0.3", "c0"));
     jobs.Release("a0");
     ASSERT_TRUE(jobs.WaitStarted("c0"));
     EXPECT_FALSE(jobs.IsStarted("a1"));
     EXPECT_FALSE(jobs.IsStarted("b1"));
 
-    // A flood alone still keeps a thread free for another address.
-    jobs.Release("c0");
-    ASSERT_TRUE(jobs.WaitStarted("a1"));
-    for (int i = 0; i < 20; ++i)
-        jobs.Release("b" + std::to_string(i));
-    ASSERT_TRUE(jobs.WaitEnded(22));
+    // While the newcomer runs the floods give way: the thread left free
+    // goes to the next newcomer.
+    jobs.Release("b0");
+    ASSERT_TRUE(jobs.WaitEnded(2));
     verifier->Submit(jobs.Make("10.0.0.4", "d0"));
-    ASSERT_TRUE(jobs.WaitStarted("d0")) << "started beside the flood's login";
-    EXPECT_FALSE(jobs.IsStarted("a2"));
+    ASSERT_TRUE(jobs.WaitStarted("d0"));
+    EXPECT_FALSE(jobs.IsStarted("a1"));
+    EXPECT_FALSE(jobs.IsStarted("b1"));
 
-    for (int i = 1; i < 20; ++i)
-        jobs.Release("a" + std::to_string(i));
+    // Nothing else runs: the floods go on, one login of each at a time.
+    jobs.Release("c0");
     jobs.Release("d0");
+    ASSERT_TRUE(jobs.WaitStarted("a1"));
+    ASSERT_TRUE(jobs.WaitStarted("b1"));
+    for (int i = 1; i < 20; ++i) {
+        jobs.Release("a" + std::to_string(i));
+        jobs.Release("b" + std::to_string(i));
+    }
     ASSERT_TRUE(jobs.WaitEnded(42));
     EXPECT_EQ(1, jobs.Most("10.0.0.1"));
     EXPECT_EQ(1, jobs.Most("10.0.0.2"));
@@ -138,33 +144,43 @@ TEST(LoginVerifier, AFloodingAddressHoldsOnlyItsShareAndANewcomerGoesBeforeItsNe
         EXPECT_EQ("a" + std::to_string(i), flood[static_cast<size_t>(i)]);
 }
 
-// A login the admission holds back holds no thread: one submitted after it
-// goes first; a login nobody waits for any more is dropped unverified.
-TEST(LoginVerifier, AHeldBackLoginHoldsNoThreadAndAnUnwantedOneIsDropped)
+// A throttled login goes only while no other address's login runs, though
+// a thread is free, and then when the admission lets it through; while held
+// back it holds no thread. A login nobody waits for any more is dropped
+// unverified.
+TEST(LoginVerifier, AThrottledLoginWaitsForTheOthersAndTheAdmissionWithoutAThread)
 {
     Jobs jobs;
-    std::mutex mutex;
-    std::vector<std::string> asked;
-    // The throttled address is held back until the other's login runs.
-    auto admission = [&](const std::string& address, const std::string& user, int64_t) -> int64_t {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            asked.push_back(user);
-        }
-        return address == "10.0.0.9" && !jobs.IsStarted("after") ? 20 : 0;
+    std::atomic<int> asked{0};
+    auto throttled = [](const std::string& address, const std::string&, int64_t) { return address == "10.0.0.9"; };
+    // Held back until the test's second open login has started.
+    auto admission = [&](const std::string&, const std::string&, int64_t) -> int64_t {
+        ++asked;
+        return jobs.IsStarted("o3") ? 0 : 20;
     };
-    auto verifier = std::make_unique<LoginVerifier>(1, 1, admission);
-    verifier->Submit(jobs.Make("10.0.0.9", "held"));
-    verifier->Submit(jobs.Make("10.0.0.8", "gone", false));
-    verifier->Submit(jobs.Make("10.0.0.8", "after"));
-    ASSERT_TRUE(jobs.WaitStarted("after"));
-    jobs.Release("after");
-    ASSERT_TRUE(jobs.WaitStarted("held"));
-    jobs.Release("held");
+    auto verifier = std::make_unique<LoginVerifier>(2, 1, throttled, admission);
+    verifier->Submit(jobs.Make("10.0.0.1", "o1"));
+    ASSERT_TRUE(jobs.WaitStarted("o1"));
+    verifier->Submit(jobs.Make("10.0.0.9", "t1"));
+    verifier->Submit(jobs.Make("10.0.0.2", "gone", false));
+    // The free thread goes to a later login of another address instead.
+    verifier->Submit(jobs.Make("10.0.0.3", "o2"));
+    ASSERT_TRUE(jobs.WaitStarted("o2"));
+    EXPECT_FALSE(jobs.IsStarted("t1"));
+    EXPECT_EQ(0, asked.load()) << "not asked while others run";
+
+    // Nothing else runs: the admission decides, and holds it back without
+    // a thread until another login has come and gone.
+    jobs.Release("o1");
+    jobs.Release("o2");
     ASSERT_TRUE(jobs.WaitEnded(2));
-    EXPECT_EQ((std::vector<std::string>{"after", "held"}), jobs.StartedOnes());
-    std::lock_guard<std::mutex> lock(mutex);
-    EXPECT_EQ(0, std::count(asked.begin(), asked.end(), "gone")) << "dropped before the admission is asked";
+    verifier->Submit(jobs.Make("10.0.0.4", "o3"));
+    ASSERT_TRUE(jobs.WaitStarted("o3"));
+    jobs.Release("o3");
+    ASSERT_TRUE(jobs.WaitStarted("t1"));
+    jobs.Release("t1");
+    ASSERT_TRUE(jobs.WaitEnded(4));
+    EXPECT_EQ((std::vector<std::string>{"o1", "o2", "o3", "t1"}), jobs.StartedOnes());
 }
 
 } // namespace
