@@ -2,6 +2,7 @@
 
 #include "CustomizeMapNodePropertyWidget.h"
 #include "GisMapNodePropertyWidget.h"
+#include "PictureLoader.h"
 #include "SkinMgr.h"
 #include "YqLogic.h"
 
@@ -66,70 +67,21 @@ void setLocalText(char (&field)[N], const QString& value)
     qd::writeText(field, value.toLocal8Bit().toStdString());
 }
 
-// A map picture comes from the server or from any file a map record names:
-// the size its header claims is checked before anything is decoded, with
-// the cell pictures' limits, as the reader has no allocation limit of its
-// own. The GIF reader decodes onto the logical screen of bytes 6 to 9,
-// which may be far larger than the frame it reports.
-constexpr int kMaxPictureSide = 16384;
-constexpr qint64 kMaxPicturePixels = 64LL * 1024 * 1024;
-
-bool withinPictureBudget(const QSize& size)
-{
-    return size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
-        && static_cast<qint64>(size.width()) * size.height() <= kMaxPicturePixels;
-}
-
-bool gifScreenWithinBudget(const QByteArray& head)
-{
-    if (head.size() < 10)
-        return true;
-    const int w = static_cast<quint8>(head[6]) | (static_cast<quint8>(head[7]) << 8);
-    const int h = static_cast<quint8>(head[8]) | (static_cast<quint8>(head[9]) << 8);
-    return withinPictureBudget(QSize(w, h));
-}
-
-// As QPixmap::load, a picture that is not taken leaves the pixmap null.
-bool loadWithinBudget(QPixmap& pixmap, QIODevice& device)
-{
-    pixmap = QPixmap();
-    const QByteArray head = device.peek(10);
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || !withinPictureBudget(size))
-        return false;
-    if (reader.format() == "gif" && !gifScreenWithinBudget(head))
-        return false;
-    QImage image;
-    if (!reader.read(&image) || image.isNull() || !withinPictureBudget(image.size()))
-        return false;
-    pixmap = QPixmap::fromImage(std::move(image));
-    return !pixmap.isNull();
-}
-
-bool loadWithinBudget(QPixmap& pixmap, const QString& path)
-{
-    pixmap = QPixmap();
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && loadWithinBudget(pixmap, file);
-}
-
-bool loadWithinBudget(QPixmap& pixmap, const QByteArray& bytes)
-{
-    QBuffer device;
-    device.setData(bytes);
-    return device.open(QIODevice::ReadOnly) && loadWithinBudget(pixmap, device);
-}
-
 QString coordinateText(double value)
 {
     return QString(QStringLiteral("%1")).arg(value);
 }
 
+constexpr QFileDevice::Permissions kReadWrite = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ReadOther | QFileDevice::WriteOther;
+
 // Private pictures are written beside their place and renamed over it in one
 // step: other clients run from the same program folder share the pictures,
 // and must find the old picture or the new one, never none or half of one.
+// The copy is readable by no one who could not read its source: the folder
+// may be open to every user of the computer.
 bool copyInOneStep(const QString& source, const QString& target)
 {
     QFile in(source);
@@ -137,6 +89,10 @@ bool copyInOneStep(const QString& source, const QString& target)
         return false;
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // Before any byte is written: the new file starts with the folder's
+    // usual permissions.
+    if (!out.setPermissions(out.permissions() & in.permissions() & kReadWrite))
         return false;
     while (!in.atEnd()) {
         const QByteArray block = in.read(64 * 1024);
@@ -186,13 +142,23 @@ void EMapTreeMapNode::_copy_map_image_to_private(const QString& path)
     }
     if (QFile::exists(target) && QFileInfo(target) == QFileInfo(path))
         return;
+    // A record may name any file of this computer; only a picture the map
+    // can show is copied where other users may find it.
+    const PictureLoader::Result picture = PictureLoader::load(path, nullptr);
+    if (picture != PictureLoader::Loaded) {
+        qWarning().noquote() << QStringLiteral("map picture not imported: \"%1\" is %2")
+                                    .arg(path, picture == PictureLoader::TooLarge
+                                                   ? QStringLiteral("a picture too large to show")
+                                                   : QStringLiteral("no picture"));
+        return;
+    }
     // No older copy may stand in for a picture that could not be copied: the
     // picture is fetched from the server instead.
     if (!copyInOneStep(path, target))
         QFile::remove(target);
     setLocalText(_info.imagePath, target);
     if (_pixmap)
-        loadWithinBudget(*_pixmap, target);
+        loadPicture(target);
 }
 
 int EMapTreeMapNode::_nodeType_helper()
@@ -225,12 +191,16 @@ void EMapTreeMapNode::fetchPicture()
     // The library may report more than the buffer holds.
     const int size = std::clamp(request.imageSize, 0, room);
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(buffer.get()), size);
-    if (!loadWithinBudget(*_pixmap, bytes))
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QImage image;
+    if (PictureLoader::load(&device, &image) != PictureLoader::Loaded)
         return;
+    *_pixmap = QPixmap::fromImage(image);
     QString suffix = QFileInfo(text(_info.imagePath)).suffix();
     if (suffix.isEmpty()) {
-        QBuffer device;
-        device.setData(bytes);
+        device.seek(0);
         suffix = QString::fromLatin1(QImageReader::imageFormat(&device));
     }
     // Saved only into the private folder, whatever path the record names.
@@ -238,6 +208,18 @@ void EMapTreeMapNode::fetchPicture()
     if (target.isEmpty() || !saveInOneStep(*_pixmap, target, suffix))
         return;
     setLocalText(_info.imagePath, target);
+}
+
+// Read within the picture reader's limits: the page waits for it.
+bool EMapTreeMapNode::loadPicture(const QString& path)
+{
+    QImage image;
+    if (PictureLoader::load(path, &image) != PictureLoader::Loaded) {
+        *_pixmap = QPixmap();
+        return false;
+    }
+    *_pixmap = QPixmap::fromImage(image);
+    return true;
 }
 
 QPixmap EMapTreeMapNode::picture()
@@ -248,12 +230,12 @@ QPixmap EMapTreeMapNode::picture()
         return *_pixmap;
     const QString path = text(_info.imagePath);
     if (QFile::exists(path)) {
-        loadWithinBudget(*_pixmap, path);
+        loadPicture(path);
         return *_pixmap;
     }
     // A copy fetched on an earlier run sits under the map's own name.
     const QString fetched = privatePath(QFileInfo(path).suffix());
-    if (!fetched.isEmpty() && QFile::exists(fetched) && loadWithinBudget(*_pixmap, fetched)) {
+    if (!fetched.isEmpty() && QFile::exists(fetched) && loadPicture(fetched)) {
         setLocalText(_info.imagePath, fetched);
         return *_pixmap;
     }

@@ -3,12 +3,12 @@
 #include "CellItemWriter.h"
 #include "CellWndDialogs.h"
 #include "ImageWndProperty.h"
-#include "PictureLoader.h"
 
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QPixmap>
 
 ImageWnd::ImageWnd(QWidget* parent) : QLabel(parent)
@@ -95,23 +95,48 @@ void ImageWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY
 void ImageWnd::showImage(const QString& path)
 {
     _imagePath = path;
-    QImage image;
-    // Only a regular file is opened: a pipe or device named in a record
-    // would block or never end.
-    const bool exists = QFileInfo(path).isFile();
-    const PictureLoader::Result result = exists ? PictureLoader::load(path, &image) : PictureLoader::NotAPicture;
-    if (!exists || result == PictureLoader::TooLarge) {
-        // What was shown before stays behind the message.
-        _infoLabel->setText(tr("The file\"") + path + tr("\"does not exist or is not an effective image type!"));
-        _infoLabel->show();
+    if (_decoding != nullptr) {
+        // Its result is not wanted any more; the worker ends on its own.
+        _decoding->disconnect(this);
+        _decoding->deleteLater();
+        _decoding = nullptr;
+    }
+    if (!QFileInfo(path).isFile()) {
+        showMissing(path);
+        emit imageShown(path);
+        return;
+    }
+    auto* watcher = new QFutureWatcher<PictureLoader::Picture>(this);
+    _decoding = watcher;
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, path] {
+        _decoding = nullptr;
+        watcher->deleteLater();
+        showDecoded(path, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&PictureLoader::read, path));
+}
+
+void ImageWnd::showDecoded(const QString& path, const PictureLoader::Picture& picture)
+{
+    if (picture.result == PictureLoader::TooLarge) {
+        showMissing(path);
+        emit imageShown(path);
         return;
     }
     clear();
     // Stretched over the whole cell, the aspect ratio not kept.
     setScaledContents(true);
-    if (result == PictureLoader::Loaded)
-        setPixmap(QPixmap::fromImage(image));
+    if (picture.result == PictureLoader::Loaded)
+        setPixmap(QPixmap::fromImage(picture.image));
     _infoLabel->hide();
+    emit imageShown(path);
+}
+
+void ImageWnd::showMissing(const QString& path)
+{
+    // What was shown before stays behind the message.
+    _infoLabel->setText(tr("The file\"") + path + tr("\"does not exist or is not an effective image type!"));
+    _infoLabel->show();
 }
 
 QString ImageWnd::getFileName(CTreeNodeInfo* node)

@@ -14,6 +14,7 @@
 #include "mariadb/OwnAccount.h"
 
 #include <QAbstractItemModelTester>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -29,6 +30,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 // Reaches the batch a save would send.
 class EMapTreeTestAccess {
@@ -440,6 +443,81 @@ TEST_F(EMaps, PicturesAreImportedUnderTheMapGuidOnly)
     EXPECT_FALSE(QFile::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/escaped.PNG")));
     QFile::remove(target);
     QFile::remove(folder + ownGuid + QStringLiteral("."));
+}
+
+// A record from the server may name any file of this computer, such as a
+// private key: only a picture is copied into the folder other users of the
+// program share, and never readable by more of them than its source.
+TEST_F(EMaps, OnlyAPictureIsImportedAndNoMoreReadableThanItsSource)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/emap/pic/");
+    auto write = [&](const QString& name, const QByteArray& bytes, QFile::Permissions mode) {
+        const QString path = home.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        EXPECT_TRUE(QFile::setPermissions(path, mode));
+        return path;
+    };
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImage image(8, 6, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        image.save(&buffer, "PNG");
+    }
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
+    const QFile::Permissions group = owner | QFile::ReadGroup;
+    const QFile::Permissions everyone = group | QFile::ReadOther;
+    // Screen 5121 x 12927 of a GIF of 24 bytes: beyond the reader's limits.
+    const QByteArray hugeGif = QByteArray::fromHex("47494638396101147f320000002c0000000001000100003b");
+    const QString pipe = home.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(0, ::mkfifo(pipe.toLocal8Bit().constData(), 0600));
+    ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("folder.png")));
+    struct Case {
+        QString source;
+        bool copied;
+    };
+    const Case cases[] = {
+        {write(QStringLiteral("id_rsa"), "-----BEGIN OPENSSH PRIVATE KEY-----\nb3BlbnNzaC1rZXk\n", owner), false},
+        {write(QStringLiteral("key.png"), "-----BEGIN OPENSSH PRIVATE KEY-----\n", owner), false},
+        {write(QStringLiteral("huge.gif"), hugeGif, everyone), false},
+        {pipe, false},
+        {home.filePath(QStringLiteral("folder.png")), false},
+        {write(QStringLiteral("own.png"), png, owner), true},
+        {write(QStringLiteral("team.png"), png, group), true},
+        {write(QStringLiteral("all.png"), png, everyone), true},
+    };
+    m_tree = std::make_unique<EMapTree>();
+    m_tree->create();
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source.toStdString());
+        const QString guid = QStringLiteral("guard-%1-%2").arg(QCoreApplication::applicationPid()).arg(++n);
+        const QString target = folder + guid + QLatin1Char('.') + QFileInfo(c.source).suffix();
+        QFile::remove(target);
+        QD_EMAP_INFO record = mapRecord(guid.toStdString());
+        qd::writeText(record.imagePath, c.source.toStdString());
+        std::unique_ptr<EMapTreeNode> node(m_tree->createNode(record));
+        EXPECT_EQ(c.copied, QFile::exists(target));
+        EXPECT_EQ(c.copied ? target : c.source, node->nodeData(EMapDataImagePath).toString());
+        if (!c.copied)
+            continue;
+        struct stat source{};
+        struct stat copy{};
+        ASSERT_EQ(0, ::stat(c.source.toLocal8Bit().constData(), &source));
+        ASSERT_EQ(0, ::stat(target.toLocal8Bit().constData(), &copy));
+        EXPECT_EQ(0u, copy.st_mode & 07777 & ~source.st_mode) << std::oct << copy.st_mode << " from " << source.st_mode;
+        QFile copied(target);
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+        EXPECT_EQ(png, copied.readAll());
+        EXPECT_EQ(QSize(8, 6), node->nodeData(EMapDataImage).value<QPixmap>().size());
+        QFile::remove(target);
+    }
 }
 
 TEST_F(EMaps, GisEditorWritesOncePerKeystrokeAndNotBackAMovedCentre)

@@ -7,6 +7,7 @@
 #include <COnlineSchedule.h>
 #include <CScale.h>
 #include <CScheduleSet.h>
+#include <PasswordHash.h>
 
 #include <QComboBox>
 #include <QPushButton>
@@ -145,25 +146,48 @@ TEST_F(ScheduleDialogWithServer, ACameraMovedToAnotherProfileIsTheOneRecordSentA
 
 TEST_F(ScheduleDialogWithServer, ARefusedPushSaysSoAndRestartsTheServer)
 {
-    writeManagementIni("[SERVER]\nHOST=127.0.0.1\nPASS=notthepassword\n");
-    const pid_t before = hostPid();
-    ASSERT_NE(before, 0);
-    storage_test::DebugCapture debug;
-    auto dialog = openFor(3, "Nights", 3);
-    dialog->weekEditor()->setSchedule("01:00", "02:00", 5);
-    EXPECT_TRUE(dialog->saveCurrentSchedule()) << "what the database took stays";
+    // An Operator logs in, but the server refuses him its recording settings:
+    // the refusal comes in the answer, after the records were sent.
+    ASSERT_GE(m_server.admin().Execute(m_server.name(),
+                                       "INSERT INTO userinfo (Guid, UserName, Password, Type) VALUES ('op-1', "
+                                       "'watcher', '" + stowbase::PasswordHash::hash("watcher-pass-1") + "', " +
+                                           std::to_string(QD_USER_OPERATOR) + ")"),
+              0);
+    writes(m_server);
+    struct Row {
+        const char* why;
+        const char* ini;
+        const char* secret;
+    };
+    const Row rows[] = {{"no login", "[SERVER]\nHOST=127.0.0.1\nPASS=notthepassword\n", "notthepassword"},
+                        {"an Operator's login", "[SERVER]\nUSER=watcher\nPASS=watcher-pass-1\n", "watcher-pass-1"}};
+    int hour = 1;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        writeManagementIni(QString::fromLatin1(row.ini));
+        const pid_t before = hostPid();
+        ASSERT_NE(before, 0);
+        BoxRecorder boxes;
+        storage_test::DebugCapture debug;
+        auto dialog = openFor(3, "Nights", 3);
+        dialog->weekEditor()->setSchedule(QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')),
+                                          QStringLiteral("%1:00").arg(hour + 1, 2, 10, QLatin1Char('0')), 5);
+        ++hour;
+        EXPECT_TRUE(dialog->saveCurrentSchedule()) << "what the database took stays";
 
-    ASSERT_EQ(m_boxes.boxes().size(), 1u);
-    EXPECT_EQ(m_boxes.boxes()[0].icon, StorageAsker::Information);
-    EXPECT_EQ(m_boxes.boxes()[0].text, "Server error, restart the server!");
-    EXPECT_EQ(m_boxes.boxes()[0].buttons, QStringList{"OK"});
-    EXPECT_EQ(writes(m_client), (QStringList{"recordschedules Nights", "storage Simulated device_3"}));
-    EXPECT_EQ(writes(m_server), QStringList());
-    EXPECT_EQ(ServerService(m_hostFolder).status(), ServerService::Running);
-    EXPECT_NE(hostPid(), before) << "a new server host";
-    EXPECT_NE(hostPid(), 0);
-    for (const QString& line : debug.lines())
-        EXPECT_FALSE(line.contains("notthepassword")) << line.toStdString();
+        ASSERT_EQ(boxes.boxes().size(), 1u);
+        EXPECT_EQ(boxes.boxes()[0].icon, StorageAsker::Information);
+        EXPECT_EQ(boxes.boxes()[0].text, "Server error, restart the server!");
+        EXPECT_EQ(boxes.boxes()[0].buttons, QStringList{"OK"});
+        EXPECT_EQ(writes(m_client), (QStringList{"recordschedules Nights", "storage Simulated device_3"}));
+        EXPECT_EQ(writes(m_server), QStringList());
+        EXPECT_EQ(ServerService(m_hostFolder).status(), ServerService::Running);
+        EXPECT_NE(hostPid(), before) << "a new server host";
+        EXPECT_NE(hostPid(), 0);
+        for (const QString& line : debug.lines())
+            EXPECT_FALSE(line.contains(QLatin1String(row.secret))) << line.toStdString();
+        EXPECT_EQ(std::string::npos, m_host.Output().find(row.secret)) << "in the server host's log";
+    }
 }
 
 TEST_F(ScheduleDialogWithServer, ACameraRecordTheDatabaseRefusesSendsNothingToTheServer)

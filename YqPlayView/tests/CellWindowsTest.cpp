@@ -28,10 +28,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
@@ -192,6 +194,19 @@ std::vector<ItemSpec> cells(std::vector<ItemSpec> items, int count)
     for (int i = static_cast<int>(items.size()); i < count; ++i)
         items.push_back({i, QD_EMPTY_VIEW_ITEM, ""});
     return items;
+}
+
+// A GIF of 24 bytes: its logical screen, one frame of 1 x 1 and no data.
+QByteArray gifScreen(quint16 w, quint16 h)
+{
+    QByteArray gif("GIF89a");
+    for (quint16 v : {w, h}) {
+        gif += char(v & 0xff);
+        gif += char(v >> 8);
+    }
+    gif += QByteArray("\x00\x00\x00", 3);
+    gif += QByteArray("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+    return gif + ';';
 }
 
 QString missingText(const QString& path)
@@ -377,6 +392,7 @@ TEST(CellWindows, APictureIsStretchedOverItsCellAndAMissingOneShowsItsPathAsPlai
         world.open("v");
         auto* wnd = dynamic_cast<ImageWnd*>(world.view->item(0)->child());
         ASSERT_NE(nullptr, wnd);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wnd->decoding(); }, 30000));
         EXPECT_EQ(0, answers.asked) << "a stored picture opens without a chooser";
         EXPECT_EQ(c.path, wnd->imagePath());
         EXPECT_EQ(c.message, wnd->infoLabel()->isVisibleTo(wnd));
@@ -398,6 +414,63 @@ TEST(CellWindows, APictureIsStretchedOverItsCellAndAMissingOneShowsItsPathAsPlai
                 EXPECT_EQ(qRgb(200, 0, 0), shot.pixel(w - 1, y) | 0xff000000u);
             }
         }
+    }
+}
+
+TEST(CellWindows, APictureIsDecodedOffTheGuiThreadAndOnlyTheLastPathAskedForIsShown)
+{
+    QTemporaryDir dir;
+    const QString picture = writePicture(dir.filePath("p.png"), 40, 30);
+    const QString other = writePicture(dir.filePath("q.png"), 8, 6);
+    const QString gone = dir.filePath("gone.png");
+    GridWorld world({{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, cells({{0, QD_PICTURE_VIEW_ITEM, ""}}, 1)}});
+    world.open("v");
+    auto* wnd = dynamic_cast<ImageWnd*>(world.view->item(0)->child());
+    ASSERT_NE(nullptr, wnd);
+    auto shownSize = [&] { return wnd->pixmap() != nullptr ? wnd->pixmap()->size() : QSize(); };
+
+    // The call returns before the picture is decoded: nothing is shown
+    // until the GUI thread takes the result from the worker.
+    QSignalSpy shown(wnd, &ImageWnd::imageShown);
+    wnd->showImage(picture);
+    EXPECT_TRUE(wnd->decoding());
+    EXPECT_FALSE(shownSize().isValid() && !shownSize().isEmpty());
+    ASSERT_TRUE(shown.wait(30000));
+    EXPECT_EQ(picture, shown.last().at(0).toString());
+    EXPECT_EQ(QSize(40, 30), shownSize());
+
+    // The GIF whose screen once held the GUI for seconds: looked at on the
+    // worker too, and refused there unread.
+    const QString huge = dir.filePath("huge.gif");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(gifScreen(5121, 12927));
+    }
+    wnd->showImage(huge);
+    EXPECT_TRUE(wnd->decoding());
+    EXPECT_FALSE(wnd->infoLabel()->isVisibleTo(wnd));
+    ASSERT_TRUE(shown.wait(30000));
+    EXPECT_TRUE(wnd->infoLabel()->isVisibleTo(wnd));
+    EXPECT_EQ(missingText(huge), wnd->infoLabel()->text());
+
+    // A path asked for while the last one still decodes wins over it.
+    struct Case {
+        QString later;
+        bool message;
+        QSize size;
+    };
+    const Case cases[] = {{gone, true, QSize(40, 30)}, {other, false, QSize(8, 6)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.later.toStdString());
+        wnd->showImage(picture);
+        wnd->showImage(c.later);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !wnd->decoding(); }, 30000));
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(c.later, wnd->imagePath());
+        EXPECT_EQ(c.message, wnd->infoLabel()->isVisibleTo(wnd));
+        EXPECT_EQ(c.size, shownSize());
     }
 }
 
@@ -560,6 +633,8 @@ TEST(PictureLoader, TheHeadersSizeIsCheckedBeforeDecoding)
         {pngHeader(16385, 1), PictureLoader::TooLarge},
         {pngHeader(8192, 8193), PictureLoader::TooLarge},
         {pngHeader(20000, 20000), PictureLoader::TooLarge},
+        // Decoded, this screen filled a quarter of a gigabyte for seconds.
+        {gifScreen(5121, 12927), PictureLoader::TooLarge},
         // One frame of 1 x 0, on a screen 1 x 51915 high.
         {QByteArray::fromBase64("R0lGODlhAQDLylBN/yyA0yAkUE0AAAEAADs="), PictureLoader::TooLarge},
         {truncated, PictureLoader::NotAPicture},

@@ -1,5 +1,6 @@
 // The SDK's exported functions: argument checks, handle look-ups, and the
 // object that does the work.
+#include "AwaitedAnswer.h"
 #include "Connection.h"
 #include "DeviceSearch.h"
 #include "Download.h"
@@ -16,6 +17,7 @@
 #include <Logsmith/Logsmith.h>
 #include <qd/QdClientSDK.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -24,6 +26,15 @@
 using namespace qdsdk;
 
 namespace {
+
+// The request's callback is cleared (a delivery under way is waited for)
+// and the connection no longer holds it.
+void closeRequest(Connection& owner, int handle)
+{
+    if (auto request = SdkCore::instance().requests().take(handle))
+        request->close();
+    owner.forget(RelayKind::Request, handle);
+}
 
 // Runs fn while the SDK runs; -1 otherwise.
 template <typename Fn>
@@ -81,10 +92,12 @@ int stopStream(int handle)
     });
 }
 
-// A request whose answer comes through a result callback, sent on the
-// connection's own context (a server logs in first).
-template <typename Fn>
-int sendRequest(int connection, QdSdkResultCallback callback, void* user, Fn send)
+// Sends a request on the connection's own context (a server logs in
+// first); its answer comes through the result callback when one is given.
+// fn(owner, handle, sent) runs after the send, with the request's handle
+// (0 without a callback) and the plug-in's result.
+template <typename Fn, typename After>
+int sendRequest(int connection, QdSdkResultCallback callback, void* user, Fn send, After after)
 {
     return withConnection(connection, [&](const std::shared_ptr<Connection>& owner) {
         SdkCore& core = SdkCore::instance();
@@ -102,12 +115,37 @@ int sendRequest(int connection, QdSdkResultCallback callback, void* user, Fn sen
             relayValue = relayUser(RelayKind::Request, handle);
         }
         int result = owner->withMain(true, [&](DeviceContext& main) { return send(main, relay, relayValue); });
-        if (result < 0 && handle != 0) {
-            if (auto request = core.requests().take(handle))
-                request->close();
-            owner->forget(RelayKind::Request, handle);
-        }
-        return result < 0 ? -1 : result;
+        if (result < 0 && handle != 0)
+            closeRequest(*owner, handle);
+        return after(*owner, handle, result < 0 ? -1 : result);
+    });
+}
+
+template <typename Fn>
+int sendRequest(int connection, QdSdkResultCallback callback, void* user, Fn send)
+{
+    return sendRequest(connection, callback, user, send, [](Connection&, int, int sent) { return sent; });
+}
+
+// A write whose caller gave no callback: the call returns only once the
+// server answered, and -1 unless the server took it. A plug-in reports a
+// sent write as done whatever the server answered; only its callback hears
+// a refusal.
+template <typename Fn>
+int sendAwaited(int connection, Fn send)
+{
+    AwaitedAnswer answer;
+    auto wait = std::chrono::milliseconds(SdkCore::instance().settings().requestTimeoutMs());
+    return sendRequest(connection, &AwaitedAnswer::take, &answer, send, [&](Connection& owner, int handle, int sent) {
+        if (sent < 0)
+            return -1;
+        int code = -1;
+        bool answered = answer.waitFor(wait, &code);
+        // No later answer may reach the answer object once this returns.
+        closeRequest(owner, handle);
+        if (!answered)
+            Jw_Write_Log(300, "QdClientSDK", "no answer to a write within %d ms", static_cast<int>(wait.count()));
+        return answered && code == 0 ? sent : -1;
     });
 }
 
@@ -674,12 +712,17 @@ QDSDK_EXPORT int QdSdkSetStorageParam(int connection, int requestType, __tagQdSt
 {
     if (storages == nullptr || count < 1)
         return -1;
-    return sendRequest(connection, callback, user, [&](DeviceContext& main, QdResultCallback relay, void* value) {
+    auto send = [&](DeviceContext& main, QdResultCallback relay, void* value) {
         if (main.entries()->QdSetStorageParam == nullptr)
             return -1;
         return main.entries()->QdSetStorageParam(main.raw(), static_cast<__enumQdDeviceReqType>(requestType), storages,
                                                  count, relay, value);
-    });
+    };
+    // Callers without a callback (the recording settings' push) rely on the
+    // result's sign alone, so it must say whether the server took them.
+    if (callback == nullptr)
+        return sendAwaited(connection, send);
+    return sendRequest(connection, callback, user, send);
 }
 
 QDSDK_EXPORT int QdSdkSearchRecord(int connection, __tagQdChannelParam* channel, __tagQdSearchRecordParam* search,

@@ -61,8 +61,34 @@ sql() {
 
 start_run "$work/first.log" || fail "the run did not come up: $(cat "$work/first.log")"
 grep -q "127.0.0.1:$WARDEX_DB_PORT," "$work/first.log" || fail "run names another database port: $(cat "$work/first.log")"
-grep -q -e "$WARDEX_ADMIN_PASSWORD" -e "$WARDEX_STORAGE_PASSWORD" "$work/first.log" "$work/run/logs/"* &&
-  fail "a password was printed"
+# The secrets are patterns in a file, so that a search for them carries none
+# on its own command line.
+secrets=$work/secrets
+(umask 077
+ printf '%s\n' "$WARDEX_ADMIN_PASSWORD" "$WARDEX_STORAGE_PASSWORD" "$WARDEX_CLOUD_DEVICE_PASSWORD" >"$secrets"
+ sed -n 's/^password=//p' "$WARDEX_DB_INI" >>"$secrets")
+[ "$(wc -l <"$secrets")" -eq 4 ] || fail "the database settings name no password"
+grep -q -F -f "$secrets" "$work/first.log" "$work/run/logs/"* && fail "a password was printed"
+
+# No secret on any command line: any user of the computer may read them.
+grep -q -x -F -f <(printf 'device_password=%s\n' "$WARDEX_CLOUD_DEVICE_PASSWORD") "$WARDEX_CLOUD_INI" ||
+  fail "the cloud settings lack the given device password"
+# The run's processes are known by their command lines (the client has no
+# arguments of its own): the database, device, server host, cloud and, once
+# it started, the client. (grep says 2 for processes that ended meanwhile.)
+run_processes() {
+  (grep -l -a -F -e "$work" -e "$build/bin/Wardex" /proc/[0-9]*/cmdline 2>/dev/null || true) | wc -l
+}
+for _ in $(seq 1 300); do
+  [ "$(run_processes)" -ge 5 ] && break
+  sleep 0.1
+done
+seen=$(run_processes)
+[ "$seen" -ge 5 ] || fail "only $seen of the run's processes were found"
+leaks=$(grep -l -a -F -f "$secrets" /proc/[0-9]*/cmdline 2>/dev/null || true)
+for leak in $leaks; do
+  fail "a secret on the command line of ${leak%/cmdline}: $(tr '\0' ' ' <"$leak")"
+done
 
 # Seeded: the device's 16 channels, the storage account, a 4x4 view.
 [ "$(sql "$WARDEX_DB_DATA" "SELECT COUNT(*) FROM channel")" -ge 16 ] || fail "fewer than 16 channels seeded"

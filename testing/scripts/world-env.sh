@@ -34,4 +34,5 @@ world_env() {
   # Given passwords: nothing is written beside the programs.
   export WARDEX_ADMIN_PASSWORD=$name-$RANDOM$RANDOM
   export WARDEX_STORAGE_PASSWORD=$(head -c 2048 /dev/urandom | tr -dc 'a-z' | head -c 14)
+  export WARDEX_CLOUD_DEVICE_PASSWORD=cloud-$RANDOM$RANDOM
 }

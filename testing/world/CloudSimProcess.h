@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -89,8 +90,14 @@ private:
         return starts;
     }
 
+    // Closed to other users before the device password goes in.
     void WriteSettings(const std::string& address)
     {
+        const int fd = ::open(m_settings.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::fchmod(fd, 0600);
+            ::close(fd);
+        }
         std::ofstream out(m_settings, std::ios::trunc);
         out << "[cloud]\ndevice_user=admin\ndevice_password=" << m_devicePassword << "\nlan_broadcast=" << address
             << "\nrelay_access=" << kRelayAccess << "\nrelay_sn_mask=0x00FFFFFF\nrelay_sn_cmd_pattern=0x5A000000\n"

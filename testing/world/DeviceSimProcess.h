@@ -5,6 +5,7 @@
 #pragma once
 
 #include <ProgramRun.h>
+#include <SecretArguments.h>
 #include <TestPaths.h>
 
 #include <chrono>
@@ -58,7 +59,8 @@ public:
         m_control = m_folder + "/control";
         m_log = m_folder + "/output.log";
         std::vector<std::string> all{Program()};
-        all.insert(all.end(), arguments.begin(), arguments.end());
+        if (!SecretArguments::Rewrite(arguments, {"--password"}, m_folder, &all))
+            return false;
         all.push_back("--control");
         all.push_back(m_control);
         if (!Spawn(all))

@@ -10,6 +10,7 @@
 #include <LoopbackPort.h>
 #include <MariaDbFixture.h>
 #include <ProgramRun.h>
+#include <SecretArguments.h>
 
 #include <signal.h>
 #include <stdlib.h>
@@ -33,7 +34,8 @@ struct ServerOptions {
     // Seeds an empty database (administrator, storage account, devices);
     // without it the database is served as it is.
     bool seed = true;
-    // Passed after the usual arguments, e.g. {"--devices", "2"}.
+    // Passed after the usual arguments, e.g. {"--devices", "2"}; a password
+    // option's value goes to the program in a file (SecretArguments).
     std::vector<std::string> extraArgs;
     // The pid file the host locks while it runs; empty for serverhost.pid
     // in the instance's folder.
@@ -85,7 +87,9 @@ public:
                                          options.pidFile.empty() ? m_folder + "/serverhost.pid" : options.pidFile};
         if (options.seed)
             args.push_back("--seed");
-        args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
+        if (!SecretArguments::Rewrite(options.extraArgs, {"--device-password", "--cloud-device-password"}, m_folder,
+                                      &args))
+            return false;
         ProgramOptions run;
         run.environment = {"HOME=" + m_folder};
         run.outputFile = m_output;

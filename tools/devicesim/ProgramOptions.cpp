@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace devicesim {
 
@@ -52,6 +54,18 @@ bool audio(const char* text, DeviceSettings& settings)
     return false;
 }
 
+// The password comes in a file, never as an argument: any user of the
+// computer may read a process's arguments.
+bool passwordFile(const char* path, DeviceSettings& settings)
+{
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return false;
+    settings.password = line;
+    return true;
+}
+
 // One option with a value; false when the value does not fit it.
 bool take(const char* name, const char* value, ProgramOptions& o)
 {
@@ -88,8 +102,8 @@ bool take(const char* name, const char* value, ProgramOptions& o)
         s.jitterMs = static_cast<int>(n);
     else if (std::strcmp(name, "--user") == 0)
         s.user = value;
-    else if (std::strcmp(name, "--password") == 0)
-        s.password = value;
+    else if (std::strcmp(name, "--password-file") == 0 && passwordFile(value, s))
+        return true;
     else if (std::strcmp(name, "--frame-size") == 0 && number(8, 4194303))
         s.syntheticFrameSize = static_cast<uint32_t>(n);
     else if (std::strcmp(name, "--fps") == 0 && number(0, 1000))
@@ -150,13 +164,14 @@ const char* ProgramOptionsParser::Usage()
            "                 [--clip FILE | --clips DIR] [--fisheye-device D] [--recordings YYYY-MM-DD]\n"
            "                 [--audio alaw|ulaw|none] [--audio-rate HZ] [--sound FILE] [--jitter MS]\n"
            "                 [--control PATH]\n"
-           "                 [--user U] [--password P] [--frame-size BYTES] [--fps N]\n"
+           "                 [--user U] [--password-file FILE] [--frame-size BYTES] [--fps N]\n"
            "                 [--device-type N] [--model-code N] [--model-text T] [--chip T] [--sensor T]\n"
            "                 [--upgrade-reply accept|refuse|close|silent|short] [--device-addresses shared|spread]\n"
            "       devicesim --make-clips DIR [--channels N] [--fisheye-device D]\n"
            "  --port: the first device's port (0: a free one); the others follow on consecutive ports\n"
            "  --devices: devices of their own search identity; --channels: channels of each (1..64)\n"
            "  --clips: the per-channel clips that --make-clips wrote; --clip: one clip for every channel\n"
+           "  --user, --password-file: the login the devices take; the password is the file's first line\n"
            "  --fisheye-device: device D (1-based) reports type 208 and plays a fisheye picture on channel 0\n"
            "  --recordings: every channel lists that device-local day of normal and alarm files\n"
            "  --clip, --clips: H.264 or H.265 Annex B (H.265: named .h265, .hevc or .265, or starting with a VPS)\n"

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -33,10 +34,10 @@ const TextOption kTextOptions[] = {
     {"--pictures", &HostOptions::pictureFolder},
     {"--device-address", &HostOptions::deviceAddress},
     {"--device-user", &HostOptions::deviceUser},
-    {"--device-password", &HostOptions::devicePassword},
+    {"--device-password-file", &HostOptions::devicePasswordFile},
     {"--cloud-device", &HostOptions::cloudDevice},
     {"--cloud-device-user", &HostOptions::cloudDeviceUser},
-    {"--cloud-device-password", &HostOptions::cloudDevicePassword},
+    {"--cloud-device-password-file", &HostOptions::cloudDevicePasswordFile},
     {"--admin-password-file", &HostOptions::adminPasswordFile},
     {"--storage-password-file", &HostOptions::storagePasswordFile},
 };
@@ -90,6 +91,21 @@ bool CheckSeedingRange(const HostOptions& options)
     return true;
 }
 
+// Passwords come in files, never as arguments: any user of the computer
+// may read a process's arguments.
+bool ReadPassword(const std::string& option, const std::string& path, std::string* password)
+{
+    if (path.empty())
+        return true;
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return Refuse("cannot read the first line of " + path + " (" + option + ")");
+    *password = line;
+    std::fill(line.begin(), line.end(), '\0');
+    return true;
+}
+
 } // namespace
 
 bool DefaultPort(int* port)
@@ -128,13 +144,13 @@ const char* UsageText()
            "  --devices M                  simulated devices on consecutive ports, 1-256 (1)\n"
            "  --device-channels N          channels of each simulated device, 1-256 (1)\n"
            "  --device-user NAME           simulated devices' login (admin)\n"
-           "  --device-password TEXT       simulated devices' password\n"
+           "  --device-password-file PATH  simulated devices' password, the file's first line\n"
            "  --fisheye-device D           simulated device D (1-based) is a fisheye camera\n"
            "  --view-4x4                   a 4x4 view of the first 16 channels besides the default view\n"
            "  --view-8x8                   an 8x8 view of the first 64 channels besides the default view\n"
            "  --cloud-device ID            a cloud device with this cloud id\n"
            "  --cloud-device-user NAME     its login (admin)\n"
-           "  --cloud-device-password TEXT its password\n"
+           "  --cloud-device-password-file PATH  its password, the file's first line\n"
            "  --admin-password-file PATH   generated administrator password (admin-password beside the program)\n"
            "  --storage-password-file PATH generated storage account password (storage-password beside the "
            "program)\n";
@@ -191,6 +207,10 @@ bool ParseOptions(int argc, char** argv, HostOptions* options)
                           + std::to_string(number->min) + " to " + std::to_string(number->max) + ")");
     }
     if (!CheckSeedingRange(*options))
+        return false;
+    if (!ReadPassword("--device-password-file", options->devicePasswordFile, &options->devicePassword)
+        || !ReadPassword("--cloud-device-password-file", options->cloudDevicePasswordFile,
+                         &options->cloudDevicePassword))
         return false;
     std::string folder = ProgramFolder();
     if (options->databaseIni.empty())

@@ -29,9 +29,11 @@ struct HostOptions {
     bool view8x8 = false;            // an 8x8 view of the first 64 channels beside the default one
     std::string deviceUser = "admin";
     std::string devicePassword = "123456";
+    std::string devicePasswordFile;  // its first line replaces devicePassword
     std::string cloudDevice;         // a cloud id; empty seeds no cloud device
     std::string cloudDeviceUser = "admin";
     std::string cloudDevicePassword = "admin";
+    std::string cloudDevicePasswordFile; // its first line replaces cloudDevicePassword
     std::string adminPasswordFile;   // where a generated password is written
     std::string storagePasswordFile; // where the storage account's generated password is written
 };

@@ -1,6 +1,6 @@
 #include "CoreSome.h"
 
-#include "LoginGate.h"
+#include "LoginVerifier.h"
 
 #include "OneToOneMng.h"
 #include "ThreadpoolImp.h"
@@ -111,16 +111,31 @@ int CoreSome::StartTask()
 }
 
 int CoreSome::CoreLogin(const __tagQdDeviceParam* credentials, int n, QdSvrLoginCallback callback, void* user,
-                        LoginGate* gate, const std::string& address)
+                        LoginVerifier* verifier, const std::string& address, std::function<bool()> wanted)
 {
     Jw_Write_Log(600, "CoreLogin", "CoreSome::CoreLogin 1");
-    m_logingate = gate;
-    m_loginaddress = address;
     m_deviceparam = CopyArray(credentials, n);
     m_count = n;
     m_logincb = callback;
     m_userdata = user;
-    return StartTask();
+    if (verifier == nullptr)
+        return StartTask();
+    LoginVerifier::Login login;
+    login.address = address;
+    login.user = m_deviceparam.empty() ? std::string() : qd::readText(m_deviceparam[0].userName);
+    login.wanted = std::move(wanted);
+    // The copies are the job's own: this object may be gone by its turn.
+    login.verify = [copies = m_deviceparam, n, callback, user]() mutable {
+        Jw_Write_Log(600, "ExecCoreLogin", "CoreSome::ExecCoreLogin 1");
+        __tagQdDeviceParam* records = copies.empty() ? nullptr : copies.data();
+        int id = QdRegisterSvrLogin(records, n);
+        if (callback != nullptr)
+            callback(id < 0 ? -1 : 0, records, id < 0 && id != QD_SVR_LOGIN_UNVERIFIED ? -1 : id, user);
+        for (__tagQdDeviceParam& record : copies)
+            qd::zeroFill(record);
+    };
+    verifier->Submit(std::move(login));
+    return 0;
 }
 
 int CoreSome::CoreGetGetServerParam(__enumQdDeviceReqType type, const __tagQdServerInfo* servers, int n,
@@ -327,11 +342,7 @@ int CoreSome::ExecCoreAll()
         return -1;
     case coremsg_query_login: {
         Jw_Write_Log(600, "ExecCoreLogin", "CoreSome::ExecCoreLogin 1");
-        if (m_logingate != nullptr)
-            m_logingate->Enter(m_loginaddress);
         m_objid = QdRegisterSvrLogin(m_deviceparam.empty() ? nullptr : m_deviceparam.data(), m_count);
-        if (m_logingate != nullptr)
-            m_logingate->Leave(m_loginaddress);
         if (m_objid < 0)
             return -1;
         ThreadLib::MutexGuard cb(m_cbmutex);

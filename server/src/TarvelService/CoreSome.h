@@ -11,6 +11,7 @@
 #include <ThreadLib/TaskObject.h>
 #include <ThreadLib/ThreadMutex.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,7 +53,7 @@ enum __enumCoreMsg {
     coremsg_search_history_alarm = 29,
 };
 
-class LoginGate;
+class LoginVerifier;
 
 class CoreSome : public ThreadLib::TaskObject {
 public:
@@ -60,9 +61,12 @@ public:
     ~CoreSome() override;
 
     // Starting operations: 0 when the pool took the task, -1 otherwise.
-    // The verification waits for its turn at the gate, when one is given.
+    // A login given a verifier is verified there instead, in the turn of
+    // its address, from copies of its own; unless wanted says by then that
+    // nobody waits for the answer.
     int CoreLogin(const __tagQdDeviceParam* credentials, int n, QdSvrLoginCallback callback, void* user,
-                  LoginGate* gate = nullptr, const std::string& address = std::string());
+                  LoginVerifier* verifier = nullptr, const std::string& address = std::string(),
+                  std::function<bool()> wanted = nullptr);
     int CoreGetGetServerParam(__enumQdDeviceReqType type, const __tagQdServerInfo* servers, int n,
                               QdSvrResultCallback callback, void* user);
     int CoreGetUserParam(__enumQdDeviceReqType type, const __tagQdUserInfo* users, int n,
@@ -144,8 +148,6 @@ private:
     std::vector<__tagQdArchiveinfo> m_archive;
     std::unique_ptr<__tagQdPlayBackCtrl> m_playbackctrl;
     std::vector<__tagQdDeviceParam> m_deviceparam;
-    LoginGate* m_logingate = nullptr;
-    std::string m_loginaddress;
     int m_devicecount = 0;
     std::vector<__tagQdChannelParam> m_channelparam;
     int m_channelcount = 0;

@@ -64,8 +64,22 @@ int OneToSomeMng::Cleanup()
     return 0;
 }
 
+OneToSomeMng::OneToSomeMng()
+    : m_verifier(std::make_unique<LoginVerifier>(
+          2, 1,
+          [this](const std::string& address, const std::string& user, int64_t nowMs) {
+              return m_throttle.DelayMs(address, user, nowMs) > 0;
+          },
+          [this](const std::string& address, const std::string& user, int64_t nowMs) {
+              return m_throttle.AdmitMs(address, user, nowMs);
+          }))
+{
+}
+
 OneToSomeMng::~OneToSomeMng()
 {
+    // No verification may report while the rest is taken down.
+    m_verifier.reset();
     if (m_eventid >= 0) {
         QdSvrStopEvent(m_eventid);
         QdSvrUnRegisterEventCallback(m_eventid);
@@ -382,8 +396,11 @@ int OneToSomeMng::DoneLogin(const std::string& user, const std::string& password
             int handle = FetchHandle();
             AddHandleKey(handle, key);
             std::string address = m_network != nullptr ? m_network->PeerAddress(key.ConnectionId()) : "";
+            // Dropped unverified once the connection that waits for it
+            // has gone.
+            auto wanted = [this, handle] { return ExistHandle(handle); };
             if (started->CoreLogin(&credentials, 1, &OneToSomeMng::funLoginCallback, HandleValue(handle),
-                                   &m_logingate, address)
+                                   m_verifier.get(), address, wanted)
                 == 0)
                 return 0;
             RemoveMsgCore(key);

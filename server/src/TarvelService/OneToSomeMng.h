@@ -6,7 +6,7 @@
 #pragma once
 
 #include "ClientKey.h"
-#include "LoginGate.h"
+#include "LoginVerifier.h"
 #include "LoginThrottle.h"
 
 #include <qd/QdRecords.h>
@@ -37,7 +37,7 @@ public:
     // The longest user name and password a login takes.
     static constexpr size_t kMaxCredential = 64;
 
-    OneToSomeMng() = default;
+    OneToSomeMng();
     ~OneToSomeMng() override;
 
     // The process-wide instance: Initialize makes one when there is none,
@@ -160,10 +160,11 @@ protected:
     std::mutex m_recyclemutex;
     std::condition_variable m_recyclewake;
     std::mutex m_fetchmutex;
-    // Each verification is a deliberately slow hash: two at once, one of
-    // them for any one address.
-    LoginGate m_logingate{2, 1};
     LoginThrottle m_throttle;
+    // Each verification is a deliberately slow hash: two at once, one of
+    // them for any one address; throttled ones only while no other runs,
+    // let through one at a time.
+    std::unique_ptr<LoginVerifier> m_verifier;
 };
 
 } // namespace netservice_tarvel

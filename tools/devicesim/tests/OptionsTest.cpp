@@ -1,5 +1,8 @@
 // The command line: malformed or out-of-range numbers are refused with the
 // usage text and exit code 2, before anything listens.
+#include "RecordingSink.h"
+
+#include <CLoginAccess.h>
 #include <DeviceSimProcess.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +12,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,7 +27,7 @@ TEST(DeviceSimOptions, BadNumbersAreRefusedWithTheUsageText)
         {"--recordings", "2026-02-30"}, {"--recordings", "14.03.2026"}, {"--audio", "mp3"},
         {"--devices", "2", "--fisheye-device", "3"},            {"--clip", "a", "--clips", "b"},
         {"--device-addresses", "each"}, {"--sound", "/no/such/sound.aac"}, {"--jitter", "-1"},
-        {"--jitter", "1001"},
+        {"--jitter", "1001"},               {"--password-file", "/nonexistent/password"},
     };
     for (const auto& arguments : cases) {
         std::string shown;
@@ -61,6 +67,37 @@ TEST(DeviceSimOptions, SpreadDevicesListenEachOnALoopbackAddressOfItsOwn)
         ASSERT_EQ(1, inet_pton(AF_INET, program.Addresses()[k].c_str(), &address.sin_addr));
         EXPECT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address))) << k;
         ::close(fd);
+    }
+    EXPECT_TRUE(program.Stop());
+}
+
+// A password given to the process start reaches the program in a file of
+// its own: its command line, which any user of the computer may read, never
+// holds it.
+TEST(DeviceSimOptions, APasswordReachesTheProgramInAFileNeverOnItsCommandLine)
+{
+    wardex_testing::DeviceSimProcess program;
+    ASSERT_TRUE(program.Start({"--port", "0", "--frame-size", "1000", "--password", "sim-secret-7"}))
+        << program.Output();
+    std::ifstream in("/proc/" + std::to_string(program.Pid()) + "/cmdline");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string cmdline = text.str();
+    EXPECT_EQ(cmdline.find("sim-secret-7"), std::string::npos);
+    EXPECT_NE(cmdline.find("--password-file"), std::string::npos);
+    struct Try {
+        const char* password;
+        bool accepted;
+    } tries[] = {{"sim-secret-7", true}, {"123456", false}};
+    for (const Try& t : tries) {
+        qdzul_test::RecordingSink sink;
+        netaccess_zul::CLoginAccess login(&sink);
+        _QD_CLIENTINFO record{};
+        std::strcpy(record.address, "127.0.0.1");
+        record.port = program.Port();
+        std::strcpy(record.userName, "admin");
+        std::strcpy(record.password, t.password);
+        EXPECT_EQ(t.accepted, login.Login(&record) == 0) << t.password;
     }
     EXPECT_TRUE(program.Stop());
 }

@@ -11,6 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
 
 #include <chrono>
 #include <cstdio>
@@ -28,10 +32,18 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
     device.Settings().syntheticFrameSize = 2000;
     ASSERT_TRUE(device.Start());
 
+    // The cloud device's password comes in a file: a command line is open to
+    // every user of the computer.
+    const std::string cloudPasswordFile = testing_support::workDir() + "/cloud-password-" + std::to_string(getpid());
+    {
+        std::ofstream out(cloudPasswordFile);
+        out << "cloud-secret-9\n";
+    }
     wardex_testing::ServerProcess server;
     wardex_testing::ServerOptions options;
-    options.extraArgs = {"--cloud-device", "WDX0000000001"};
+    options.extraArgs = {"--cloud-device", "WDX0000000001", "--cloud-device-password-file", cloudPasswordFile};
     ASSERT_TRUE(server.Start(database, device.Port(), options)) << server.Output();
+    std::remove(cloudPasswordFile.c_str());
     int port = server.Port();
 
     // The generated password is in a private file and nowhere in the output.
@@ -58,6 +70,7 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
 
     // The cloud device is seeded beside it, reached through the cloud plug-in.
     EXPECT_EQ(database.scalar("SELECT DeviceType AS t FROM device WHERE Mac = 'WDX0000000001'", "t"), "108");
+    EXPECT_EQ(database.scalar("SELECT Password AS p FROM device WHERE Mac = 'WDX0000000001'", "p"), "cloud-secret-9");
     EXPECT_EQ(database.scalar("SELECT COUNT(*) AS n FROM channel", "n"), "2");
 
     std::string channel = database.scalar(

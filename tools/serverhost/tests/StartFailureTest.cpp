@@ -109,6 +109,8 @@ TEST(StartFailure, BadNumbersAreRefusedWithTheUsage)
         {{"--seed", "--devices", "2", "--fisheye-device", "3"}, ""},
         {{"--seed", "--device-port", "65535", "--devices", "2"}, ""},
         {{"--no-such-option"}, ""},
+        {{"--seed", "--cloud-device-password-file", "/nonexistent/password"}, ""},
+        {{"--seed", "--device-password", "123456"}, ""}, // a password only ever in a file
         {{}, "x"},
         {{}, "70000"},
         {{}, "3306 "},

@@ -1,6 +1,7 @@
 #include "PictureLoader.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 
 namespace {
@@ -22,7 +23,7 @@ bool gifScreenWithinLimits(const QByteArray& head)
     return withinLimits(QSize(w, h));
 }
 
-PictureLoader::Result read(QImageReader& reader, const QByteArray& head, QImage* image)
+PictureLoader::Result decode(QImageReader& reader, const QByteArray& head, QImage* image)
 {
     const QSize size = reader.size();
     if (!size.isValid() || size.isEmpty())
@@ -46,6 +47,8 @@ PictureLoader::Result read(QImageReader& reader, const QByteArray& head, QImage*
 
 PictureLoader::Result PictureLoader::load(const QString& path, QImage* image)
 {
+    if (!QFileInfo(path).isFile())
+        return NotAPicture;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return NotAPicture;
@@ -59,5 +62,12 @@ PictureLoader::Result PictureLoader::load(QIODevice* device, QImage* image)
     const QByteArray head = device->peek(10);
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
-    return read(reader, head, image);
+    return decode(reader, head, image);
+}
+
+PictureLoader::Picture PictureLoader::read(const QString& path)
+{
+    Picture picture;
+    picture.result = load(path, &picture.image);
+    return picture;
 }
