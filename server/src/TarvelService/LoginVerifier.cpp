@@ -73,6 +73,16 @@ LoginVerifier::Login LoginVerifier::Take(std::deque<std::string>::iterator turn)
     return login;
 }
 
+bool LoginVerifier::OthersRun() const
+{
+    for (const auto& running : m_runningOthers) {
+        auto waiting = m_waiting.find(running.first);
+        if (waiting == m_waiting.end() || waiting->second.size() < kFloodingQueue)
+            return true;
+    }
+    return false;
+}
+
 bool LoginVerifier::TakeNext(int64_t nowMs, Login* login, bool* held, int64_t* nextMs)
 {
     *nextMs = std::numeric_limits<int64_t>::max();
@@ -100,7 +110,7 @@ bool LoginVerifier::TakeNext(int64_t nowMs, Login* login, bool* held, int64_t* n
         *held = false;
         return true;
     }
-    if (m_runningOthers > 0)
+    if (OthersRun())
         return false;
     for (const std::string& address : heldTurns) {
         Waiting& head = m_waiting[address].front();
@@ -136,7 +146,7 @@ void LoginVerifier::WorkerLoop()
             continue;
         }
         if (!held)
-            ++m_runningOthers;
+            ++m_runningOthers[login.address];
         lock.unlock();
         login.verify();
         const std::string address = login.address;
@@ -145,8 +155,9 @@ void LoginVerifier::WorkerLoop()
         auto running = m_running.find(address);
         if (running != m_running.end() && --running->second <= 0)
             m_running.erase(running);
-        if (!held)
-            --m_runningOthers;
+        auto other = m_runningOthers.find(address);
+        if (!held && other != m_runningOthers.end() && --other->second <= 0)
+            m_runningOthers.erase(other);
         // The share of the address is free again: a login of it may wait.
         m_wake.notify_all();
     }

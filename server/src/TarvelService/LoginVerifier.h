@@ -65,6 +65,9 @@ private:
     // other runs or may go; else false, with the time the first held login
     // may go in *nextMs (INT64_MAX for none).
     bool TakeNext(int64_t nowMs, Login* login, bool* held, int64_t* nextMs);
+    // Under m_mutex: whether a login runs that held ones give way to; a
+    // login of an address that has begun flooding since it went is not one.
+    bool OthersRun() const;
     // Under m_mutex: the address's next login, moved out, and the turns.
     Login Take(std::deque<std::string>::iterator turn);
     // Under m_mutex: the head of the address's queue that is still wanted,
@@ -80,7 +83,9 @@ private:
     std::map<std::string, std::deque<Waiting>> m_waiting;
     std::deque<std::string> m_turns; // addresses with waiting logins, next first
     std::map<std::string, int> m_running;
-    int m_runningOthers = 0; // running logins that were neither throttled nor flooding
+    // Running logins that were neither throttled nor flooding when they
+    // went, by address.
+    std::map<std::string, int> m_runningOthers;
     std::vector<std::thread> m_threads;
 };
 

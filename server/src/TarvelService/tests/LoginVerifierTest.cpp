@@ -97,12 +97,16 @@ TEST(LoginVerifier, FloodingAddressesHoldOnlyTheirShareAndGiveWayToOthers)
     Jobs jobs;
     auto verifier = std::make_unique<LoginVerifier>(2, 1);
     // Two addresses flood; every submission returns at once although the
-    // logins wait. With nothing else to do, each gets a thread.
+    // logins wait. The first login went before its address flooded, and
+    // the other flood does not give way to it: with nothing else to do,
+    // each gets a thread.
+    verifier->Submit(jobs.Make("10.0.0.1", "a0"));
+    ASSERT_TRUE(jobs.WaitStarted("a0"));
     for (int i = 0; i < 20; ++i) {
-        verifier->Submit(jobs.Make("10.0.0.1", "a" + std::to_string(i)));
+        if (i > 0)
+            verifier->Submit(jobs.Make("10.0.0.1", "a" + std::to_string(i)));
         verifier->Submit(jobs.Make("10.0.0.2", "b" + std::to_string(i)));
     }
-    ASSERT_TRUE(jobs.WaitStarted("a0"));
     ASSERT_TRUE(jobs.WaitStarted("b0"));
 
     // Both threads are busy: a newcomer takes the next free one before
