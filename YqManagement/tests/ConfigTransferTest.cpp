@@ -287,6 +287,10 @@ TEST_F(ConfigTransferTest, ABadFileSaysWhatIsWrongAndChangesAndRestartsNothing)
 // with that reason.
 TEST_F(ConfigTransferTest, RowsUpToTheServersLargestStatementAreExported)
 {
+    ServerService service(m_folder);
+    const std::string password = seed(service.pidFilePath());
+    ASSERT_FALSE(password.empty());
+    logInAs("admin", password);
     const std::string schedule(2 * 1048576, 's');
     ASSERT_GT(m_database.admin().Execute(m_database.name(), "INSERT INTO recordschedules (Guid, Name, Schedules) "
                                                             "VALUES ('long', 'long', '" + schedule + "')"),

@@ -441,10 +441,10 @@ TEST_F(ParamSettingPageTest, ACancelledFolderChooserChangesNothingAndAChosenFold
     EXPECT_FALSE(save()->isHidden());
 }
 
-TEST_F(ParamSettingPageTest, OnlyACommittedImportEndsTheClientAndOnlyAnAdministratorMovesTheConfiguration)
+TEST_F(ParamSettingPageTest, OnlyACommittedImportEndsTheClientAndOnlyASuperUserMovesTheConfiguration)
 {
     const QString question = "This action will overwrite the current data and restart program,are you sure?";
-    const QString refusal = "Only a Super User or an Administrator may export or import the configuration.";
+    const QString refusal = "Only a Super User may export or import the configuration.";
     struct Case {
         const char* name;
         int userType; // 0: nobody logged in
@@ -455,12 +455,14 @@ TEST_F(ParamSettingPageTest, OnlyACommittedImportEndsTheClientAndOnlyAnAdministr
         int choosers;
     };
     const Case cases[] = {
-        {"declined import", QD_USER_ADMINISTRATOR, "importDataBtn", 1, "", {question}, 0},
+        {"declined import", QD_USER_SUPER, "importDataBtn", 1, "", {question}, 0},
         {"cancelled import chooser", QD_USER_SUPER, "importDataBtn", 0, "", {question}, 1},
-        {"failed import", QD_USER_ADMINISTRATOR, "importDataBtn", 0, "/nonexistent/BackupData.sql", {question}, 1},
-        {"cancelled export chooser", QD_USER_ADMINISTRATOR, "exportDataBtn", 0, "", {}, 1},
-        {"export to the root folder", QD_USER_ADMINISTRATOR, "exportDataBtn", 0, "/BackupData.sql",
+        {"failed import", QD_USER_SUPER, "importDataBtn", 0, "/nonexistent/BackupData.sql", {question}, 1},
+        {"cancelled export chooser", QD_USER_SUPER, "exportDataBtn", 0, "", {}, 1},
+        {"export to the root folder", QD_USER_SUPER, "exportDataBtn", 0, "/BackupData.sql",
          {"No write permission to this path!"}, 1},
+        {"administrator import", QD_USER_ADMINISTRATOR, "importDataBtn", 0, "/tmp/x.sql", {refusal}, 0},
+        {"administrator export", QD_USER_ADMINISTRATOR, "exportDataBtn", 0, "/tmp/x.sql", {refusal}, 0},
         {"operator import", QD_USER_OPERATOR, "importDataBtn", 0, "/tmp/x.sql", {refusal}, 0},
         {"operator export", QD_USER_OPERATOR, "exportDataBtn", 0, "/tmp/x.sql", {refusal}, 0},
         {"nobody logged in", 0, "importDataBtn", 0, "/tmp/x.sql", {refusal}, 0},

@@ -233,14 +233,21 @@ TEST_F(VideoWndCell, SoundMicrophonePtzAndTheRightsThatGuardThem)
     EXPECT_FALSE(tile->isSpeakerOpen());
     EXPECT_EQ(1, displayCount("QdCloseSound"));
 
-    // The microphone is a mark only.
-    const size_t displayCalls = display().calls().size();
+    // The microphone is a mark only. Frames go on arriving meanwhile, so
+    // the calls they make are not counted.
+    auto controlCalls = [this] {
+        size_t n = 0;
+        for (const sdk_test::DisplayCall& call : display().calls())
+            n += call.entry == "QdInputData" || call.entry == "QdRefreshWindow" || call.entry == "QdGetVideoSize" ? 0 : 1;
+        return n;
+    };
+    const size_t displayCalls = controlCalls();
     tile->onToolBarBtnClicked(MicrophoneAction);
     EXPECT_TRUE(tile->isMicrophoneOpen());
     EXPECT_FALSE(tile->isAllStop());
     tile->onToolBarBtnClicked(MicrophoneAction);
     EXPECT_FALSE(tile->isMicrophoneOpen());
-    EXPECT_EQ(displayCalls, display().calls().size());
+    EXPECT_EQ(displayCalls, controlCalls());
 
     // A stop closes what is open.
     tile->onToolBarBtnClicked(SpeakerAction);

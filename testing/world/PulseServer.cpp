@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -21,10 +21,23 @@ namespace {
 constexpr std::chrono::seconds kStartTime{120};
 constexpr std::chrono::seconds kQueryTime{60};
 
+// With read(2): a process that ends while /proc is read makes the read
+// fail with ESRCH, which the stream library would throw.
 std::string readWhole(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::string text;
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return text;
+    char bytes[4096];
+    for (;;) {
+        const ssize_t n = read(fd, bytes, sizeof(bytes));
+        if (n <= 0)
+            break;
+        text.append(bytes, static_cast<size_t>(n));
+    }
+    close(fd);
+    return text;
 }
 
 } // namespace
