@@ -37,11 +37,8 @@ void TarvelImplment::AttachPusher(__tagQdChannelContext* channel, QdDataCallback
 {
     if (m_datapusher.load() != nullptr)
         return;
-    auto* pusher = new Datapusher(static_cast<__enumQdVenderType>(m_vendor), channel, callback, user, m_datastatus,
+    m_datapusher = new Datapusher(static_cast<__enumQdVenderType>(m_vendor), channel, callback, user, m_datastatus,
                                   static_cast<int>(SeqNum()));
-    m_datapusher = pusher;
-    if (m_threadpool == nullptr || !m_threadpool->RunTask(pusher))
-        Jw_Write_Log(300, "AttachPusher", "ThreadPool Run Task Failed!");
 }
 
 int TarvelImplment::RealPlayStart(__tagQdChannelContext* channel, QdDataCallback callback, void* user)
