@@ -1,5 +1,5 @@
 // Live stream, record search, playback and downloads on the engine's
-// connection, with the delivery task that carries their frames.
+// connection, with the delivery that hands their frames to the data callback.
 #include "TarvelImplment.h"
 
 #include "Datapusher.h"
