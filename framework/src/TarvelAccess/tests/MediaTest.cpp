@@ -487,6 +487,36 @@ TEST_F(MediaTest, FramesQueuedBehindASlowCallbackArriveWholeAndInOrder)
     EXPECT_EQ(log.damaged, 0);
 }
 
+TEST_F(MediaTest, FramesAroundTheLargestPacketArriveWholeAndInOrder)
+{
+    // The receive buffer grows to the largest packet and keeps working at
+    // its front again behind it: a large frame early and one late.
+    const int largest = tarvelprotocol::kMaxPacketLength - 4096;
+    constexpr int kFrames = 300;
+    std::vector<int> sizes;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i) {
+        sizes.push_back(i == 5 || i == 200 ? largest : (i % 25 == 0 ? 80 * 1024 + 32 : 12 * 1024 + 32));
+        stream += Frame(sizes.back(), static_cast<uint32_t>(i));
+    }
+    TarvelImplment* engine = LoggedIn();
+    m_server.SetScript([&](ScriptedServer& server, const Request& request) {
+        if (request.name == "StartRealplay")
+            server.Send(MediaAnswer("StartRealplay", 9) + stream, request.connection);
+    });
+    HeldLog log;
+    log.Release();
+    ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
+    ASSERT_TRUE(log.WaitFor(kFrames));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    ASSERT_EQ(log.stamps.size(), static_cast<size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(log.stamps[static_cast<size_t>(i)], static_cast<uint32_t>(i));
+        ASSERT_EQ(log.lengths[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)] - 32);
+    }
+    EXPECT_EQ(log.damaged, 0);
+}
+
 TEST_F(MediaTest, StoppingWithFramesQueuedDeliversNoneOfThem)
 {
     std::string stream;
