@@ -683,6 +683,7 @@ struct OpenFigures {
     // after.
     double closeMs = -1;
     double closeLateMaxMs = 0;
+    std::string steps;
 };
 
 // The view opened as a double-click on it in the view tree opens it, to
@@ -777,6 +778,18 @@ bool bareOpenSide(int width, int height, OpenFigures* figures, std::string* erro
         return false;
     }
     std::tie(figures->firstMs, figures->allMs) = watches.times(start);
+    // Where the time of the sixteen went: the latest of each step.
+    double connected = 0;
+    double loggedIn = 0;
+    double started = 0;
+    for (const auto& s : streams) {
+        connected = std::max(connected, msBetween(start, s->steps().connected));
+        loggedIn = std::max(loggedIn, msBetween(start, s->steps().loggedIn));
+        started = std::max(started, msBetween(start, s->steps().started));
+    }
+    figures->steps = "connected by " + std::to_string(static_cast<int>(connected)) + " ms, logged in by " +
+                     std::to_string(static_cast<int>(loggedIn)) + " ms, started by " +
+                     std::to_string(static_cast<int>(started)) + " ms";
     return true;
 }
 
@@ -828,6 +841,7 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
                      "max %.1f ms; close %.1f ms, late max %.1f ms); bare first %.1f ms, all 16 %.1f ms; load %s\n",
                      ++round, view.firstMs, view.allMs, view.lateMaxMs, view.closeMs, view.closeLateMaxMs,
                      bare.firstMs, bare.allMs, loadAverage().c_str());
+        std::fprintf(stderr, "    bare: %s\n", bare.steps.c_str());
         if (!view.lateTicks.empty())
             std::fprintf(stderr, "    late ticks %s\n", view.lateTicks.c_str());
     }
