@@ -730,8 +730,9 @@ bool openViewSide(OpenFigures* figures, int* width, int* height)
 }
 
 // Sixteen bare windows in the same places, their streams opened at once
-// over the same server, each from a thread of its own.
-bool bareOpenSide(int width, int height, OpenFigures* figures, std::string* error)
+// over the same server (or straight to the device), each from a thread of
+// its own.
+bool bareOpenSide(bool direct, int width, int height, OpenFigures* figures, std::string* error)
 {
     PlayViewBenchWorld& world = TheWorld();
     std::vector<std::unique_ptr<BareStream>> streams;
@@ -744,7 +745,7 @@ bool bareOpenSide(int width, int height, OpenFigures* figures, std::string* erro
     SixteenWatches watches;
     for (int i = 0; i < kTiles; ++i) {
         Records& r = records[static_cast<size_t>(i)];
-        r.count = world.records(world.channels()[static_cast<size_t>(i)], false, r.devices, &r.found);
+        r.count = world.records(world.channels()[static_cast<size_t>(i)], direct, r.devices, &r.found);
         if (r.count <= 0) {
             *error = "no device records";
             return false;
@@ -811,6 +812,7 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
     benchsupport::Range bareFirst;
     benchsupport::Range lateMax;
     benchsupport::Range closeLateMax;
+    benchsupport::Range bareDirectAll;
     int round = 0;
     for (auto _ : state) {
         OpenFigures view;
@@ -824,8 +826,15 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
         }
         // The view's streams have closed; the server and device are idle.
         runFor(1s);
-        if (!bareOpenSide(width, height, &bare, &error)) {
+        if (!bareOpenSide(false, width, height, &bare, &error)) {
             state.SkipWithError(("bare: " + error).c_str());
+            break;
+        }
+        runFor(1s);
+        // The same straight to the device: what the server's road adds.
+        OpenFigures direct;
+        if (!bareOpenSide(true, width, height, &direct, &error)) {
+            state.SkipWithError(("bare direct: " + error).c_str());
             break;
         }
         runFor(1s);
@@ -841,7 +850,9 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
                      "max %.1f ms; close %.1f ms, late max %.1f ms); bare first %.1f ms, all 16 %.1f ms; load %s\n",
                      ++round, view.firstMs, view.allMs, view.lateMaxMs, view.closeMs, view.closeLateMaxMs,
                      bare.firstMs, bare.allMs, loadAverage().c_str());
-        std::fprintf(stderr, "    bare: %s\n", bare.steps.c_str());
+        std::fprintf(stderr, "    bare: %s; bare straight to the device: first %.1f ms, all 16 %.1f ms\n",
+                     bare.steps.c_str(), direct.firstMs, direct.allMs);
+        bareDirectAll.Add(direct.allMs);
         if (!view.lateTicks.empty())
             std::fprintf(stderr, "    late ticks %s\n", view.lateTicks.c_str());
     }
@@ -853,6 +864,7 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
     state.counters["bare_first_max_ms"] = bareFirst.high;
     state.counters["gui_late_max_ms"] = lateMax.high;
     state.counters["close_gui_late_max_ms"] = closeLateMax.high;
+    state.counters["bare_direct_all_max_ms"] = bareDirectAll.high;
 }
 
 } // namespace
