@@ -117,7 +117,7 @@ bool StreamPlayer::liveBehind() const
     if (m_playback)
         return false;
     for (const Packet& packet : m_queue) {
-        if (!packet.end)
+        if (!packet.end && !packet.recordOnly)
             return std::chrono::steady_clock::now() - packet.queuedAt > kLiveLag;
     }
     return false;
@@ -125,11 +125,22 @@ bool StreamPlayer::liveBehind() const
 
 void StreamPlayer::dropQueuedFrames()
 {
+    if (recording()) {
+        for (Packet& packet : m_queue)
+            packet.recordOnly = !packet.end;
+        return;
+    }
     const size_t before = m_queue.size();
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const Packet& packet) { return !packet.end; }),
                   m_queue.end());
     if (m_queue.size() != before)
         m_room.notify_all();
+}
+
+bool StreamPlayer::recording()
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return m_recorder != nullptr;
 }
 
 void StreamPlayer::playSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame)
@@ -252,6 +263,8 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
     bool drained = packet.end;
     if (packet.end) {
         m_decoder.drain(keep);
+    } else if (packet.recordOnly) {
+        record(packet);
     } else {
         decodePacket(packet, frames);
         record(packet);

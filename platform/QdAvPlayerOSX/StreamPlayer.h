@@ -14,7 +14,8 @@
 // rather than fall behind: when a resume point comes while the oldest frame
 // queued has waited longer than kLiveLag, what is queued is dropped and the
 // decoder goes on from that resume point; a full queue is dropped whole and
-// the caller hears -8 until the next resume point.
+// the caller hears -8 until the next resume point. A local recording still
+// gets the frames dropped from the picture.
 //
 // A playback stream (one with a start time) is shown at the pace of its
 // time stamps times the speed and may decode with frame threads; a live
@@ -85,6 +86,7 @@ private:
         bool end = false;
         bool resumed = false;          // the first picture after a resume
         bool healing = false;          //   which is a recovery point
+        bool recordOnly = false;       // dropped from the picture, kept for the recording
         std::chrono::steady_clock::time_point queuedAt;
     };
 
@@ -100,9 +102,11 @@ private:
     // With the lock held, on a live stream: true when the oldest frame
     // queued has waited longer than kLiveLag.
     bool liveBehind() const;
-    // With the lock held: the queued frames go (an end of stream queued
-    // stays queued).
+    // With the lock held: the queued frames go from the picture (an end
+    // of stream queued stays queued); while a recording runs they stay
+    // queued for it alone, so that it loses nothing.
     void dropQueuedFrames();
+    bool recording();
     void playSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame);
     void clearSound();
     // After decoding: writes the packet to the recording, and keeps its

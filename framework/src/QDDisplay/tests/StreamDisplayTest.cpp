@@ -55,6 +55,40 @@ struct Positions {
     }
 };
 
+// Positions as they are shown, the player's worker held in the callback
+// of the first picture until released: what comes meanwhile waits in the
+// player's queue.
+struct Held {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::vector<uint32_t> seconds;
+    static int record(__tagQdPositionParam* position, void* user)
+    {
+        auto* self = static_cast<Held*>(user);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->seconds.push_back(position->time);
+        self->changed.wait(lock, [self] { return self->released; });
+        return 0;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    size_t inSecond(uint32_t second)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<size_t>(std::count(seconds.begin(), seconds.end(), second));
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seconds.size();
+    }
+};
+
 struct Messages {
     std::mutex mutex;
     std::vector<int> types;
@@ -306,36 +340,6 @@ TEST_F(StreamDisplay, APlaybackFedAtFullSpeedIsHeldBackNotDropped)
 // names its group.
 TEST_F(StreamDisplay, ALiveStreamThatFallsBehindShowsTheNewestPictures)
 {
-    struct Held {
-        std::mutex mutex;
-        std::condition_variable changed;
-        bool released = false;
-        std::vector<uint32_t> seconds;
-        static int record(__tagQdPositionParam* position, void* user)
-        {
-            auto* self = static_cast<Held*>(user);
-            std::unique_lock<std::mutex> lock(self->mutex);
-            self->seconds.push_back(position->time);
-            self->changed.wait(lock, [self] { return self->released; });
-            return 0;
-        }
-        void release()
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-            changed.notify_all();
-        }
-        size_t inSecond(uint32_t second)
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            return static_cast<size_t>(std::count(seconds.begin(), seconds.end(), second));
-        }
-        size_t count()
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            return seconds.size();
-        }
-    };
     struct Case {
         const char* what;
         size_t frames;                // fed while the worker is held
@@ -379,6 +383,38 @@ TEST_F(StreamDisplay, ALiveStreamThatFallsBehindShowsTheNewestPictures)
         EXPECT_GE(held.count(), c.shownAtLeast) << c.what;
         EXPECT_LE(held.count(), c.shownAtMost) << c.what;
     }
+}
+
+// What a live stream drops from the picture while it is behind still goes
+// into its local recording.
+TEST_F(StreamDisplay, ALiveRecordingKeepsTheFramesDroppedFromThePicture)
+{
+    Held held;
+    OpenStream stream(clip->header);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Held::record, &held), 0);
+    __tagQdExportRecordParam record{};
+    std::string path = scratch("behind.mov");
+    std::remove(path.c_str());
+    std::strcpy(record.path, path.c_str());
+    record.fileType = 3;
+    ASSERT_EQ(plugin().QdStartRecord(stream.codec.get(), &record), 0);
+    for (size_t i = 0; i < 50; ++i) {
+        if (i == 25) {
+            ASSERT_TRUE(waitFor([&] { return held.count() == 1; }));
+            // Past the lag: the key frame that comes now drops what waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        __tagQdDataParam frame = *clip->frame(i);
+        frame.header.timeStamp = static_cast<uint32_t>(i * 40);
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &frame), 0) << i;
+    }
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
+    held.release();
+    EXPECT_TRUE(waitFor([&] { return held.inSecond(1) == 25; })) << held.count();
+    EXPECT_LE(held.count(), 26u + 3u);
+    EXPECT_EQ(plugin().QdStopRecord(stream.codec.get()), 0);
+    EXPECT_EQ(probe(path, "nb_read_frames"), "50");
 }
 
 TEST_F(StreamDisplay, SnapshotWritesAJpegOfThePictureSize)
