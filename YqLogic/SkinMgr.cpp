@@ -42,7 +42,12 @@ QIcon SkinMgr::getIcon(const QString& dir, const QString& file, const QSize&, in
 
 QPixmap SkinMgr::getPixmap(const QString& dir, const QString& file, const QSize& size, int column, int row)
 {
-    QPixmap whole(imagePath(dir, file));
+    // Read once: every tile of a view asks for the same pictures.
+    const QString path = imagePath(dir, file);
+    auto found = _pixmaps.constFind(path);
+    if (found == _pixmaps.constEnd())
+        found = _pixmaps.insert(path, QPixmap(path));
+    const QPixmap whole = *found;
     if (column == -1 || row == -1)
         return whole;
     return whole.copy(column * size.width(), row * size.height(), size.width(), size.height());

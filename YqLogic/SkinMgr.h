@@ -40,4 +40,5 @@ private:
     QString _qssDir;
     QString _imageDir;
     QHash<QString, QIcon> _icons; // by image path
+    QHash<QString, QPixmap> _pixmaps; // whole pictures, by image path
 };

@@ -44,11 +44,14 @@ bool BareStream::connect(const __tagQdDeviceParam* devices, int count, std::stri
     for (int i = 0; i < count && i < 2; ++i)
         records[i] = devices[i];
     m_connection = QdSdkConnectDevice(records, count);
+    m_steps.connected = std::chrono::steady_clock::now();
     if (m_connection < 0) {
         *error = "connect";
         return false;
     }
-    if (QdSdkLoginDevice(m_connection) < 0) {
+    const int login = QdSdkLoginDevice(m_connection);
+    m_steps.loggedIn = std::chrono::steady_clock::now();
+    if (login < 0) {
         *error = "login";
         return false;
     }
@@ -69,7 +72,9 @@ bool BareStream::play(const __tagQdDeviceParam* devices, int count, const __tagQ
     m_playBack = false;
     QdSdkSetPlayWindow(m_stream, m_sdkWindow);
     QdSdkSetVideoDrawCallback(m_stream, &BareStream::countDraw, this);
-    if (QdSdkStartRealplay(m_stream) < 0) {
+    const int started = QdSdkStartRealplay(m_stream);
+    m_steps.started = std::chrono::steady_clock::now();
+    if (started < 0) {
         *error = "start";
         return false;
     }
@@ -97,7 +102,9 @@ bool BareStream::playBack(const __tagQdDeviceParam* devices, int count, const __
     m_playBack = true;
     QdSdkSetPlayWindow(m_stream, m_sdkWindow);
     QdSdkSetVideoDrawCallback(m_stream, &BareStream::countDraw, this);
-    if (QdSdkStartPlayback(m_stream) < 0) {
+    const int started = QdSdkStartPlayback(m_stream);
+    m_steps.started = std::chrono::steady_clock::now();
+    if (started < 0) {
         *error = "start playback";
         return false;
     }

@@ -7,6 +7,7 @@
 #include <qd/QdRecords.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -32,6 +33,14 @@ public:
                   uint32_t startTime, std::string* error);
     void stop();
     long drawn() const { return m_drawn.load(); }
+    // When the last play or playBack's steps returned: the connection, the
+    // login and the stream's start.
+    struct Steps {
+        std::chrono::steady_clock::time_point connected;
+        std::chrono::steady_clock::time_point loggedIn;
+        std::chrono::steady_clock::time_point started;
+    };
+    const Steps& steps() const { return m_steps; }
 
 private:
     static void countDraw(void*, void* user);
@@ -44,4 +53,5 @@ private:
     int m_stream = -1;
     bool m_playBack = false;
     std::atomic<long> m_drawn{0};
+    Steps m_steps;
 };

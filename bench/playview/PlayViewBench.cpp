@@ -10,6 +10,9 @@
 //   sixteen 1080p25 tiles in a 4x4 grid beside sixteen bare windows:
 //   frames the device sent against frames the display bridge drew, the
 //   process's CPU time, and how late a 10 ms timer on the GUI thread fires;
+//   the 4x4 view opened through the server host to its sixteen pictures,
+//   beside sixteen bare windows whose streams open at once over the same
+//   server;
 //   closing sixteen tiles whose connects hang on a silent device, and the
 //   CPU time after.
 // Rounds and seconds: PLAYVIEW_BENCH_ROUNDS (default 3) and
@@ -50,6 +53,8 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 // Last: Xlib defines macros that Qt's headers use as names.
 #include <X11/Xlib.h>
@@ -592,6 +597,276 @@ void BM_CloseSixteenHangingTiles(benchmark::State& state)
     state.counters["cpu_after_max_pct"] = afterCpu.high;
 }
 
+
+// A saved 4x4 view of the first 16 channels, as the view tree holds it.
+class ViewNode {
+public:
+    explicit ViewNode(const std::vector<CTreeNodeInfo*>& channels)
+    {
+        QD_VIEW_RECORD view;
+        qd::zeroFill(view);
+        qd::writeText(view.guid, "bench-view-4x4");
+        qd::writeText(view.name, "bench 4x4");
+        view.layoutType = QD_LAYOUT_4X4;
+        view.aspect = QD_ASPECT_16_9;
+        m_node = CTreeNodeInfo::CreateNode(TreeNodeType_View, &view, 1);
+        for (int i = 0; i < kTiles; ++i) {
+            CTreeNodeInfo* channel = channels[static_cast<size_t>(i)];
+            QD_VIEW_ITEM_RECORD item;
+            qd::zeroFill(item);
+            qd::writeText(item.guid, std::string("bench-view-item-") + channel->GetGuid());
+            item.itemKind = QD_CAMERA_VIEW_ITEM;
+            item.itemNumber = i;
+            qd::writeText(item.channelGuid, channel->GetGuid());
+            item.streamType = QD_STREAM_MAIN;
+            m_node->AddChildNode(CTreeNodeInfo::CreateNode(TreeNodeType_ViewItem, &item, 1));
+        }
+    }
+    ~ViewNode() { CTreeNodeInfo::ReleaseTreeNode(m_node); }
+    ViewNode(const ViewNode&) = delete;
+    ViewNode& operator=(const ViewNode&) = delete;
+    CTreeNodeInfo* node() const { return m_node; }
+
+private:
+    CTreeNodeInfo* m_node = nullptr;
+};
+
+// Sixteen watches, one on each of sixteen windows: when the first and the
+// last showed its channel's colour.
+class SixteenWatches {
+public:
+    SixteenWatches()
+    {
+        for (int i = 0; i < kTiles; ++i)
+            m_watches.push_back(std::make_unique<PixelWatch>(TheWorld().display()));
+    }
+    void start(int i, unsigned long window, int width, int height)
+    {
+        m_watches[static_cast<size_t>(i)]->start(window, sampleX(width), sampleY(height),
+                                                 colourOf(TheWorld().channels()[static_cast<size_t>(i)]));
+    }
+    int seen() const
+    {
+        int count = 0;
+        for (const auto& w : m_watches)
+            count += w->seen() ? 1 : 0;
+        return count;
+    }
+    void stop()
+    {
+        for (const auto& w : m_watches)
+            w->stop();
+    }
+    // The ms from start to the first and the last window's colour.
+    std::pair<double, double> times(Clock::time_point start) const
+    {
+        double first = -1;
+        double last = -1;
+        for (const auto& w : m_watches) {
+            const double ms = msBetween(start, w->seenAt());
+            first = first < 0 ? ms : std::min(first, ms);
+            last = std::max(last, ms);
+        }
+        return {first, last};
+    }
+
+private:
+    std::vector<std::unique_ptr<PixelWatch>> m_watches;
+};
+
+struct OpenFigures {
+    double firstMs = -1;
+    double allMs = -1;
+    double lateMaxMs = 0;
+    std::string lateTicks;
+    // The view's close: the call, and the GUI timer over it and the second
+    // after.
+    double closeMs = -1;
+    double closeLateMaxMs = 0;
+    std::string steps;
+};
+
+// The view opened as a double-click on it in the view tree opens it, to
+// every tile's first picture; the GUI timer watched meanwhile.
+bool openViewSide(OpenFigures* figures, int* width, int* height)
+{
+    ViewNode view(TheWorld().channels());
+    Grid grid(kGridWidth, kGridHeight, QD_LAYOUT_4X4);
+    SixteenWatches watches;
+    GuiLatency latency;
+    latency.start();
+    const auto start = Clock::now();
+    YQ::_NOTIFY_PARAM n;
+    n.type = YQ::NotifyViewClicked;
+    n.data = view.node();
+    grid.view->setNotify(&n);
+    for (int i = 0; i < kTiles; ++i) {
+        VideoWnd* tile = grid.tile(i);
+        if (tile == nullptr)
+            return false;
+        auto* surface = tile->findChild<VideoWndPlayWidget*>();
+        *width = surface->width();
+        *height = surface->height();
+        watches.start(i, Grid::surfaceOf(tile), surface->width(), surface->height());
+    }
+    const bool all = runUntil([&] { return watches.seen() == kTiles; }, kPlayingWait);
+    latency.stop();
+    watches.stop();
+    if (!all)
+        return false;
+    std::tie(figures->firstMs, figures->allMs) = watches.times(start);
+    figures->lateMaxMs = latency.maxMs();
+    figures->lateTicks = latency.lateTicks();
+    runFor(1s);
+    GuiLatency closing;
+    closing.start();
+    const auto closeStart = Clock::now();
+    grid.close();
+    figures->closeMs = msBetween(closeStart, Clock::now());
+    runFor(1s);
+    closing.stop();
+    figures->closeLateMaxMs = closing.maxMs();
+    return true;
+}
+
+// Sixteen bare windows in the same places, their streams opened at once
+// over the same server (or straight to the device), each from a thread of
+// its own.
+bool bareOpenSide(bool direct, int width, int height, OpenFigures* figures, std::string* error)
+{
+    PlayViewBenchWorld& world = TheWorld();
+    std::vector<std::unique_ptr<BareStream>> streams;
+    struct Records {
+        __tagQdDeviceParam devices[2];
+        __tagQdChannelParam found;
+        int count = 0;
+    };
+    std::vector<Records> records(kTiles);
+    SixteenWatches watches;
+    for (int i = 0; i < kTiles; ++i) {
+        Records& r = records[static_cast<size_t>(i)];
+        r.count = world.records(world.channels()[static_cast<size_t>(i)], direct, r.devices, &r.found);
+        if (r.count <= 0) {
+            *error = "no device records";
+            return false;
+        }
+        r.found.streamType = QD_STREAM_MAIN;
+        streams.push_back(std::make_unique<BareStream>(world.x(), (i % 4) * (kGridWidth / 4),
+                                                       (i / 4) * (kGridHeight / 4), width, height));
+        watches.start(i, streams.back()->window(), width, height);
+    }
+    std::vector<std::string> errors(kTiles);
+    std::vector<std::thread> openers;
+    const auto start = Clock::now();
+    for (int i = 0; i < kTiles; ++i) {
+        openers.emplace_back([&, i] {
+            const Records& r = records[static_cast<size_t>(i)];
+            streams[static_cast<size_t>(i)]->play(r.devices, r.count, r.found, &errors[static_cast<size_t>(i)]);
+        });
+    }
+    for (std::thread& t : openers)
+        t.join();
+    const bool all = runUntil([&] { return watches.seen() == kTiles; }, kPlayingWait);
+    watches.stop();
+    for (const std::string& e : errors) {
+        if (!e.empty()) {
+            *error = e;
+            return false;
+        }
+    }
+    if (!all) {
+        *error = "not every bare window showed its picture";
+        return false;
+    }
+    std::tie(figures->firstMs, figures->allMs) = watches.times(start);
+    // Where the time of the sixteen went: the latest of each step.
+    double connected = 0;
+    double loggedIn = 0;
+    double started = 0;
+    for (const auto& s : streams) {
+        connected = std::max(connected, msBetween(start, s->steps().connected));
+        loggedIn = std::max(loggedIn, msBetween(start, s->steps().loggedIn));
+        started = std::max(started, msBetween(start, s->steps().started));
+    }
+    figures->steps = "connected by " + std::to_string(static_cast<int>(connected)) + " ms, logged in by " +
+                     std::to_string(static_cast<int>(loggedIn)) + " ms, started by " +
+                     std::to_string(static_cast<int>(started)) + " ms";
+    return true;
+}
+
+// The seeded 4x4 view opened through the server host beside sixteen bare
+// SDK windows opened at once over the same server: to the first and to
+// the sixteenth picture.
+void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
+{
+    PlayViewBenchWorld& world = TheWorld();
+    world.setConnectDirectly(false);
+    std::string why;
+    if (!world.putDeviceBehindServer(&why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    benchsupport::Range viewAll;
+    benchsupport::Range viewFirst;
+    benchsupport::Range bareAll;
+    benchsupport::Range bareFirst;
+    benchsupport::Range lateMax;
+    benchsupport::Range closeLateMax;
+    benchsupport::Range bareDirectAll;
+    int round = 0;
+    for (auto _ : state) {
+        OpenFigures view;
+        OpenFigures bare;
+        int width = kTileWidth;
+        int height = kTileHeight;
+        std::string error;
+        if (!openViewSide(&view, &width, &height)) {
+            state.SkipWithError("not every tile showed its picture");
+            break;
+        }
+        // The view's streams have closed; the server and device are idle.
+        runFor(1s);
+        if (!bareOpenSide(false, width, height, &bare, &error)) {
+            state.SkipWithError(("bare: " + error).c_str());
+            break;
+        }
+        runFor(1s);
+        // The same straight to the device: what the server's road adds.
+        OpenFigures direct;
+        if (!bareOpenSide(true, width, height, &direct, &error)) {
+            state.SkipWithError(("bare direct: " + error).c_str());
+            break;
+        }
+        runFor(1s);
+        state.SetIterationTime(view.allMs / 1000);
+        viewAll.Add(view.allMs);
+        viewFirst.Add(view.firstMs);
+        bareAll.Add(bare.allMs);
+        bareFirst.Add(bare.firstMs);
+        lateMax.Add(view.lateMaxMs);
+        closeLateMax.Add(view.closeLateMaxMs);
+        std::fprintf(stderr,
+                     "4x4 view through the server round %d: view first %.1f ms, all 16 %.1f ms (GUI timer late "
+                     "max %.1f ms; close %.1f ms, late max %.1f ms); bare first %.1f ms, all 16 %.1f ms; load %s\n",
+                     ++round, view.firstMs, view.allMs, view.lateMaxMs, view.closeMs, view.closeLateMaxMs,
+                     bare.firstMs, bare.allMs, loadAverage().c_str());
+        std::fprintf(stderr, "    bare: %s; bare straight to the device: first %.1f ms, all 16 %.1f ms\n",
+                     bare.steps.c_str(), direct.firstMs, direct.allMs);
+        bareDirectAll.Add(direct.allMs);
+        if (!view.lateTicks.empty())
+            std::fprintf(stderr, "    late ticks %s\n", view.lateTicks.c_str());
+    }
+    state.counters["view_all_min_ms"] = viewAll.low;
+    state.counters["view_all_max_ms"] = viewAll.high;
+    state.counters["view_first_max_ms"] = viewFirst.high;
+    state.counters["bare_all_min_ms"] = bareAll.low;
+    state.counters["bare_all_max_ms"] = bareAll.high;
+    state.counters["bare_first_max_ms"] = bareFirst.high;
+    state.counters["gui_late_max_ms"] = lateMax.high;
+    state.counters["close_gui_late_max_ms"] = closeLateMax.high;
+    state.counters["bare_direct_all_max_ms"] = bareDirectAll.high;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -627,6 +902,10 @@ int main(int argc, char** argv)
     firstPictureBench("BM_DropToFirstPictureThroughServer", Road::Server, Entry::Drop);
     if (TheWorld().withCloud())
         firstPictureBench("BM_DropToFirstPictureThroughCloud", Road::Cloud, Entry::Drop);
+    benchmark::RegisterBenchmark("BM_OpenFourByFourViewThroughServer", &BM_OpenFourByFourViewThroughServer)
+        ->UseManualTime()
+        ->Iterations(rounds)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_SixteenTilesBesideBareWindows", &BM_SixteenTilesBesideBareWindows)
         ->UseManualTime()
         ->Iterations(rounds)

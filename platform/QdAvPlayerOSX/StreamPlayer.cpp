@@ -65,6 +65,10 @@ int StreamPlayer::inputData(const uint8_t* data, int length, const _AV_FRAME_INF
             return -1;
         m_needResume = false;
         m_resuming = true;
+    } else if (resume && liveBehind()) {
+        // The newest picture wins: the decoder goes on from here.
+        dropQueuedFrames();
+        m_resuming = true;
     }
     if (!picture) {
         if (m_prefix.size() + size > kPrefixLimit)
@@ -87,20 +91,56 @@ int StreamPlayer::inputData(const uint8_t* data, int length, const _AV_FRAME_INF
 
 int StreamPlayer::queueFrame(std::unique_lock<std::mutex>& lock, Packet packet)
 {
-    // Back-pressure: the caller waits for room (not on the worker, which
-    // makes the room).
-    if (m_queue.size() >= kQueueLimit && !onWorkerThread())
+    // Back-pressure for a playback: the caller waits for room (not on the
+    // worker, which makes the room). A live caller waiting would only queue
+    // the delay further up the road.
+    if (m_playback && m_queue.size() >= kQueueLimit && !onWorkerThread())
         m_room.wait_for(lock, kRoomWait, [this] { return m_queue.size() < kQueueLimit || m_stopping; });
     if (m_queue.size() >= kQueueLimit) {
         // The frame is given up, and with it the references of those after
-        // it: decoding resumes at the next resume point.
+        // it: decoding resumes at the next resume point. Live, what waits
+        // is older still and goes too.
+        if (!m_playback)
+            dropQueuedFrames();
         m_needResume = true;
         return kNeedKeyFrame;
     }
     m_lastArrival = std::chrono::steady_clock::now();
+    packet.queuedAt = m_lastArrival;
     m_queue.push_back(std::move(packet));
     wake();
     return 0;
+}
+
+bool StreamPlayer::liveBehind() const
+{
+    if (m_playback)
+        return false;
+    for (const Packet& packet : m_queue) {
+        if (!packet.end && !packet.recordOnly)
+            return std::chrono::steady_clock::now() - packet.queuedAt > kLiveLag;
+    }
+    return false;
+}
+
+void StreamPlayer::dropQueuedFrames()
+{
+    if (recording()) {
+        for (Packet& packet : m_queue)
+            packet.recordOnly = !packet.end;
+        return;
+    }
+    const size_t before = m_queue.size();
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const Packet& packet) { return !packet.end; }),
+                  m_queue.end());
+    if (m_queue.size() != before)
+        m_room.notify_all();
+}
+
+bool StreamPlayer::recording()
+{
+    std::lock_guard<std::mutex> lock(m_recordMutex);
+    return m_recorder != nullptr;
 }
 
 void StreamPlayer::playSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame)
@@ -223,6 +263,8 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
     bool drained = packet.end;
     if (packet.end) {
         m_decoder.drain(keep);
+    } else if (packet.recordOnly) {
+        record(packet);
     } else {
         decodePacket(packet, frames);
         record(packet);

@@ -6,9 +6,16 @@
 // drop, at its own resume point (parameter sets, a key frame, an intra
 // picture or a recovery point, in any position of the frame) and drops what
 // comes before it itself. Frames that carry no picture (parameter sets, SEI
-// alone) go to the decoder with the next picture. A full queue makes the
-// caller wait a while for room before frames are given up; only then does
-// the caller hear -8.
+// alone) go to the decoder with the next picture. A full queue of a
+// playback makes the caller wait a while for room before frames are given
+// up; only then does the caller hear -8.
+//
+// A live stream never makes its caller wait, and shows the newest picture
+// rather than fall behind: when a resume point comes while the oldest frame
+// queued has waited longer than kLiveLag, what is queued is dropped and the
+// decoder goes on from that resume point; a full queue is dropped whole and
+// the caller hears -8 until the next resume point. A local recording still
+// gets the frames dropped from the picture.
 //
 // A playback stream (one with a start time) is shown at the pace of its
 // time stamps times the speed and may decode with frame threads; a live
@@ -35,8 +42,12 @@ class StreamPlayer : public Player {
 public:
     // Frames held before the caller has to wait for room.
     static constexpr size_t kQueueLimit = 250;
-    // How long the caller waits for room before the frame is given up.
+    // How long the caller of a playback waits for room before the frame is
+    // given up.
     static constexpr std::chrono::milliseconds kRoomWait{1000};
+    // The most a live frame may wait in the queue before the next resume
+    // point replaces what waits.
+    static constexpr std::chrono::milliseconds kLiveLag{250};
     // How long a close waits for an end of stream to be shown.
     static constexpr std::chrono::milliseconds kDrainWait{1000};
     // A playback feed silent for this long, and for this many frame
@@ -75,6 +86,8 @@ private:
         bool end = false;
         bool resumed = false;          // the first picture after a resume
         bool healing = false;          //   which is a recovery point
+        bool recordOnly = false;       // dropped from the picture, kept for the recording
+        std::chrono::steady_clock::time_point queuedAt;
     };
 
     struct HeldFrame {
@@ -86,6 +99,14 @@ private:
     };
 
     int queueFrame(std::unique_lock<std::mutex>& lock, Packet packet);
+    // With the lock held, on a live stream: true when the oldest frame
+    // queued has waited longer than kLiveLag.
+    bool liveBehind() const;
+    // With the lock held: the queued frames go from the picture (an end
+    // of stream queued stays queued); while a recording runs they stay
+    // queued for it alone, so that it loses nothing.
+    void dropQueuedFrames();
+    bool recording();
     void playSound(const uint8_t* data, int length, const _AV_FRAME_INFO& frame);
     void clearSound();
     // After decoding: writes the packet to the recording, and keeps its

@@ -89,13 +89,6 @@ TimeLine::TimeLine(QWidget* parent)
     _timeLabel->installEventFilter(this);
     layoutMiddleLabels();
 
-    _calendarPicker = new CalendarPicker(this);
-    _calendarPicker->setWindowFlags(Qt::Popup);
-    _calendarPicker->hide();
-    connect(_calendarPicker, &CalendarPicker::dateTimeCommited, this, &TimeLine::setMiddleDateTime);
-    connect(_calendarPicker, &CalendarPicker::aboutToShow, this, &TimeLine::calendarAboutToShow);
-    connect(_calendarPicker, &CalendarPicker::haveBeenHidden, this, &TimeLine::calendarHaveBeenHidden);
-
     _leftHandle = new TimeSelectHandle(1, this);
     connect(_leftHandle, &TimeSelectHandle::dragMoving, this, &TimeLine::onLeftSelectHandleDragMoving);
     connect(_leftHandle, &TimeSelectHandle::dragMoveStart, this, &TimeLine::onSelectHandleDragMoveStart);
@@ -951,6 +944,15 @@ bool TimeLine::eventFilter(QObject* watched, QEvent* event)
 
 void TimeLine::dropDownCalendar(const QPoint& globalPos)
 {
+    // Made at its first use: a view's every tile has a time line, and a
+    // calendar is the costliest part of one.
+    if (_calendarPicker == nullptr) {
+        _calendarPicker = new CalendarPicker(this);
+        _calendarPicker->setWindowFlags(Qt::Popup);
+        connect(_calendarPicker, &CalendarPicker::dateTimeCommited, this, &TimeLine::setMiddleDateTime);
+        connect(_calendarPicker, &CalendarPicker::aboutToShow, this, &TimeLine::calendarAboutToShow);
+        connect(_calendarPicker, &CalendarPicker::haveBeenHidden, this, &TimeLine::calendarHaveBeenHidden);
+    }
     QPoint p = globalPos;
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect s = screen != nullptr ? screen->geometry() : QRect();

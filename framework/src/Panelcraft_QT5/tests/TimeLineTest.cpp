@@ -869,8 +869,8 @@ TEST(TimeLineCalendar, DropsDownFromTheLabelsAndCommitsAJump)
     QSignalSpy hidden(tl.get(), &TimeLine::calendarHaveBeenHidden);
     QSignalSpy changed(tl.get(), &TimeLine::dateTimeChanged);
     auto* dateLabel = tl->part<QLabel>("dateLabel");
-    auto* picker = tl->findChild<CalendarPicker*>();
-    ASSERT_NE(picker, nullptr);
+    // The calendar is made when it first drops down.
+    EXPECT_EQ(tl->findChild<CalendarPicker*>(), nullptr);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
 
     auto pressAt = [&](const QPoint& global) {
@@ -879,6 +879,8 @@ TEST(TimeLineCalendar, DropsDownFromTheLabelsAndCommitsAJump)
         QApplication::sendEvent(dateLabel, &press);
     };
     pressAt(QPoint(100, 50));
+    auto* picker = tl->findChild<CalendarPicker*>();
+    ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->isVisible());
     // The offscreen platform may add a small window frame offset.
     EXPECT_NEAR(picker->pos().x(), 100, 2);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -52,6 +53,40 @@ struct Positions {
     {
         std::lock_guard<std::mutex> lock(mutex);
         return times.size();
+    }
+};
+
+// Positions as they are shown, the player's worker held in the callback
+// of the first picture until released: what comes meanwhile waits in the
+// player's queue.
+struct Held {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+    std::vector<uint32_t> seconds;
+    static int record(__tagQdPositionParam* position, void* user)
+    {
+        auto* self = static_cast<Held*>(user);
+        std::unique_lock<std::mutex> lock(self->mutex);
+        self->seconds.push_back(position->time);
+        self->changed.wait(lock, [self] { return self->released; });
+        return 0;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    }
+    size_t inSecond(uint32_t second)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return static_cast<size_t>(std::count(seconds.begin(), seconds.end(), second));
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return seconds.size();
     }
 };
 
@@ -269,42 +304,118 @@ TEST_F(StreamDisplay, PlaybackPositionIsStartPlusMediaTimeAcrossACodecChange)
     EXPECT_TRUE(std::is_sorted(positions.times.begin(), positions.times.end()));
 }
 
-// A clip of 500 frames fed as fast as the caller can: the queue holds the
-// caller back instead of giving frames up, and a playback is shown at the
-// pace of its stamps (16 times here), not as fast as it came.
-TEST_F(StreamDisplay, FullSpeedFeedIsHeldBackNotDropped)
+// A playback of 500 frames fed as fast as the caller can: the queue holds
+// the caller back instead of giving frames up, and the pictures are shown at
+// the pace of their stamps (16 times here), not as fast as they came.
+TEST_F(StreamDisplay, APlaybackFedAtFullSpeedIsHeldBackNotDropped)
+{
+    const uint32_t start = 1700000000;
+    Positions positions;
+    OpenStream stream(clip->header, start);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
+    __tagQdPlayBackCtrl speed{};
+    speed.code = 3;
+    std::strcpy(speed.speed, "16/1");
+    ASSERT_EQ(plugin().QdPlayerCtrl(stream.codec.get(), &speed), 0);
+    auto begin = std::chrono::steady_clock::now();
+    for (size_t i = 0; i < 500; ++i) {
+        __tagQdDataParam frame = *clip->frame(i % clip->size());
+        frame.header.timeStamp = static_cast<uint32_t>(i * 40);
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &frame), 0) << "frame " << i;
+    }
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
+    EXPECT_TRUE(waitFor([&] { return positions.count() == 500; }, 120)) << positions.count();
+    // 499 frame intervals of 40 ms at 16 times.
+    EXPECT_GE(std::chrono::steady_clock::now() - begin, std::chrono::milliseconds(499 * 40 / 16 * 9 / 10));
+    std::lock_guard<std::mutex> lock(positions.mutex);
+    EXPECT_EQ(positions.times.back(), start + 19);
+}
+
+// A live stream whose pictures cannot be shown as fast as they come (here
+// the worker is held in the callback of its first picture) shows the newest
+// rather than fall behind: what waited longer than the lag goes when a key
+// frame comes, a full queue goes whole; a burst that is only bunched up is
+// shown whole. The stamps put each group of 25 frames (a key frame first) in
+// a second of its own counted from the first picture, so each position
+// names its group.
+TEST_F(StreamDisplay, ALiveStreamThatFallsBehindShowsTheNewestPictures)
 {
     struct Case {
-        uint32_t start;
-        const char* speed;
-    } cases[] = {{0, nullptr}, {1700000000, "16/1"}};
+        const char* what;
+        size_t frames;                // fed while the worker is held
+        bool heldAfterFirstGroup;     // the rest waits for the first picture
+        std::chrono::milliseconds pause; // then this long before the rest
+        size_t shownAtLeast;          // pictures shown in all
+        size_t shownAtMost;
+    } cases[] = {
+        {"a burst within the lag", 50, false, std::chrono::milliseconds(0), 50, 50},
+        // Well past the player's lag of a quarter second: the first picture
+        // and the second group (the decoder may still give out up to three
+        // pictures of the first).
+        {"a key frame after the lag", 50, true, std::chrono::milliseconds(400), 26, 26 + 3},
+        // Whether or not the lag passed while the first picture was waited
+        // for, the queue fills and goes whole before the last group, which
+        // is shown whole.
+        {"a full queue", 325, true, std::chrono::milliseconds(0), 26, 26 + 3 + 50},
+    };
     for (const Case& c : cases) {
-        Positions positions;
-        OpenStream stream(clip->header, c.start);
+        Held held;
+        OpenStream stream(clip->header);
         ASSERT_TRUE(stream.opened);
-        ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Positions::record, &positions), 0);
-        if (c.speed != nullptr) {
-            __tagQdPlayBackCtrl speed{};
-            speed.code = 3;
-            std::strcpy(speed.speed, c.speed);
-            ASSERT_EQ(plugin().QdPlayerCtrl(stream.codec.get(), &speed), 0);
-        }
-        auto begin = std::chrono::steady_clock::now();
-        for (size_t i = 0; i < 500; ++i) {
+        ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Held::record, &held), 0);
+        for (size_t i = 0; i < c.frames; ++i) {
+            if (i == 25 && c.heldAfterFirstGroup) {
+                ASSERT_TRUE(waitFor([&] { return held.count() == 1; })) << c.what;
+                std::this_thread::sleep_for(c.pause);
+            }
             __tagQdDataParam frame = *clip->frame(i % clip->size());
             frame.header.timeStamp = static_cast<uint32_t>(i * 40);
-            ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &frame), 0) << c.start << " frame " << i;
+            // Given up (-8) or waiting for the next key frame (-1) after a
+            // drop; never held back.
+            const int result = plugin().QdInputData(stream.codec.get(), &frame);
+            ASSERT_TRUE(result == 0 || result == -8 || result == -1) << c.what << " frame " << i;
         }
         EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
-        EXPECT_TRUE(waitFor([&] { return positions.count() == 500; }, 120)) << positions.count();
-        auto took = std::chrono::steady_clock::now() - begin;
-        if (c.speed != nullptr) {
-            // 499 frame intervals of 40 ms at 16 times.
-            EXPECT_GE(took, std::chrono::milliseconds(499 * 40 / 16 * 9 / 10));
-            std::lock_guard<std::mutex> lock(positions.mutex);
-            EXPECT_EQ(positions.times.back(), c.start + 19);
-        }
+        held.release();
+        // The last group is the last the decoder gives out.
+        const uint32_t lastSecond = static_cast<uint32_t>((c.frames - 1) * 40 / 1000);
+        EXPECT_TRUE(waitFor([&] { return held.inSecond(lastSecond) == 25; })) << c.what << ": " << held.count();
+        EXPECT_GE(held.count(), c.shownAtLeast) << c.what;
+        EXPECT_LE(held.count(), c.shownAtMost) << c.what;
     }
+}
+
+// What a live stream drops from the picture while it is behind still goes
+// into its local recording.
+TEST_F(StreamDisplay, ALiveRecordingKeepsTheFramesDroppedFromThePicture)
+{
+    Held held;
+    OpenStream stream(clip->header);
+    ASSERT_TRUE(stream.opened);
+    ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Held::record, &held), 0);
+    __tagQdExportRecordParam record{};
+    std::string path = scratch("behind.mov");
+    std::remove(path.c_str());
+    std::strcpy(record.path, path.c_str());
+    record.fileType = 3;
+    ASSERT_EQ(plugin().QdStartRecord(stream.codec.get(), &record), 0);
+    for (size_t i = 0; i < 50; ++i) {
+        if (i == 25) {
+            ASSERT_TRUE(waitFor([&] { return held.count() == 1; }));
+            // Past the lag: the key frame that comes now drops what waits.
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        }
+        __tagQdDataParam frame = *clip->frame(i);
+        frame.header.timeStamp = static_cast<uint32_t>(i * 40);
+        ASSERT_EQ(plugin().QdInputData(stream.codec.get(), &frame), 0) << i;
+    }
+    EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
+    held.release();
+    EXPECT_TRUE(waitFor([&] { return held.inSecond(1) == 25; })) << held.count();
+    EXPECT_LE(held.count(), 26u + 3u);
+    EXPECT_EQ(plugin().QdStopRecord(stream.codec.get()), 0);
+    EXPECT_EQ(probe(path, "nb_read_frames"), "50");
 }
 
 TEST_F(StreamDisplay, SnapshotWritesAJpegOfThePictureSize)
