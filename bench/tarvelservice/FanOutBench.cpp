@@ -23,6 +23,7 @@
 #include <qd/QdServerSDK.h>
 
 #include "../support/Range.h"
+#include "../support/WorldMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -649,15 +650,5 @@ BENCHMARK(BM_FanOutOneClientStalled)->Arg(0)->Arg(1)->ArgName("clip")->Iteration
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    benchmark::Initialize(&argc, argv);
-    std::string error;
-    if (!TheWorld().Start(&error)) {
-        std::fprintf(stderr, "fan-out bench: %s\n", error.c_str());
-        TheWorld().Stop();
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    TheWorld().Stop();
-    return 0;
+    return RunBenchmarksInWorld(argc, argv, TheWorld(), "fan-out bench");
 }

@@ -12,6 +12,7 @@
 #include <qd/QdBase.h>
 
 #include "../support/Range.h"
+#include "../support/WorldMain.h"
 
 #include <benchmark/benchmark.h>
 
@@ -230,15 +231,5 @@ BENCHMARK(BM_LoginDuringWrongPasswordFlood)->UseManualTime()->Iterations(kRounds
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    benchmark::Initialize(&argc, argv);
-    std::string error;
-    if (!TheWorld().Start(&error)) {
-        std::fprintf(stderr, "login flood bench: %s\n", error.c_str());
-        TheWorld().Stop();
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    TheWorld().Stop();
-    return 0;
+    return RunBenchmarksInWorld(argc, argv, TheWorld(), "login flood bench");
 }
