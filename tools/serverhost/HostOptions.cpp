@@ -128,6 +128,7 @@ const char* UsageText()
            "  --device-password TEXT       simulated devices' password\n"
            "  --fisheye-device D           simulated device D (1-based) is a fisheye camera\n"
            "  --view-4x4                   a 4x4 view of the first 16 channels besides the default view\n"
+           "  --alarm-subscription         the administrator receives the alarms of the seeded channels\n"
            "  --cloud-device ID            a cloud device with this cloud id\n"
            "  --cloud-device-user NAME     its login (admin)\n"
            "  --cloud-device-password TEXT its password\n"
@@ -165,6 +166,10 @@ bool ParseOptions(int argc, char** argv, HostOptions* options)
         }
         if (name == "--view-4x4") {
             options->view4x4 = true;
+            continue;
+        }
+        if (name == "--alarm-subscription") {
+            options->alarmSubscription = true;
             continue;
         }
         const TextOption* text = FindText(name);
