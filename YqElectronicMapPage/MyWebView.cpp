@@ -4,6 +4,7 @@
 #include "GisMapPage.h"
 #include "GisMapView.h"
 #include "JsLiteral.h"
+#include "LocalPageAccess.h"
 #include "MapRecords.h"
 
 #include <EMapTreeNode.h>
@@ -83,7 +84,13 @@ void MyWebView::createMapItems(EMapTreeNode* map)
     m_itemsReady = false;
     connect(map, &EMapTreeNode::centerAndZoomChanged, this, &MyWebView::onEMapTreeNodeCenterAndZoomChanged,
             Qt::UniqueConnection);
-    QString script = guarded(JsLiteral::call(QStringLiteral("clearItems"), {}));
+    QString script;
+    // Tiles of the configured source under the markers; none keeps the
+    // page's graticule.
+    const GisTileSource& tiles = m_page->access()->tileSource();
+    if (tiles.isSet())
+        script += guarded(JsLiteral::call(QStringLiteral("setTileSource"), {tiles.pageTemplate()}));
+    script += guarded(JsLiteral::call(QStringLiteral("clearItems"), {}));
     for (EMapTreeNode* child : map->childs(false))
         script += guarded(addItemCall(child));
     if (m_view->state() == YQ::SettingState)

@@ -1,5 +1,7 @@
 #include "VideoWndTitleBar.h"
 
+#include <ElidedLabel.h>
+
 #include "VideoWnd.h"
 #include "VideoWndPlayWidget.h"
 
@@ -62,11 +64,14 @@ void VideoWndTitleBar::create()
     _alarmMovie = skinMovie("alarming.gif");
     _alarmSelectedMovie = skinMovie("alarming-blue.gif");
 
-    _nameLabel = new QLabel(this);
-    // Channel names come from the server: text, never markup.
-    _nameLabel->setTextFormat(Qt::PlainText);
+    // Channel names come from the server: text, never markup. A name too
+    // long for the tile is cut, never the state word beside it.
+    _nameLabel = new ElidedLabel(this);
     _timeLabel = new QLabel(this);
     _rateLabel = new QLabel(this);
+    // A narrow tile gives up the time and the data rate before the state.
+    _timeLabel->setMinimumWidth(1);
+    _rateLabel->setMinimumWidth(1);
     _serverRecordLabel = newMark(tr("Server recording"));
     _serverRecordLabel->setText(tr("Record"));
     _serverRecordLabel->setStyleSheet(kServerRecordStyle);
@@ -81,6 +86,7 @@ void VideoWndTitleBar::create()
     _alarmLabel->setMovie(_alarmMovie.get());
 
     _stateLabel = new QLabel(this);
+    _stateLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -121,7 +127,7 @@ void VideoWndTitleBar::updateTitleBar(VideoWnd* wnd)
     // its bar before it is first shown.
     ensurePolished();
     const QString name = wnd->channelName();
-    _nameLabel->setText(wnd->videoWndType() == VideoWnd::CarouselTile ? tr("Carousel -") + name : name);
+    _nameLabel->setFullText(wnd->videoWndType() == VideoWnd::CarouselTile ? tr("Carousel -") + name : name);
 
     if (!wnd->isPlaying()) {
         _stateLabel->setStyleSheet(kStoppedStyle);
@@ -191,7 +197,7 @@ void VideoWndTitleBar::onTimerRefreshTitle()
 
 QString VideoWndTitleBar::nameText() const
 {
-    return _nameLabel->text();
+    return _nameLabel->fullText();
 }
 
 QString VideoWndTitleBar::timeText() const

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class ElidedLabel;
 class QLabel;
 class QMovie;
 class QTimer;
@@ -63,7 +64,7 @@ private:
     QLabel* newMark(const QString& toolTip);
     void showMark(QLabel* label, bool show, QMovie* normal, QMovie* selected, bool isSelected);
 
-    QLabel* _nameLabel = nullptr;
+    ElidedLabel* _nameLabel = nullptr;
     QLabel* _timeLabel = nullptr;
     QLabel* _rateLabel = nullptr;
     QLabel* _serverRecordLabel = nullptr;

@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -194,10 +196,36 @@ void Calendar::adjustTableItem()
     const int cellWidth = width() / 4 - 2;
     for (int c = 0; c < 7; ++c)
         _dayTable->setColumnWidth(c, dayWidth);
+    fitDayHeaders(dayWidth);
     for (int c = 0; c < 4; ++c) {
         _monthTable->setColumnWidth(c, cellWidth);
         _yearTable->setColumnWidth(c, cellWidth);
     }
+}
+
+// Weekday names wider than their column ran into each other: the header
+// takes a font small enough for the widest, down to 7 pixels.
+void Calendar::fitDayHeaders(int dayWidth)
+{
+    QHeaderView* header = _dayTable->horizontalHeader();
+    QFont font = _dayTable->font();
+    // The skin pads a header section by 3 pixels each side.
+    const int room = dayWidth - 8;
+    auto widest = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        int most = 0;
+        for (int c = 0; c < 7; ++c) {
+            if (QTableWidgetItem* item = _dayTable->horizontalHeaderItem(c))
+                most = std::max(most, metrics.horizontalAdvance(item->text()));
+        }
+        return most;
+    };
+    int size = QFontInfo(font).pixelSize();
+    while (size > 7 && widest(font) > room) {
+        --size;
+        font.setPixelSize(size);
+    }
+    header->setFont(font);
 }
 
 void Calendar::resizeEvent(QResizeEvent*)
