@@ -5,6 +5,8 @@
 // and a drag of the line seeks.
 #include "PlayPageTest.h"
 
+#include <QDateTime>
+
 #include <Screenshot.h>
 
 #include <QImage>
@@ -178,3 +180,25 @@ TEST_F(ClientPlayPageTest, TheDaysRecordingsAreOnTheTimeLineWhereForwardPlaysAnd
 }
 
 } // namespace
+
+// The left bar's record list on the playback tab: the recordings found for
+// the view's channels, each with its thumbnail; a chosen one centres the
+// time line on its start.
+TEST_F(ClientPlayPageTest, ARecordChosenInTheLeftBarsListCentresTheTimeLine)
+{
+    openPlayback();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
+    // The first channel's recording from 02:00, by its file name.
+    const std::string file = "ch01_" + QDateTime::fromSecsSinceEpoch(dayTime(2, 0), Qt::UTC)
+                                           .toString("yyyyMMdd_HHmmss")
+                                           .toStdString() + "_normal.h264";
+    WidgetPlace row;
+    ASSERT_TRUE(waitFor("row", "recordList", file, &row)) << m_client->errorOutput();
+    // The thumbnails come from the server while the rows are drawn.
+    Screenshot::ofScreen(m_display.display(), "record-list");
+    click(row);
+    EXPECT_EQ(waitLineTime(dayTime(2, 0)), dayTime(2, 0)) << m_client->errorOutput();
+    Screenshot::ofScreen(m_display.display(), "record-list-chosen");
+}

@@ -169,13 +169,13 @@ TEST_F(ExportFlow, StreamEventsEndTheTaskWithTheirErrorAndTheNextStarts)
     model.createOnePlatformTask("next", dir.path(), ch1, 1700000000, 1700000004);
     ASSERT_TRUE(waitFor([&] { return !callsOf(world.server(), "QdDownloadRecord").empty(); }));
     ASSERT_EQ(YQ::ExportingState, taskAt(model, 1)->State);
+    // The running download keeps its limit; the next one, which starts
+    // once this one ends, has none.
+    world.server().setDownloadFrameLimit(-1);
     world.server().fireEvent(qd::plugin_event::DeviceOffline, {});
     ASSERT_TRUE(waitFor([&] { return taskAt(model, 1)->State == YQ::ErrorState; }))
         << "state " << taskAt(model, 1)->State << " error " << taskAt(model, 1)->ErrorType;
     EXPECT_EQ(YQ::ConnectionCloseError, taskAt(model, 1)->ErrorType);
-    // The next task's download starts only once this thread lets the
-    // model take its connection's answer.
-    world.server().setDownloadFrameLimit(-1);
     // The next task is not ended by the closed connection's event.
     ASSERT_TRUE(waitFor([&] { return taskAt(model, 2)->State != YQ::WaitingState; }));
     ASSERT_TRUE(waitFor([&] { return taskAt(model, 2)->State != YQ::ExportingState; }, 20000));
