@@ -84,13 +84,7 @@ void MyWebView::createMapItems(EMapTreeNode* map)
     m_itemsReady = false;
     connect(map, &EMapTreeNode::centerAndZoomChanged, this, &MyWebView::onEMapTreeNodeCenterAndZoomChanged,
             Qt::UniqueConnection);
-    QString script;
-    // Tiles of the configured source under the markers; none keeps the
-    // page's graticule.
-    const GisTileSource& tiles = m_page->access()->tileSource();
-    if (tiles.isSet())
-        script += guarded(JsLiteral::call(QStringLiteral("setTileSource"), {tiles.pageTemplate()}));
-    script += guarded(JsLiteral::call(QStringLiteral("clearItems"), {}));
+    QString script = guarded(JsLiteral::call(QStringLiteral("clearItems"), {}));
     for (EMapTreeNode* child : map->childs(false))
         script += guarded(addItemCall(child));
     if (m_view->state() == YQ::SettingState)
@@ -100,6 +94,11 @@ void MyWebView::createMapItems(EMapTreeNode* map)
     script += guarded(JsLiteral::call(QStringLiteral("centerAndZoom"),
                                       {MapRecords::coordinateText(centre.x()), MapRecords::coordinateText(centre.y()),
                                        QString::number(map->nodeData(EMapDataZoom).toInt())}));
+    // Tiles of the configured source under the markers, asked for once the
+    // page shows the map's place; none keeps the page's graticule.
+    const GisTileSource& tiles = m_page->access()->tileSource();
+    if (tiles.isSet())
+        script += guarded(JsLiteral::call(QStringLiteral("setTileSource"), {tiles.pageTemplate()}));
     m_page->mainFrame()->evaluateJavaScript(script);
     m_itemsReady = true;
 }

@@ -609,7 +609,7 @@ TEST_F(GisServerTiles, TheMapShowsTheServersTilesOfTheShownPlaceAndZoom)
     show("gm-1", YQ::NormalState);
     const QString source = QString("http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png").arg(m_port);
     EXPECT_EQ(source, tileState().value("template").toString());
-    EXPECT_EQ("setTileSource(" + source + ")", journal().value(0)) << "told before the markers";
+    EXPECT_EQ("setTileSource(" + source + ")", journal().value(journal().size() - 1)) << "told once placed";
     ASSERT_TRUE(yq_test::waitFor([&] { return tileState().value("loaded").toInt() >= 4; }, 20000))
         << m_served.toStdString();
     yq_test::spin(200);
