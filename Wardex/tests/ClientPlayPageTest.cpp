@@ -190,12 +190,18 @@ TEST_F(ClientPlayPageTest, ARecordChosenInTheLeftBarsListCentresTheTimeLine)
     if (HasFatalFailure())
         return;
     ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
-    // The first channel's recording from 02:00, by its file name.
-    const std::string file = "ch01_" + QDateTime::fromSecsSinceEpoch(dayTime(2, 0), Qt::UTC)
-                                           .toString("yyyyMMdd_HHmmss")
-                                           .toStdString() + "_normal.h264";
+    // The first channel's recording from 02:00, by its file name
+    // ("ch01_<day>_020000_normal.h264").
     WidgetPlace row;
-    ASSERT_TRUE(waitFor("row", "recordList", file, &row)) << m_client->errorOutput();
+    const auto until = std::chrono::steady_clock::now() + kUiTime;
+    while (row.kind.empty() && std::chrono::steady_clock::now() < until) {
+        for (const WidgetPlace& each : m_places->find("row", "recordList")) {
+            if (each.text.rfind("ch01_", 0) == 0 && each.text.find("_020000_normal") != std::string::npos)
+                row = each;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(row.kind.empty()) << m_client->errorOutput();
     // The thumbnails come from the server while the rows are drawn.
     Screenshot::ofScreen(m_display.display(), "record-list");
     click(row);

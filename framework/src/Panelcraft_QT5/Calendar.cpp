@@ -203,29 +203,24 @@ void Calendar::adjustTableItem()
     }
 }
 
-// Weekday names wider than their column ran into each other: the header
-// takes a font small enough for the widest, down to 7 pixels.
+// Weekday names wider than their column ran into each other: a name that
+// does not fit is cut to the letters that do, the whole name its tool tip.
 void Calendar::fitDayHeaders(int dayWidth)
 {
-    QHeaderView* header = _dayTable->horizontalHeader();
-    QFont font = _dayTable->font();
+    const QStringList names = tr("Sun;Mon;Tue;Wed;Thu;Fri;Sat").split(';', Qt::KeepEmptyParts);
+    const QFontMetrics metrics = _dayTable->horizontalHeader()->fontMetrics();
     // The skin pads a header section by 3 pixels each side.
     const int room = dayWidth - 8;
-    auto widest = [&](const QFont& f) {
-        const QFontMetrics metrics(f);
-        int most = 0;
-        for (int c = 0; c < 7; ++c) {
-            if (QTableWidgetItem* item = _dayTable->horizontalHeaderItem(c))
-                most = std::max(most, metrics.horizontalAdvance(item->text()));
-        }
-        return most;
-    };
-    int size = QFontInfo(font).pixelSize();
-    while (size > 7 && widest(font) > room) {
-        --size;
-        font.setPixelSize(size);
+    for (int c = 0; c < 7 && c < names.size(); ++c) {
+        QTableWidgetItem* item = _dayTable->horizontalHeaderItem(c);
+        if (item == nullptr)
+            continue;
+        QString shown = names[c];
+        while (shown.size() > 1 && metrics.horizontalAdvance(shown) > room)
+            shown.chop(1);
+        item->setText(shown);
+        item->setToolTip(shown == names[c] ? QString() : names[c]);
     }
-    header->setFont(font);
 }
 
 void Calendar::resizeEvent(QResizeEvent*)
