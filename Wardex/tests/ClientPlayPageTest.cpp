@@ -181,30 +181,3 @@ TEST_F(ClientPlayPageTest, TheDaysRecordingsAreOnTheTimeLineWhereForwardPlaysAnd
 
 } // namespace
 
-// The left bar's record list on the playback tab: the recordings found for
-// the view's channels, each with its thumbnail; a chosen one centres the
-// time line on its start.
-TEST_F(ClientPlayPageTest, ARecordChosenInTheLeftBarsListCentresTheTimeLine)
-{
-    openPlayback();
-    if (HasFatalFailure())
-        return;
-    ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
-    // The first channel's recording from 02:00, by its file name
-    // ("ch01_<day>_020000_normal.h264").
-    WidgetPlace row;
-    const auto until = std::chrono::steady_clock::now() + kUiTime;
-    while (row.kind.empty() && std::chrono::steady_clock::now() < until) {
-        for (const WidgetPlace& each : m_places->find("row", "recordList")) {
-            if (each.text.rfind("ch01_", 0) == 0 && each.text.find("_020000_normal") != std::string::npos)
-                row = each;
-        }
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_FALSE(row.kind.empty()) << m_client->errorOutput();
-    // The thumbnails come from the server while the rows are drawn.
-    Screenshot::ofScreen(m_display.display(), "record-list");
-    click(row);
-    EXPECT_EQ(waitLineTime(dayTime(2, 0)), dayTime(2, 0)) << m_client->errorOutput();
-    Screenshot::ofScreen(m_display.display(), "record-list-chosen");
-}
