@@ -6,6 +6,7 @@
 
 #include <ClientParams.h>
 #include <RecordListDelegate.h>
+#include <TreeItemDelegate.h>
 #include <TreeNodeDrag.h>
 #include <VideoModel.h>
 #include <ViewGroupModel.h>
@@ -14,6 +15,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -21,9 +23,11 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <qd/QdEvents.h>
@@ -411,4 +415,38 @@ TEST_F(LeftBar, TheRecordListShowsOnThePlaybackTabAndSearchesTheViewsChannels)
     // Log-out leaves no list behind.
     m_bar->unInit(nullptr);
     EXPECT_EQ(nullptr, list->model());
+}
+
+// Rows of a fixed-width bar cut a long name; its tip shows it whole. A name
+// that fits has no tip, and a tip of the model's own is kept.
+TEST(TreeRows, ACutNameShowsWholeInItsTip)
+{
+    QStandardItemModel model;
+    const QString longName = QStringLiteral("Simulated device_16 of the second floor");
+    model.appendRow(new QStandardItem(longName));
+    model.appendRow(new QStandardItem(QStringLiteral("Cam")));
+    auto* ownTip = new QStandardItem(longName);
+    ownTip->setToolTip(QStringLiteral("the model's tip"));
+    model.appendRow(ownTip);
+    QTreeView tree;
+    tree.setItemDelegate(new TreeItemDelegate(&tree));
+    tree.setModel(&model);
+    tree.setHeaderHidden(true);
+    tree.resize(140, 200);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+
+    const struct {
+        int row;
+        QString tip;
+    } table[] = {{0, longName}, {1, QString()}, {2, QStringLiteral("the model's tip")}};
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.row);
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        const QPoint at = tree.visualRect(model.index(c.row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+    }
 }
