@@ -393,6 +393,11 @@ void VideoWnd::setScale(double scale)
         adjustPos();
 }
 
+void VideoWnd::setTitleRightRoom(int pixels)
+{
+    _titleBar->setRightRoom(pixels);
+}
+
 void VideoWnd::setMax(bool max)
 {
     IChild::setMax(max);

@@ -105,6 +105,12 @@ void VideoWndTitleBar::create()
     row->addWidget(_stateLabel);
 }
 
+void VideoWndTitleBar::setRightRoom(int pixels)
+{
+    if (layout() != nullptr)
+        layout()->setContentsMargins(0, 0, pixels, 0);
+}
+
 void VideoWndTitleBar::showMark(QLabel* label, bool show, QMovie* normal, QMovie* selected, bool isSelected)
 {
     if (label->movie() != nullptr)

@@ -37,6 +37,9 @@ public:
     ~VideoWndTitleBar() override;
 
     void updateTitleBar(VideoWnd* wnd);
+    // Keeps the bar's right end free for what lies over it (the cell's
+    // export check box): the state word moves left of it.
+    void setRightRoom(int pixels);
 
     QColor titleBkColor() const { return _titleBkColor; }
     void setTitleBkColor(QColor color) { _titleBkColor = color; }
