@@ -583,6 +583,9 @@ QVariant ExportModel::data(const QModelIndex& index, int role) const
     const YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(index.row())];
     if (role == Qt::ToolTipRole && index.column() == 5)
         return stateNote(*task);
+    // The names are cut to their columns' widths: whole in the tip.
+    if (role == Qt::ToolTipRole && (index.column() == 1 || index.column() == 2))
+        return data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole)
         return QVariant();
     const uint32_t span = task->StopTime - task->StartTime;
