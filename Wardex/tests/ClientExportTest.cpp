@@ -366,18 +366,20 @@ TEST_F(ClientExportTest, ARangeWithoutRecordingsSaysSoAtOnceAndTheCellsPlayOn)
     const std::string name = exportTo(m_folder);
     const auto exported = std::chrono::steady_clock::now();
     EXPECT_EQ(name, "Export" + fileTime(dayTime(2, 20)) + "To" + fileTime(dayTime(2, 25)));
+    // How long the two tasks took to end after the export dialog closed,
+    // as the log says it: printed, not asserted (the machine may be loaded).
+    const auto until = exported + 30s;
+    while (countOf(m_client->errorOutput(), "export: no record from") < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    const auto ended = std::chrono::steady_clock::now();
+    std::printf("both tasks ended with no record %lld ms after the export dialog closed\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - exported).count()));
+    EXPECT_EQ(countOf(m_client->errorOutput(), "export: no record from"), 2) << m_client->errorOutput();
     openList(2);
     if (HasFatalFailure())
         return;
     EXPECT_EQ(waitRowState(0, kFailed, 10s), kFailed);
     EXPECT_EQ(waitRowState(1, kFailed, 10s), kFailed);
-    const auto said = std::chrono::steady_clock::now();
-    // Both rows and the list's opening within the second, on a loaded
-    // machine the clicks to the list take their time too: the log says
-    // when each task ended.
-    std::printf("no record shown %lld ms after the export\n",
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(said - exported).count()));
-    EXPECT_EQ(countOf(m_client->errorOutput(), "export: no record from"), 2) << m_client->errorOutput();
     EXPECT_EQ(countOf(m_client->errorOutput(), "downloadHandle:"), 0) << "a download was asked for";
     Screenshot::ofScreen(m_display.display(), "export-empty-range-no-record");
 
