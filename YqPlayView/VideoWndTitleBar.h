@@ -65,6 +65,7 @@ public slots:
 private:
     void create();
     QLabel* newMark(const QString& toolTip);
+    void fitTexts();
     void showMark(QLabel* label, bool show, QMovie* normal, QMovie* selected, bool isSelected);
 
     ElidedLabel* _nameLabel = nullptr;
