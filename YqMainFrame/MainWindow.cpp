@@ -168,6 +168,9 @@ void MainWindow::createWorkArea()
     }
     _showToolBarBtn->hide();
     _visibleToggle = _hideToolBarBtn;
+    // The toggles lie over the tab row's right end: the add button stays
+    // left of them once many tabs fill the row.
+    _tabWidget->setRightRoom(15);
 
     auto* area = new QWidget();
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -492,6 +495,9 @@ void MainWindow::onShowToolBarBtnClicked()
     _unloginBtn->show();
     _showToolBarBtn->hide();
     _visibleToggle = _hideToolBarBtn;
+    // The toggles lie over the tab row's right end: the add button stays
+    // left of them once many tabs fill the row.
+    _tabWidget->setRightRoom(15);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)

@@ -337,24 +337,29 @@ TEST(TabWidget, PressOnATabsButtonsRequestsForThatTab)
 }
 
 // Sixteen workspaces in 700 px: the bar scrolls, and the add button stays
-// inside the widget, right of the bar.
+// inside the widget, right of the bar, and left of the room its owner keeps
+// free at the right end.
 TEST(TabWidget, AddButtonStaysReachableWithManyTabs)
 {
-    for (int count : {2, 16, 40}) {
-        TabWidget tabs;
-        for (int i = 0; i < count; ++i)
-            tabs.addTab(new QLabel(QString("page %1").arg(i)), QString("Workspace %1").arg(i));
-        tabs.resize(700, 300);
-        tabs.show();
-        QCoreApplication::processEvents();
-        auto* add = tabs.findChild<QPushButton*>("addNewTabBtn");
-        ASSERT_NE(add, nullptr);
-        const QRect bar = tabs.tabBar()->geometry();
-        EXPECT_TRUE(add->isVisible()) << count;
-        EXPECT_EQ(add->x(), bar.right() + 5) << count;
-        EXPECT_LE(add->geometry().right(), tabs.width() - 1) << count << " tabs: outside the widget";
-        EXPECT_TRUE(tabs.rect().contains(add->geometry().center())) << count;
-        EXPECT_EQ(tabs.childAt(add->geometry().center()), add) << count << " tabs: covered";
+    for (int room : {0, 15}) {
+        for (int count : {2, 16, 40}) {
+            SCOPED_TRACE(testing::Message() << count << " tabs, " << room << " px kept");
+            TabWidget tabs;
+            tabs.setRightRoom(room);
+            for (int i = 0; i < count; ++i)
+                tabs.addTab(new QLabel(QString("page %1").arg(i)), QString("Workspace %1").arg(i));
+            tabs.resize(700, 300);
+            tabs.show();
+            QCoreApplication::processEvents();
+            auto* add = tabs.findChild<QPushButton*>("addNewTabBtn");
+            ASSERT_NE(add, nullptr);
+            const QRect bar = tabs.tabBar()->geometry();
+            EXPECT_TRUE(add->isVisible());
+            EXPECT_EQ(add->x(), bar.right() + 5);
+            EXPECT_LE(add->geometry().right(), tabs.width() - 1 - room) << "into the kept room";
+            EXPECT_TRUE(tabs.rect().contains(add->geometry().center()));
+            EXPECT_EQ(tabs.childAt(add->geometry().center()), add) << "covered";
+        }
     }
 }
 
