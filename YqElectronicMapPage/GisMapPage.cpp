@@ -2,6 +2,8 @@
 
 #include "LocalPageAccess.h"
 
+#include <ClientParams.h>
+
 #include <QDebug>
 #include <QNetworkRequest>
 #include <QWebFrame>
@@ -21,6 +23,7 @@ const char* const kNoSockets =
 GisMapPage::GisMapPage(QObject* parent) : QWebPage(parent)
 {
     m_access = new LocalPageAccess(this);
+    m_access->setTileSource(GisTileSource::fromParams(ClientParams()));
     setNetworkAccessManager(m_access);
     QWebSettings* s = settings();
     s->setAttribute(QWebSettings::JavascriptEnabled, true);
@@ -28,7 +31,9 @@ GisMapPage::GisMapPage(QObject* parent) : QWebPage(parent)
     s->setAttribute(QWebSettings::JavaEnabled, false);
     s->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebSettings::DnsPrefetchEnabled, false);
-    s->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, false);
+    // The local page draws tiles of a configured server; the access
+    // manager still refuses every other address.
+    s->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, m_access->tileSource().isRemote());
     connect(this, &QWebPage::frameCreated, this, &GisMapPage::onFrameCreated);
     onFrameCreated(mainFrame());
 }

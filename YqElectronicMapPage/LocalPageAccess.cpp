@@ -3,7 +3,9 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QNetworkDiskCache>
 #include <QNetworkRequest>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace emap_page {
@@ -11,6 +13,22 @@ namespace emap_page {
 LocalPageAccess::LocalPageAccess(QObject* parent) : QNetworkAccessManager(parent) {}
 
 LocalPageAccess::~LocalPageAccess() = default;
+
+QString LocalPageAccess::cacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/Quendra/gis-tiles");
+}
+
+void LocalPageAccess::setTileSource(const GisTileSource& source)
+{
+    m_tiles = source;
+    if (!source.isRemote() || cache() != nullptr)
+        return;
+    auto* disk = new QNetworkDiskCache(this);
+    disk->setCacheDirectory(cacheFolder());
+    disk->setMaximumCacheSize(256 * 1024 * 1024);
+    setCache(disk);
+}
 
 bool LocalPageAccess::allows(const QUrl& url, const QString& folder)
 {
@@ -32,6 +50,14 @@ QNetworkReply* LocalPageAccess::createRequest(Operation op, const QNetworkReques
 {
     if (op == GetOperation && allows(request.url()))
         return QNetworkAccessManager::createRequest(op, request, outgoingData);
+    if (op == GetOperation && m_tiles.allows(request.url())) {
+        QNetworkRequest tile(request);
+        // Tiles change seldom: a cached one is taken while the server
+        // cannot be reached.
+        tile.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        tile.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        return QNetworkAccessManager::createRequest(op, tile, outgoingData);
+    }
     ++m_refused;
     qDebug() << "map page: a request that is no program file was refused";
     // A scheme nobody serves: the reply fails with no network access.

@@ -1,8 +1,11 @@
 // The GIS view's network access: only files below the program folder (the
-// map page, its scripts, the skin's icons) are read; every other request
-// fails at once, so nothing the page asks for leaves the machine.
+// map page, its scripts, the skin's icons) and the tiles of the configured
+// tile source are read; every other request fails at once, so the page
+// reaches nothing but what params.ini names. Remote tiles are kept in a
+// disk cache of the user's.
 #pragma once
 
+#include "GisTileSource.h"
 #include "YqElectronicMapPageGlobal.h"
 
 #include <QNetworkAccessManager>
@@ -18,6 +21,12 @@ public:
     explicit LocalPageAccess(QObject* parent = nullptr);
     ~LocalPageAccess() override;
 
+    // The tiles it may read besides the program's files.
+    void setTileSource(const GisTileSource& source);
+    const GisTileSource& tileSource() const { return m_tiles; }
+    // Where remote tiles are cached.
+    static QString cacheFolder();
+
     // A local file whose cleaned path lies below folder.
     static bool allows(const QUrl& url, const QString& folder);
     // Below the program folder.
@@ -30,6 +39,7 @@ protected:
 
 private:
     int m_refused = 0;
+    GisTileSource m_tiles;
 };
 
 } // namespace emap_page

@@ -4,6 +4,7 @@
 #include "GisMapPage.h"
 #include "GisMapView.h"
 #include "JsLiteral.h"
+#include "LocalPageAccess.h"
 #include "MapRecords.h"
 
 #include <EMapTreeNode.h>
@@ -93,6 +94,11 @@ void MyWebView::createMapItems(EMapTreeNode* map)
     script += guarded(JsLiteral::call(QStringLiteral("centerAndZoom"),
                                       {MapRecords::coordinateText(centre.x()), MapRecords::coordinateText(centre.y()),
                                        QString::number(map->nodeData(EMapDataZoom).toInt())}));
+    // Tiles of the configured source under the markers, asked for once the
+    // page shows the map's place; none keeps the page's graticule.
+    const GisTileSource& tiles = m_page->access()->tileSource();
+    if (tiles.isSet())
+        script += guarded(JsLiteral::call(QStringLiteral("setTileSource"), {tiles.pageTemplate()}));
     m_page->mainFrame()->evaluateJavaScript(script);
     m_itemsReady = true;
 }

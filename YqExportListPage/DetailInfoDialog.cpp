@@ -3,6 +3,7 @@
 #include "DetailLink.h"
 
 #include <FolderOpener.h>
+#include <RecordGaps.h>
 #include <YqLogic.h>
 
 #include <QHBoxLayout>
@@ -60,7 +61,13 @@ void DetailInfoDialog::setTexts(const YQ::_EXPORT_TASK& task)
     switch (task.State) {
     case YQ::FinishedState:
         _stateLabel->setText(tr("Download finished"));
-        _detailLabel->setText(DetailLink::html(task.FullFileName));
+        if (task.LeftOut.empty()) {
+            _detailLabel->setText(DetailLink::html(task.FullFileName));
+            break;
+        }
+        // What the range held is exported; what it did not is named.
+        _detailLabel->setText(DetailLink::html(task.FullFileName) + QStringLiteral("<br>")
+                              + tr("No record, left out: %1").arg(RecordGaps::text(task.LeftOut)).toHtmlEscaped());
         break;
     case YQ::CancelState:
         _stateLabel->setText(tr("Download cancel"));
@@ -74,6 +81,8 @@ void DetailInfoDialog::setTexts(const YQ::_EXPORT_TASK& task)
             _detailLabel->setText(tr("Open stream failed"));
         else if (task.ErrorType == YQ::ConnectionCloseError)
             _detailLabel->setText(tr("Connection close"));
+        else if (task.ErrorType == YQ::NoRecordError)
+            _detailLabel->setText(tr("No record"));
         break;
     default:
         break;

@@ -30,6 +30,12 @@ bool isEndedState(int state)
     return state == YQ::FinishedState || state == YQ::CancelState || state == YQ::ErrorState;
 }
 
+bool foundNoRecord(const QModelIndex& stateIndex)
+{
+    const auto* task = static_cast<const YQ::_EXPORT_TASK*>(stateIndex.internalPointer());
+    return task != nullptr && task->State == YQ::ErrorState && task->ErrorType == YQ::NoRecordError;
+}
+
 } // namespace
 
 ItemDelegate::ItemDelegate(QObject* parent) : QItemDelegate(parent)
@@ -73,7 +79,7 @@ void ItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, 
         else if (state == YQ::CancelState)
             text = tr("Cancel");
         else if (state == YQ::ErrorState)
-            text = tr("Error");
+            text = foundNoRecord(index) ? tr("No record") : tr("Error");
         paintText(painter, option, index, text);
         return;
     }

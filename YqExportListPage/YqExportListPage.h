@@ -6,6 +6,8 @@
 
 #include <PageWidget.h>
 
+#include <vector>
+
 class QFrame;
 class QLabel;
 class TableView;
@@ -23,7 +25,16 @@ public:
 
     TableView* tableView() const { return _tableView; }
 
+    // The column widths for a table of that width: the widths the page
+    // has in a full HD window, scaled down to fit a narrower one.
+    static std::vector<int> columnWidths(int tableWidth);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void fitColumns();
+
     QFrame* _headerFrame = nullptr;
     QLabel* _headerLabel = nullptr;
     TableView* _tableView = nullptr;

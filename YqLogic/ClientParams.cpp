@@ -21,6 +21,8 @@ const char* const kLastViewNodeGuid = "userData/lastViewNodeGUID";
 const char* const kViewCarouseling = "userData/isViewCarouseling";
 const char* const kP2pWebHost = "normal/p2pWebHost";
 const char* const kTileReconnectMs = "normal/tileReconnectMs";
+const char* const kGisTileUrl = "gis/tileUrl";
+const char* const kGisTileFolder = "gis/tileFolder";
 
 QString& defaultFolderOverride()
 {
@@ -157,6 +159,16 @@ void ClientParams::setExportFolder(const QString& folder) const
 }
 
 const char* const ClientParams::kDefaultP2pWebHost = "cloud.quendra.com";
+
+QString ClientParams::gisTileUrl() const
+{
+    return readText(kGisTileUrl, QString());
+}
+
+QString ClientParams::gisTileFolder() const
+{
+    return readText(kGisTileFolder, QString());
+}
 
 QString ClientParams::p2pWebHost() const
 {

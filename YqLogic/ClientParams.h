@@ -53,6 +53,11 @@ public:
     bool viewCarouseling() const;
     void setViewCarouseling(bool on) const;
 
+    // The GIS page's map tiles: a URL template with {z}, {x} and {y}, or a
+    // folder of z/x/y.png tiles; empty by default (no tiles).
+    QString gisTileUrl() const;
+    QString gisTileFolder() const;
+
     // The cloud service's web host that a P2P device added by hand is
     // recorded with; default kDefaultP2pWebHost.
     QString p2pWebHost() const;

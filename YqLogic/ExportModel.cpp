@@ -1,6 +1,7 @@
 #include "ExportModel.h"
 
 #include "DeviceConversions.h"
+#include "RecordGaps.h"
 #include "SafeFileName.h"
 
 #include <qd/QdClientSDK.h>
@@ -373,6 +374,63 @@ void ExportModel::onConnectDeviceFinished()
     }
     YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(_curTaskIndex)];
     QdSdkSetEventCallback(_conHandle, &ExportModel::downloadEventCallback, this);
+    if (task->TaskType == 2) {
+        searchRange(task);
+        return;
+    }
+    startDownload(task);
+}
+
+void ExportModel::searchRange(YQ::_EXPORT_TASK* task)
+{
+    QD_SEARCH_RECORD_PARAM search;
+    qd::zeroFill(search);
+    search.startTime = task->StartTime;
+    search.stopTime = task->StopTime;
+    search.value8 = 1;
+    search.value12 = 1;
+    search.recordMode = QD_RECORD_MODE_ALL;
+    _searchSerial = _exportSerial;
+    // Without a search the download itself finds out.
+    if (QdSdkSearchRecord(_conHandle, &task->ChannelParam, &search, &ExportModel::rangeSearchCallback, this) < 0)
+        startDownload(task);
+}
+
+int ExportModel::rangeSearchCallback(QD_RECORD_PARAM* records, void* user)
+{
+    if (user == nullptr)
+        return 0;
+    auto* self = static_cast<ExportModel*>(user);
+    // A failed search and one that found nothing both leave no recording.
+    std::vector<std::pair<uint32_t, uint32_t>> found;
+    for (int i = 0; records != nullptr && records->elements != nullptr && i < records->count; ++i)
+        found.emplace_back(records->elements[i].StartTime, records->elements[i].StopTime);
+    const unsigned serial = self->_searchSerial;
+    // The connection is closed before the model goes, and its close waits
+    // for this callback: the model is there while the result is posted.
+    QMetaObject::invokeMethod(
+        self, [self, serial, found] { self->onRangeSearched(serial, found); }, Qt::QueuedConnection);
+    return 0;
+}
+
+void ExportModel::onRangeSearched(unsigned serial, const std::vector<std::pair<uint32_t, uint32_t>>& recordings)
+{
+    if (serial != _exportSerial || _curTaskIndex < 0 || _stopping)
+        return;
+    YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(_curTaskIndex)];
+    std::vector<RecordGaps::Span> gaps = RecordGaps::leftOut(task->StartTime, task->StopTime, recordings);
+    if (RecordGaps::wholeRange(task->StartTime, task->StopTime, gaps)) {
+        qDebug("export: no record from %u to %u", task->StartTime, task->StopTime);
+        setTaskState(_curTaskIndex, YQ::ErrorState, YQ::NoRecordError);
+        autoStartDownload();
+        return;
+    }
+    task->LeftOut = gaps;
+    startDownload(task);
+}
+
+void ExportModel::startDownload(YQ::_EXPORT_TASK* task)
+{
     QD_PLAYBACK_PARAM playback;
     if (task->TaskType == 1)
         initDeviceParam(task, &playback);
@@ -488,6 +546,10 @@ void ExportModel::onEventReceived(QD_EVENT_INFO* eventInfo, int, int)
         } else if (eventInfo->type == qd::stream_event::Closed) {
             setTaskState(_curTaskIndex, YQ::ErrorState, YQ::ConnectionCloseError);
             autoStartDownload();
+        } else if (eventInfo->type == qd::stream_event::NoVideo) {
+            // The server found no recording of the range.
+            setTaskState(_curTaskIndex, YQ::ErrorState, YQ::NoRecordError);
+            autoStartDownload();
         }
     }
     QdEventHelper::releaseEventInfo(eventInfo);
@@ -518,9 +580,14 @@ QVariant ExportModel::data(const QModelIndex& index, int role) const
         return static_cast<int>(Qt::AlignHCenter | Qt::AlignVCenter);
     if (role == Qt::DecorationRole)
         return QIcon();
+    const YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(index.row())];
+    if (role == Qt::ToolTipRole && index.column() == 5)
+        return stateNote(*task);
+    // The names are cut to their columns' widths: whole in the tip.
+    if (role == Qt::ToolTipRole && (index.column() == 1 || index.column() == 2))
+        return data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole)
         return QVariant();
-    const YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(index.row())];
     const uint32_t span = task->StopTime - task->StartTime;
     switch (index.column()) {
     case 0:
@@ -545,6 +612,15 @@ QVariant ExportModel::data(const QModelIndex& index, int role) const
     default:
         return QVariant();
     }
+}
+
+QString ExportModel::stateNote(const YQ::_EXPORT_TASK& task)
+{
+    if (task.State == YQ::ErrorState && task.ErrorType == YQ::NoRecordError)
+        return tr("No record");
+    if (task.LeftOut.empty())
+        return QString();
+    return tr("No record, left out: %1").arg(RecordGaps::text(task.LeftOut));
 }
 
 QVariant ExportModel::headerData(int section, Qt::Orientation orientation, int role) const

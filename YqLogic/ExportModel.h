@@ -17,7 +17,9 @@
 #include <QDateTime>
 #include <QTimer>
 
+#include <atomic>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class YQLOGIC_EXPORT ExportModel : public QAbstractTableModel
@@ -45,6 +47,9 @@ public:
     void clearTasks();
     // Waiting and exporting tasks.
     int exportTaskNum() const;
+    // What the state column's tip says: no record, or what of the range
+    // was left out; empty otherwise.
+    static QString stateNote(const YQ::_EXPORT_TASK& task);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -73,6 +78,11 @@ private:
     void stopCurDownload();
     void initPlatformParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback);
     void initDeviceParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback);
+    // A time range is searched first: a range without recordings ends at
+    // once, one partly recorded notes what it leaves out.
+    void searchRange(YQ::_EXPORT_TASK* task);
+    void onRangeSearched(unsigned serial, const std::vector<std::pair<uint32_t, uint32_t>>& recordings);
+    void startDownload(YQ::_EXPORT_TASK* task);
     void setDownloadData(int downloadHandle, QD_DATA_PARAM* data);
     // Ends the export started as serial with error, from the event loop:
     // the connection thread may still wait for the GUI thread.
@@ -83,6 +93,7 @@ private:
 
     static int downloadCallback(int downloadHandle, QD_DATA_PARAM* data, void* user);
     static int downloadEventCallback(QD_EVENT_INFO* event, int eventNum, int channelIndex, void* user);
+    static int rangeSearchCallback(QD_RECORD_PARAM* records, void* user);
 
     QdEventHelper _eventHelper;
     std::vector<YQ::_EXPORT_TASK*> _tasks;
@@ -97,6 +108,8 @@ private:
     // Counts started exports, so a late failure finds out whether its
     // export is still the one running.
     unsigned _exportSerial = 0;
+    // The export whose range search runs, read by the search's thread.
+    std::atomic<unsigned> _searchSerial{0};
 
     // What the SDK's thread writes: the exporting task's file, handle and
     // time stamp, under _writeMutex.

@@ -45,7 +45,8 @@ void LanguageMgr::init(QApplication* app)
     // The folder goes apart from the name: the translator shortens the name
     // at "_" and "." while it looks for a file, and must not shorten the
     // folder's path with it.
-    if (_appTranslator->load(_curCode, translationDir()))
+    _translated = _appTranslator->load(_curCode, translationDir());
+    if (_translated)
         QCoreApplication::installTranslator(_appTranslator);
     if (_qtTranslator->load("qt_" + _curCode, translationDir()))
         QCoreApplication::installTranslator(_qtTranslator);
@@ -89,6 +90,14 @@ QStringList& LanguageMgr::suportedLanguages()
 QString LanguageMgr::curLanguage()
 {
     return _codeToName.value(_curCode);
+}
+
+QString LanguageMgr::languageInUse()
+{
+    const QString current = curLanguage();
+    if (_translated && !current.isEmpty())
+        return current;
+    return codeToLan(QStringLiteral("en_US"));
 }
 
 QString LanguageMgr::curCode() const

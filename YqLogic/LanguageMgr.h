@@ -27,6 +27,10 @@ public:
     // on the first call that finds any.
     QStringList& suportedLanguages();
     QString curLanguage();
+    // The language the interface shows: the current one when its
+    // translation was installed, otherwise English, the language of the
+    // untranslated texts.
+    QString languageInUse();
     QString curCode() const;
     QString lanToCode(const QString& name);
     QString codeToLan(const QString& code);
@@ -43,6 +47,7 @@ private:
     QPointer<QTranslator> _qtTranslator;
     QStringList _supported;
     QString _curCode = QStringLiteral("en_US");
+    bool _translated = false;
     QMap<QString, QString> _nameToCode;
     QMap<QString, QString> _codeToName;
 };

@@ -179,6 +179,9 @@ void MainWindow::createWorkArea()
     }
     _showToolBarBtn->hide();
     _visibleToggle = _hideToolBarBtn;
+    // The toggles lie over the tab row's right end: the add button stays
+    // left of them once many tabs fill the row.
+    _tabWidget->setRightRoom(15);
 
     auto* area = new QWidget();
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -366,7 +369,16 @@ void MainWindow::onTabCurrentChanged(int index)
     if (index < 0 || pannel == nullptr)
         return;
     updateUiByTabChanged(pannel);
+    tellToolBar(pannel, true);
+}
+
+void MainWindow::tellToolBar(PagePannel* pannel, bool always)
+{
     const YQ::_PageData data = pannel->pageData();
+    if (!always && data.pageType == _toldPageType && data.tabKind == _toldTabKind)
+        return;
+    _toldPageType = data.pageType;
+    _toldTabKind = data.tabKind;
     YQ::_NOTIFY_PARAM notification;
     notification.type = YQ::NotifyPageData;
     notification.data = &data;
@@ -491,6 +503,9 @@ void MainWindow::onShowToolBarBtnClicked()
     _unloginBtn->show();
     _showToolBarBtn->hide();
     _visibleToggle = _hideToolBarBtn;
+    // The toggles lie over the tab row's right end: the add button stays
+    // left of them once many tabs fill the row.
+    _tabWidget->setRightRoom(15);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -570,6 +585,10 @@ void MainWindow::transmitNotify(const YQ::_NOTIFY_PARAM* notification)
             setMode(static_cast<YQ::ModeType>(*mode));
         return;
     }
+    case YQ::NotifyCellChannels:
+        // The left bar's record list searches the channels of the view.
+        _leftBar->setNotify(notification);
+        break;
     default:
         break;
     }
@@ -630,6 +649,7 @@ PagePannel* MainWindow::candidateForTab(const int* tab)
     if (tab == nullptr || *tab == _tab)
         return nullptr;
     _tab = static_cast<YQ::TabType>(*tab);
+    _leftBar->setTab(_tab);
     if (*tab == YQ::RealPlayTab)
         return findThePagePannel(YQ::LivePlayPage);
     if (*tab == YQ::PlayBackTab) {
@@ -691,6 +711,10 @@ void MainWindow::refreshTab(PagePannel* pannel)
         _tabWidget->showIndependentBtn(index, false);
     if (_mode != YQ::FullScreenMode)
         updateUiByTabChanged(pannel);
+    // A workspace that became current before its page was made told the
+    // tool bar of an empty one: the page it holds now is marked.
+    if (pannel == currentPannel())
+        tellToolBar(pannel, false);
 }
 
 void MainWindow::showAbout()

@@ -93,6 +93,9 @@ private:
     PagePannel* candidateForCommand(const YQ::_TOOLBAR_COMMAND* command);
     PagePannel* candidateForTab(const int* tab);
     void refreshTab(PagePannel* pannel);
+    // Notification 29 for the current workspace, unless the tool bar was
+    // told the same page and tab kind last.
+    void tellToolBar(PagePannel* pannel, bool always);
     void updateUiByTabChanged(PagePannel* pannel);
     void showPageMenu();
     void handleEvent(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex);
@@ -126,6 +129,9 @@ private:
     YQ::ModeType _mode = YQ::NormalMode;
     QList<PagePannel*> _independentPannels;
     QThread* _serviceStart = nullptr;
+    // What the tool bar was told last: page type and tab kind.
+    int _toldPageType = -1;
+    int _toldTabKind = -1;
 };
 
 // The process-wide main window, set by its constructor.

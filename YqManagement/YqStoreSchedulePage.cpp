@@ -40,7 +40,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -55,10 +57,25 @@ QPushButton* pageButton(const QString& text, const char* name, QWidget* parent)
     return button;
 }
 
+// The width a combo box of the header's table needs for the longest word.
+int comboWidth(QHeaderView* header, const QStringList& words)
+{
+    QComboBox box(header->parentWidget());
+    box.addItems(words);
+    box.ensurePolished();
+    return box.sizeHint().width();
+}
+
+// The columns' widths, wider where a word of their editors would be cut
+// ("Motion detection" in the record mode's 115 pixels).
 void setWidths(QHeaderView* header)
 {
+    int widths[7];
+    std::copy(std::begin(kColumnWidths), std::end(kColumnWidths), widths);
+    widths[2] = std::max(widths[2], comboWidth(header, StorageWords::modes()));
+    widths[5] = std::max(widths[5], comboWidth(header, StorageWords::streams()));
     for (int column = 0; column < 7; ++column)
-        header->resizeSection(column, kColumnWidths[column]);
+        header->resizeSection(column, widths[column]);
 }
 
 void setCameraView(QAbstractItemView* view)

@@ -251,7 +251,9 @@ void ConfigPageGeneral::readParams(const ClientParams& settings)
     _autoLogin->setChecked(settings.autoLogin());
 
     LanguageMgr* languages = yqLanguageMgr();
-    const QString current = languages->curLanguage();
+    // A locale without a translation (C, or one the table lacks) shows the
+    // English the texts are in.
+    const QString current = languages->languageInUse();
     _language->clear();
     _language->addItems(languages->suportedLanguages());
     const QString shown = !_newLan.isEmpty() && _newLan != current ? _newLan : current;

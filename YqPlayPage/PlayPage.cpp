@@ -63,9 +63,13 @@ YQ::_PageData PlayPage::pageData() const
 QString PlayPage::pageText() const
 {
     CTreeNodeInfo* node = _playView->viewNode();
-    if (node != nullptr && node->GetTreeNodeType() == TreeNodeType_View && node->GetViewInfo() != nullptr)
+    const auto layout = static_cast<__enumQdViewLayoutType>(_playView->layoutType());
+    // A saved view shown in another layout than its own (a layout chosen
+    // on the tool bar) is named after the layout it shows.
+    if (node != nullptr && node->GetTreeNodeType() == TreeNodeType_View && node->GetViewInfo() != nullptr
+        && node->GetViewInfo()->layoutType == layout)
         return QString::fromStdString(qd::readText(node->GetViewInfo()->name));
-    return tr("View") + getLayoutName(static_cast<__enumQdViewLayoutType>(_playView->layoutType()));
+    return tr("View") + getLayoutName(layout);
 }
 
 void PlayPage::preSetTab()

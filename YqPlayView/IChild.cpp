@@ -60,3 +60,5 @@ void IChild::setMax(bool max)
 {
     _max = max;
 }
+
+void IChild::setTitleRightRoom(int) {}

@@ -38,6 +38,9 @@ public:
     virtual YQ::_VIDEO_WND_INFO* info();
     virtual void setScale(double scale);
     virtual void setMax(bool max);
+    // The cell's export check box lies over the window's top right corner:
+    // a window with a title row keeps that many pixels of it free.
+    virtual void setTitleRightRoom(int pixels);
 
     virtual void setPos(int x, int y, int w, int h) = 0;
     virtual void setShow(bool show) = 0;

@@ -32,6 +32,9 @@
 
 namespace {
 
+// The export check box's place at the cell's top right, from its edge.
+constexpr int kCheckBoxRoom = 16;
+
 LayoutItem::WindowMaker& windowMaker()
 {
     static LayoutItem::WindowMaker maker;
@@ -468,10 +471,13 @@ void LayoutItem::showCloseBtn(bool show)
 
 void LayoutItem::showCheckBox(bool show)
 {
-    if (show && childType() == QD_CAMERA_VIEW_ITEM) {
+    const bool shown = show && childType() == QD_CAMERA_VIEW_ITEM;
+    if (_child != nullptr)
+        _child->setTitleRightRoom(shown ? kCheckBoxRoom : 0);
+    if (shown) {
         _checkBox->raise();
         _checkBox->setFocusPolicy(Qt::StrongFocus);
-        _checkBox->setGeometry(width() - 16, 1, 15, 15);
+        _checkBox->setGeometry(width() - kCheckBoxRoom, 1, 15, 15);
         _checkBox->show();
         _checkBox->setFocus();
         return;

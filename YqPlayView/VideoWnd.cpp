@@ -400,6 +400,11 @@ void VideoWnd::setScale(double scale)
         adjustPos();
 }
 
+void VideoWnd::setTitleRightRoom(int pixels)
+{
+    _titleBar->setRightRoom(pixels);
+}
+
 void VideoWnd::setMax(bool max)
 {
     IChild::setMax(max);
@@ -1425,8 +1430,20 @@ void VideoWnd::snapshot()
 
 void VideoWnd::openSpeaker()
 {
-    if (_streamHandle < 0 || QdSdkOpenSound(_streamHandle) < 0)
+    if (_streamHandle < 0)
         return;
+    if (QdSdkOpenSound(_streamHandle) < 0) {
+        // Once the stream shows its picture, the player refuses the sound
+        // only where no sound server takes it; before that it has no
+        // display to open it on, and a later press opens it.
+        int width = 0;
+        int height = 0;
+        if (QdSdkGetVideoSize(_streamHandle, &width, &height) >= 0 && width > 0) {
+            QWhatsThis::showText(tipPoint(), tr("No sound: no sound server is running"), this);
+            qWarning("channel:%s, the sound cannot be opened", qPrintable(channelName()));
+        }
+        return;
+    }
     _isSpeakerOpen = true;
     updateTitleBar();
 }

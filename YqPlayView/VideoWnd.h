@@ -114,6 +114,7 @@ public:
     YQ::_VIDEO_WND_INFO* info() override;
     void setScale(double scale) override;
     void setMax(bool max) override;
+    void setTitleRightRoom(int pixels) override;
     void setPos(int x, int y, int w, int h) override;
     void setShow(bool show) override;
     void safeDelete() override;

@@ -1,5 +1,7 @@
 #include "VideoWndTitleBar.h"
 
+#include <ElidedLabel.h>
+
 #include "VideoWnd.h"
 #include "VideoWndPlayWidget.h"
 
@@ -62,11 +64,15 @@ void VideoWndTitleBar::create()
     _alarmMovie = skinMovie("alarming.gif");
     _alarmSelectedMovie = skinMovie("alarming-blue.gif");
 
-    _nameLabel = new QLabel(this);
-    // Channel names come from the server: text, never markup.
-    _nameLabel->setTextFormat(Qt::PlainText);
+    // Channel names come from the server: text, never markup. A name too
+    // long for the tile is cut, never the state word beside it.
+    _nameLabel = new ElidedLabel(this);
     _timeLabel = new QLabel(this);
     _rateLabel = new QLabel(this);
+    // A narrow tile gives up the time and the data rate before the state
+    // (fitTexts shows them whole or not at all).
+    _timeLabel->setMinimumWidth(1);
+    _rateLabel->setMinimumWidth(1);
     _serverRecordLabel = newMark(tr("Server recording"));
     _serverRecordLabel->setText(tr("Record"));
     _serverRecordLabel->setStyleSheet(kServerRecordStyle);
@@ -81,6 +87,7 @@ void VideoWndTitleBar::create()
     _alarmLabel->setMovie(_alarmMovie.get());
 
     _stateLabel = new QLabel(this);
+    _stateLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -97,6 +104,44 @@ void VideoWndTitleBar::create()
     row->addWidget(_speakerLabel);
     row->addWidget(_alarmLabel);
     row->addWidget(_stateLabel);
+}
+
+void VideoWndTitleBar::setRightRoom(int pixels)
+{
+    if (layout() != nullptr)
+        layout()->setContentsMargins(0, 0, pixels, 0);
+    fitTexts();
+}
+
+// Everything does not fit a narrow tile: the name is cut (whole in its
+// tip), the marks and the state word stay whole, and the time and the data
+// rate show whole or not at all, the rate giving way after the time.
+void VideoWndTitleBar::fitTexts()
+{
+    auto* row = qobject_cast<QBoxLayout*>(layout());
+    if (row == nullptr)
+        return;
+    const int spacing = row->spacing();
+    const QMargins margins = row->contentsMargins();
+    int room = width() - margins.left() - margins.right() - _nameLabel->sizeHint().width();
+    const QLabel* const kept[] = {_serverRecordLabel, _localRecordLabel, _microphoneLabel,
+                                  _speakerLabel,      _alarmLabel,       _stateLabel};
+    for (const QLabel* label : kept) {
+        if (!label->isHidden())
+            room -= label->sizeHint().width() + spacing;
+    }
+    // A text with its 5 pixel spacer before it and the spacings around that.
+    auto needed = [spacing](const QLabel* label) {
+        return label->text().isEmpty() ? 0 : label->sizeHint().width() + 5 + 2 * spacing;
+    };
+    const bool time = needed(_timeLabel) <= room;
+    if (time)
+        room -= needed(_timeLabel);
+    const bool rate = needed(_rateLabel) <= room;
+    if (_timeLabel->isHidden() == time)
+        _timeLabel->setVisible(time);
+    if (_rateLabel->isHidden() == rate)
+        _rateLabel->setVisible(rate);
 }
 
 void VideoWndTitleBar::showMark(QLabel* label, bool show, QMovie* normal, QMovie* selected, bool isSelected)
@@ -121,7 +166,7 @@ void VideoWndTitleBar::updateTitleBar(VideoWnd* wnd)
     // its bar before it is first shown.
     ensurePolished();
     const QString name = wnd->channelName();
-    _nameLabel->setText(wnd->videoWndType() == VideoWnd::CarouselTile ? tr("Carousel -") + name : name);
+    _nameLabel->setFullText(wnd->videoWndType() == VideoWnd::CarouselTile ? tr("Carousel -") + name : name);
 
     if (!wnd->isPlaying()) {
         _stateLabel->setStyleSheet(kStoppedStyle);
@@ -163,6 +208,7 @@ void VideoWndTitleBar::updateTitleBar(VideoWnd* wnd)
     QPalette look = palette();
     look.setColor(QPalette::Window, background);
     setPalette(look);
+    fitTexts();
 }
 
 void VideoWndTitleBar::onTimerRefreshTitle()
@@ -186,12 +232,13 @@ void VideoWndTitleBar::onTimerRefreshTitle()
             wnd->playWidget()->show();
         }
     }
+    fitTexts();
     wnd->refreshWindow();
 }
 
 QString VideoWndTitleBar::nameText() const
 {
-    return _nameLabel->text();
+    return _nameLabel->fullText();
 }
 
 QString VideoWndTitleBar::timeText() const

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+class ElidedLabel;
 class QLabel;
 class QMovie;
 class QTimer;
@@ -36,6 +37,9 @@ public:
     ~VideoWndTitleBar() override;
 
     void updateTitleBar(VideoWnd* wnd);
+    // Keeps the bar's right end free for what lies over it (the cell's
+    // export check box): the state word moves left of it.
+    void setRightRoom(int pixels);
 
     QColor titleBkColor() const { return _titleBkColor; }
     void setTitleBkColor(QColor color) { _titleBkColor = color; }
@@ -61,9 +65,10 @@ public slots:
 private:
     void create();
     QLabel* newMark(const QString& toolTip);
+    void fitTexts();
     void showMark(QLabel* label, bool show, QMovie* normal, QMovie* selected, bool isSelected);
 
-    QLabel* _nameLabel = nullptr;
+    ElidedLabel* _nameLabel = nullptr;
     QLabel* _timeLabel = nullptr;
     QLabel* _rateLabel = nullptr;
     QLabel* _serverRecordLabel = nullptr;

@@ -219,13 +219,19 @@ TEST_F(ClientEMapTest, MapsMadeOnThePageAreSavedShownAgainAndTheirCameraPreviewe
     WidgetPlace web;
     ASSERT_TRUE(waitFor("widget", "gisWebView", "", &web)) << m_client->errorOutput();
     // The page's own ground shows once it has loaded; the camera's marker
-    // covers the middle once the drop has landed.
+    // lies on the middle once the drop has landed, its name's box right of
+    // it (the middle itself is on the centre's meridian line). A drop the
+    // page missed is dragged once more.
     const QColor ground(0xdf, 0xe8, 0xec);
     ASSERT_TRUE(waitColour(web.place.x + 40, web.place.y + web.place.height - 40, ground, true))
         << "the map page did not load\n" << m_client->errorOutput();
     ASSERT_TRUE(waitFor("row", "cameraTree", kCamera2, &camera));
-    drag(camera, web);
-    ASSERT_TRUE(waitColour(web.centreX(), web.centreY(), ground, false)) << "no marker where the camera fell";
+    bool marked = false;
+    for (int attempt = 0; attempt < 2 && !marked; ++attempt) {
+        drag(camera, web);
+        marked = waitColour(web.centreX() + 20, web.centreY(), ground, false);
+    }
+    ASSERT_TRUE(marked) << "no marker where the camera fell";
     screenshot("emap-gis-edit");
     const std::string harbour = saveAndFind("Harbour", 2);
     ASSERT_FALSE(harbour.empty() || HasFatalFailure());

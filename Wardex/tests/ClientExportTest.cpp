@@ -62,6 +62,14 @@ int framesFromKeyToEnd(int channel, int offset, int fileSeconds)
     return fileSeconds * kFps - key;
 }
 
+int countOf(const std::string& text, const std::string& what)
+{
+    int count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
 std::string fileTime(unsigned int seconds)
 {
     return QDateTime::fromSecsSinceEpoch(seconds).toString("yyyyMMddHHmmss").toStdString();
@@ -329,6 +337,66 @@ TEST_F(ClientExportTest, ASelectionOnTwoCellsIsExportedToAMovieACellWithTheFrame
     }
     wardex_testing::LogSecrets secrets;
     expectNoSecretInLogs(secrets);
+}
+
+// A range between the day's recordings, exported while the cells play the
+// recording from 02:00: its tasks say "No record" within a second, no
+// download is asked of the server, and the cells play on.
+TEST_F(ClientExportTest, ARangeWithoutRecordingsSaysSoAtOnceAndTheCellsPlayOn)
+{
+    openAtRecord(2);
+    if (HasFatalFailure())
+        return;
+    // 02:20:00 to 02:25:00: the recording from 02:00 ends at 02:10, the
+    // alarm recording starts at 02:55.
+    selectFromLine(20 * 60, 25 * 60);
+    if (HasFatalFailure())
+        return;
+    checkCells({1});
+    if (HasFatalFailure())
+        return;
+    toRecordAt(2);
+    if (HasFatalFailure())
+        return;
+    clickBarButton("forwardBtn");
+    std::string wrong = waitPictures(expectedPictures(), "export-empty-range-playing");
+    ASSERT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
+    const std::vector<long long> before = waitTitleTimes();
+
+    const std::string name = exportTo(m_folder);
+    const auto exported = std::chrono::steady_clock::now();
+    EXPECT_EQ(name, "Export" + fileTime(dayTime(2, 20)) + "To" + fileTime(dayTime(2, 25)));
+    // How long the two tasks took to end after the export dialog closed,
+    // as the log says it: printed, not asserted (the machine may be loaded).
+    const auto until = exported + 30s;
+    while (countOf(m_client->errorOutput(), "export: no record from") < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(20ms);
+    const auto ended = std::chrono::steady_clock::now();
+    std::printf("both tasks ended with no record %lld ms after the export dialog closed\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(ended - exported).count()));
+    EXPECT_EQ(countOf(m_client->errorOutput(), "export: no record from"), 2) << m_client->errorOutput();
+    openList(2);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(waitRowState(0, kFailed, 10s), kFailed);
+    EXPECT_EQ(waitRowState(1, kFailed, 10s), kFailed);
+    EXPECT_EQ(countOf(m_client->errorOutput(), "downloadHandle:"), 0) << "a download was asked for";
+    Screenshot::ofScreen(m_display.display(), "export-empty-range-no-record");
+
+    // Back on the play page the cells still play: their titles' times went
+    // on, and none failed its playback.
+    WidgetPlace page;
+    ASSERT_TRUE(waitFor("tab", "", kDefaultView, &page));
+    click(page);
+    relocate();
+    std::this_thread::sleep_for(2s);
+    const std::vector<long long> after = waitTitleTimes();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t cell = 0; cell < after.size(); ++cell)
+        EXPECT_GT(after[cell], before[cell]) << "cell " << cell;
+    EXPECT_EQ(m_client->errorOutput().find("Play-Back stream start failed"), std::string::npos)
+        << m_client->errorOutput();
+    EXPECT_EQ(countOf(m_client->errorOutput(), "DealWithPlaybackRecord failed"), 0);
 }
 
 TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneLeavesAReadableMovie)

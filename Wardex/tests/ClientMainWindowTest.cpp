@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <memory>
 #include <sstream>
@@ -78,6 +79,8 @@ protected:
         wardex_testing::ServerOptions options;
         options.extraArgs = {"--devices", std::to_string(m_devices), "--device-channels", std::to_string(kChannels),
                              "--view-4x4"};
+        if (m_alarmSubscription)
+            options.extraArgs.push_back("--alarm-subscription");
         return options;
     }
 
@@ -119,6 +122,8 @@ protected:
     int lines(const std::string& line) const { return countLines(m_client->errorOutput(), line); }
 
     int m_devices = kDevices;
+    // Seeded as scripts/run seeds: the administrator takes the alarms.
+    bool m_alarmSubscription = false;
 };
 
 TEST_F(ClientMainWindowTest, TheSeededViewOpensInAWorkspaceThatStillHearsItsNotificationsWhenDetached)
@@ -275,6 +280,47 @@ TEST_F(ClientMainWindowAlarmTest, ADeviceAlarmComesIntoTheAlarmListOnlyForASubsc
     // alarm reached no page and no row.
     EXPECT_TRUE(waitLines("page 1 setEvent 300 ", 1)) << m_client->errorOutput();
     EXPECT_TRUE(m_places->find("row", "QTableView", "Simulated device_2").empty());
+}
+
+// Seeded as scripts/run seeds, the administrator takes the seeded
+// channels' alarms with nothing changed by hand: the device's alarm is a
+// row of his alarm list, and once the device stops reporting it, its end
+// follows with the begin and end times.
+class ClientSeededAlarmTest : public ClientMainWindowTest {
+protected:
+    ClientSeededAlarmTest()
+    {
+        m_devices = 1;
+        m_alarmSubscription = true;
+    }
+};
+
+TEST_F(ClientSeededAlarmTest, TheSeededAdministratorSeesTheAlarmAndItsEndInTheAlarmList)
+{
+    clickWidget("alarmListBtn");
+    ASSERT_TRUE(waitFor("tab", "", "Alarm List")) << m_client->errorOutput();
+    // Reported every 2 s until stopped, as the README's example does.
+    EXPECT_EQ(m_device.Command("alarm 0 2000"), "ok");
+    ASSERT_TRUE(waitFor("row", "QTableView", "Simulated device_1")) << m_client->errorOutput();
+    EXPECT_EQ(m_places->find("row", "QTableView").size(), 1u) << "one alarm while the reports go on";
+
+    // The alarm ends 10 s after the last report.
+    EXPECT_EQ(m_device.Command("alarm-stop 0"), "ok");
+    std::string ended;
+    const auto until = std::chrono::steady_clock::now() + 60s;
+    while (ended.empty() && std::chrono::steady_clock::now() < until) {
+        for (const WidgetPlace& row : m_places->find("row", "QTableView")) {
+            // "begin ~ end" in the alarm time column; an open alarm has no end.
+            const size_t end = row.text.find(" ~ ");
+            if (end != std::string::npos && end + 3 < row.text.size()
+                && std::isdigit(static_cast<unsigned char>(row.text[end + 3])))
+                ended = row.text;
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(ended.empty()) << m_client->errorOutput();
+    EXPECT_NE(ended.find("Simulated device_1"), std::string::npos) << ended;
+    shoot("alarm-list-with-the-alarm-and-its-end");
 }
 
 TEST_F(ClientMainWindowTest, TheStripShowsTheErrorWhileTheServerIsAway)

@@ -5,9 +5,11 @@
 // and a drag of the line seeks.
 #include "PlayPageTest.h"
 
+#include <ChannelPicture.h>
 #include <Screenshot.h>
 
 #include <QImage>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +177,56 @@ TEST_F(ClientPlayPageTest, TheDaysRecordingsAreOnTheTimeLineWhereForwardPlaysAnd
     EXPECT_GT(line, paused + 120);
     for (long long title : titles)
         EXPECT_LE(std::llabs(title - line), 8) << "title " << title << ", line " << line;
+}
+
+// The left bar's record list on the playback tab: the recordings the
+// search of the view's channels found, each with its channel's thumbnail;
+// a chosen one centres the time line on its start. Rows are named after
+// their files ("ch02_<day>_010000_normal.h264"); the list shows the
+// channels in the order their answers came, so the row is one in sight.
+TEST_F(ClientPlayPageTest, ARecordChosenInTheLeftBarsListCentresTheTimeLine)
+{
+    openPlayback();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(waitLineTime(dayTime(23, 0), 30s), dayTime(23, 0)) << m_client->errorOutput();
+    const QRegularExpression fileName("^ch(\\d\\d)_\\d{8}_(\\d\\d)(\\d\\d)(\\d\\d)_");
+    WidgetPlace row;
+    QRegularExpressionMatch named;
+    const auto until = std::chrono::steady_clock::now() + kUiTime;
+    while (row.kind.empty() && std::chrono::steady_clock::now() < until) {
+        for (const WidgetPlace& each : m_places->find("row", "recordList")) {
+            const QRegularExpressionMatch match = fileName.match(QString::fromStdString(each.text));
+            // Not the recording from 23:00 the line shows already.
+            if (row.kind.empty() && match.hasMatch() && match.captured(2) != "23") {
+                row = each;
+                named = match;
+            }
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_FALSE(row.kind.empty()) << "no recording in the list\n" << m_client->errorOutput();
+    const int channel = named.captured(1).toInt() - 1;
+    const unsigned int start = dayTime(named.captured(2).toInt(), named.captured(3).toInt(), named.captured(4).toInt());
+
+    // The thumbnail, left in the row, shows the channel's picture once the
+    // server has sent it.
+    const WindowGeometry thumb{row.place.x + 4, row.place.y + (row.place.height - 45) / 2, 80, 45};
+    std::string seen;
+    bool shown = false;
+    const auto loaded = std::chrono::steady_clock::now() + 30s;
+    while (!shown && std::chrono::steady_clock::now() < loaded) {
+        const QImage screen(QString::fromStdString(Screenshot::ofScreen(m_display.display(), "record-list")));
+        shown = wardex_testing::ChannelPicture::shows(screen, thumb.x, thumb.y, thumb.width, thumb.height, channel,
+                                                      seen);
+        if (!shown)
+            std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_TRUE(shown) << "thumbnail of channel " << channel << ": seen" << seen << "\n" << row.text;
+
+    click(row);
+    EXPECT_EQ(waitLineTime(start), start) << row.text << "\n" << m_client->errorOutput();
+    Screenshot::ofScreen(m_display.display(), "record-list-chosen");
 }
 
 } // namespace

@@ -281,11 +281,23 @@ protected:
             boxes = m_places->find("widget", "mac_checkBox");
         }
         ASSERT_EQ(boxes.size(), static_cast<size_t>(kChannels)) << "no export check boxes";
+        // The box nearest the cell's top right corner, where the cell puts
+        // it: one box a cell, even where the cell's place was read while
+        // the page still moved.
         for (size_t cell : cells) {
+            const wardex_testing::WindowGeometry& place = m_cells[cell].place;
+            const wardex_testing::WidgetPlace* nearest = nullptr;
+            long long least = 0;
             for (const wardex_testing::WidgetPlace& box : boxes) {
-                if (live_view::inside(m_cells[cell].place, box.place))
-                    click(box);
+                const long long dx = box.place.x + box.place.width - (place.x + place.width);
+                const long long dy = box.place.y - place.y;
+                if (nearest == nullptr || dx * dx + dy * dy < least) {
+                    nearest = &box;
+                    least = dx * dx + dy * dy;
+                }
             }
+            ASSERT_NE(nearest, nullptr);
+            click(*nearest);
         }
         wardex_testing::Screenshot::ofScreen(m_display.display(), "play-page-cells-checked");
     }

@@ -1,9 +1,10 @@
-// The GIS map page of the electronic map: a Web Mercator map drawn here (a
-// labelled graticule, no tiles from anywhere), panned with the mouse and
-// zoomed with the wheel from 3 to 19, with one marker per map item. The
-// client drives it through the functions below, every argument a text, and
-// hears back through the object "gisMapView". A centre the page is told is
-// never reported back. Plain ES5: the engine predates later editions.
+// The GIS map page of the electronic map: a Web Mercator map of the tiles of
+// the source the client names (XYZ tiles of 256 pixels), or a labelled
+// graticule drawn here without one, panned with the mouse and zoomed with
+// the wheel from 3 to 19, with one marker per map item. The client drives
+// it through the functions below, every argument a text, and hears back
+// through the object "gisMapView". A centre the page is told is never
+// reported back. Plain ES5: the engine predates later editions.
 (function () {
     "use strict";
 
@@ -23,6 +24,10 @@
         order: [],
         selected: null
     };
+    var TILE_CACHE = 512;
+    // The tile source: its template and the tiles asked for, the oldest
+    // dropped past TILE_CACHE (the client's cache keeps them on disk).
+    var tiles = { template: "", images: {}, order: [], loaded: 0, failed: 0, pending: false };
     var journal = [];
     var gesture = null;
     var canvas = null;
@@ -128,6 +133,63 @@
         return step;
     }
 
+    function tileUrl(z, x, y) {
+        return tiles.template.replace("{z}", String(z)).replace("{x}", String(x)).replace("{y}", String(y));
+    }
+
+    // A redraw once a burst of arriving tiles is in.
+    function redrawSoon() {
+        if (tiles.pending)
+            return;
+        tiles.pending = true;
+        window.setTimeout(function () {
+            tiles.pending = false;
+            redraw();
+        }, 30);
+    }
+
+    function tileImage(z, x, y) {
+        var key = z + "/" + x + "/" + y;
+        var image = tiles.images[key];
+        if (image)
+            return image;
+        image = new Image();
+        image.onload = function () {
+            image.ready = true;
+            ++tiles.loaded;
+            redrawSoon();
+        };
+        image.onerror = function () {
+            image.failed = true;
+            ++tiles.failed;
+        };
+        image.src = tileUrl(z, x, y);
+        tiles.images[key] = image;
+        tiles.order.push(key);
+        while (tiles.order.length > TILE_CACHE)
+            delete tiles.images[tiles.order.shift()];
+        return image;
+    }
+
+    // The tiles that cover the view, wrapped round the world east to west.
+    function drawTiles(g, w, h) {
+        var count = Math.pow(2, state.zoom);
+        var centre = project(state.lng, state.lat, state.zoom);
+        var left = centre.x - w / 2;
+        var top = centre.y - h / 2;
+        var firstX = Math.floor(left / TILE);
+        var lastX = Math.floor((left + w) / TILE);
+        var firstY = Math.max(0, Math.floor(top / TILE));
+        var lastY = Math.min(count - 1, Math.floor((top + h) / TILE));
+        for (var ty = firstY; ty <= lastY; ++ty) {
+            for (var tx = firstX; tx <= lastX; ++tx) {
+                var image = tileImage(state.zoom, ((tx % count) + count) % count, ty);
+                if (image.ready)
+                    g.drawImage(image, Math.round(tx * TILE - left), Math.round(ty * TILE - top), TILE, TILE);
+            }
+        }
+    }
+
     function drawBase() {
         var w = viewWidth();
         var h = viewHeight();
@@ -138,6 +200,11 @@
         var g = canvas.getContext("2d");
         g.fillStyle = "#dfe8ec";
         g.fillRect(0, 0, w, h);
+        statusLine.textContent = "Zoom " + state.zoom + "  " + state.lng.toFixed(5) + ", " + state.lat.toFixed(5);
+        if (tiles.template) {
+            drawTiles(g, w, h);
+            return;
+        }
         var topLeft = pointToLngLat(0, 0);
         var bottomRight = pointToLngLat(w, h);
         var step = gridStep();
@@ -169,7 +236,6 @@
             g.fillStyle = "#3d5560";
             g.fillText(degrees(lat, "N", "S", step), 3, y + 2);
         }
-        statusLine.textContent = "Zoom " + state.zoom + "  " + state.lng.toFixed(5) + ", " + state.lat.toFixed(5);
     }
 
     function placeMarker(marker) {
@@ -298,6 +364,16 @@
     }
 
     // The client's functions.
+    window.setTileSource = function (template) {
+        record("setTileSource", arguments);
+        var text = String(template);
+        if (text === tiles.template)
+            return;
+        tiles = { template: text, images: {}, order: [], loaded: 0, failed: 0, pending: false };
+        if (canvas)
+            redraw();
+    };
+
     window.clearItems = function () {
         record("clearItems", arguments);
         while (state.order.length)
@@ -425,6 +501,11 @@
             return "";
         var r = marker.el.getElementsByTagName("img")[0].getBoundingClientRect();
         return JSON.stringify({ x: r.left, y: r.top, width: r.width, height: r.height });
+    };
+
+    window.gisTileText = function () {
+        return JSON.stringify({ template: tiles.template, loaded: tiles.loaded, failed: tiles.failed,
+                                asked: tiles.order.slice(0) });
     };
 
     window.gisPointText = function (lng, lat) {

@@ -11,6 +11,7 @@
 #include <GisMapBridge.h>
 #include <GisMapPage.h>
 #include <GisMapView.h>
+#include <GisTileSource.h>
 #include <JsLiteral.h>
 #include <LeftBar.h>
 #include <LocalPageAccess.h>
@@ -19,11 +20,15 @@
 #include <YqElectronicMapPage.h>
 
 #include <Artefacts.h>
+#include <ClientParams.h>
 #include <PreviewVideoWnd.h>
+#include <TestPaths.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,8 +37,10 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QProcess>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 #include <QWebFrame>
@@ -501,3 +508,215 @@ TEST_F(GisMap, AHostilePageChangesNothingAndReachesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// The tiles of a configured source: the tile server of testing/scripts on
+// loopback, or a folder of PNG tiles. params.ini lies in a folder of the
+// test's own, read when the page is made.
+class GisTiles : public GisMap {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_params.isValid());
+        ClientParams::setDefaultFolder(m_params.path());
+        prepare();
+        if (HasFatalFailure())
+            return;
+        GisMap::SetUp();
+    }
+    void TearDown() override
+    {
+        GisMap::TearDown();
+        ClientParams::setDefaultFolder(QString());
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.kill();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+    virtual void prepare() = 0;
+
+    void setParam(const QString& key, const QString& value)
+    {
+        QSettings settings(m_params.path() + "/params.ini", QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+
+    // The tile server on a free loopback port; its port.
+    int startServer()
+    {
+        const QString python = QFile::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start(python, {QString::fromStdString(testing_support::sourceDir()) + "/testing/scripts/tile-server.py"});
+        if (!m_server.waitForStarted(10000))
+            return 0;
+        int port = 0;
+        yq_test::waitFor(
+            [&] {
+                m_served += m_server.readAll();
+                const int at = m_served.indexOf("listening ");
+                if (at >= 0 && m_served.indexOf('\n', at) > at)
+                    port = m_served.mid(at + 10, m_served.indexOf('\n', at) - at - 10).trimmed().toInt();
+                return port > 0;
+            },
+            30000);
+        return port;
+    }
+    QStringList servedTiles()
+    {
+        m_served += m_server.readAll();
+        QStringList tiles;
+        for (const QByteArray& line : m_served.split('\n')) {
+            if (line.startsWith("tile "))
+                tiles << QString::fromLatin1(line.mid(5));
+        }
+        return tiles;
+    }
+    QJsonObject tileState() { return QJsonDocument::fromJson(js("gisTileText()").toString().toUtf8()).object(); }
+    // How many pixels of the view's picture have the colour (the two tile
+    // colours, or the page's own background).
+    int pixelsOf(const QColor& colour)
+    {
+        const QImage picture = web()->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < picture.height(); y += 8) {
+            for (int x = 0; x < picture.width(); x += 8)
+                count += picture.pixelColor(x, y) == colour ? 1 : 0;
+        }
+        return count;
+    }
+
+    QTemporaryDir m_params;
+    QProcess m_server;
+    QByteArray m_served;
+};
+
+const QColor kEvenTile(40, 160, 60);
+const QColor kOddTile(230, 140, 30);
+
+class GisServerTiles : public GisTiles {
+protected:
+    void prepare() override
+    {
+        m_port = startServer();
+        ASSERT_GT(m_port, 0) << m_served.toStdString();
+        setParam("gis/tileUrl", QString("http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png").arg(m_port));
+    }
+    int m_port = 0;
+};
+
+class GisFolderTiles : public GisTiles {
+protected:
+    void prepare() override
+    {
+        ASSERT_TRUE(m_tiles.isValid());
+        setParam("gis/tileFolder", m_tiles.path());
+    }
+    QTemporaryDir m_tiles;
+};
+
+} // namespace
+
+TEST_F(GisServerTiles, TheMapShowsTheServersTilesOfTheShownPlaceAndZoom)
+{
+    show("gm-1", YQ::NormalState);
+    const QString source = QString("http://127.0.0.1:%1/tiles/{z}/{x}/{y}.png").arg(m_port);
+    EXPECT_EQ(source, tileState().value("template").toString());
+    EXPECT_EQ("setTileSource(" + source + ")", journal().value(journal().size() - 1)) << "told once placed";
+    ASSERT_TRUE(yq_test::waitFor([&] { return tileState().value("loaded").toInt() >= 4; }, 20000))
+        << m_served.toStdString();
+    yq_test::spin(200);
+    // Zoom 15 around 113.275 E, 23.117 N: the tile x 26694, y 14220 of the
+    // centre.
+    EXPECT_TRUE(servedTiles().contains("15/26694/14220")) << servedTiles().join(",").toStdString();
+    for (const QString& tile : servedTiles())
+        EXPECT_TRUE(tile.startsWith("15/")) << tile.toStdString();
+    EXPECT_GT(pixelsOf(kEvenTile), 100);
+    EXPECT_GT(pixelsOf(kOddTile), 100);
+    shot("gis-server-tiles");
+
+    // A wheel turn asks for the next zoom's tiles.
+    js("centerAndZoom('113.275', '23.117', '16')");
+    ASSERT_TRUE(yq_test::waitFor([&] {
+        for (const QString& tile : servedTiles()) {
+            if (tile.startsWith("16/"))
+                return true;
+        }
+        return false;
+    }, 20000));
+}
+
+TEST_F(GisFolderTiles, TheMapShowsTilesOfTheFolderAndTheGraticuleWhereNoneLies)
+{
+    show("gm-1", YQ::NormalState);
+    ASSERT_TRUE(yq_test::waitFor([&] { return !tileState().value("asked").toArray().isEmpty(); }, 20000));
+    // No file yet: the page's background, no tile colour.
+    yq_test::spin(300);
+    EXPECT_EQ(0, pixelsOf(kEvenTile));
+    EXPECT_EQ(tileState().value("asked").toArray().size(), tileState().value("failed").toInt());
+    // The tiles the page asked for, written as the folder's z/x/y.png.
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(kEvenTile);
+    for (const QJsonValue& asked : tileState().value("asked").toArray()) {
+        const QString path = m_tiles.path() + "/" + asked.toString() + ".png";
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(tile.save(path));
+    }
+    show("gm-1", YQ::NormalState);
+    ASSERT_TRUE(yq_test::waitFor([&] { return tileState().value("loaded").toInt() >= 4; }, 20000));
+    yq_test::spin(200);
+    EXPECT_GT(pixelsOf(kEvenTile), 1000);
+    shot("gis-folder-tiles");
+}
+
+TEST(GisTileSource, OnlyWhatTheSourceNamesIsAllowed)
+{
+    const GisTileSource none = GisTileSource::fromUrlTemplate("");
+    EXPECT_FALSE(none.isSet());
+    struct Template {
+        const char* text;
+        bool usable;
+    };
+    const Template templates[] = {
+        {"http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png", true},
+        {"https://tiles.example/{z}/{x}/{y}", true},
+        {"http://127.0.0.1/tile?z={z}&x={x}&y={y}", true},
+        {"http://127.0.0.1/tiles/{z}/{x}.png", false},   // no {y}
+        {"ftp://127.0.0.1/{z}/{x}/{y}.png", false},      // another scheme
+        {"file:///tmp/{z}/{x}/{y}.png", false},          // a folder goes as tileFolder
+        {"http://user:pw@127.0.0.1/{z}/{x}/{y}.png", false},
+        {"http:///{z}/{x}/{y}.png", false},              // no host
+        {"{z}/{x}/{y}", false},
+    };
+    for (const Template& t : templates)
+        EXPECT_EQ(t.usable, GisTileSource::fromUrlTemplate(t.text).isSet()) << t.text;
+
+    const GisTileSource server = GisTileSource::fromUrlTemplate("http://127.0.0.1:8080/tiles/{z}/{x}/{y}.png");
+    EXPECT_TRUE(server.isRemote());
+    struct Request {
+        const char* url;
+        bool allowed;
+    };
+    const Request requests[] = {
+        {"http://127.0.0.1:8080/tiles/3/1/2.png", true},
+        {"http://127.0.0.1:8080/tiles/../admin", false},
+        {"http://127.0.0.1:8080/tilesx/3/1/2.png", false},
+        {"http://127.0.0.1:8081/tiles/3/1/2.png", false},
+        {"http://127.0.0.2:8080/tiles/3/1/2.png", false},
+        {"https://127.0.0.1:8080/tiles/3/1/2.png", false},
+        {"http://u@127.0.0.1:8080/tiles/3/1/2.png", false},
+        {"file:///tiles/3/1/2.png", false},
+    };
+    for (const Request& r : requests)
+        EXPECT_EQ(r.allowed, server.allows(QUrl(r.url))) << r.url;
+
+    QTemporaryDir folder;
+    const GisTileSource local = GisTileSource::fromFolder(folder.path());
+    ASSERT_TRUE(local.isSet());
+    EXPECT_FALSE(local.isRemote());
+    EXPECT_TRUE(local.allows(QUrl::fromLocalFile(folder.path() + "/3/1/2.png")));
+    EXPECT_FALSE(local.allows(QUrl::fromLocalFile(folder.path() + "/../x.png")));
+    EXPECT_FALSE(local.allows(QUrl("http://127.0.0.1/3/1/2.png")));
+    EXPECT_FALSE(GisTileSource::fromFolder(folder.path() + "/missing").isSet());
+}

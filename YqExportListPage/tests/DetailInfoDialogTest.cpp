@@ -3,6 +3,7 @@
 #include <DetailInfoDialog.h>
 #include <DetailLink.h>
 #include <FolderOpener.h>
+#include <RecordGaps.h>
 
 #include <Artefacts.h>
 
@@ -111,6 +112,7 @@ TEST(DetailInfoDialog, TextsByStateAndError)
         {YQ::ErrorState, 1, "Download error", "Create path error"},
         {YQ::ErrorState, 2, "Download error", "Open stream failed"},
         {YQ::ErrorState, 3, "Download error", "Connection close"},
+        {YQ::ErrorState, 4, "Download error", "No record"},
         {YQ::ErrorState, 9, "Download error", ""},
         {YQ::ErrorState, -1, "Download error", ""},
     };
@@ -128,6 +130,16 @@ TEST(DetailInfoDialog, TextsByStateAndError)
     EXPECT_EQ("<a  style='color: rgb(0,255,0);font-size:15px;white-space:pre-wrap;' href = \"/tmp/exports/a.mov\">"
               " /tmp/exports/a.mov </a>",
               labelText(dialog, "detailLabel"));
+
+    // A range partly recorded: the link, then what was left out.
+    finished.LeftOut = {{100, 199}, {500, 560}};
+    DetailInfoDialog partly(&finished);
+    const QString detail = labelText(partly, "detailLabel");
+    EXPECT_EQ("/tmp/exports/a.mov", linkOf(detail).href);
+    QTextDocument shown;
+    shown.setHtml(detail);
+    EXPECT_TRUE(shown.toPlainText().contains("No record, left out: " + RecordGaps::text(finished.LeftOut)))
+        << shown.toPlainText().toStdString();
 }
 
 TEST(DetailInfoDialog, TheLinkTargetsAndShowsTheFileNameUnchanged)

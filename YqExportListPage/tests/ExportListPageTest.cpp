@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStyleOptionProgressBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,47 @@ TEST_F(ExportListTest, PageHoldsItsHeaderAndTheQueueWithItsColumnWidths)
     for (int column = 0; column < 7; ++column)
         widths.push_back(view->columnWidth(column));
     EXPECT_EQ((std::vector<int>{200, 250, 150, 150, 600, 100, 30}), widths);
+}
+
+// The widths hold in a full HD window, the last column taking what is left;
+// a narrower window scales them down so that the state column and its
+// button stay in view, not behind the scroll bar.
+TEST_F(ExportListTest, TheColumnsFitTheWindowWithTheStateColumnInView)
+{
+    struct Case {
+        int tableWidth;
+        bool scaled;
+    };
+    for (const Case c : {Case{1900, false}, Case{1480, false}, Case{1346, true}, Case{1000, true}, Case{600, true}}) {
+        SCOPED_TRACE(c.tableWidth);
+        const std::vector<int> widths = YqExportListPage::columnWidths(c.tableWidth);
+        ASSERT_EQ(7u, widths.size());
+        int sum = 0;
+        for (int width : widths)
+            sum += width;
+        if (!c.scaled) {
+            EXPECT_EQ((std::vector<int>{200, 250, 150, 150, 600, 100, 30}), widths);
+            continue;
+        }
+        EXPECT_LE(sum, c.tableWidth);
+        EXPECT_GE(widths[5], 90) << "the state words and buttons fit";
+        EXPECT_EQ(30, widths[6]);
+        EXPECT_LT(widths[4], 600);
+    }
+
+    // On screen: in a window of 1366 px the state column ends inside the
+    // table's viewport.
+    addOpen("open");
+    YqExportListPage page;
+    page.resize(1366, 600);
+    page.show();
+    page.init(YQ::RealPlayTab, YQ::NormalState, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    QApplication::processEvents();
+    TableView* view = page.tableView();
+    const int stateRight = view->columnViewportPosition(5) + view->columnWidth(5);
+    EXPECT_LE(stateRight, view->viewport()->width());
+    EXPECT_GE(view->columnWidth(5), 90);
 }
 
 TEST_F(ExportListTest, LengthsShowHoursMinutesAndSecondsWithoutLeadingZeros)

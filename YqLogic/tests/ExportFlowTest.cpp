@@ -96,6 +96,7 @@ TEST_F(ExportFlow, TasksRunInOrderWithRisingProgressAndWriteTheClip)
     char ch1[] = "ch-1";
     char ch2[] = "ch-2";
     const QDateTime begin = QDateTime::fromSecsSinceEpoch(1704135845); // 2024-01-02 03:04:05 here
+    world.server().setRecords({piece("ch-1", 1704135845 - 60, 1704135845 + 3600)}, sdk_test::When::Later);
     model.createExportTasks(std::vector<char*>{ch1, ch2}, begin, begin.addSecs(1801), "Night", dir.path());
     ASSERT_EQ(4, model.rowCount());
     EXPECT_EQ("4", icon->message());
@@ -151,6 +152,7 @@ TEST_F(ExportFlow, StreamEventsEndTheTaskWithTheirErrorAndTheNextStarts)
     ExportModel model;
     ModelCheck check(&model);
     char ch1[] = "ch-1";
+    world.server().setRecords({piece("ch-1", 1700000000, 1700000600)}, sdk_test::When::Later);
     // A refused download: event 10.
     world.server().setResult("QdDownloadRecord", -1);
     model.createOnePlatformTask("refused", dir.path(), ch1, 1700000000, 1700000600);
@@ -167,13 +169,13 @@ TEST_F(ExportFlow, StreamEventsEndTheTaskWithTheirErrorAndTheNextStarts)
     model.createOnePlatformTask("next", dir.path(), ch1, 1700000000, 1700000004);
     ASSERT_TRUE(waitFor([&] { return !callsOf(world.server(), "QdDownloadRecord").empty(); }));
     ASSERT_EQ(YQ::ExportingState, taskAt(model, 1)->State);
+    // The running download keeps its limit; the next one, which starts
+    // once this one ends, has none.
+    world.server().setDownloadFrameLimit(-1);
     world.server().fireEvent(qd::plugin_event::DeviceOffline, {});
     ASSERT_TRUE(waitFor([&] { return taskAt(model, 1)->State == YQ::ErrorState; }))
         << "state " << taskAt(model, 1)->State << " error " << taskAt(model, 1)->ErrorType;
     EXPECT_EQ(YQ::ConnectionCloseError, taskAt(model, 1)->ErrorType);
-    // The next task's download starts only once this thread lets the
-    // model take its connection's answer.
-    world.server().setDownloadFrameLimit(-1);
     // The next task is not ended by the closed connection's event.
     ASSERT_TRUE(waitFor([&] { return taskAt(model, 2)->State != YQ::WaitingState; }));
     ASSERT_TRUE(waitFor([&] { return taskAt(model, 2)->State != YQ::ExportingState; }, 20000));
@@ -189,6 +191,7 @@ TEST_F(ExportFlow, CancelWhileConnectingAndLogOutDuringAnExportEndCleanly)
     ExportModel* model = yqExportModel();
     char ch1[] = "ch-1";
     char ch2[] = "ch-2";
+    world.server().setRecords({piece("ch-1", 1700000000, 1700000600)}, sdk_test::When::Later);
     model->createOnePlatformTask("first", dir.path(), ch1, 1700000000, 1700000600);
     model->createOnePlatformTask("second", dir.path(), ch2, 1700000000, 1700000600);
     // Straight away: the connection attempt is still under way.
@@ -204,4 +207,47 @@ TEST_F(ExportFlow, CancelWhileConnectingAndLogOutDuringAnExportEndCleanly)
     spin(300);
     EXPECT_EQ(disconnects, callsOf(world.server(), "QdDisConnectDevice").size()) << "nothing runs on after log-out";
     EXPECT_EQ(0, yqExportModel()->rowCount());
+}
+
+// A time range is searched before it is downloaded: without a recording in
+// it the task ends at once with "No record" and nothing is downloaded; one
+// partly recorded downloads and notes what it left out; the server's own
+// answer that it holds nothing ends the task the same way.
+TEST_F(ExportFlow, ARangeWithoutRecordingsEndsAtOnceAndAPartlyRecordedOneNotesTheGaps)
+{
+    ClientWorld world(content(2), true, realBridge());
+    ASSERT_TRUE(world.loggedIn());
+    QTemporaryDir dir;
+    ExportModel model;
+    ModelCheck check(&model);
+    char ch1[] = "ch-1";
+    const uint32_t s = 1700000000;
+    world.server().setRecords({piece("ch-1", s - 600, s - 1), piece("ch-1", s + 700, s + 900)}, sdk_test::When::Later);
+    model.createOnePlatformTask("empty", dir.path(), ch1, s, s + 600);
+    model.createOnePlatformTask("partly", dir.path(), ch1, s + 600, s + 1000);
+    ASSERT_TRUE(waitFor([&] { return taskAt(model, 0)->State != YQ::ExportingState; }));
+    EXPECT_EQ(YQ::ErrorState, taskAt(model, 0)->State);
+    EXPECT_EQ(YQ::NoRecordError, taskAt(model, 0)->ErrorType);
+    EXPECT_EQ("No record", model.data(model.index(0, 5), Qt::ToolTipRole).toString());
+    EXPECT_FALSE(QFileInfo::exists(taskAt(model, 0)->FullFileName));
+
+    ASSERT_TRUE(waitFor([&] { return taskAt(model, 1)->State == YQ::FinishedState; }, 20000))
+        << "state " << taskAt(model, 1)->State << " error " << taskAt(model, 1)->ErrorType;
+    using Spans = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ((Spans{{s + 600, s + 699}, {s + 901, s + 1000}}), taskAt(model, 1)->LeftOut);
+    EXPECT_TRUE(model.data(model.index(1, 5), Qt::ToolTipRole).toString().startsWith("No record, left out: "));
+    // Only the recorded range was asked for.
+    const std::vector<sdk_test::PluginCall> downloads = callsOf(world.server(), "QdDownloadRecord");
+    ASSERT_EQ(1u, downloads.size());
+    EXPECT_EQ(s + 600, downloads[0].start);
+
+    // The server's answer 12 (no record data) comes as event 12.
+    world.server().setRecords({piece("ch-1", s, s + 600)}, sdk_test::When::Later);
+    world.server().setDownloadFrameLimit(0);
+    model.createOnePlatformTask("server empty", dir.path(), ch1, s, s + 600);
+    ASSERT_TRUE(waitFor([&] { return callsOf(world.server(), "QdDownloadRecord").size() == 2; }));
+    world.server().fireEvent(qd::stream_event::NoVideo, {});
+    ASSERT_TRUE(waitFor([&] { return taskAt(model, 2)->State == YQ::ErrorState; }));
+    EXPECT_EQ(YQ::NoRecordError, taskAt(model, 2)->ErrorType);
+    EXPECT_EQ(0, check.failures());
 }

@@ -260,6 +260,9 @@ TEST(ExportModel, TableCellsAndProgressWithinTheRange)
     EXPECT_EQ(77u, cell(0, 0).toUInt());
     EXPECT_EQ("early", cell(0, 1).toString());
     EXPECT_EQ("Cam 1", cell(0, 2).toString());
+    // The names, cut to their columns, are whole in their tips.
+    EXPECT_EQ("early", model.data(model.index(0, 1), Qt::ToolTipRole).toString());
+    EXPECT_EQ("Cam 1", model.data(model.index(0, 2), Qt::ToolTipRole).toString());
     EXPECT_EQ(600u, cell(0, 3).toUInt());
     EXPECT_EQ(YQ::ErrorState, cell(0, 5).toInt());
     EXPECT_EQ(YQ::ErrorState, cell(0, 6).toInt());

@@ -144,3 +144,28 @@ TEST(LanguageMgr, OnlyLocaleNamesChooseTheTranslation)
         }
     }
 }
+
+// What the options page shows as the language: the current one only where
+// its translation is in use, else the English the texts are in.
+TEST(LanguageMgr, TheLanguageInUseIsEnglishWhereNoTranslationLoaded)
+{
+    struct Case {
+        const char* code;
+        const char* inUse;
+    };
+    const Case table[] = {
+        {"de_DE", "Deutsch"}, // installed
+        {"fr_FR", "English"}, // in the table, no file
+        {"C", "English"},     // the C locale names no language
+        {"xx_XX", "English"}, // a file, but no language of the table
+    };
+    QTemporaryDir dir;
+    install(dir, {"de_DE.qm", "xx_XX.qm"});
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.code);
+        setCode(dir, c.code);
+        FolderLanguageMgr mgr(dir.path());
+        mgr.init(qApp);
+        EXPECT_EQ(c.inUse, mgr.languageInUse());
+    }
+}

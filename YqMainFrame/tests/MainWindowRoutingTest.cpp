@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabBar>
 #include <QDir>
 #include <QLabel>
@@ -332,6 +333,25 @@ TEST_F(RoutingTest, EachTriggerMakesItsPageOnAnEmptyWorkspace)
             EXPECT_EQ(live->playView()->numToShow(), 6);
         }
     }
+
+    // The tool bar marks the page that is open: after the map, the options
+    // page opened in a workspace of its own marks no page button, the map
+    // once more marks the map's.
+    auto checkedPageButtons = [this] {
+        QStringList names;
+        for (const char* name : {"liveViewBtn", "playbackBtn", "eMapBtn", "deviceMgrBtn"}) {
+            auto* button = m_window->toolBar()->findChild<QToolButton*>(QLatin1String(name));
+            if (button != nullptr && button->isChecked())
+                names << QLatin1String(name);
+        }
+        return names;
+    };
+    EXPECT_EQ(QStringList{"eMapBtn"}, checkedPageButtons());
+    raiseCommand(17);
+    ASSERT_EQ(3, current()->pageData().pageType);
+    EXPECT_EQ(QStringList{}, checkedPageButtons());
+    raiseCommand(22);
+    EXPECT_EQ(QStringList{"eMapBtn"}, checkedPageButtons());
 }
 
 TEST_F(RoutingTest, ALaterNamingNotificationReachesTheExistingPage)

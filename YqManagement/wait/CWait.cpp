@@ -43,6 +43,13 @@ void CWait::setShowText(QString text)
     _label->setText(text);
 }
 
+// The questions and file choosers before the wait shows itself centre on
+// the page's window: the wait has no place on the screen yet.
+QWidget* CWait::anchor()
+{
+    return isVisible() || parentWidget() == nullptr ? this : parentWidget();
+}
+
 bool CWait::toBegin(int mode)
 {
     _mode = mode;
@@ -59,7 +66,7 @@ bool CWait::mayTransfer()
     // users: the database lets only a Super User's account do either.
     if (me.guid[0] != '\0' && me.userType == QD_USER_SUPER)
         return true;
-    StorageAsker::ask(this, StorageAsker::Warning, tr("Only a Super User may export or import the configuration."),
+    StorageAsker::ask(anchor(), StorageAsker::Warning, tr("Only a Super User may export or import the configuration."),
                       {tr("OK")});
     return false;
 }
@@ -67,11 +74,11 @@ bool CWait::mayTransfer()
 bool CWait::beginExport()
 {
     const QString file =
-        StorageAsker::askFile(this, true, tr("Export Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
+        StorageAsker::askFile(anchor(), true, tr("Export Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
     if (file.isEmpty())
         return false;
     if (!canExportToThisPath(file)) {
-        StorageAsker::ask(this, StorageAsker::Warning, tr("No write permission to this path!"), {tr("OK")});
+        StorageAsker::ask(anchor(), StorageAsker::Warning, tr("No write permission to this path!"), {tr("OK")});
         return false;
     }
     start(new CSQLOperating(CSQLOperating::kDumpTool, file));
@@ -81,12 +88,12 @@ bool CWait::beginExport()
 bool CWait::beginImport()
 {
     const int answer = StorageAsker::ask(
-        this, StorageAsker::Warning, tr("This action will overwrite the current data and restart program,are you sure?"),
+        anchor(), StorageAsker::Warning, tr("This action will overwrite the current data and restart program,are you sure?"),
         {tr("Yes"), tr("No")}, 1);
     if (answer != 0)
         return false;
     const QString file =
-        StorageAsker::askFile(this, false, tr("Import Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
+        StorageAsker::askFile(anchor(), false, tr("Import Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
     if (file.isEmpty())
         return false;
     start(new CSQLOperating(CSQLOperating::kReplayProgram, file));
@@ -108,20 +115,20 @@ void CWait::threadFinished()
     const QString failure = _worker != nullptr ? _worker->failure() : QString();
     if (_mode == Export) {
         if (succeeded)
-            StorageAsker::ask(this, StorageAsker::Information, tr("Export Configuration Success!"), {tr("OK")});
+            StorageAsker::ask(anchor(), StorageAsker::Information, tr("Export Configuration Success!"), {tr("OK")});
         else
-            StorageAsker::ask(this, StorageAsker::Warning, tr("Export Configuration Failed!") + "\n" + failure,
+            StorageAsker::ask(anchor(), StorageAsker::Warning, tr("Export Configuration Failed!") + "\n" + failure,
                               {tr("OK")});
         close();
         return;
     }
     if (!succeeded) {
-        StorageAsker::ask(this, StorageAsker::Warning, tr("Import Configuration Failed!") + "\n" + failure, {tr("OK")});
+        StorageAsker::ask(anchor(), StorageAsker::Warning, tr("Import Configuration Failed!") + "\n" + failure, {tr("OK")});
         close();
         return;
     }
     _importCommitted = true;
-    StorageAsker::ask(this, StorageAsker::Information, tr("Import Configuration Success!"), {tr("OK")});
+    StorageAsker::ask(anchor(), StorageAsker::Information, tr("Import Configuration Success!"), {tr("OK")});
     restartService();
     close();
 }
@@ -134,7 +141,7 @@ void CWait::restartService()
         setShowText(tr("Restart Service successfully!"));
         return;
     }
-    StorageAsker::ask(this, StorageAsker::Warning, tr("Restart Service Failed!"), {tr("OK")});
+    StorageAsker::ask(anchor(), StorageAsker::Warning, tr("Restart Service Failed!"), {tr("OK")});
 }
 
 bool canExportToThisPath(const QString& path)

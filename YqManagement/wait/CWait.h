@@ -23,6 +23,7 @@ public:
     enum Mode { Export = 0, Import = 1 };
 
     explicit CWait(QWidget* parent = nullptr);
+    QWidget* anchor();
 
     void setShowText(QString text);
     // Asks the questions and starts the worker; false when nothing was

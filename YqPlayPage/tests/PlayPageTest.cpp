@@ -165,6 +165,12 @@ TEST_F(Page, IsNamedAfterItsSavedViewOrItsLayout)
         EXPECT_FALSE(data.carousel);
         EXPECT_TRUE(data.independentWindow);
     }
+    // The saved view shown in a layout chosen on the tool bar is named
+    // after that layout; back in its own it has its name again.
+    chooseLayout(QD_LAYOUT_2X2);
+    EXPECT_EQ("View(2x2)", m_page->pageText());
+    chooseLayout(QD_LAYOUT_3X3);
+    EXPECT_EQ(QString(64, 'x'), m_page->pageText());
 }
 
 TEST_F(Page, TabFlagAndBarFollowTabAndState)

@@ -290,6 +290,41 @@ TEST(LayoutItemExport, CheckBoxesOnVideoCellsOfThePlaybackTabAndOnlyForExportabl
     EXPECT_TRUE(world.view->getSelectedChannelGUIDs().empty());
 }
 
+// The check box lies over the tile's title bar at its right end: the
+// state word moves left of it, whole, and back once the box goes.
+TEST(LayoutItemExport, TheTilesStateWordStaysWholeLeftOfTheCheckBox)
+{
+    GridWorld world({{"v", QD_LAYOUT_1X1, QD_ASPECT_1_1, 0, {{0, QD_EMPTY_VIEW_ITEM, ""}}}});
+    world.fakeTiles = false;
+    world.open("v");
+    LayoutItem* cell = world.view->item(0);
+    cell->setDropNode(world.channelNode("ch-1"));
+    auto* box = cell->findChild<QCheckBox*>();
+    ASSERT_NE(nullptr, box);
+    ASSERT_NE(nullptr, dynamic_cast<VideoWnd*>(cell->child()));
+    // The right end of the shown state word, in the cell.
+    auto stateRight = [&] {
+        QCoreApplication::processEvents();
+        for (QLabel* label : cell->findChildren<QLabel*>()) {
+            if (label->text() == "No play" && label->isVisible())
+                return label->mapTo(cell, QPoint(label->width(), 0)).x();
+        }
+        return -1;
+    };
+    world.view->setTab(YQ::PlayBackTab);
+    const int free = stateRight();
+    ASSERT_GT(free, 0);
+
+    world.view->setMode(YQ::ExportSelectionMode);
+    ASSERT_FALSE(box->isHidden());
+    const int boxLeft = box->geometry().left();
+    EXPECT_LE(stateRight(), boxLeft);
+    EXPECT_GT(free, boxLeft) << "without the box the word lies where the box goes";
+
+    world.view->setMode(YQ::NormalMode);
+    EXPECT_EQ(stateRight(), free);
+}
+
 TEST(LayoutItemDragData, PointersCountOnlyFromThisProcessAndOnlyForKnownNodesAndCells)
 {
     GridWorld world({{"v", QD_LAYOUT_2X2, QD_ASPECT_1_1, 0, mixed()}});

@@ -356,6 +356,53 @@ TEST_F(TileChrome, TitleWordColourAndTimerFollowThePlay)
     EXPECT_EQ("", played->titleBar()->timeText()) << "a late tick of a stopped tile shows no time";
 }
 
+// A tile too narrow for its whole title: the state word stays whole, the
+// time and the data rate show whole or not at all, giving way as the tile
+// narrows, and only the name is cut.
+TEST_F(TileChrome, ANarrowTilesTitleCutsOnlyTheName)
+{
+    display().setReportPositions(true);
+    VideoWnd* tile = playingCell(YQ::PlayBackTab);
+    ASSERT_TRUE(waitFor([&] { return tile->playBackPlayingTime() >= static_cast<int>(kPlayBackStart); }));
+    // Shown, so that the bar lays its row out.
+    tile->window()->resize(1000, 300);
+    tile->window()->show();
+    VideoWndTitleBar* bar = tile->titleBar();
+    auto labelOf = [bar](const QString& text) -> QLabel* {
+        for (QLabel* label : bar->findChildren<QLabel*>()) {
+            if (!text.isEmpty() && label->text() == text)
+                return label;
+        }
+        return nullptr;
+    };
+    int lastShown = 2;
+    for (const int width : {900, 420, 330, 260, 200, 150}) {
+        SCOPED_TRACE(width);
+        tile->setPos(1, 1, width, 238);
+        tile->adjustPos();
+        bar->onTimerRefreshTitle();
+        QCoreApplication::processEvents();
+        QLabel* time = labelOf(bar->timeText());
+        QLabel* rate = labelOf(bar->rateText());
+        QLabel* state = labelOf(bar->stateText());
+        ASSERT_TRUE(time != nullptr && rate != nullptr && state != nullptr);
+        ASSERT_FALSE(state->isHidden());
+        for (const QLabel* label : {time, rate, state}) {
+            if (!label->isHidden()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
+        }
+        EXPECT_LE(state->geometry().right(), bar->width());
+        const int shown = !time->isHidden() + !rate->isHidden();
+        EXPECT_LE(shown, lastShown) << "a narrower tile shows more";
+        lastShown = shown;
+        if (width == 900) {
+            EXPECT_EQ(2, shown) << "room for everything";
+        }
+    }
+    EXPECT_EQ(0, lastShown) << "a tile of 150 pixels has room for the name and the state word only";
+}
+
 TEST_F(TileChrome, TitleMarksShowByPlayTypeAndNotWhileTheViewIsEdited)
 {
     auto shownMarks = [](VideoWnd* tile) {

@@ -1,7 +1,10 @@
 #include "TreeItemDelegate.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QPainter>
+#include <QToolTip>
 
 TreeItemDelegate::TreeItemDelegate(QObject* parent) : TreeItemDelegate(Look{4, kIconSize, kRowHeight, false}, parent) {}
 
@@ -21,14 +24,9 @@ void TreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     else if (opt.state & QStyle::State_MouseOver)
         painter->fillRect(opt.rect, palette.color(QPalette::Highlight).lighter(170));
 
-    const int margin = _look.margin;
-    QRect textRect = opt.rect.adjusted(margin, 0, -margin, _look.lineUnder ? -1 : 0);
-    if (!opt.icon.isNull()) {
-        const int size = _look.iconSize;
-        const QRect iconRect(textRect.left(), textRect.center().y() - size / 2 + 1, size, size);
-        opt.icon.paint(painter, iconRect, Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
-        textRect.setLeft(iconRect.right() + 1 + margin);
-    }
+    if (!opt.icon.isNull())
+        opt.icon.paint(painter, iconRect(opt), Qt::AlignCenter, enabled ? QIcon::Normal : QIcon::Disabled);
+    const QRect textRect = this->textRect(opt);
     painter->setPen(palette.color(enabled ? QPalette::Normal : QPalette::Disabled,
                                   selected ? QPalette::HighlightedText : QPalette::Text));
     painter->setFont(opt.font);
@@ -40,6 +38,38 @@ void TreeItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
     }
     painter->restore();
+}
+
+QRect TreeItemDelegate::iconRect(const QStyleOptionViewItem& opt) const
+{
+    const int size = _look.iconSize;
+    const QRect row = opt.rect.adjusted(_look.margin, 0, -_look.margin, _look.lineUnder ? -1 : 0);
+    return QRect(row.left(), row.center().y() - size / 2 + 1, size, size);
+}
+
+QRect TreeItemDelegate::textRect(const QStyleOptionViewItem& opt) const
+{
+    QRect text = opt.rect.adjusted(_look.margin, 0, -_look.margin, _look.lineUnder ? -1 : 0);
+    if (!opt.icon.isNull())
+        text.setLeft(iconRect(opt).right() + 1 + _look.margin);
+    return text;
+}
+
+// A name cut to the row's width shows whole in its tip; a tip of the
+// model's own goes first.
+bool TreeItemDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index)
+{
+    if (event == nullptr || event->type() != QEvent::ToolTip || !index.isValid()
+        || index.data(Qt::ToolTipRole).isValid())
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const int room = textRect(opt).width();
+    if (opt.text.isEmpty() || opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, room) == opt.text)
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    QToolTip::showText(event->globalPos(), opt.text, view, opt.rect);
+    return true;
 }
 
 QSize TreeItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -1,9 +1,13 @@
 #include "YqLeftBar.h"
 
 #include "DeviceFilterModel.h"
+#include "RecordListDelegate.h"
 #include "TreeItemDelegate.h"
 
 #include <ClientParams.h>
+#include <QdRecordElementParam.h>
+#include <RecordFindModel.h>
+#include <RecordPicLoader.h>
 #include <VideoModel.h>
 #include <ViewGroupModel.h>
 #include <YqLogic.h>
@@ -11,7 +15,9 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QDateTime>
 #include <QLineEdit>
+#include <QListView>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
@@ -95,13 +101,35 @@ YqLeftBar::YqLeftBar(QWidget* parent) : QWidget(parent)
     viewLayout->addLayout(viewHeader);
     viewLayout->addWidget(_viewTree);
 
+    _recordPane = new QWidget(this);
+    _recordPane->setObjectName(QStringLiteral("recordPane"));
+    auto* recordLayout = new QVBoxLayout(_recordPane);
+    recordLayout->setContentsMargins(0, 0, 0, 0);
+    recordLayout->setSpacing(2);
+    auto* recordTitle = new QLabel(tr("Records"), _recordPane);
+    recordTitle->setObjectName(QStringLiteral("recordTitle"));
+    recordTitle->setContentsMargins(4, 0, 0, 0);
+    _recordList = new QListView(_recordPane);
+    _recordList->setObjectName(QStringLiteral("recordList"));
+    _recordList->setItemDelegate(new RecordListDelegate(_recordList));
+    _recordList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _recordList->setMouseTracking(true);
+    _recordList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(_recordList, &QListView::clicked, this, &YqLeftBar::onRecordClicked);
+    connect(_recordList, &QListView::activated, this, &YqLeftBar::onRecordClicked);
+    recordLayout->addWidget(recordTitle);
+    recordLayout->addWidget(_recordList);
+    _recordPane->hide();
+
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->setObjectName(QStringLiteral("leftBarSplitter"));
     splitter->setChildrenCollapsible(false);
     splitter->addWidget(devicePane);
     splitter->addWidget(viewPane);
+    splitter->addWidget(_recordPane);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(2, 3);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -109,7 +137,10 @@ YqLeftBar::YqLeftBar(QWidget* parent) : QWidget(parent)
     layout->addWidget(splitter);
 }
 
-YqLeftBar::~YqLeftBar() = default;
+YqLeftBar::~YqLeftBar()
+{
+    clearRecords();
+}
 
 // The models are made by the client logic for the login's trees, and go at
 // log-out: they are taken when the bar is brought up, not when it is built.
@@ -140,6 +171,7 @@ void YqLeftBar::init(YQ::TabType tab, YQ::StateType state, void*)
     _deviceTree->expandAll();
     _viewTree->expandAll();
     updateCarouselButton();
+    _recordPane->setVisible(tab == YQ::PlayBackTab);
 }
 
 void YqLeftBar::unInit(void*)
@@ -147,6 +179,82 @@ void YqLeftBar::unInit(void*)
     _deviceTree->clearSelection();
     _viewTree->clearSelection();
     _filterEdit->clear();
+    // The login's searches and thumbnails end with it.
+    clearRecords();
+    _channels.clear();
+    _channelsSearched = false;
+}
+
+void YqLeftBar::setTab(YQ::TabType tab)
+{
+    IClientUiElement::setTab(tab);
+    const bool playback = tab == YQ::PlayBackTab;
+    _recordPane->setVisible(playback);
+    if (playback && !_channelsSearched)
+        searchRecords();
+}
+
+void YqLeftBar::setNotify(const YQ::_NOTIFY_PARAM* notification)
+{
+    if (notification == nullptr || notification->type != YQ::NotifyCellChannels)
+        return;
+    // The sender's vector lives only for the call.
+    _channels.clear();
+    if (const auto* cells = static_cast<const std::vector<QD_CHANNEL_PARAM*>*>(notification->data)) {
+        for (const QD_CHANNEL_PARAM* channel : *cells) {
+            if (channel != nullptr)
+                _channels.push_back(*channel);
+        }
+    }
+    _channelsSearched = false;
+    if (tab() == YQ::PlayBackTab)
+        searchRecords();
+}
+
+void YqLeftBar::clearRecords()
+{
+    if (_records == nullptr)
+        return;
+    // A thumbnail batch under way goes nowhere once its model changed.
+    if (RecordPicLoader* loader = yqRecordPicLoader())
+        loader->setModel(nullptr);
+    _recordList->setModel(nullptr);
+    delete _records;
+    _records = nullptr;
+}
+
+// The 30 days up to now of every channel of the view, as the time line
+// searches them.
+void YqLeftBar::searchRecords()
+{
+    clearRecords();
+    _channelsSearched = true;
+    _records = new RecordFindModel(false, nullptr);
+    _records->setObjectName(QStringLiteral("recordListModel"));
+    QItemSelectionModel* old = _recordList->selectionModel();
+    _recordList->setModel(_records);
+    delete old;
+    const QDateTime now = QDateTime::currentDateTime();
+    QD_SEARCH_RECORD_PARAM request;
+    qd::zeroFill(request);
+    request.startTime = static_cast<uint32_t>(now.addDays(-30).toSecsSinceEpoch());
+    request.stopTime = static_cast<uint32_t>(now.toSecsSinceEpoch());
+    request.value8 = 2;
+    request.value12 = 1;
+    request.recordMode = QD_RECORD_MODE_ALL;
+    _records->searchRecords(&_channels, &request);
+}
+
+void YqLeftBar::onRecordClicked(const QModelIndex& index)
+{
+    const auto* record = index.isValid() ? static_cast<const QdRecordElementParam*>(index.internalPointer()) : nullptr;
+    if (record == nullptr)
+        return;
+    // The receivers read the record during the call; its thumbnail stays
+    // the list's.
+    QD_RECORD_ELEMENT_PARAM data = record->data;
+    data.PictureInfo.PictureData = nullptr;
+    notify(YQ::NotifyRecordElement, &data);
 }
 
 void YqLeftBar::setEvent(const QD_EVENT_INFO* event, int eventNum, int channelIndex)

@@ -238,6 +238,10 @@ void YqToolBar::buildMapGroup(QHBoxLayout* bar)
     addCommandButton(_mapGroup, "mapEditBtn", tr("Edit Map"), "mapEdit.png", 23);
     addCommandButton(_mapGroup, "deleteMapBtn", tr("Delete Map"), "deleteMap.png", 24);
     addCommandButton(_mapGroup, "deleteItemsBtn", tr("Delete Selected Items"), "deleteItems.png", 25);
+    // The editor of a deleted item goes with it: a GIS marker's deletion
+    // tells the property bar nothing of its own.
+    connect(_mapGroup->findChild<QToolButton*>(QStringLiteral("deleteItemsBtn")), &QToolButton::clicked, this,
+            [this]() { notify(YQ::NotifyEMapRemovePanel, nullptr); });
 }
 
 void YqToolBar::buildToolsGroup(QHBoxLayout* bar)

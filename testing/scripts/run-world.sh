@@ -102,6 +102,22 @@ command=$(sed -n 's/^run:   //p' "$work/first.log" | head -n 1)
 answer=$(bash -c "$command")
 [ "$answer" = ok ] || fail "the device answered \"$answer\" to: $command"
 
+# The README's alarm example: the first channel's alarm is stored as the
+# seeding left it, and its end time once the device stops reporting it (10 s
+# after the last report). "none" while no row is there, "" while it is open.
+alarm_end() {
+  sql "$WARDEX_DB_DATA" "SELECT COALESCE(MAX(a.EndTime), 'none') FROM alarminfo a JOIN channel c
+    ON a.ChannelGuid = c.Guid WHERE c.DisplayName = 'Simulated device_1'"
+}
+device_sock=$WARDEX_RUN_DIR/device.sock
+[ "$(echo 'alarm 0 2000' | socat - UNIX-CONNECT:"$device_sock")" = ok ] || fail "the device took no alarm command"
+for _ in $(seq 1 150); do [ -z "$(alarm_end)" ] && break; sleep 0.2; done
+[ -z "$(alarm_end)" ] || fail "no open alarm of the first channel: $(alarm_end)"
+[ "$(echo 'alarm-stop 0' | socat - UNIX-CONNECT:"$device_sock")" = ok ] || fail "the device took no alarm-stop"
+for _ in $(seq 1 200); do case "$(alarm_end)" in ''|none) sleep 0.2 ;; *) break ;; esac; done
+case "$(alarm_end)" in ''|none) fail "the alarm's end time was not written" ;; esac
+[ "$(sql "$WARDEX_DB_DATA" "SELECT COUNT(*) FROM alarminfo")" = 1 ] || fail "more than one alarm row"
+
 # Ctrl-C: nothing of the run is left.
 stop_run
 sleep 0.5

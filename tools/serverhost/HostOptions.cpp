@@ -148,6 +148,7 @@ const char* UsageText()
            "  --fisheye-device D           simulated device D (1-based) is a fisheye camera\n"
            "  --view-4x4                   a 4x4 view of the first 16 channels besides the default view\n"
            "  --view-8x8                   an 8x8 view of the first 64 channels besides the default view\n"
+           "  --alarm-subscription         the administrator receives the alarms of the seeded channels\n"
            "  --cloud-device ID            a cloud device with this cloud id\n"
            "  --cloud-device-user NAME     its login (admin)\n"
            "  --cloud-device-password-file PATH  its password, the file's first line\n"
@@ -189,6 +190,10 @@ bool ParseOptions(int argc, char** argv, HostOptions* options)
         }
         if (name == "--view-8x8") {
             options->view8x8 = true;
+            continue;
+        }
+        if (name == "--alarm-subscription") {
+            options->alarmSubscription = true;
             continue;
         }
         const TextOption* text = FindText(name);

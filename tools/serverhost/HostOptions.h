@@ -27,6 +27,7 @@ struct HostOptions {
     int fisheyeDevice = 0;           // 1-based simulated device seeded as a fisheye camera; 0 none
     bool view4x4 = false;            // a 4x4 view of the first 16 channels beside the default one
     bool view8x8 = false;            // an 8x8 view of the first 64 channels beside the default one
+    bool alarmSubscription = false;  // the administrator takes the seeded channels' alarms
     std::string deviceUser = "admin";
     std::string devicePassword = "123456";
     std::string devicePasswordFile;  // its first line replaces devicePassword

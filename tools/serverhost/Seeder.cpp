@@ -120,9 +120,11 @@ struct SeededDevice {
     std::vector<__tagQdUserChannelRights> rights;
 };
 
-// A device whose channels the administrator may use fully. Channels are
-// numbered as the device protocol counts them, from 0.
-SeededDevice DeviceWithChannels(const std::string& name, const std::string& adminGuid, int channelCount)
+// A device whose channels the administrator may use fully; their alarms
+// reach him only with the subscription. Channels are numbered as the
+// device protocol counts them, from 0.
+SeededDevice DeviceWithChannels(const std::string& name, const std::string& adminGuid, int channelCount,
+                                bool alarmSubscription)
 {
     SeededDevice seeded;
     qd::zeroFill(seeded.device);
@@ -147,10 +149,9 @@ SeededDevice DeviceWithChannels(const std::string& name, const std::string& admi
         qd::writeText(rights.guid, NewGuid());
         qd::writeText(rights.channelGuid, channelGuid);
         qd::writeText(rights.userGuid, adminGuid);
-        // The administrator holds every right on its channels but takes no
-        // alarms from them until a subscription is given.
         std::memset(&rights.Access, 1,
                     offsetof(__tagQdUserChannelRights, SubscriptionAlarm) - offsetof(__tagQdUserChannelRights, Access));
+        rights.SubscriptionAlarm = alarmSubscription ? 1 : 0;
         seeded.rights.push_back(rights);
     }
     return seeded;
@@ -165,8 +166,11 @@ std::vector<SeededDevice> SimulatedDevices(const HostOptions& options, const std
     for (int index = 0; index < options.devices; ++index) {
         std::string name = options.devices == 1 ? "Simulated device"
                                                 : "Simulated device " + std::to_string(index + 1);
-        SeededDevice simulated = DeviceWithChannels(name, adminGuid, options.deviceChannels);
+        SeededDevice simulated = DeviceWithChannels(name, adminGuid, options.deviceChannels, options.alarmSubscription);
         simulated.device.vendor = QD_VENDER_QUENDRA;
+        // The type the simulated device answers a LAN search with, so the
+        // device reads the same in the added and the found lists.
+        simulated.device.deviceType = options.deviceChannels > 1 ? QD_DEVICE_TYPE_NVR : QD_DEVICE_TYPE_IPC;
         if (index + 1 == options.fisheyeDevice)
             simulated.device.deviceType = QD_DEVICE_TYPE_FISHEYE;
         qd::writeText(simulated.device.serverGuid, serverGuid);
@@ -182,7 +186,7 @@ std::vector<SeededDevice> SimulatedDevices(const HostOptions& options, const std
 // A cloud camera is reached by its cloud id alone, kept in the mac field.
 SeededDevice CloudDevice(const HostOptions& options, const std::string& adminGuid)
 {
-    SeededDevice cloud = DeviceWithChannels("Cloud device", adminGuid, 1);
+    SeededDevice cloud = DeviceWithChannels("Cloud device", adminGuid, 1, options.alarmSubscription);
     cloud.device.vendor = QD_VENDER_QUENDRA;
     cloud.device.deviceType = QD_DEVICE_TYPE_P2P_IPC;
     qd::writeText(cloud.device.mac, options.cloudDevice);
@@ -332,6 +336,8 @@ std::string Summary(const HostOptions& options, const Secret& admin, const Secre
         what += ", cloud device " + options.cloudDevice;
     const int views = 1 + (options.view4x4 ? 1 : 0) + (options.view8x8 ? 1 : 0);
     what += views == 1 ? ", one view" : ", " + std::to_string(views) + " views";
+    if (options.alarmSubscription)
+        what += ", the administrator subscribed to their alarms";
     std::string adminSource = admin.given ? "from WARDEX_ADMIN_PASSWORD" : "in " + options.adminPasswordFile;
     std::string storageSource = storage.given ? "from WARDEX_STORAGE_PASSWORD" : "in " + options.storagePasswordFile;
     return "seeded: administrator \"admin\" (password " + adminSource + "), storage account \""

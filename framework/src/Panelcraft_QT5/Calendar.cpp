@@ -4,6 +4,8 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+
+#include <algorithm>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -194,9 +196,36 @@ void Calendar::adjustTableItem()
     const int cellWidth = width() / 4 - 2;
     for (int c = 0; c < 7; ++c)
         _dayTable->setColumnWidth(c, dayWidth);
+    fitDayHeaders(dayWidth);
     for (int c = 0; c < 4; ++c) {
         _monthTable->setColumnWidth(c, cellWidth);
         _yearTable->setColumnWidth(c, cellWidth);
+    }
+}
+
+// Weekday names wider than their column ran into each other: where one
+// does not fit, every name is cut to the same number of letters, as many
+// as fit for all (down to "S M T W T F S"), the whole name its tool tip.
+void Calendar::fitDayHeaders(int dayWidth)
+{
+    const QStringList names = tr("Sun;Mon;Tue;Wed;Thu;Fri;Sat").split(';', Qt::KeepEmptyParts);
+    const QFontMetrics metrics = _dayTable->horizontalHeader()->fontMetrics();
+    // The skin pads a header section by 3 pixels each side.
+    const int room = dayWidth - 8;
+    int letters = 0;
+    for (const QString& name : names)
+        letters = std::max(letters, static_cast<int>(name.size()));
+    for (const QString& name : names) {
+        while (letters > 1 && metrics.horizontalAdvance(name.left(letters)) > room)
+            --letters;
+    }
+    for (int c = 0; c < 7 && c < names.size(); ++c) {
+        QTableWidgetItem* item = _dayTable->horizontalHeaderItem(c);
+        if (item == nullptr)
+            continue;
+        const QString shown = names[c].left(letters);
+        item->setText(shown);
+        item->setToolTip(shown == names[c] ? QString() : names[c]);
     }
 }
 

@@ -46,6 +46,7 @@ private:
     void updateDayView();
     void updateYearView();
     void adjustTableItem();
+    void fitDayHeaders(int dayWidth);
     void keepDayInMonth();
     void showYearMonthText();
     void showYearText();

@@ -40,7 +40,7 @@ void TabWidget::onTabLayoutChanged()
     const QRect bar = tabBar()->geometry();
     // Keeps the add button's room free; a change of height lays the bar out
     // again, which comes back here with the same size.
-    const QSize room(bar.height() + 5, 1);
+    const QSize room(bar.height() + 5 + _rightRoom, 1);
     if (_addBtnRoomSpace->sizeHint() != room) {
         _addBtnRoomSpace->changeSize(room.width(), room.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
         _addBtnRoom->layout()->invalidate();
@@ -50,6 +50,15 @@ void TabWidget::onTabLayoutChanged()
     _addBtn->move(bar.right() + 5, bar.y());
     _addBtn->show();
     _addBtn->raise();
+}
+
+void TabWidget::setRightRoom(int pixels)
+{
+    _rightRoom = pixels;
+    // Before the bar's first layout the add button stays hidden; that
+    // layout takes the room.
+    if (!_addBtn->isHidden())
+        onTabLayoutChanged();
 }
 
 void TabWidget::setTabBarVisible(bool visible)

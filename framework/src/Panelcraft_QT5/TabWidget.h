@@ -19,6 +19,9 @@ public:
 
     void setTabBarVisible(bool visible);
     void showIndependentBtn(int index, bool show);
+    // Keeps that many pixels at the right end of the bar's row free for
+    // what the owner lays over it; the add button stays left of them.
+    void setRightRoom(int pixels);
 
 signals:
     void tabIndependentRequested(int index);
@@ -34,4 +37,5 @@ private:
     // add button stays inside the widget.
     QWidget* _addBtnRoom = nullptr;
     QSpacerItem* _addBtnRoomSpace = nullptr;
+    int _rightRoom = 0;
 };

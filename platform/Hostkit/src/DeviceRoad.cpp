@@ -52,6 +52,9 @@ struct KeptFrame {
 // The most frame bytes a stream keeps since its last key frame.
 constexpr size_t kMaxKeptBytes = 8 * 1024 * 1024;
 
+// Room for the JPEG of a recording's first key frame: a full HD picture.
+constexpr int32_t kRecordPictureRoom = 1024 * 1024;
+
 struct LiveStream {
     std::string deviceGuid;
     std::string channelGuid;
@@ -105,6 +108,11 @@ struct Recorded {
     // those were being told, in their order.
     std::vector<int> heldStatuses;
     bool tellingHeld = false;
+    // A download's connection of its own: the events of its stream (a
+    // range without recordings fails it) name only the channel, and on
+    // the device's shared connection they would end the channel's
+    // playbacks. -1 for a playback, which uses the shared one.
+    int ownConnection = -1;
 };
 std::map<int, Recorded> g_recorded;
 
@@ -431,7 +439,7 @@ std::vector<int> UnusedConnections()
         for (auto& stream : g_streams)
             used = used || stream.second.deviceGuid == link->first;
         for (auto& recorded : g_recorded)
-            used = used || recorded.second.deviceGuid == link->first;
+            used = used || (recorded.second.ownConnection < 0 && recorded.second.deviceGuid == link->first);
         if (used) {
             ++link;
             continue;
@@ -440,6 +448,28 @@ std::vector<int> UnusedConnections()
         link = g_devices.erase(link);
     }
     return unused;
+}
+
+// A download's events reach nobody: its end and failures come through its
+// data and its task.
+int OnDownloadConnectionEvent(__tagQdEventInfo*, int, int, void*)
+{
+    return 0;
+}
+
+// A logged-in connection of the device for one download; -1 when the
+// device cannot be reached.
+int DownloadConnection(__tagQdDeviceParam& device)
+{
+    int connection = QdSdkConnectDevice(&device, 1);
+    if (connection <= 0 || QdSdkLoginDevice(connection) != 0) {
+        if (connection > 0)
+            QdSdkDisConnectDevice(connection);
+        Jw_Write_Log(300, "DeviceRoad", "device %s cannot be reached for a download", qd::readText(device.guid).c_str());
+        return -1;
+    }
+    QdSdkSetEventCallback(connection, &OnDownloadConnectionEvent, nullptr);
+    return connection;
 }
 
 void EndConnections(const std::vector<int>& connections)
@@ -464,8 +494,22 @@ int OnRecords(__tagQdRecordParam* records, void* user)
         search = found->second;
         g_searches.erase(found);
     }
-    CallWhileOpen(search.registration,
-                  [&] { search.callback(records != nullptr ? 0 : -1, records, search.user); });
+    if (records == nullptr || records->elements == nullptr || records->count < 1) {
+        CallWhileOpen(search.registration,
+                      [&] { search.callback(records != nullptr ? 0 : -1, records, search.user); });
+        return 0;
+    }
+    // The server makes every recording's picture itself: each piece tells
+    // the room its picture needs, so the client asks for it.
+    __tagQdRecordParam found = *records;
+    std::vector<__tagQdRecordElementParam> elements(records->elements, records->elements + records->count);
+    for (__tagQdRecordElementParam& element : elements) {
+        if (element.PictureInfo.PictureSize <= 0)
+            element.PictureInfo.PictureSize = kRecordPictureRoom;
+        element.PictureInfo.PictureData = nullptr;
+    }
+    found.elements = elements.data();
+    CallWhileOpen(search.registration, [&] { search.callback(0, &found, search.user); });
     return 0;
 }
 
@@ -824,15 +868,34 @@ int DeviceRoad::RegisterRecorded(bool playback, const char* channelGuid, const _
     copy.elements = recorded.elements.empty() ? nullptr : recorded.elements.data();
     copy.elementCount = static_cast<int32_t>(recorded.elements.size());
 
-    std::lock_guard<std::mutex> lock(g_mutex);
-    int connection = g_ready ? DeviceConnection(device) : -1;
-    if (connection < 0)
+    // The device login of a download's own connection blocks no other
+    // registration.
+    if (!playback) {
+        {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            if (!g_ready)
+                return -2;
+        }
+        recorded.ownConnection = DownloadConnection(device);
+        if (recorded.ownConnection < 0)
+            return -2;
+    }
+    std::unique_lock<std::mutex> lock(g_mutex);
+    int connection = !g_ready ? -1 : playback ? DeviceConnection(device) : recorded.ownConnection;
+    if (connection < 0) {
+        lock.unlock();
+        if (recorded.ownConnection > 0)
+            EndConnections({recorded.ownConnection});
         return -2;
+    }
     recorded.registration = Registry::Instance().Open();
     int id = recorded.registration->id;
     int handle = playback ? QdSdkPlayback(connection, &channel, &copy) : QdSdkDownload(connection, &channel, &copy);
     if (handle <= 0) {
         Registry::Instance().Close(id);
+        lock.unlock();
+        if (recorded.ownConnection > 0)
+            EndConnections({recorded.ownConnection});
         return -1;
     }
     recorded.handle = handle;
@@ -983,6 +1046,8 @@ int DeviceRoad::UnregisterRecorded(int id)
         QdSdkStopPlayback(recorded.handle);
     else
         QdSdkStopDownload(recorded.handle);
+    if (recorded.ownConnection > 0)
+        unused.push_back(recorded.ownConnection);
     EndConnections(unused);
     return Registry::Instance().Close(id);
 }

@@ -5,6 +5,8 @@
 #include "ModelCheck.h"
 
 #include <ClientParams.h>
+#include <RecordListDelegate.h>
+#include <TreeItemDelegate.h>
 #include <TreeNodeDrag.h>
 #include <VideoModel.h>
 #include <ViewGroupModel.h>
@@ -13,15 +15,19 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <QTreeView>
 
 #include <qd/QdEvents.h>
@@ -366,4 +372,81 @@ TEST_F(LeftBar, CarouselButtonStartsAndStopsTheSelectedViews)
     m_bar->setMode(YQ::NormalMode);
     EXPECT_FALSE(m_carousel->isChecked());
     EXPECT_EQ(2u, sent().size());
+}
+
+// The record list belongs to the playback tab: hidden on the live tab,
+// shown and searching the view's channels on the playback tab; a search
+// that finds nothing says so in the list.
+TEST_F(LeftBar, TheRecordListShowsOnThePlaybackTabAndSearchesTheViewsChannels)
+{
+    auto* pane = m_bar->findChild<QWidget*>("recordPane");
+    auto* list = m_bar->findChild<QListView*>("recordList");
+    ASSERT_NE(nullptr, pane);
+    ASSERT_NE(nullptr, list);
+    EXPECT_FALSE(pane->isVisible());
+
+    std::vector<QD_CHANNEL_PARAM> records(1);
+    qd::zeroFill(records[0]);
+    qd::writeText(records[0].guid, "ch-1-1");
+    std::vector<QD_CHANNEL_PARAM*> cells = {&records[0]};
+    YQ::_NOTIFY_PARAM channels;
+    channels.type = YQ::NotifyCellChannels;
+    channels.data = &cells;
+    m_bar->setNotify(&channels);
+    EXPECT_EQ(nullptr, list->model()) << "no search on the live tab";
+
+    m_bar->setTab(YQ::PlayBackTab);
+    EXPECT_TRUE(pane->isVisible());
+    ASSERT_NE(nullptr, list->model());
+    // The test client answers no search: the channel ends without pieces.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return list->model()->rowCount() == 1 &&
+               list->model()->index(0, 0).data().toString() == "__rec_list_empty__";
+    }));
+    EXPECT_EQ("No record found", RecordListDelegate::markerText(list->model()->index(0, 0)));
+    // A second switch to the tab searches again only for other channels.
+    QAbstractItemModel* searched = list->model();
+    m_bar->setTab(YQ::RealPlayTab);
+    EXPECT_FALSE(pane->isVisible());
+    m_bar->setTab(YQ::PlayBackTab);
+    EXPECT_EQ(searched, list->model());
+    m_bar->setNotify(&channels);
+    EXPECT_NE(nullptr, list->model());
+    // Log-out leaves no list behind.
+    m_bar->unInit(nullptr);
+    EXPECT_EQ(nullptr, list->model());
+}
+
+// Rows of a fixed-width bar cut a long name; its tip shows it whole. A name
+// that fits has no tip, and a tip of the model's own is kept.
+TEST(TreeRows, ACutNameShowsWholeInItsTip)
+{
+    QStandardItemModel model;
+    const QString longName = QStringLiteral("Simulated device_16 of the second floor");
+    model.appendRow(new QStandardItem(longName));
+    model.appendRow(new QStandardItem(QStringLiteral("Cam")));
+    auto* ownTip = new QStandardItem(longName);
+    ownTip->setToolTip(QStringLiteral("the model's tip"));
+    model.appendRow(ownTip);
+    QTreeView tree;
+    tree.setItemDelegate(new TreeItemDelegate(&tree));
+    tree.setModel(&model);
+    tree.setHeaderHidden(true);
+    tree.resize(140, 200);
+    tree.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
+
+    const struct {
+        int row;
+        QString tip;
+    } table[] = {{0, longName}, {1, QString()}, {2, QStringLiteral("the model's tip")}};
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.row);
+        QToolTip::hideText();
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }));
+        const QPoint at = tree.visualRect(model.index(c.row, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, tree.viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree.viewport(), &help);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.tip);
+    }
 }

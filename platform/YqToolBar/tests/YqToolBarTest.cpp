@@ -218,7 +218,8 @@ TEST_F(ToolBarTest, EveryButtonSendsItsNotification)
         {"mapViewBtn", Page::Map, {command(22)}},
         {"mapEditBtn", Page::Map, {command(23)}},
         {"deleteMapBtn", Page::Map, {command(24)}},
-        {"deleteItemsBtn", Page::Map, {command(25)}},
+        // The deleted items' editor goes with them.
+        {"deleteItemsBtn", Page::Map, {command(25), Expect{YQ::NotifyEMapRemovePanel}}},
         {"recorderPlaybackBtn", Page::Live, {command(13)}},
         {"exportListBtn", Page::Map, {command(14)}},
         {"alarmListBtn", Page::Live, {command(15)}},

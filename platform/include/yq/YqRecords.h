@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <qd/QdRecords.h>
 #include <yq/YqTypes.h>
 
@@ -42,6 +46,9 @@ struct _EXPORT_TASK {
     uint32_t CurrentTime = 0;      // stamp of the last block written; 0 before the first
     TaskState State = WaitingState;
     TaskErrorType ErrorType = NoError;
+    // Stretches of a time range that no recording covers, found before
+    // the download starts (seconds since 1970, both ends included).
+    std::vector<std::pair<uint32_t, uint32_t>> LeftOut;
 };
 
 // A row of the found-device table; the model owns it.

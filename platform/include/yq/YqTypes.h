@@ -149,6 +149,7 @@ enum TaskErrorType : int32_t {
     CreatePathError = 1,       // the output folder could not be made
     OpenStreamError = 2,       // the download ended with stream event 10
     ConnectionCloseError = 3,  // the download ended with stream event 3
+    NoRecordError = 4,         // no recording lies in the task's range
 };
 static_assert(sizeof(TaskErrorType) == 4);
 

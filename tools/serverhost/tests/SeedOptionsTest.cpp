@@ -24,6 +24,7 @@ struct SeedCase {
     int channels;
     int fisheyeDevice;  // 1-based; 0 none
     bool view4x4;
+    bool alarms = false; // the administrator subscribed to the channels' alarms
 };
 
 std::ostream& operator<<(std::ostream& out, const SeedCase& c)
@@ -113,7 +114,11 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
         EXPECT_EQ(device.port, m_firstDevicePort + d);
         EXPECT_EQ(device.port2, m_firstDevicePort + d);
         EXPECT_EQ(device.channelCount, c.channels);
-        EXPECT_EQ(device.deviceType, d + 1 == c.fisheyeDevice ? QD_DEVICE_TYPE_FISHEYE : QD_DEVICE_TYPE_NONE);
+        // The type the simulated device gives in a LAN search.
+        const __enumQdDeviceType type = d + 1 == c.fisheyeDevice ? QD_DEVICE_TYPE_FISHEYE
+                                        : c.channels > 1         ? QD_DEVICE_TYPE_NVR
+                                                                 : QD_DEVICE_TYPE_IPC;
+        EXPECT_EQ(device.deviceType, type);
         std::vector<__tagQdChannelParam> own;
         for (const auto& channel : channels) {
             if (qd::readText(channel.deviceGuid) == qd::readText(device.guid))
@@ -137,7 +142,7 @@ TEST_P(SeedOptions, DatabaseHoldsWhatTheOptionsAskFor)
             const auto* flag = &rights[0].Access;
             for (; flag < &rights[0].SubscriptionAlarm; ++flag)
                 EXPECT_EQ(*flag, 1) << "right " << (flag - &rights[0].Access) << " of " << qd::readText(channel.name);
-            EXPECT_EQ(rights[0].SubscriptionAlarm, 0) << qd::readText(channel.name);
+            EXPECT_EQ(rights[0].SubscriptionAlarm, c.alarms ? 1 : 0) << qd::readText(channel.name);
             channelOrder.push_back(qd::readText(channel.guid));
         }
     }
@@ -200,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                                0, true},
                       SeedCase{"Grid4x4TakesFirst16Of18", {"--devices", "2", "--device-channels", "9", "--view-4x4"},
                                2, 9, 0, true},
-                      SeedCase{"SecondDeviceFisheye", {"--devices", "2", "--fisheye-device", "2"}, 2, 1, 2, false}),
+                      SeedCase{"SecondDeviceFisheye", {"--devices", "2", "--fisheye-device", "2"}, 2, 1, 2, false},
+                      SeedCase{"AlarmSubscription", {"--device-channels", "3", "--alarm-subscription"}, 1, 3, 0, false,
+                               true}),
     [](const ::testing::TestParamInfo<SeedCase>& info) { return std::string(info.param.name); });
 
 } // namespace

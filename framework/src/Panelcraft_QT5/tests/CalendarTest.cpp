@@ -7,6 +7,7 @@
 #include "PanelcraftTestSupport.h"
 #include "TwoCalendarPicker.h"
 
+#include <QHeaderView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -54,6 +55,35 @@ QDate selected(Calendar& c)
 }  // namespace
 
 // ---- calendar --------------------------------------------------------------
+
+// The weekday headers never run into each other: in the calendar's fixed
+// width, in the skin's 12 px, every name is cut to the same letters, the
+// whole name its tip; in a font small enough they are whole and have none.
+TEST(Calendar, WeekdayHeadersFitTheirColumnsAllCutAlike)
+{
+    const QStringList names = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    for (const int pixels : {6, 12}) {
+        SCOPED_TRACE(pixels);
+        Calendar calendar(true);
+        calendar.setStyleSheet(QStringLiteral("QWidget { font-size: %1px; }").arg(pixels));
+        calendar.show();
+        QCoreApplication::processEvents();
+        CalendarParts parts(calendar);
+        const QFontMetrics metrics = parts.days->horizontalHeader()->fontMetrics();
+        int letters = -1;
+        for (int c = 0; c < 7; ++c) {
+            const QTableWidgetItem* item = parts.days->horizontalHeaderItem(c);
+            ASSERT_NE(nullptr, item);
+            EXPECT_TRUE(names[c].startsWith(item->text())) << item->text().toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(item->text()), parts.days->columnWidth(c) - 8);
+            EXPECT_EQ(item->toolTip(), item->text() == names[c] ? QString() : names[c]);
+            if (letters >= 0)
+                EXPECT_EQ(letters, item->text().size()) << "every name cut alike";
+            letters = item->text().size();
+        }
+        EXPECT_EQ(pixels == 6, letters == 3);
+    }
+}
 
 TEST(Calendar, WeekdayAndMonthLengthMatchQDateForTheWholeRange)
 {

@@ -2,6 +2,7 @@
 #include "AlarmFlashWidget.h"
 #include "AutoHideSupportWidget.h"
 #include "AutoHideToolBar.h"
+#include "ElidedLabel.h"
 #include "Expander.h"
 #include "ExpanderHeader.h"
 #include "MessageDecorator.h"
@@ -15,6 +16,8 @@
 #include "TreeViewComboBox.h"
 #include "ZoomButton.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -334,24 +337,29 @@ TEST(TabWidget, PressOnATabsButtonsRequestsForThatTab)
 }
 
 // Sixteen workspaces in 700 px: the bar scrolls, and the add button stays
-// inside the widget, right of the bar.
+// inside the widget, right of the bar, and left of the room its owner keeps
+// free at the right end.
 TEST(TabWidget, AddButtonStaysReachableWithManyTabs)
 {
-    for (int count : {2, 16, 40}) {
-        TabWidget tabs;
-        for (int i = 0; i < count; ++i)
-            tabs.addTab(new QLabel(QString("page %1").arg(i)), QString("Workspace %1").arg(i));
-        tabs.resize(700, 300);
-        tabs.show();
-        QCoreApplication::processEvents();
-        auto* add = tabs.findChild<QPushButton*>("addNewTabBtn");
-        ASSERT_NE(add, nullptr);
-        const QRect bar = tabs.tabBar()->geometry();
-        EXPECT_TRUE(add->isVisible()) << count;
-        EXPECT_EQ(add->x(), bar.right() + 5) << count;
-        EXPECT_LE(add->geometry().right(), tabs.width() - 1) << count << " tabs: outside the widget";
-        EXPECT_TRUE(tabs.rect().contains(add->geometry().center())) << count;
-        EXPECT_EQ(tabs.childAt(add->geometry().center()), add) << count << " tabs: covered";
+    for (int room : {0, 15}) {
+        for (int count : {2, 16, 40}) {
+            SCOPED_TRACE(testing::Message() << count << " tabs, " << room << " px kept");
+            TabWidget tabs;
+            tabs.setRightRoom(room);
+            for (int i = 0; i < count; ++i)
+                tabs.addTab(new QLabel(QString("page %1").arg(i)), QString("Workspace %1").arg(i));
+            tabs.resize(700, 300);
+            tabs.show();
+            QCoreApplication::processEvents();
+            auto* add = tabs.findChild<QPushButton*>("addNewTabBtn");
+            ASSERT_NE(add, nullptr);
+            const QRect bar = tabs.tabBar()->geometry();
+            EXPECT_TRUE(add->isVisible());
+            EXPECT_EQ(add->x(), bar.right() + 5);
+            EXPECT_LE(add->geometry().right(), tabs.width() - 1 - room) << "into the kept room";
+            EXPECT_TRUE(tabs.rect().contains(add->geometry().center()));
+            EXPECT_EQ(tabs.childAt(add->geometry().center()), add) << "covered";
+        }
     }
 }
 
@@ -590,4 +598,45 @@ TEST(TreeViewComboBox, ShowsASecondLevelItemAndReportsOnce)
     combo.hidePopup();
     ASSERT_EQ(changed.count(), 2);
     EXPECT_EQ(combo.currentText(), "Camera 1");
+}
+
+// ---- elided label -----------------------------------------------------------
+
+// A label in a title row as the tiles have it: the name, a stretch, the
+// state word. Given room, the whole name shows whatever the font (also one
+// a style sheet gives after the text was set); without room the name is
+// cut with its whole text as tip, never the state word.
+TEST(ElidedLabel, AWholeTextWhereTheRowHasRoomAndACutOneWithItsTipWhereNot)
+{
+    for (const char* text : {"Simulated device_1", "Simulated device_16", "WWWW iiii 1111", "Kanal Ärger ü"}) {
+        SCOPED_TRACE(text);
+        QWidget row;
+        auto* name = new ElidedLabel(QString::fromUtf8(text), &row);
+        auto* state = new QLabel(QStringLiteral("Playback"), &row);
+        auto* layout = new QHBoxLayout(&row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(name);
+        layout->addStretch();
+        layout->addWidget(state);
+        row.resize(600, 20);
+        row.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&row));
+        EXPECT_EQ(name->text(), name->fullText());
+        EXPECT_FALSE(name->isElided());
+        EXPECT_TRUE(name->toolTip().isEmpty());
+
+        row.setStyleSheet(QStringLiteral("QLabel { font-size: 17px; }"));
+        QApplication::processEvents();
+        layout->activate();
+        EXPECT_FALSE(name->isElided()) << "shown " << name->text().toStdString() << " in " << name->width();
+
+        row.resize(state->sizeHint().width() + 40, 20);
+        layout->activate();
+        QApplication::processEvents();
+        EXPECT_TRUE(name->isElided());
+        EXPECT_TRUE(name->text().endsWith(QChar(0x2026))) << name->text().toStdString();
+        EXPECT_EQ(name->toolTip(), QString::fromUtf8(text));
+        EXPECT_EQ(state->text(), "Playback");
+        EXPECT_GE(state->width(), state->sizeHint().width());
+    }
 }
