@@ -5,6 +5,7 @@
 namespace {
 
 const qint64 kDayMs = 86400000;
+const qint64 kWeekMs = 7 * kDayMs;
 
 qint64 floorDiv(qint64 a, qint64 b)
 {
@@ -40,7 +41,11 @@ int ClockOffsets::systemOffsetAt(qint64 msecs)
     const QDateTime utc = QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
     if (_spec == Qt::TimeZone)
         return _zone.offsetFromUtc(utc);
-    return utc.toLocalTime().offsetFromUtc();
+    // The local clock's reading taken as UTC, less the instant: one
+    // conversion, where offsetFromUtc() would convert back as well.
+    const QDateTime local = utc.toLocalTime();
+    const QDateTime reading(local.date(), local.time(), Qt::UTC);
+    return static_cast<int>(floorDiv(reading.toMSecsSinceEpoch() - msecs, 1000));
 }
 
 qint64 ClockOffsets::firstChange(qint64 before, qint64 after, int offsetBefore)
@@ -78,16 +83,16 @@ int ClockOffsets::offsetAt(qint64 msecs)
 {
     if (_known && msecs >= _from && msecs < _until)
         return _offset;
-    // The next or the previous day with the same offset at its far end has
-    // it all through: one question per day walked over.
-    if (_known && msecs >= _until && msecs < _until + kDayMs && _until - _from >= kDayMs &&
-        systemOffsetAt(_until + kDayMs - 1) == _offset) {
-        _until += kDayMs;
+    // The next or the previous week with the same offset at its far end has
+    // it all through: one question per week walked over.
+    if (_known && msecs >= _until && msecs < _until + kWeekMs && systemOffsetAt(_until + kWeekMs - 1) == _offset &&
+        systemOffsetAt(_until) == _offset) {
+        _until += kWeekMs;
         return _offset;
     }
-    if (_known && msecs < _from && msecs >= _from - kDayMs && _until - _from >= kDayMs &&
-        systemOffsetAt(_from - kDayMs) == _offset) {
-        _from -= kDayMs;
+    if (_known && msecs < _from && msecs >= _from - kWeekMs && systemOffsetAt(_from - kWeekMs) == _offset &&
+        systemOffsetAt(_from - 1) == _offset) {
+        _from -= kWeekMs;
         return _offset;
     }
     startStretch(msecs);

@@ -1,10 +1,11 @@
 // The offsets from UTC of one date-time's clock (local time, a time zone,
 // UTC or a fixed offset) at the instants a paint walks over. The system is
-// asked once per stretch of constant offset, a day of that clock or the part
-// of one on either side of a clock change, instead of at every instant: each
-// local-time conversion of the C library may look at the time-zone file
-// again, and a scale with hundreds of ticks paid for that on every repaint.
-// Assumes at most one clock change within a day, as every zone in use has.
+// asked once per stretch of constant offset (a day of that clock or the part
+// of one on either side of a clock change, grown a week at a time) instead
+// of at every instant: each local-time conversion of the C library may look
+// at the time-zone file again, and a scale with hundreds of ticks paid for
+// that on every repaint. Assumes at most one clock change within a week, as
+// every zone in use has.
 #pragma once
 
 #include "PanelcraftGlobal.h"

@@ -1,6 +1,6 @@
 // Offsets of a clock read once per stretch: at every instant of walks over
 // real clock changes they give what Qt's own conversion gives, for the local
-// time and a zone, and they ask the system about once a day.
+// time and a zone, and they ask the system at most about once a day.
 #include "ClockOffsets.h"
 #include "PanelcraftTestSupport.h"
 
@@ -86,7 +86,7 @@ TEST(ClockOffsets, EveryInstantReadsAsQtConvertsIt)
     }
 }
 
-TEST(ClockOffsets, FixedClocksNeverAskAndZonedOnesAboutOnceADay)
+TEST(ClockOffsets, FixedClocksNeverAskAndZonedOnesAtMostOnceADay)
 {
     const QDateTime middle(QDate(2026, 3, 14), QTime(10, 0), Qt::UTC);
     for (const QDateTime& fixed : {middle, middle.toOffsetFromUtc(5 * 3600 + 1800)}) {
@@ -104,7 +104,8 @@ TEST(ClockOffsets, FixedClocksNeverAskAndZonedOnesAboutOnceADay)
         offsets.at(middle.toMSecsSinceEpoch() + i * step);
     for (int i = 0; i <= 56; ++i)
         offsets.at(middle.toMSecsSinceEpoch() - i * step);
-    EXPECT_LE(offsets.systemQuestions(), 2 * 28 + 2 * 30);
+    // A day's questions at most, and a search for the change's second.
+    EXPECT_LE(offsets.systemQuestions(), 28 + 2 * 20);
 
     // Five minutes around the middle, as the narrowest scale's ticks go.
     ClockOffsets narrow(middle.toLocalTime());
