@@ -8,6 +8,7 @@
 
 #include <Artefacts.h>
 #include <PaintedText.h>
+#include <ScopedLocalZone.h>
 
 #include <PlayView.h>
 #include <TimeSelectHandle.h>
@@ -25,7 +26,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <memory>
 
 using namespace nvr_test;
@@ -212,21 +212,15 @@ TEST_F(Timeline, ZoomKeepsTheLeftEdgeAndTheWidestScaleReturnsToTheDaysStart)
 // after midnight reads 03:00 and the next falls back on the even hours.
 TEST_F(Timeline, TicksReadTheLocalClockOnTheDayOfAClockChange)
 {
-    const QByteArray previous = qgetenv("TZ");
-    const bool wasSet = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
-    m_line->setDateTime(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
     QStringList ticks;
-    for (const QString& text : paintedItems(m_line.get())) {
-        if (text.size() == 5 && text[2] == ':')
-            ticks << text;
+    {
+        ScopedLocalZone zone("Europe/Berlin");
+        m_line->setDateTime(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+        for (const QString& text : paintedItems(m_line.get())) {
+            if (text.size() == 5 && text[2] == ':')
+                ticks << text;
+        }
     }
-    if (wasSet)
-        qputenv("TZ", previous);
-    else
-        qunsetenv("TZ");
-    tzset();
     ASSERT_GE(ticks.size(), 4) << ticks.join(' ').toStdString();
     EXPECT_EQ(ticks.mid(0, 4), QStringList({"00:00", "03:00", "04:00", "06:00"})) << ticks.join(' ').toStdString();
 }

@@ -3,6 +3,7 @@
 // time and a zone, and they ask the system at most about once a day.
 #include "ClockOffsets.h"
 #include "PanelcraftTestSupport.h"
+#include "ScopedLocalZone.h"
 
 #include <QTimeZone>
 

@@ -4,6 +4,7 @@
 #include "CalendarPicker.h"
 #include "MemBufferTimeLine.h"
 #include "PanelcraftTestSupport.h"
+#include "ScopedLocalZone.h"
 #include "SimpleTimeLine.h"
 #include "TimeLine.h"
 #include "TimeSelectHandle.h"
