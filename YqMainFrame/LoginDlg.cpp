@@ -320,11 +320,14 @@ void LoginDlg::onConnectBtnClicked()
     }
     const int result = client != nullptr ? client->LoginServer(&record) : qd::login_result::BadArguments;
     if (result == qd::login_result::LoggedIn) {
-        writeParams();
+        // The load runs on the client's own thread: the settings, the
+        // credential store and the login file are written meanwhile, not
+        // before it starts. Its events wait in this thread's queue.
         client->SetEventCallback(clientLoadDataEventCallBack, this);
         client->LoadClientInfo();
         _progressBar->setValue(0);
         _progressBar->show();
+        writeParams();
         return;
     }
     QString text;

@@ -2,6 +2,8 @@
 
 #include "NvrTimeline.h"
 
+#include <ClockOffsets.h>
+
 #include <QPainter>
 
 TickMarksDrawer::TickMarksDrawer() = default;
@@ -17,14 +19,19 @@ void TickMarksDrawer::draw(NvrTimeline* timeline, QPainter* painter)
     painter->drawLine(0, b - 1, _rect.width(), b - 1);
     // One millisecond before the left edge, so that a tick right on it shows.
     int pos = NvrTimeline::kDataLeft;
-    QDateTime t = timeline->leftEdgeDateTime().addMSecs(-1);
+    // The ticks walk in milliseconds and read the clock through offsets
+    // asked once a day, not through two conversions per tick.
+    ClockOffsets clock(timeline->leftEdgeDateTime());
+    qint64 ms = timeline->leftEdgeDateTime().toMSecsSinceEpoch() - 1;
+    QDateTime t = clock.at(ms);
     int dx = 0;
     long long dms = 0;
     // Bounded by the row's width: a precision kept from a wider scale may
     // leave the steps zero pixels wide.
     for (int n = 0; n <= _rect.width() && nextTickMarkPos(dx, dms, pos, t, timeline); ++n) {
         pos += dx;
-        t = t.addMSecs(dms);
+        ms += dms;
+        t = clock.at(ms);
         drawOneTickMark(painter, pos, t);
     }
     painter->restore();

@@ -8,6 +8,7 @@
 
 #include <Artefacts.h>
 #include <PaintedText.h>
+#include <ScopedLocalZone.h>
 
 #include <PlayView.h>
 #include <TimeSelectHandle.h>
@@ -204,6 +205,24 @@ TEST_F(Timeline, ZoomKeepsTheLeftEdgeAndTheWidestScaleReturnsToTheDaysStart)
     for (int i = 0; i < 8; ++i)
         button("zoomInBtn")->click();
     EXPECT_EQ(NvrTimeline::Minutes5, m_line->minTickMarksType());
+}
+
+// On the day the clocks go forward the two-hour ticks read the local
+// clock at their own instants: 02:00 does not exist, so the tick two hours
+// after midnight reads 03:00 and the next falls back on the even hours.
+TEST_F(Timeline, TicksReadTheLocalClockOnTheDayOfAClockChange)
+{
+    QStringList ticks;
+    {
+        ScopedLocalZone zone("Europe/Berlin");
+        m_line->setDateTime(QDateTime(QDate(2026, 3, 29), QTime(12, 0)));
+        for (const QString& text : paintedItems(m_line.get())) {
+            if (text.size() == 5 && text[2] == ':')
+                ticks << text;
+        }
+    }
+    ASSERT_GE(ticks.size(), 4) << ticks.join(' ').toStdString();
+    EXPECT_EQ(ticks.mid(0, 4), QStringList({"00:00", "03:00", "04:00", "06:00"})) << ticks.join(' ').toStdString();
 }
 
 TEST_F(Timeline, TooNarrowForTwelveStepsKeepsThePrecisionAndStillPaints)

@@ -5,6 +5,7 @@
 // alarm question of a column is a binary search in each channel's alarms.
 #include "TimeLine.h"
 #include "TimeLineDataMgrBase.h"
+#include "../support/LoadAverage.h"
 
 #include <QApplication>
 #include <QImage>
@@ -123,6 +124,7 @@ void paintTimeLine(benchmark::State& state, bool withData)
         timeLine.render(&image);
         benchmark::DoNotOptimize(image.constBits());
     }
+    state.SetLabel("load " + loadAverage());
 }
 
 void BM_TimeLinePaint(benchmark::State& state)

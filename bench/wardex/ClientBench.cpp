@@ -14,6 +14,7 @@
 #include <ProgramRun.h>
 #include <SdkTestSupport.h>
 #include <XdoTool.h>
+#include "../support/LoadAverage.h"
 #include "../support/Range.h"
 
 #include <qd/QdEvents.h>
@@ -56,6 +57,7 @@ void ReportRange(benchmark::State& state, const benchsupport::Range& range)
 {
     state.counters["round_min_ms"] = range.low * 1000;
     state.counters["round_max_ms"] = range.high * 1000;
+    state.SetLabel("load " + loadAverage());
 }
 
 // The bare program with the client's environment: its home, temporary

@@ -14,6 +14,8 @@
 #include <RecordMgr.h>
 #include <YqLogic.h>
 
+#include "../support/LoadAverage.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -148,6 +150,7 @@ void BM_NvrTimelinePaint(benchmark::State& state)
     }
     state.counters["per_paint"] =
         benchmark::Counter(static_cast<double>(paints), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel("load " + loadAverage());
 }
 BENCHMARK(BM_NvrTimelinePaint)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 

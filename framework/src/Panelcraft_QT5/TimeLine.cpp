@@ -1,6 +1,7 @@
 #include "TimeLine.h"
 
 #include "CalendarPicker.h"
+#include "ClockOffsets.h"
 #include "TimeLineDataMgrBase.h"
 #include "TimeLinePoints.h"
 #include "TimeSelectHandle.h"
@@ -416,31 +417,39 @@ void TimeLine::drawTickMarks(const QRect& rect, QPainter& painter)
     // screen; a pass never needs more ticks than there are columns to fill.
     const int maxTicks = rect.width() + 20;
     const int half = rect.width() / 2;
+    // The ticks walk in milliseconds since 1970 and read the middle time's
+    // clock through offsets asked once per day, not twice per tick.
+    ClockOffsets clock(_middleTime);
+    const qint64 middle = _middleTime.toMSecsSinceEpoch();
     int dx = 0;
     qint64 dms = 0;
-    QDateTime t = _middleTime;
+    qint64 ms = middle;
+    QDateTime t = clock.at(ms);
     int x = half;
     for (int n = 0; n < maxTicks && nextTickMarkPos(dx, dms, x, t, 0); ++n) {
-        t = t.addMSecs(dms);
+        ms += dms;
+        t = clock.at(ms);
         // Each tick stands on the column of its own time, as the grooves
         // and the handles do; adding up truncated steps would drift.
-        x = tickX(half, t);
+        x = tickX(half, ms - middle);
         drawOneTickMark(x, rect.y(), t, painter);
     }
-    t = _middleTime.addMSecs(1);
+    ms = middle + 1;
+    t = clock.at(ms);
     x = half;
     for (int n = 0; n < maxTicks && nextTickMarkPos(dx, dms, x, t, 1); ++n) {
-        t = t.addMSecs(dms);
-        x = tickX(half, t);
+        ms += dms;
+        t = clock.at(ms);
+        x = tickX(half, ms - middle);
         drawOneTickMark(x, rect.y(), t, painter);
     }
     _inTickPass = false;
     _tickPassMetrics = nullptr;
 }
 
-int TimeLine::tickX(int half, const QDateTime& t) const
+int TimeLine::tickX(int half, qint64 msecsFromMiddle) const
 {
-    return half + boundedPixel(_middleTime.msecsTo(t) / _pixelPrecision);
+    return half + boundedPixel(msecsFromMiddle / _pixelPrecision);
 }
 
 int TimeLine::tickLength(const QDateTime& dt, bool& labelled) const

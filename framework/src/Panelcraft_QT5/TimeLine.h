@@ -185,7 +185,7 @@ private:
     void dropDownCalendar(const QPoint& globalPos);
     int tickLength(const QDateTime& dt, bool& labelled) const;
     QString tickLabel(const QDateTime& dt) const;
-    int tickX(int half, const QDateTime& t) const;
+    int tickX(int half, qint64 msecsFromMiddle) const;
     void layoutMiddleLabels();
     static int labelWidthFor(QLabel* label, const QString& widest);
     QRect middleLabelsTextRect() const;

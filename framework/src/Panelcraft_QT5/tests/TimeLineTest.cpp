@@ -4,6 +4,7 @@
 #include "CalendarPicker.h"
 #include "MemBufferTimeLine.h"
 #include "PanelcraftTestSupport.h"
+#include "ScopedLocalZone.h"
 #include "SimpleTimeLine.h"
 #include "TimeLine.h"
 #include "TimeSelectHandle.h"
@@ -218,6 +219,31 @@ TEST(TimeLineTicks, TicksFallOnWholeStepsAndCoverTheWidth)
         EXPECT_LT(maxX, 1010);
         EXPECT_LE(minX, step / precision) << "range " << range;
         EXPECT_GE(maxX, 1000 - step / precision) << "range " << range;
+    }
+}
+
+// Over a clock change in the user's zone each tick reads the local clock at
+// its own instant, on its own column, and no tick repeats.
+TEST(TimeLineTicks, TicksReadTheLocalClockAcrossAClockChange)
+{
+    ScopedLocalZone zone("Europe/Berlin");
+    const QDateTime springChange(QDate(2026, 3, 29), QTime(1, 0), Qt::UTC);
+    const QDateTime autumnChange(QDate(2026, 10, 25), QTime(1, 0), Qt::UTC);
+    for (const QDateTime& change : {springChange, autumnChange}) {
+        for (int range : {3, 9, 10, 13, 15}) {
+            auto tl = makeTimeLine(1920, range);
+            tl->setMiddleDateTime(change.addSecs(1800).toLocalTime());
+            tl->grab();
+            ASSERT_FALSE(tl->ticks.empty());
+            std::map<qint64, int> seen;
+            for (const auto& tick : tl->ticks) {
+                const QDateTime local = tick.dt.toLocalTime();
+                EXPECT_EQ(tick.dt.time(), local.time()) << "range " << range << " tick " << local;
+                EXPECT_EQ(tick.dt.date(), local.date()) << "range " << range << " tick " << local;
+                EXPECT_EQ(tick.x, 960 + tl->middleDateTime().msecsTo(tick.dt) / tl->pixelPrecision());
+                EXPECT_EQ(++seen[tick.dt.toMSecsSinceEpoch()], 1) << "range " << range << " tick " << local;
+            }
+        }
     }
 }
 
