@@ -25,6 +25,8 @@ public:
     void Flush();
     // Ends delivery: a call in progress completes, none follows.
     void SetFinish();
+    // True once SetFinish was called.
+    bool Finished() const { return m_finished.load(); }
 
 private:
     __enumQdVenderType m_vendor;

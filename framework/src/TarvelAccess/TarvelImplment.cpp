@@ -472,6 +472,12 @@ bool TarvelImplment::HasPusher()
     return m_datapusher != nullptr;
 }
 
+bool TarvelImplment::PusherFinished()
+{
+    Datapusher* pusher = m_datapusher;
+    return pusher != nullptr && pusher->Finished();
+}
+
 std::string TarvelImplment::Token()
 {
     return m_keymng == nullptr ? std::string() : m_keymng->GetToken(m_tokenext);

@@ -174,6 +174,8 @@ public:
     int CacheLength() const { return m_cachelen; }
     int PlaybackState() const { return m_playbackstate; }
     bool HasPusher();
+    // True once a stop has told the stream's delivery task to end.
+    bool PusherFinished();
     unsigned int Id() const { return m_id; }
 
 private:

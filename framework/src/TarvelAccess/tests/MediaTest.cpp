@@ -543,15 +543,15 @@ TEST_F(MediaTest, StoppingWithFramesQueuedDeliversNoneOfThem)
     // The stop waits for the delivery in progress; the frames behind it go
     // with the stream.
     std::thread stop([&] { engine->RealPlayStop(); });
-    bool asked = false;
-    for (int i = 0; i < 6000 && !asked; ++i) {
-        asked = !engine->Running();
-        if (!asked)
+    bool finishing = false;
+    for (int i = 0; i < 6000 && !finishing; ++i) {
+        finishing = engine->PusherFinished();
+        if (!finishing)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     log.Release();
     stop.join();
-    EXPECT_TRUE(asked) << "the stop never told the receive loop to end";
+    EXPECT_TRUE(finishing) << "the stop never told the delivery to end";
     EXPECT_FALSE(engine->HasPusher());
     std::lock_guard<std::mutex> lock(log.mutex);
     EXPECT_EQ(log.stamps, std::vector<uint32_t>{0});
