@@ -118,8 +118,6 @@ int TarvelImplment::ConnectIn()
     // Without a client object there is no connection to report.
     if (m_tcpclient == nullptr)
         return -1;
-    // The receive loop reads the socket itself, into its own cache.
-    m_tcpclient->SetOwnerReads(true);
     if (m_tcpclient->Connect(m_ip, m_port) < 0) {
         m_tcpclient->Disconnect();
         m_tcpclient.reset();
@@ -165,6 +163,7 @@ int TarvelImplment::ReleasePusher()
     if (pusher == nullptr)
         return 0;
     pusher->SetFinish();
+    pusher->WaitTaskFinish(-1);
     m_datapusher = nullptr;
     delete pusher;
     return 0;
