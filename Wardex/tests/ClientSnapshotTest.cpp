@@ -74,8 +74,9 @@ TEST_F(ClientSnapshotTest, TheToolBarSnapshotOfTheSelectedTileIsAJpegOfItsChanne
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         std::this_thread::sleep_for(std::chrono::milliseconds(1000 - now % 1000 + 20));
         const QString second = QDateTime::currentDateTime().toString("yyyyMMddHHmmss");
-        click(button);
-        click(button);
+        // Both presses from one xdotool run, 60 ms apart: two runs may
+        // lie a second apart on a loaded machine.
+        click(button, true);
         const auto until = std::chrono::steady_clock::now() + kUiTime;
         while (snapshotsIn(snapshotFolder()).size() < before + 2 && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(100ms);

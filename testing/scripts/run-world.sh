@@ -46,7 +46,8 @@ start_run() {
 # stop_run: Ctrl-C to the whole group, as a terminal sends it.
 stop_run() {
   kill -INT -- "-$runner"
-  for _ in $(seq 1 300); do
+  # Generous: the run stops the database server too, slow on a loaded machine.
+  for _ in $(seq 1 1200); do
     kill -0 "$runner" 2>/dev/null || break
     sleep 0.1
   done
