@@ -116,11 +116,6 @@ struct Recorded {
 };
 std::map<int, Recorded> g_recorded;
 
-std::string StreamName(const std::string& channel, int streamType)
-{
-    return channel + "#" + std::to_string(streamType);
-}
-
 void* KeyValue(int key)
 {
     return reinterpret_cast<void*>(static_cast<intptr_t>(key));

@@ -122,7 +122,7 @@ TEST(PluginUnload, RealPluginsLeaveTheProcessAndComeBackFresh)
     const std::string display = "libQDDisplay.so";
     const std::string device = "libQDZULAccess.so";
     {
-        LoadTimeAllocationsAreNotLeaks loading;
+        [[maybe_unused]] LoadTimeAllocationsAreNotLeaks loading;
         ASSERT_EQ(registry.add(manager, 1, binPath(display).c_str()), 1);
     }
     ASSERT_EQ(registry.add(manager, 2, binPath(device).c_str()), 1);
