@@ -8,6 +8,7 @@ import http.server
 import re
 import struct
 import sys
+import threading
 import zlib
 
 COLOURS = {0: (40, 160, 60), 1: (230, 140, 30)}
@@ -27,6 +28,15 @@ def png(rgb):
 
 
 TILES = {parity: png(colour) for parity, colour in COLOURS.items()}
+# print() writes a line and its end apart: two request threads would mix
+# their lines.
+OUTPUT = threading.Lock()
+
+
+def say(line):
+    with OUTPUT:
+        sys.stdout.write(line + "\n")
+        sys.stdout.flush()
 
 
 class Tiles(http.server.BaseHTTPRequestHandler):
@@ -43,7 +53,7 @@ class Tiles(http.server.BaseHTTPRequestHandler):
         self.send_header("Cache-Control", "max-age=3600")
         self.end_headers()
         self.wfile.write(body)
-        print(f"tile {z}/{x}/{y}", flush=True)
+        say(f"tile {z}/{x}/{y}")
 
     def log_message(self, *args):
         pass
@@ -52,7 +62,7 @@ class Tiles(http.server.BaseHTTPRequestHandler):
 def main():
     port = int(sys.argv[1]) if len(sys.argv) > 1 else 0
     server = http.server.ThreadingHTTPServer(("127.0.0.1", port), Tiles)
-    print(f"listening {server.server_address[1]}", flush=True)
+    say(f"listening {server.server_address[1]}")
     server.serve_forever()
 
 

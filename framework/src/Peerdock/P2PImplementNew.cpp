@@ -172,7 +172,9 @@ int P2PImplementNew::SearchRecord(__tagQdChannelContext* channel, __tagQdSearchR
     m_param.frameCallback = nullptr;
     m_param.messageCallback = nullptr;
     m_param.user = nullptr;
-    m_channel = channel;
+    qd::zeroFill(m_searchChannel);
+    if (channel->channelCount >= 1)
+        m_searchChannel = channel->channels[0];
     m_search = *search;
     __tagNewP2pSearchRecordParam param;
     qd::zeroFill(param);
@@ -320,8 +322,7 @@ void P2PImplementNew::ProcessSearchRecord(__tagNewP2pRecordParam* records)
     auto* list = static_cast<__tagQdRecordParam*>(calloc(1, sizeof(__tagQdRecordParam)));
     if (list == nullptr)
         return;
-    const __tagQdChannelParam* channel = CurrentChannel();
-    std::string guid = channel != nullptr ? qd::readText(channel->guid) : std::string();
+    const std::string guid = qd::readText(m_searchChannel.guid);
     qd::writeText(list->ChannelGuid, guid);
     list->flag = 1;
     if (count > 0) {

@@ -69,7 +69,11 @@ private:
     const __tagQdChannelParam* CurrentChannel() const;
 
     std::unique_ptr<netaccess_nimbrelpro::NimbrelProAccess> m_access;
+    // The stream's channel, which its caller keeps until the stream stops.
     __tagQdChannelContext* m_channel = nullptr;
+    // A copy of the searched channel: the caller frees its context once the
+    // search is sent, and the answer comes later.
+    __tagQdChannelParam m_searchChannel{};
     __tagNewP2PPlayParam m_param;
 };
 
