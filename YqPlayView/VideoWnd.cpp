@@ -970,8 +970,6 @@ void VideoWnd::onStreamEventReceived(int eventType)
     }
 }
 
-static_assert(VideoWnd::kReconnectMs == ClientParams::kDefaultTileReconnectMs, "one default reconnection time");
-
 void VideoWnd::reconnect(int delayMs)
 {
     if (_videoWndType == PreviewTile)

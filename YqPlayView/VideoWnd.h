@@ -12,6 +12,7 @@
 #include "YqPlayViewGlobal.h"
 
 #include <AutoHideSupportWidget.h>
+#include <ClientParams.h>
 #include <YqMetaTypes.h>
 
 #include <qd/QdRecords.h>
@@ -86,7 +87,7 @@ public:
     // Delay of the automatic reconnection and period of the playback
     // heartbeat, in milliseconds.
     // The default; params.ini may set another (ClientParams::tileReconnectMs).
-    static constexpr int kReconnectMs = 20000;
+    static constexpr int kReconnectMs = ClientParams::kDefaultTileReconnectMs;
     static constexpr int kHeartbeatMs = 20000;
 
     // withBars: the tile has its context menu, compact tool bar and own play
