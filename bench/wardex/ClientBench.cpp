@@ -5,7 +5,8 @@
 // with 256 devices of 4 channels on the server (beside the same login and
 // load done in process through the client SDK and the server access
 // plug-in, without any window). Wall-clock times per round; the lowest and
-// highest round of each run are counters.
+// highest round of each run are counters, and so are, for the two starts,
+// the shared libraries mapped when the window shows.
 #include "ClientBenchWorld.h"
 #include "MapWatch.h"
 #include "../support/LoadEnd.h"
