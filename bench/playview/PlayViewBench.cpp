@@ -25,6 +25,7 @@
 #include "GuiLatency.h"
 #include "PixelWatch.h"
 #include "PlayViewBenchWorld.h"
+#include "ViewGrid.h"
 #include "../support/Range.h"
 
 #include <LayoutItem.h>
@@ -97,80 +98,6 @@ double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-// Runs the event loop (as the program's main loop runs it) until done
-// holds or the time is up; done is checked every millisecond.
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    const auto until = Clock::now() + timeout;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done() || Clock::now() >= until)
-            loop.quit();
-    });
-    check.start();
-    loop.exec();
-    return done();
-}
-
-void runFor(std::chrono::milliseconds time)
-{
-    runUntil([] { return false; }, time);
-}
-
-// The property panel takes ownership of what it is handed; nothing else
-// of the notifications matters here.
-int dropNotification(const YQ::_NOTIFY_PARAM* n, void*)
-{
-    if (n != nullptr && n->type == YQ::NotifyPropertyPanel)
-        delete static_cast<QWidget*>(const_cast<void*>(n->data));
-    return 0;
-}
-
-// The live view's grid in a top-level window at the screen's corner.
-class Grid {
-public:
-    Grid(int width, int height, __enumQdViewLayoutType layout)
-    {
-        m_parent = std::make_unique<QWidget>();
-        m_parent->setGeometry(0, 0, width, height);
-        view = new PlayView(m_parent.get());
-        view->setGeometry(0, 0, width, height);
-        m_parent->show();
-        view->init(YQ::RealPlayTab, YQ::NormalState, view);
-        view->setLayoutType(layout, QD_ASPECT_16_9);
-        runUntil([this] { return m_parent->windowHandle() != nullptr && m_parent->windowHandle()->isExposed(); },
-                 5s);
-        runFor(100ms);
-    }
-    ~Grid() { close(); }
-    Grid(const Grid&) = delete;
-    Grid& operator=(const Grid&) = delete;
-
-    void close()
-    {
-        if (!m_parent)
-            return;
-        view->unInit(view);
-        m_parent.reset();
-        view = nullptr;
-    }
-    VideoWnd* tile(int cell) const { return dynamic_cast<VideoWnd*>(view->item(cell)->child()); }
-    static unsigned long surfaceOf(VideoWnd* tile)
-    {
-        auto* surface = tile->findChild<VideoWndPlayWidget*>();
-        return surface != nullptr ? static_cast<unsigned long>(surface->winId()) : 0;
-    }
-
-    PlayView* view = nullptr;
-
-private:
-    std::unique_ptr<QWidget> m_parent;
-};
 
 // Where the colour is read: clear of the channel's number and of the
 // moving frame count, inside the picture whatever bars keep its aspect.
@@ -361,28 +288,6 @@ SideFigures measure(const std::function<long()>& drawn, std::chrono::seconds tim
 struct DrawCount {
     std::atomic<long> frames{0};
     static void add(void*, void* user) { ++static_cast<DrawCount*>(user)->frames; }
-};
-
-// A saved view's cell showing a channel's main stream.
-class ViewItemNode {
-public:
-    explicit ViewItemNode(CTreeNodeInfo* channel)
-    {
-        QD_VIEW_ITEM_RECORD item;
-        qd::zeroFill(item);
-        qd::writeText(item.guid, std::string("bench-item-") + channel->GetGuid());
-        item.itemKind = QD_CAMERA_VIEW_ITEM;
-        qd::writeText(item.channelGuid, channel->GetGuid());
-        item.streamType = QD_STREAM_MAIN;
-        m_node = CTreeNodeInfo::CreateNode(TreeNodeType_ViewItem, &item, 1);
-    }
-    ~ViewItemNode() { CTreeNodeInfo::ReleaseTreeNode(m_node); }
-    ViewItemNode(const ViewItemNode&) = delete;
-    ViewItemNode& operator=(const ViewItemNode&) = delete;
-    CTreeNodeInfo* node() const { return m_node; }
-
-private:
-    CTreeNodeInfo* m_node = nullptr;
 };
 
 // The grid filled as a view opening fills it: every cell the main stream.

@@ -243,6 +243,18 @@ void DeviceSim::PrepareStream(Connection& c, uint8_t channel, uint8_t streamType
     c.random.seed(static_cast<unsigned>(channel) * 7919u + streamType + 1u);
 }
 
+void DeviceSim::StartOnClock(Connection& c)
+{
+    const size_t units = c.clip.Units().size();
+    if (c.fps <= 0 || units == 0)
+        return;
+    const auto second = std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()) +
+                        std::chrono::seconds(1);
+    const size_t clipSeconds = std::max<size_t>(1, units / static_cast<size_t>(c.fps));
+    c.nextDue = Clock::time_point(second);
+    c.nextUnit = (static_cast<size_t>(second.count()) % clipSeconds) * static_cast<size_t>(c.fps);
+}
+
 std::chrono::microseconds DeviceSim::NextJitter(Connection& c) const
 {
     if (m_settings.jitterMs <= 0 || c.fps <= 0)
@@ -786,6 +798,8 @@ bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
         c.framesLeft = m_settings.liveFrames;
         c.closeWhenDone = false;
         c.nextDue = Clock::now();
+        if (m_settings.liveClock)
+            StartOnClock(c);
         return true;
     }
     case 0x0051:
