@@ -451,9 +451,15 @@ TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneL
     Screenshot::ofScreen(m_display.display(), "export-list-cancelled");
     const std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 2u);
-    // Cancelled or finished, the movie stays and reads from a key frame.
+    // Cancelled or finished, the movie stays and reads from a key frame,
+    // once its writer has closed it.
     const std::string second = movie(0, dayTime(0, 30, 1), dayTime(0, 49, 15));
-    const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(second);
+    wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(second);
+    const auto closed = std::chrono::steady_clock::now() + kUiTime;
+    while (probed.frames <= 0 && std::chrono::steady_clock::now() < closed) {
+        std::this_thread::sleep_for(500ms);
+        probed = wardex_testing::MovieProbe::videoFrames(second);
+    }
     EXPECT_GT(probed.frames, 0) << second;
     EXPECT_TRUE(probed.firstKey) << second;
     std::printf("the second task ended in state %s after %s s done; its movie holds %d frames\n", ended.c_str(),

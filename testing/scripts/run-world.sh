@@ -121,9 +121,7 @@ case "$(alarm_end)" in ''|none) fail "the alarm's end time was not written" ;; e
 
 # Ctrl-C: nothing of the run is left.
 stop_run
-sleep 0.5
-left=$(pgrep -af "$work" || true)
-[ -z "$left" ] || fail "processes left after Ctrl-C: $left"
+none_left "$work" || fail "processes left after Ctrl-C: $(pgrep -af "$work")"
 grep -q "ended" "$work/first.log" && fail "a component was reported as ended: $(cat "$work/first.log")"
 
 # --empty: no users, and the usual data folder untouched.
@@ -134,6 +132,5 @@ grep -q "seeded" "$work/empty.log" && fail "the empty run seeded: $(cat "$work/e
 stop_run
 after=$(cd "$WARDEX_DB_DATA" && find . -type f -printf '%p %s %T@\n' | sort | sha256sum)
 [ "$before" = "$after" ] || fail "the usual data folder changed during the empty run"
-left=$(pgrep -af "$work" || true)
-[ -z "$left" ] || fail "processes left after the empty run: $left"
+none_left "$work" || fail "processes left after the empty run: $(pgrep -af "$work")"
 echo "run-world: all checks passed"
