@@ -334,9 +334,15 @@ std::vector<std::string> ClientProcess::environment() const
     variables.insert(variables.end(), m_extraEnvironment.begin(), m_extraEnvironment.end());
     // Every recorder asked for, in one variable.
     if (!m_preloads.empty()) {
+        std::vector<std::string> libraries;
+#if defined(WARDEX_ASAN_RUNTIME)
+        // The sanitizer runtime first, as the program requires (CMakeLists.txt).
+        libraries.push_back(WARDEX_ASAN_RUNTIME);
+#endif
+        libraries.insert(libraries.end(), m_preloads.begin(), m_preloads.end());
         std::string preload = "LD_PRELOAD=";
-        for (const std::string& library : m_preloads)
-            preload += (&library == &m_preloads.front() ? "" : ":") + library;
+        for (const std::string& library : libraries)
+            preload += (&library == &libraries.front() ? "" : ":") + library;
         variables.push_back(preload);
     }
     return variables;
