@@ -1057,7 +1057,9 @@ void VideoWnd::showInfoText(InfoType type)
 {
     _infoLabel->show();
     _playWidget->hide();
-    if (_isConnectDirectly)
+    // A style sheet set again repolishes the label: sixteen tiles telling
+    // their state at once would hold the GUI thread for that.
+    if (_isConnectDirectly && _infoLabel->styleSheet() != QLatin1String(kDirectStyle))
         _infoLabel->setStyleSheet(kDirectStyle);
     _infoLabel->setText(infoText(type));
     if (type == InfoStreamStartOk) {
