@@ -40,6 +40,11 @@ function(wardex_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  # The race detector makes a program five to fifteen times slower: the
+  # bound on a whole test grows with it (tests wait for events, not times).
+  if(WARDEX_SANITIZE_THREAD)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+  endif()
   # A run without the timings of an earlier one (a fresh build) starts the
   # long tests first, so that none of them is left running alone at the end.
   set(cost 1)
