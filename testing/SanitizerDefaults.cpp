@@ -20,7 +20,11 @@
 // QtWebKit's JavaScript engine runs collector threads over the heap the
 // main thread uses, and Qt's network thread hands the engine its replies,
 // both through locks inside those libraries that it cannot see: races with
-// a frame in either library are not reported.
+// a frame in either library are not reported. GLib's locks are futexes of
+// its own, which the race detector does not see either: GLib hands the
+// messages its thread pool writes to GIO's D-Bus thread (the keychain's
+// secret service calls), so races with a frame in GLib or GIO are not
+// reported.
 
 // GCC names the sanitizer in a macro; clang 14 only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -64,6 +68,7 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libQt5Network\n"
            "race:libQt5WebKit.so\n"
            "race:libglib-2.0\n"
+           "race:libgio-2.0\n"
            "race:libpulsecommon\n"
            "race:libpulse.so\n"
            "called_from_lib:libQt5DBus\n"

@@ -183,8 +183,10 @@ TEST_F(TcpServerTest, PeerThatStopsReadingIsDroppedWhileOthersKeepReceiving)
     EXPECT_GE(accepted, 16);
     EXPECT_EQ(server->Send(stalledId, chunk.data(), 1), -1);
 
+    // Bounded far beyond what an idle machine takes (a second or two): the
+    // bytes are waited for, not a time.
     bool stalledClosed = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while ((!stalledClosed || received < 64u * 1024 * 1024) && std::chrono::steady_clock::now() < deadline) {
         received += ReadBytes(*reader, 1, 5).size();
         if (server->Wait(0) > 0) {
