@@ -205,6 +205,9 @@ public:
     // requests are refused.
     void RefuseLogins(int n) { m_refuseLogins.store(n); }
     void RefuseStreams(int n) { m_refuseStreams.store(n); }
+    // Downloads of paced files that start from now on go at this many times
+    // their recorded rate; 0 (the default): as fast as the link takes them.
+    void SetDownloadSpeed(int times) { m_downloadSpeed.store(times); }
     // Closes the listening socket (connects are refused) and opens it again
     // on the same port; both return once done.
     bool StopAccepting();
@@ -346,6 +349,7 @@ private:
     std::vector<std::vector<char>> m_pictures;
     std::atomic<int> m_refuseLogins{0};
     std::atomic<int> m_refuseStreams{0};
+    std::atomic<int> m_downloadSpeed{0};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_loginsAccepted{0};
     std::atomic<int> m_loginsRefused{0};

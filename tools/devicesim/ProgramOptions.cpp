@@ -202,6 +202,8 @@ const char* ProgramOptionsParser::Usage()
            "only; channels as the protocol numbers them, from 0), each answered \"ok\" or \"error: ...\":\n"
            "  drop-streams | drop-all | silent | resume | refuse SECONDS | refuse-streams N | refuse-logins N\n"
            "  alarm CHANNEL MS | alarm-stop CHANNEL\n"
+           "  download-speed X (downloads of recorded files that start from then on go at X times their\n"
+           "    recorded rate; 0, the default: as fast as the link takes them)\n"
            "  frames-sent (answered with the count of video frames sent so far, live and recorded)\n";
 }
 
