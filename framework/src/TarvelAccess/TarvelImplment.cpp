@@ -164,7 +164,12 @@ int TarvelImplment::ReleasePusher()
         return 0;
     pusher->SetFinish();
     pusher->WaitTaskFinish(-1);
-    m_datapusher = nullptr;
+    {
+        // A receive loop started again by a request pushes nothing into a
+        // finished pusher, but may still be inside it.
+        std::lock_guard<std::mutex> lock(m_pushermutex);
+        m_datapusher = nullptr;
+    }
     delete pusher;
     return 0;
 }
@@ -473,6 +478,7 @@ bool TarvelImplment::HasPusher()
 
 bool TarvelImplment::PusherFinished()
 {
+    std::lock_guard<std::mutex> lock(m_pushermutex);
     Datapusher* pusher = m_datapusher;
     return pusher != nullptr && pusher->Finished();
 }
