@@ -121,6 +121,16 @@ struct Shown {
         }
         return count.load();
     }
+    // Waits up to a minute for at least least pictures, then settles: a
+    // display that a loaded machine holds up for a moment is not taken
+    // for one that has shown all it will.
+    int settleAfter(int least) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (count.load() < least && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return settle();
+    }
 };
 
 struct Messages {
@@ -302,7 +312,7 @@ TEST_P(StreamKinds, ShownAsFfmpegDecodesAndRecorded)
     int beforeLastGop = shown.settle();
     feedFrames(lastGop);
     endStream();
-    int count = shown.settle();
+    int count = shown.settleAfter(static_cast<int>(expected * kind.least));
     if (kind.record)
         plugin().QdStopRecord(codec.get());
     ::testing::internal::CaptureStdout();
