@@ -165,7 +165,12 @@ int TarvelImplment::ReleasePusher()
     if (pusher == nullptr)
         return 0;
     pusher->SetFinish();
-    m_datapusher = nullptr;
+    {
+        // The receive loop may be inside the pusher: it lets go of it
+        // before the pusher goes.
+        std::lock_guard<std::mutex> lock(m_pushermutex);
+        m_datapusher = nullptr;
+    }
     delete pusher;
     return 0;
 }

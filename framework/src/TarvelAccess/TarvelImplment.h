@@ -283,6 +283,10 @@ private:
     std::string m_password;
     std::string m_tokenext;
     std::atomic<Datapusher*> m_datapusher{nullptr};
+    // Held while the receive loop uses the pusher and while it is taken
+    // away: a request sent after a stop starts the loop again, and that
+    // loop must not push into a pusher being deleted.
+    std::mutex m_pushermutex;
     Datastatus* m_datastatus = nullptr;
     std::unique_ptr<libnetwork::TcpClient> m_tcpclient;
     std::atomic<int> m_operator{OPERATOR_NONE};

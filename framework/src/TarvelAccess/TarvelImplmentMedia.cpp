@@ -133,9 +133,12 @@ int TarvelImplment::DealWithStreamData(const char* body, int length)
         Jw_Write_Log(600, "DealWithStreamData", "GetRealPlayStartRespDecode(Stream) m_eventcbfun callback");
         RaiseEvent(qd::plugin_event::StreamStarted, nullptr, qd::plugin_event::ThirdPlain);
     }
+    if (body == nullptr || length < kStreamHeaderLength)
+        return 0;
     // No pusher: no stream is open on this engine, and the frame is dropped.
+    std::lock_guard<std::mutex> lock(m_pushermutex);
     Datapusher* pusher = m_datapusher.load();
-    if (body == nullptr || length < kStreamHeaderLength || pusher == nullptr)
+    if (pusher == nullptr)
         return 0;
     __tagQdStreamHeader header;
     std::memcpy(&header, body, sizeof(header));

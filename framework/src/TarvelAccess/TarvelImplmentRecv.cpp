@@ -285,6 +285,7 @@ int TarvelImplment::MissingBytes()
 
 void TarvelImplment::FlushFrames()
 {
+    std::lock_guard<std::mutex> lock(m_pushermutex);
     Datapusher* pusher = m_datapusher.load();
     if (pusher != nullptr)
         pusher->Flush();
