@@ -16,7 +16,9 @@
 // allocated by our code and is still reported. Nor is GLib, whose quark
 // table, once the engine's media stack has named more than its first block
 // holds, moves to a larger block and leaves the first one behind on purpose
-// (readers on other threads may still hold it). For the race detector,
+// (readers on other threads may still hold it). Nor is Mesa's GL driver,
+// which Qt's X platform loads for the first window and which keeps what its
+// one-time set-up allocates for the whole process. For the race detector,
 // QtWebKit's JavaScript engine runs collector threads over the heap the
 // main thread uses, and Qt's network thread hands the engine its replies,
 // both through locks inside those libraries that it cannot see: races with
@@ -54,7 +56,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libfontconfig\n"
            "leak:libdbus-1\n"
            "leak:libQt5WebKit.so\n"
-           "leak:libglib-2.0.so\n";
+           "leak:libglib-2.0.so\n"
+           "leak:_dri.so\n";
 }
 #endif
 
