@@ -6,6 +6,7 @@
 #include "ChannelFolder.h"
 #include "FisheyeLayout.h"
 #include "LocalMediaNames.h"
+#include "StyleSheetSetter.h"
 #include "VideoWndActionType.h"
 #include "VideoWndMacToolBar.h"
 #include "VideoWndMenu.h"
@@ -1057,10 +1058,8 @@ void VideoWnd::showInfoText(InfoType type)
 {
     _infoLabel->show();
     _playWidget->hide();
-    // A style sheet set again repolishes the label: sixteen tiles telling
-    // their state at once would hold the GUI thread for that.
-    if (_isConnectDirectly && _infoLabel->styleSheet() != QLatin1String(kDirectStyle))
-        _infoLabel->setStyleSheet(kDirectStyle);
+    if (_isConnectDirectly)
+        setStyleSheetWhenChanged(_infoLabel, kDirectStyle);
     _infoLabel->setText(infoText(type));
     if (type == InfoStreamStartOk) {
         _infoLabel->hide();

@@ -588,6 +588,11 @@ struct OpenFigures {
     // after.
     double closeMs = -1;
     double closeLateMaxMs = 0;
+    // The open call itself, all of it on the GUI thread: its time, and the
+    // thread's CPU time in it (what the X server's waits and the machine's
+    // load leave out).
+    double openCallMs = -1;
+    double openCallCpuMs = -1;
     std::string steps;
 };
 
@@ -601,10 +606,13 @@ bool openViewSide(OpenFigures* figures, int* width, int* height)
     GuiLatency latency;
     latency.start();
     const auto start = Clock::now();
+    const double cpu0 = threadCpuSeconds();
     YQ::_NOTIFY_PARAM n;
     n.type = YQ::NotifyViewClicked;
     n.data = view.node();
     grid.view->setNotify(&n);
+    figures->openCallMs = msBetween(start, Clock::now());
+    figures->openCallCpuMs = 1000 * (threadCpuSeconds() - cpu0);
     for (int i = 0; i < kTiles; ++i) {
         VideoWnd* tile = grid.tile(i);
         if (tile == nullptr)
@@ -718,6 +726,7 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
     benchsupport::Range lateMax;
     benchsupport::Range closeLateMax;
     benchsupport::Range bareDirectAll;
+    benchsupport::Range openCall;
     int round = 0;
     for (auto _ : state) {
         OpenFigures view;
@@ -750,6 +759,7 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
         bareFirst.Add(bare.firstMs);
         lateMax.Add(view.lateMaxMs);
         closeLateMax.Add(view.closeLateMaxMs);
+        openCall.Add(view.openCallMs);
         std::fprintf(stderr,
                      "4x4 view through the server round %d: view first %.1f ms, all 16 %.1f ms (GUI timer late "
                      "max %.1f ms; close %.1f ms, late max %.1f ms); bare first %.1f ms, all 16 %.1f ms; load %s\n",
@@ -757,6 +767,8 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
                      bare.firstMs, bare.allMs, loadAverage().c_str());
         std::fprintf(stderr, "    bare: %s; bare straight to the device: first %.1f ms, all 16 %.1f ms\n",
                      bare.steps.c_str(), direct.firstMs, direct.allMs);
+        std::fprintf(stderr, "    the view's open call %.1f ms, GUI thread CPU in it %.1f ms\n", view.openCallMs,
+                     view.openCallCpuMs);
         bareDirectAll.Add(direct.allMs);
         if (!view.lateTicks.empty())
             std::fprintf(stderr, "    late ticks %s\n", view.lateTicks.c_str());
@@ -770,6 +782,8 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
     state.counters["gui_late_max_ms"] = lateMax.high;
     state.counters["close_gui_late_max_ms"] = closeLateMax.high;
     state.counters["bare_direct_all_max_ms"] = bareDirectAll.high;
+    state.counters["open_call_min_ms"] = openCall.low;
+    state.counters["open_call_max_ms"] = openCall.high;
 }
 
 } // namespace
