@@ -32,7 +32,10 @@ struct RegistryCache {
 // A thread uses one registry or two; a few are kept, the oldest goes first.
 constexpr size_t kRegistriesPerThread = 4;
 
-using ThreadCaches = std::vector<RegistryCache>;
+// Each cache on the heap: its keys point into its own names, so it must never
+// be copied, as a vector growing would copy it (a deque moves with a throw
+// allowed, which a vector does not accept).
+using ThreadCaches = std::vector<std::unique_ptr<RegistryCache>>;
 
 // A thread key, not a thread_local object: a library with thread_local
 // destructors can never be unloaded again. A thread's caches go when it
@@ -78,9 +81,9 @@ RegistryCache* cacheOf(ThreadCaches* caches, uint64_t registry)
 {
     if (caches == nullptr)
         return nullptr;
-    for (RegistryCache& cache : *caches) {
-        if (cache.registry == registry)
-            return &cache;
+    for (const std::unique_ptr<RegistryCache>& cache : *caches) {
+        if (cache->registry == registry)
+            return cache.get();
     }
     return nullptr;
 }
@@ -108,8 +111,8 @@ void LookupCache::store(uint64_t registry, uint64_t generation, uint32_t id, con
     if (cache == nullptr) {
         if (caches->size() >= kRegistriesPerThread)
             caches->erase(caches->begin());
-        caches->emplace_back();
-        cache = &caches->back();
+        caches->push_back(std::make_unique<RegistryCache>());
+        cache = caches->back().get();
         cache->registry = registry;
         cache->generation = generation;
     }
