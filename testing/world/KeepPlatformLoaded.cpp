@@ -1,5 +1,6 @@
 // Preloaded into the client under AddressSanitizer beside
-// KeepDisplayLoaded.cpp: Qt's X platform plug-in, its GL integration and
+// KeepDisplayLoaded.cpp, and linked into the test program that runs on the
+// X platform itself: Qt's X platform plug-in, its GL integration and
 // the GL driver they load stay mapped after Qt unloads them as the program
 // ends. The blocks they keep to the end are found at the leak check after
 // that; while they are still mapped the report names them and their
