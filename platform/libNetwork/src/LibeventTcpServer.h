@@ -49,6 +49,8 @@ private:
     static void OnLingerEvent(bufferevent* bev, short what, void* connection);
     static void OnWritable(int fd, short what, void* connection);
 
+    // Send and SendPaced: the caller's bytes copied into one shared block.
+    int SendCopy(int connectionId, const char* data, int length, bool paced);
     int SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes, bool paced = false);
     // Has the loop flush the connection: one wake-up for all connections
     // asked before it runs.
