@@ -1,9 +1,9 @@
 #include "ClockWatch.h"
 
 #include "SecondsClip.h"
+#include "XReadErrors.h"
 
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
 namespace {
@@ -41,23 +41,11 @@ int colourAt(Display* display, const ClockWatch::Point& point)
     return -1;
 }
 
-// A window read before it is mapped, or after it is gone, fails; that is
-// an answer, not an error to end the program on.
-XErrorHandler g_previous = nullptr;
-
-int ignoreReadErrors(Display* display, XErrorEvent* error)
-{
-    if (error->request_code == X_GetImage)
-        return 0;
-    return g_previous != nullptr ? g_previous(display, error) : 0;
-}
-
 } // namespace
 
 ClockWatch::ClockWatch(const std::string& display) : m_display(display)
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] { g_previous = XSetErrorHandler(&ignoreReadErrors); });
+    XReadErrors::ignore();
 }
 
 ClockWatch::~ClockWatch()

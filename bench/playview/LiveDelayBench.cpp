@@ -16,11 +16,14 @@
 // PLAYVIEW_BENCH_SECONDS (the measured time of each side, default 20).
 // Needs Xvfb, ffmpeg, stress-ng and a MariaDB server as the other live-view
 // benchmarks do. Run by hand.
+#include "../support/EnvNumber.h"
 #include "../support/LoadAverage.h"
 #include "../support/Range.h"
-#include "BareStream.h"
+#include "BareGrid.h"
 #include "ClockWatch.h"
+#include "PlayingGrid.h"
 #include "PlayViewBenchWorld.h"
+#include "RunOnDisplay.h"
 #include "SecondsClip.h"
 #include "ViewGrid.h"
 
@@ -55,9 +58,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kTiles = 16;
-constexpr int kGridWidth = 1600;
-constexpr int kGridHeight = 900;
 constexpr auto kPlayingWait = 90s;
 // Before the measured time: the streams have started and settled.
 constexpr auto kWarmUp = 3s;
@@ -66,13 +66,6 @@ PlayViewBenchWorld& TheWorld()
 {
     static PlayViewBenchWorld world;
     return world;
-}
-
-int envNumber(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    const int value = text != nullptr ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
 }
 
 // Clear of the tile's texts, inside the picture whatever bars keep its aspect.
@@ -119,27 +112,11 @@ Delays watch(const std::vector<ClockWatch::Point>& points, std::chrono::seconds 
 
 bool tilesSide(std::chrono::seconds time, Delays* delays)
 {
-    PlayViewBenchWorld& world = TheWorld();
-    std::vector<std::unique_ptr<ViewItemNode>> items;
-    for (int i = 0; i < kTiles; ++i)
-        items.push_back(std::make_unique<ViewItemNode>(world.channels()[static_cast<size_t>(i)]));
-    Grid grid(kGridWidth, kGridHeight, QD_LAYOUT_4X4);
-    for (int i = 0; i < kTiles; ++i)
-        grid.view->item(i)->setViewItemNode(items[static_cast<size_t>(i)]->node());
-    const bool playing = runUntil(
-        [&] {
-            for (int i = 0; i < kTiles; ++i) {
-                VideoWnd* tile = grid.tile(i);
-                if (tile == nullptr || !tile->isPlaying() || tile->streamHandle() < 0)
-                    return false;
-            }
-            return true;
-        },
-        kPlayingWait);
-    if (!playing)
+    PlayingGrid grid(TheWorld().channels());
+    if (!grid.waitPlaying(kPlayingWait))
         return false;
     std::vector<ClockWatch::Point> points;
-    for (int i = 0; i < kTiles; ++i) {
+    for (int i = 0; i < PlayingGrid::kCells; ++i) {
         auto* surface = grid.tile(i)->findChild<VideoWndPlayWidget*>();
         points.push_back(pointIn(Grid::surfaceOf(grid.tile(i)), surface->width(), surface->height()));
     }
@@ -149,22 +126,14 @@ bool tilesSide(std::chrono::seconds time, Delays* delays)
 
 bool bareSide(bool direct, std::chrono::seconds time, Delays* delays, std::string* error)
 {
-    PlayViewBenchWorld& world = TheWorld();
-    constexpr int width = kGridWidth / 4;
-    constexpr int height = kGridHeight / 4;
-    std::vector<std::unique_ptr<BareStream>> streams;
+    constexpr int width = PlayingGrid::kWidth / 4;
+    constexpr int height = PlayingGrid::kHeight / 4;
+    BareGrid bare(width, height, width, height);
+    if (!bare.play(TheWorld(), direct, error))
+        return false;
     std::vector<ClockWatch::Point> points;
-    for (int i = 0; i < kTiles; ++i) {
-        CTreeNodeInfo* channel = world.channels()[static_cast<size_t>(i)];
-        __tagQdDeviceParam devices[2];
-        __tagQdChannelParam found;
-        const int count = world.records(channel, direct, devices, &found);
-        found.streamType = QD_STREAM_MAIN;
-        streams.push_back(std::make_unique<BareStream>(world.x(), (i % 4) * width, (i / 4) * height, width, height));
-        if (count <= 0 || !streams.back()->play(devices, count, found, error))
-            return false;
-        points.push_back(pointIn(streams.back()->window(), width, height));
-    }
+    for (const auto& stream : bare.streams())
+        points.push_back(pointIn(stream->window(), width, height));
     *delays = watch(points, time);
     return true;
 }
@@ -273,44 +242,22 @@ void liveDelay(benchmark::State& state, bool loaded)
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    XInitThreads();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::string error;
-    if (!TheWorld().startDisplay(&error)) {
-        std::fprintf(stderr, "live delay bench: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    QApplication app(argc, argv);
-    if (!secondsclip::make(&error)) {
-        std::fprintf(stderr, "live delay bench: %s\n", error.c_str());
-        TheWorld().stop();
-        return 1;
-    }
-    TheWorld().setClockClip(secondsclip::path());
-    if (!TheWorld().start(&error)) {
-        std::fprintf(stderr, "live delay bench: %s\n", error.c_str());
-        TheWorld().stop();
-        return 1;
-    }
-    IClientUiElement::setNotifyCallBack(&dropNotification, nullptr);
-    const int rounds = envNumber("PLAYVIEW_BENCH_ROUNDS", 3);
-    benchmark::RegisterBenchmark("BM_LiveDelaySixteenTilesQuiet", [](benchmark::State& s) { liveDelay(s, false); })
-        ->UseManualTime()
-        ->Iterations(rounds)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_LiveDelaySixteenTilesUnderCpuLoad",
-                                 [](benchmark::State& s) { liveDelay(s, true); })
-        ->UseManualTime()
-        ->Iterations(rounds)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    IClientUiElement::setNotifyCallBack(nullptr, nullptr);
-    TheWorld().stop();
-    return 0;
+    auto prepare = [](std::string* error) {
+        if (!secondsclip::make(error))
+            return false;
+        TheWorld().setClockClip(secondsclip::path());
+        return true;
+    };
+    return runOnDisplay(argc, argv, TheWorld(), "live delay bench", &dropNotification, prepare, [] {
+        const int rounds = envNumber("PLAYVIEW_BENCH_ROUNDS", 3);
+        benchmark::RegisterBenchmark("BM_LiveDelaySixteenTilesQuiet", [](benchmark::State& s) { liveDelay(s, false); })
+            ->UseManualTime()
+            ->Iterations(rounds)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_LiveDelaySixteenTilesUnderCpuLoad",
+                                     [](benchmark::State& s) { liveDelay(s, true); })
+            ->UseManualTime()
+            ->Iterations(rounds)
+            ->Unit(benchmark::kMillisecond);
+    });
 }

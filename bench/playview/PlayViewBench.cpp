@@ -19,12 +19,16 @@
 // PLAYVIEW_BENCH_SECONDS (the measured time of each side of the 16-tile
 // run, default 60); PLAYVIEW_BENCH_CLOUD=1 adds the road through the
 // simulated cloud, real timers.
+#include "../support/EnvNumber.h"
 #include "../support/LoadAverage.h"
+#include "BareGrid.h"
 #include "BareStream.h"
 #include "CpuClock.h"
 #include "GuiLatency.h"
 #include "PixelWatch.h"
+#include "PlayingGrid.h"
 #include "PlayViewBenchWorld.h"
+#include "RunOnDisplay.h"
 #include "ViewGrid.h"
 #include "../support/Range.h"
 
@@ -65,10 +69,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kTiles = 16;
-// The grid of the 16-tile run: 400x225 cells.
-constexpr int kGridWidth = 1600;
-constexpr int kGridHeight = 900;
+constexpr int kTiles = PlayingGrid::kCells;
+// The grid of the 16-tile run.
+constexpr int kGridWidth = PlayingGrid::kWidth;
+constexpr int kGridHeight = PlayingGrid::kHeight;
 // A tile's picture in that grid: the cell less its border and title bar.
 constexpr int kTileWidth = 370;
 constexpr int kTileHeight = 208;
@@ -85,13 +89,6 @@ PlayViewBenchWorld& TheWorld()
 {
     static PlayViewBenchWorld world;
     return world;
-}
-
-int envNumber(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    const int value = text != nullptr ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
 }
 
 double msBetween(Clock::time_point from, Clock::time_point to)
@@ -293,24 +290,8 @@ struct DrawCount {
 // The grid filled as a view opening fills it: every cell the main stream.
 bool tilesSide(std::chrono::seconds time, SideFigures* figures, int* width, int* height, int* streamType)
 {
-    PlayViewBenchWorld& world = TheWorld();
-    std::vector<std::unique_ptr<ViewItemNode>> items;
-    for (int i = 0; i < kTiles; ++i)
-        items.push_back(std::make_unique<ViewItemNode>(world.channels()[static_cast<size_t>(i)]));
-    Grid grid(kGridWidth, kGridHeight, QD_LAYOUT_4X4);
-    for (int i = 0; i < kTiles; ++i)
-        grid.view->item(i)->setViewItemNode(items[static_cast<size_t>(i)]->node());
-    const bool playing = runUntil(
-        [&] {
-            for (int i = 0; i < kTiles; ++i) {
-                VideoWnd* tile = grid.tile(i);
-                if (tile == nullptr || !tile->isPlaying() || tile->streamHandle() < 0)
-                    return false;
-            }
-            return true;
-        },
-        kPlayingWait);
-    if (!playing)
+    PlayingGrid grid(TheWorld().channels());
+    if (!grid.waitPlaying(kPlayingWait))
         return false;
     // The tile's own draw callback does nothing: counting in its place
     // changes nothing else.
@@ -336,19 +317,10 @@ bool tilesSide(std::chrono::seconds time, SideFigures* figures, int* width, int*
 
 bool bareSide(std::chrono::seconds time, int width, int height, SideFigures* figures, std::string* error)
 {
-    PlayViewBenchWorld& world = TheWorld();
-    std::vector<std::unique_ptr<BareStream>> streams;
-    for (int i = 0; i < kTiles; ++i) {
-        CTreeNodeInfo* channel = world.channels()[static_cast<size_t>(i)];
-        __tagQdDeviceParam devices[2];
-        __tagQdChannelParam found;
-        const int count = world.records(channel, true, devices, &found);
-        found.streamType = QD_STREAM_MAIN;
-        streams.push_back(std::make_unique<BareStream>(world.x(), (i % 4) * (kGridWidth / 4),
-                                                       (i / 4) * (kGridHeight / 4), width, height));
-        if (count <= 0 || !streams.back()->play(devices, count, found, error))
-            return false;
-    }
+    BareGrid bare(kGridWidth / 4, kGridHeight / 4, width, height);
+    if (!bare.play(TheWorld(), true, error))
+        return false;
+    const std::vector<std::unique_ptr<BareStream>>& streams = bare.streams();
     if (!runUntil(
             [&] {
                 for (const auto& s : streams) {
@@ -790,52 +762,30 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    XInitThreads();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::string error;
-    if (!TheWorld().startDisplay(&error)) {
-        std::fprintf(stderr, "playview bench: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    QApplication app(argc, argv);
-    if (!TheWorld().start(&error)) {
-        std::fprintf(stderr, "playview bench: %s\n", error.c_str());
-        TheWorld().stop();
-        return 1;
-    }
-    IClientUiElement::setNotifyCallBack(&dropNotification, nullptr);
-    const int rounds = envNumber("PLAYVIEW_BENCH_ROUNDS", 3);
-    auto firstPictureBench = [&](const char* name, Road road, Entry entry) {
-        benchmark::RegisterBenchmark(name, [road, entry](benchmark::State& s) { firstPicture(s, road, entry); })
+    return runOnDisplay(argc, argv, TheWorld(), "playview bench", &dropNotification, nullptr, [] {
+        const int rounds = envNumber("PLAYVIEW_BENCH_ROUNDS", 3);
+        auto firstPictureBench = [&](const char* name, Road road, Entry entry) {
+            benchmark::RegisterBenchmark(name, [road, entry](benchmark::State& s) { firstPicture(s, road, entry); })
+                ->UseManualTime()
+                ->Iterations(rounds)
+                ->Unit(benchmark::kMillisecond);
+        };
+        firstPictureBench("BM_DropToFirstPictureDirect", Road::Direct, Entry::Drop);
+        firstPictureBench("BM_DoubleClickToFirstPictureDirect", Road::Direct, Entry::DoubleClick);
+        firstPictureBench("BM_DropToFirstPictureThroughServer", Road::Server, Entry::Drop);
+        if (TheWorld().withCloud())
+            firstPictureBench("BM_DropToFirstPictureThroughCloud", Road::Cloud, Entry::Drop);
+        benchmark::RegisterBenchmark("BM_OpenFourByFourViewThroughServer", &BM_OpenFourByFourViewThroughServer)
             ->UseManualTime()
             ->Iterations(rounds)
             ->Unit(benchmark::kMillisecond);
-    };
-    firstPictureBench("BM_DropToFirstPictureDirect", Road::Direct, Entry::Drop);
-    firstPictureBench("BM_DoubleClickToFirstPictureDirect", Road::Direct, Entry::DoubleClick);
-    firstPictureBench("BM_DropToFirstPictureThroughServer", Road::Server, Entry::Drop);
-    if (TheWorld().withCloud())
-        firstPictureBench("BM_DropToFirstPictureThroughCloud", Road::Cloud, Entry::Drop);
-    benchmark::RegisterBenchmark("BM_OpenFourByFourViewThroughServer", &BM_OpenFourByFourViewThroughServer)
-        ->UseManualTime()
-        ->Iterations(rounds)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SixteenTilesBesideBareWindows", &BM_SixteenTilesBesideBareWindows)
-        ->UseManualTime()
-        ->Iterations(rounds)
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("BM_CloseSixteenHangingTiles", &BM_CloseSixteenHangingTiles)
-        ->UseManualTime()
-        ->Iterations(rounds)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    IClientUiElement::setNotifyCallBack(nullptr, nullptr);
-    TheWorld().stop();
-    return 0;
+        benchmark::RegisterBenchmark("BM_SixteenTilesBesideBareWindows", &BM_SixteenTilesBesideBareWindows)
+            ->UseManualTime()
+            ->Iterations(rounds)
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("BM_CloseSixteenHangingTiles", &BM_CloseSixteenHangingTiles)
+            ->UseManualTime()
+            ->Iterations(rounds)
+            ->Unit(benchmark::kMillisecond);
+    });
 }

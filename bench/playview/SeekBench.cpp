@@ -17,10 +17,12 @@
 // was held paused for the drag's 3 s, and resumes and seeks at once (the
 // device goes on sending while the tile holds still).
 // Rounds: PLAYVIEW_BENCH_ROUNDS (default 5), real timers.
+#include "../support/EnvNumber.h"
 #include "../support/LoadAverage.h"
 #include "BareStream.h"
 #include "PixelWatch.h"
 #include "PlayViewBenchWorld.h"
+#include "RunOnDisplay.h"
 #include "SecondsClip.h"
 #include "../support/Range.h"
 
@@ -80,13 +82,6 @@ constexpr int kViewWidth = 960;
 constexpr int kViewHeight = 540;
 constexpr int kBarHeight = 110;
 constexpr auto kPictureWait = 20s;
-
-int envNumber(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    const int value = text != nullptr ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
-}
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -399,36 +394,16 @@ void seekBesideBareOpen(benchmark::State& state, std::chrono::milliseconds pause
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    XInitThreads();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::string error;
-    if (!TheWorld().startDisplay(&error)) {
-        std::fprintf(stderr, "seek bench: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    QApplication app(argc, argv);
-    if (!TheWorld().start(&error)) {
-        std::fprintf(stderr, "seek bench: %s\n", error.c_str());
-        TheWorld().stop();
-        return 1;
-    }
-    benchmark::RegisterBenchmark("BM_SeekOnTheTimeLineBesideBareOpen",
-                                 [](benchmark::State& s) { seekBesideBareOpen(s, 0ms); })
-        ->UseManualTime()
-        ->Iterations(envNumber("PLAYVIEW_BENCH_ROUNDS", 5))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SeekAtTheEndOfADragBesideBareOpen",
-                                 [](benchmark::State& s) { seekBesideBareOpen(s, 3000ms); })
-        ->UseManualTime()
-        ->Iterations(envNumber("PLAYVIEW_BENCH_ROUNDS", 5))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheWorld().stop();
-    return 0;
+    return runOnDisplay(argc, argv, TheWorld(), "seek bench", nullptr, nullptr, [] {
+        benchmark::RegisterBenchmark("BM_SeekOnTheTimeLineBesideBareOpen",
+                                     [](benchmark::State& s) { seekBesideBareOpen(s, 0ms); })
+            ->UseManualTime()
+            ->Iterations(envNumber("PLAYVIEW_BENCH_ROUNDS", 5))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SeekAtTheEndOfADragBesideBareOpen",
+                                     [](benchmark::State& s) { seekBesideBareOpen(s, 3000ms); })
+            ->UseManualTime()
+            ->Iterations(envNumber("PLAYVIEW_BENCH_ROUNDS", 5))
+            ->Unit(benchmark::kMillisecond);
+    });
 }
