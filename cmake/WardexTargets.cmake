@@ -78,6 +78,10 @@ function(wardex_test name)
   # which the test main starts; listing the tests needs none.
   if(T_XVFB)
     string(APPEND assignments " ENVIRONMENT \"WARDEX_TEST_XVFB=${T_XVFB}\"")
+    # Under AddressSanitizer its X platform and GL driver stay loaded to its
+    # end, so that their blocks are named and passed over at the leak check
+    # (testing/world/KeepPlatformLoaded.cpp).
+    target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:wardex_keep_platform_loaded>)
   endif()
   if(assignments)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_test_properties.cmake)

@@ -576,7 +576,9 @@ __tagQdPlayBackParam RecordPiece(__tagQdRecordElementParam* element)
 TEST_P(EndToEnd, PlaybackWithStatusPositionsAndControl)
 {
     device.Settings().playbackFps = 25;
-    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 75});
+    // The record's whole length at 25 frames a second: the stream outlasts
+    // the test however slowly it runs, so the speed control always finds it.
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 25 * 1000});
     auto client = Connect();
     std::string token;
     ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
