@@ -4,8 +4,10 @@
 // the race detector cannot see. Only reports that pass through Qt's
 // libraries are silenced. Nor is FFmpeg: its frame threads hand picture
 // buffers to the caller's thread through synchronisation the race detector
-// does not see, so memory calls made from inside its libraries are not
-// reported. Nor is PulseAudio's client library, whose main loop thread
+// does not see, so races with a frame in its libraries are not reported.
+// They are named as races, not as libraries whose calls are ignored: the
+// race detector ends a process that unloads such a library, and the client
+// unloads its display plug-in, and FFmpeg with it, at exit. Nor is PulseAudio's client library, whose main loop thread
 // shares its objects with the caller through its own locks: races inside
 // it are not reported. Nor is QtWebKit: when a page makes its first frame,
 // the engine allocates state of its own that it keeps for the whole process
@@ -74,8 +76,8 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libgio-2.0\n"
            "race:libpulsecommon\n"
            "race:libpulse.so\n"
-           "called_from_lib:libQt5DBus\n"
-           "called_from_lib:libavcodec.so\n"
-           "called_from_lib:libavutil.so\n";
+           "race:libavcodec.so\n"
+           "race:libavutil.so\n"
+           "called_from_lib:libQt5DBus\n";
 }
 #endif
