@@ -1,13 +1,14 @@
 #include "YqElectronicMapPage.h"
 
 #include "CustomizeMapView.h"
-#include "GisMapView.h"
+#include "GisMapModule.h"
 #include "LeftBar.h"
 #include "ModalRunner.h"
 #include "NodeNavigationBar.h"
 #include "PropertyBar.h"
 
 #include <EMapTree.h>
+#include <OnDemandModule.h>
 #include <YqLogic.h>
 
 #include <QFrame>
@@ -71,13 +72,24 @@ void YqElectronicMapPage::createHeader()
             &YqElectronicMapPage::onNodeNavigationBarMapNodeClicked);
 }
 
+// The GIS view comes from a module of its own, loaded with the first page:
+// the web engine it links is not mapped at the program's start.
+void YqElectronicMapPage::createGisMapView()
+{
+    static OnDemandModule module("libYqElectronicMapPageGis.so");
+    auto create = reinterpret_cast<PFN_YqCreateGisMapView>(module.entry("YqCreateGisMapView"));
+    if (create == nullptr)
+        return;
+    m_gisMapView = create(this);
+    connect(m_gisMapView, &EMapView::mapShowed, this, &YqElectronicMapPage::onEMapViewMapShowed);
+}
+
 void YqElectronicMapPage::_create()
 {
     createHeader();
     m_customizeMapView = new CustomizeMapView(this);
-    m_gisMapView = new GisMapView(this);
     connect(m_customizeMapView, &EMapView::mapShowed, this, &YqElectronicMapPage::onEMapViewMapShowed);
-    connect(m_gisMapView, &EMapView::mapShowed, this, &YqElectronicMapPage::onEMapViewMapShowed);
+    createGisMapView();
     auto* central = new QFrame(this);
     central->setObjectName(QStringLiteral("eMapCentralFrame"));
     central->setStyleSheet(QStringLiteral("QFrame{background:rgb(40,40,40);border:none;}"));
@@ -86,9 +98,11 @@ void YqElectronicMapPage::_create()
     grid->setSpacing(0);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->addWidget(m_customizeMapView, 0, 0);
-    grid->addWidget(m_gisMapView, 0, 0);
     m_customizeMapView->hide();
-    m_gisMapView->hide();
+    if (m_gisMapView != nullptr) {
+        grid->addWidget(m_gisMapView, 0, 0);
+        m_gisMapView->hide();
+    }
 
     m_leftBar = new LeftBar(this);
     m_leftBar->setObjectName(QStringLiteral("leftBar"));
@@ -137,7 +151,8 @@ void YqElectronicMapPage::setState(YQ::StateType state)
         askToSaveOrGiveUp();
     m_leftBar->setState(state);
     m_propertyBar->setState(state);
-    m_gisMapView->setState(state);
+    if (m_gisMapView != nullptr)
+        m_gisMapView->setState(state);
     m_customizeMapView->setState(state);
 }
 
@@ -184,11 +199,14 @@ void YqElectronicMapPage::switchMapView(EMapTreeNode* node)
     switch (node->nodeData(EMapDataNodeType).toInt()) {
     case EMapNodePictureMap:
     case EMapNodeHotRegion:
-        m_gisMapView->hide();
+        if (m_gisMapView != nullptr)
+            m_gisMapView->hide();
         m_customizeMapView->show();
         m_curMapView = m_customizeMapView;
         break;
     case EMapNodeGisMap:
+        if (m_gisMapView == nullptr)
+            return;
         m_gisMapView->show();
         m_customizeMapView->hide();
         m_curMapView = m_gisMapView;
@@ -214,7 +232,8 @@ void YqElectronicMapPage::clearShownMap()
     m_curMapView->showMap(nullptr);
     m_curMapView = nullptr;
     m_customizeMapView->hide();
-    m_gisMapView->hide();
+    if (m_gisMapView != nullptr)
+        m_gisMapView->hide();
 }
 
 void YqElectronicMapPage::showSaveButtons(bool shown)

@@ -19,7 +19,6 @@ class QPushButton;
 namespace emap_page {
 class CustomizeMapView;
 class EMapView;
-class GisMapView;
 class LeftBar;
 class NodeNavigationBar;
 class PropertyBar;
@@ -48,7 +47,9 @@ public:
     emap_page::PropertyBar* propertyBar() const { return m_propertyBar; }
     emap_page::NodeNavigationBar* navigationBar() const { return m_navigationBar; }
     emap_page::CustomizeMapView* customizeMapView() const { return m_customizeMapView; }
-    emap_page::GisMapView* gisMapView() const { return m_gisMapView; }
+    // Null when the GIS map module could not be loaded: GIS maps are then
+    // not shown.
+    emap_page::EMapView* gisMapView() const { return m_gisMapView; }
     emap_page::EMapView* curMapView() const { return m_curMapView; }
     QPushButton* saveButton() const { return m_saveBtn; }
     QPushButton* donotSaveButton() const { return m_donotSaveBtn; }
@@ -63,6 +64,7 @@ public slots:
 private:
     void _create();
     void createHeader();
+    void createGisMapView();
     void switchMapView(EMapTreeNode* node);
     void deleteShownMap();
     void askToSaveOrGiveUp();
@@ -78,6 +80,6 @@ private:
     emap_page::PropertyBar* m_propertyBar = nullptr;
     emap_page::NodeNavigationBar* m_navigationBar = nullptr;
     emap_page::CustomizeMapView* m_customizeMapView = nullptr;
-    emap_page::GisMapView* m_gisMapView = nullptr;
+    emap_page::EMapView* m_gisMapView = nullptr;
     emap_page::EMapView* m_curMapView = nullptr;
 };

@@ -387,8 +387,23 @@ void MainWindow::tellToolBar(PagePannel* pannel, bool always)
 
 void MainWindow::updateUiByTabChanged(PagePannel* pannel)
 {
-    const int type = pannel->pageData().pageType;
-    _leftBar->setVisible(type == YQ::EmptyPage || type == YQ::LivePlayPage);
+    const YQ::_PageData data = pannel->pageData();
+    _leftBar->setVisible(data.pageType == YQ::EmptyPage || data.pageType == YQ::LivePlayPage);
+    followLiveViewTab(data);
+}
+
+// Each live view workspace keeps its own live or playback tab: the window's
+// tab and the left bar follow the one that comes to the front, so that the
+// tool bar's buttons switch it and the record list shows only in playback.
+void MainWindow::followLiveViewTab(const YQ::_PageData& data)
+{
+    if (data.pageType != YQ::LivePlayPage)
+        return;
+    const YQ::TabType tab = data.tabKind == 1 ? YQ::PlayBackTab : YQ::RealPlayTab;
+    if (tab == _tab)
+        return;
+    _tab = tab;
+    _leftBar->setTab(_tab);
 }
 
 void MainWindow::onTabIndependentRequested(int index)

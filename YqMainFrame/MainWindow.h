@@ -9,6 +9,7 @@
 
 #include <MainWindowBase.h>
 #include <QdEventHelper.h>
+#include <yq/YqRecords.h>
 #include <yq/YqTypes.h>
 
 #include <QList>
@@ -97,6 +98,7 @@ private:
     // told the same page and tab kind last.
     void tellToolBar(PagePannel* pannel, bool always);
     void updateUiByTabChanged(PagePannel* pannel);
+    void followLiveViewTab(const YQ::_PageData& data);
     void showPageMenu();
     void handleEvent(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex);
     void eventToWorkspaces(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex);

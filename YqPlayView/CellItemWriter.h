@@ -3,6 +3,8 @@
 // kept) and, for the first two, the address or path cut to the field.
 #pragma once
 
+#include "YqPlayViewGlobal.h"
+
 #include <QString>
 
 class CTreeNodeInfo;
@@ -10,7 +12,7 @@ namespace YQ {
 struct _NOTIFY_PARAM;
 }
 
-class CellItemWriter
+class YQPLAYVIEW_EXPORT CellItemWriter
 {
 public:
     // Writes only for the cell's own item node while the view is edited;

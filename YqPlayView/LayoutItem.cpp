@@ -7,8 +7,9 @@
 #include "LoopPlayWnd.h"
 #include "PlayView.h"
 #include "VideoWnd.h"
+#include "OnDemandModule.h"
 #include "VideoWndInfo.h"
-#include "WebWnd.h"
+#include "WebCellModule.h"
 
 #include <QdRightHelper.h>
 #include <SkinMgr.h>
@@ -41,6 +42,15 @@ LayoutItem::WindowMaker& windowMaker()
     return maker;
 }
 
+// Web page cells come from a module of their own, loaded with the first
+// one: the web engine it links is not mapped at the program's start.
+IChild* makeWebWindow(LayoutItem* cell)
+{
+    static OnDemandModule module("libYqPlayViewWeb.so");
+    auto create = reinterpret_cast<PFN_YqCreateWebWnd>(module.entry("YqCreateWebWnd"));
+    return create != nullptr ? create(cell) : nullptr;
+}
+
 bool isViewItemNode(CTreeNodeInfo* node)
 {
     return node != nullptr && node->GetTreeNodeType() == TreeNodeType_ViewItem && node->GetViewItem() != nullptr;
@@ -63,7 +73,7 @@ IChild* LayoutItem::makeDefaultWindow(int kind, LayoutItem* cell)
     case QD_CAMERA_VIEW_ITEM:
         return new VideoWnd(true, cell);
     case QD_WEB_VIEW_ITEM:
-        return new WebWnd(cell);
+        return makeWebWindow(cell);
     case QD_PICTURE_VIEW_ITEM:
         return new ImageWnd(cell);
     case QD_CAROUSEL_VIEW_ITEM:

@@ -53,8 +53,11 @@ PreviewVideoWnd::PreviewVideoWnd(QWidget* parent) : QFrame(parent)
     // after construction. The tile makes its native surface without a parent
     // and joins the frame without making it native: a frame without a native
     // window of its own hands the tile's window over intact when it becomes a
-    // window.
+    // window. The tile itself stays native: the frame makes itself native
+    // when shown, and a native window made under an alien tile would cover
+    // the surface.
     m_tile = new VideoWnd(false, nullptr);
+    m_tile->setAttribute(Qt::WA_NativeWindow);
     m_tile->setAttribute(Qt::WA_DontCreateNativeAncestors);
     m_tile->setVideoWndType(VideoWnd::PreviewTile);
 

@@ -6,6 +6,7 @@
 #include "ChannelFolder.h"
 #include "FisheyeLayout.h"
 #include "LocalMediaNames.h"
+#include "StyleSheetSetter.h"
 #include "VideoWndActionType.h"
 #include "VideoWndMacToolBar.h"
 #include "VideoWndMenu.h"
@@ -1058,7 +1059,7 @@ void VideoWnd::showInfoText(InfoType type)
     _infoLabel->show();
     _playWidget->hide();
     if (_isConnectDirectly)
-        _infoLabel->setStyleSheet(kDirectStyle);
+        setStyleSheetWhenChanged(_infoLabel, kDirectStyle);
     _infoLabel->setText(infoText(type));
     if (type == InfoStreamStartOk) {
         _infoLabel->hide();

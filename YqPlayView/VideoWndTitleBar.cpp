@@ -2,6 +2,7 @@
 
 #include <ElidedLabel.h>
 
+#include "StyleSheetSetter.h"
 #include "VideoWnd.h"
 #include "VideoWndPlayWidget.h"
 
@@ -169,13 +170,13 @@ void VideoWndTitleBar::updateTitleBar(VideoWnd* wnd)
     _nameLabel->setFullText(wnd->videoWndType() == VideoWnd::CarouselTile ? tr("Carousel -") + name : name);
 
     if (!wnd->isPlaying()) {
-        _stateLabel->setStyleSheet(kStoppedStyle);
+        setStyleSheetWhenChanged(_stateLabel, kStoppedStyle);
         _stateLabel->setText(wnd->isUserStop() ? tr("User stop") : tr("No play"));
         _refreshTimer->stop();
         _timeLabel->clear();
         _rateLabel->clear();
     } else {
-        _stateLabel->setStyleSheet(kPlayingStyle);
+        setStyleSheetWhenChanged(_stateLabel, kPlayingStyle);
         if (wnd->playType() == YQ::RealPlay) {
             _stateLabel->setText(tr("Real"));
             _timeLabel->clear();

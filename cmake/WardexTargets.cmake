@@ -19,12 +19,19 @@ function(wardex_unloadable name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
 endfunction()
 
+# The race detector makes a program five to fifteen times slower: the bound
+# on a whole test grows with it (tests wait for events, not times).
+set(WARDEX_TEST_TIMEOUT_SCALE 1)
+if(WARDEX_SANITIZE_THREAD)
+  set(WARDEX_TEST_TIMEOUT_SCALE 4)
+endif()
+
 # wardex_test(NAME SOURCES ... [LIBS ...] [QT] [TIMEOUT s] [XVFB screen] [LABELS label ...]
 #             [FIXTURES name ...] [LOCKS resource ...])
 # One GoogleTest program built on the shared test main. QT gives it an
-# offscreen QApplication. Tests are discovered one by one for ctest; every
-# one carries all the labels, requires all the fixtures and holds all the
-# locks while it runs.
+# offscreen QApplication; TIMEOUT (default 300) is scaled as above. Tests
+# are discovered one by one for ctest; every one carries all the labels,
+# requires all the fixtures and holds all the locks while it runs.
 function(wardex_test name)
   cmake_parse_arguments(T "QT" "TIMEOUT;XVFB" "SOURCES;LIBS;LABELS;FIXTURES;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -40,6 +47,7 @@ function(wardex_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${WARDEX_TEST_TIMEOUT_SCALE}")
   # A run without the timings of an earlier one (a fresh build) starts the
   # long tests first, so that none of them is left running alone at the end.
   set(cost 1)
@@ -70,6 +78,10 @@ function(wardex_test name)
   # which the test main starts; listing the tests needs none.
   if(T_XVFB)
     string(APPEND assignments " ENVIRONMENT \"WARDEX_TEST_XVFB=${T_XVFB}\"")
+    # Under AddressSanitizer its X platform and GL driver stay loaded to its
+    # end, so that their blocks are named and passed over at the leak check
+    # (testing/world/KeepPlatformLoaded.cpp).
+    target_link_libraries(${name} PRIVATE $<TARGET_NAME_IF_EXISTS:wardex_keep_platform_loaded>)
   endif()
   if(assignments)
     set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_test_properties.cmake)
@@ -86,3 +98,16 @@ macro(wardex_tests_folder)
     add_subdirectory(tests)
   endif()
 endmacro()
+
+# wardex_sanitizer_defaults_for(NAME ...)
+# Programs the tests start as children (the client, the simulators, probes)
+# run Qt's, GLib's and the media libraries' own threads as the test
+# programs do: in a sanitizer build they carry the same report defaults
+# (testing/SanitizerDefaults.cpp), which a normal build leaves out.
+function(wardex_sanitizer_defaults_for)
+  if(WARDEX_SANITIZE_ADDRESS OR WARDEX_SANITIZE_THREAD)
+    foreach(name IN LISTS ARGN)
+      target_link_libraries(${name} PRIVATE wardex_sanitizer_defaults)
+    endforeach()
+  endif()
+endfunction()

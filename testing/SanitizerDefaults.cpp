@@ -4,8 +4,10 @@
 // the race detector cannot see. Only reports that pass through Qt's
 // libraries are silenced. Nor is FFmpeg: its frame threads hand picture
 // buffers to the caller's thread through synchronisation the race detector
-// does not see, so memory calls made from inside its libraries are not
-// reported. Nor is PulseAudio's client library, whose main loop thread
+// does not see, so races with a frame in its libraries are not reported.
+// They are named as races, not as libraries whose calls are ignored: the
+// race detector ends a process that unloads such a library, and the client
+// unloads its display plug-in, and FFmpeg with it, at exit. Nor is PulseAudio's client library, whose main loop thread
 // shares its objects with the caller through its own locks: races inside
 // it are not reported. Nor is QtWebKit: when a page makes its first frame,
 // the engine allocates state of its own that it keeps for the whole process
@@ -16,11 +18,17 @@
 // allocated by our code and is still reported. Nor is GLib, whose quark
 // table, once the engine's media stack has named more than its first block
 // holds, moves to a larger block and leaves the first one behind on purpose
-// (readers on other threads may still hold it). For the race detector,
+// (readers on other threads may still hold it). Nor is Mesa's GL driver,
+// which Qt's X platform loads for the first window and which keeps what its
+// one-time set-up allocates for the whole process. For the race detector,
 // QtWebKit's JavaScript engine runs collector threads over the heap the
 // main thread uses, and Qt's network thread hands the engine its replies,
 // both through locks inside those libraries that it cannot see: races with
-// a frame in either library are not reported.
+// a frame in either library are not reported. GLib's locks are futexes of
+// its own, which the race detector does not see either: GLib hands the
+// messages its thread pool writes to GIO's D-Bus thread (the keychain's
+// secret service calls), so races with a frame in GLib or GIO are not
+// reported.
 
 // GCC names the sanitizer in a macro; clang 14 only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -50,7 +58,8 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:libfontconfig\n"
            "leak:libdbus-1\n"
            "leak:libQt5WebKit.so\n"
-           "leak:libglib-2.0.so\n";
+           "leak:libglib-2.0.so\n"
+           "leak:_dri.so\n";
 }
 #endif
 
@@ -64,10 +73,11 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libQt5Network\n"
            "race:libQt5WebKit.so\n"
            "race:libglib-2.0\n"
+           "race:libgio-2.0\n"
            "race:libpulsecommon\n"
            "race:libpulse.so\n"
-           "called_from_lib:libQt5DBus\n"
-           "called_from_lib:libavcodec.so\n"
-           "called_from_lib:libavutil.so\n";
+           "race:libavcodec.so\n"
+           "race:libavutil.so\n"
+           "called_from_lib:libQt5DBus\n";
 }
 #endif

@@ -177,6 +177,20 @@ protected:
         return seen;
     }
 
+    // Waits until the row is exporting and has written a second of its
+    // range; its seconds done, or "" or "0" if it did not in time.
+    std::string waitRowWriting(size_t row, std::chrono::seconds wait)
+    {
+        std::string done;
+        const auto until = std::chrono::steady_clock::now() + wait;
+        while (std::chrono::steady_clock::now() < until && (done.empty() || done == "0")) {
+            const std::vector<ListRow> rows = listRows();
+            done = row < rows.size() && rows[row].column(5) == kExporting ? rows[row].column(4) : std::string();
+            std::this_thread::sleep_for(50ms);
+        }
+        return done;
+    }
+
     // A click on the row, then on the button it opens in its state column.
     // The list is wider than the page and scrolls to the button: the click
     // goes to the middle of the page, over the row.
@@ -402,7 +416,10 @@ TEST_F(ClientExportTest, ARangeWithoutRecordingsSaysSoAtOnceAndTheCellsPlayOn)
 TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneLeavesAReadableMovie)
 {
     // 00:00:00 to 00:49:15 of the first cell: two pieces of at most 30
-    // minutes, each a long download.
+    // minutes, each a long download. The first goes at 20x, 90 s, so the
+    // drop reaches it while it runs however slow the machine; as fast as
+    // the link takes it, it could end before the drop.
+    ASSERT_EQ(m_device.Command("download-speed 20"), "ok");
     openAtRecord(0);
     if (HasFatalFailure())
         return;
@@ -415,21 +432,20 @@ TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneL
         return;
 
     // The device drops the first download while it runs: that task fails
-    // with the connection closed, and the second starts.
-    ASSERT_EQ(waitRowState(0, kExporting, 120s), kExporting);
+    // with the connection closed, and the second starts. The second goes
+    // as fast as the link takes it: its piece starts 30 minutes into the
+    // device's file, and the server sends nothing before the range, which
+    // at 20x would outlast the client's wait for download data.
+    const std::string first = waitRowWriting(0, 120s);
+    ASSERT_FALSE(first.empty() || first == "0") << "the first task wrote nothing";
+    ASSERT_EQ(m_device.Command("download-speed 0"), "ok");
     ASSERT_EQ(m_device.Command("drop-streams"), "ok");
     ASSERT_EQ(waitRowState(0, kFailed, 120s), kFailed) << m_client->errorOutput();
     ASSERT_EQ(waitRowState(1, kExporting, 120s), kExporting);
     Screenshot::ofScreen(m_display.display(), "export-list-failed-and-running");
 
     // Cancel on the running task once it has written a second ends it.
-    std::string done;
-    const auto writing = std::chrono::steady_clock::now() + 120s;
-    while (std::chrono::steady_clock::now() < writing && (done.empty() || done == "0")) {
-        const std::vector<ListRow> rows = listRows();
-        done = rows.size() == 2 && rows[1].column(5) == kExporting ? rows[1].column(4) : std::string();
-        std::this_thread::sleep_for(50ms);
-    }
+    const std::string done = waitRowWriting(1, 120s);
     ASSERT_FALSE(done.empty() || done == "0") << "the second task wrote nothing";
     pressRowButton(1, "Cancel");
     std::printf("Cancel pressed at %s s done\n", done.c_str());
@@ -451,9 +467,15 @@ TEST_F(ClientExportTest, ADroppedDownloadEndsInErrorTheNextRunsAndACancelledOneL
     Screenshot::ofScreen(m_display.display(), "export-list-cancelled");
     const std::vector<ListRow> rows = listRows();
     ASSERT_EQ(rows.size(), 2u);
-    // Cancelled or finished, the movie stays and reads from a key frame.
+    // Cancelled or finished, the movie stays and reads from a key frame,
+    // once its writer has closed it.
     const std::string second = movie(0, dayTime(0, 30, 1), dayTime(0, 49, 15));
-    const wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(second);
+    wardex_testing::MovieFrames probed = wardex_testing::MovieProbe::videoFrames(second);
+    const auto closed = std::chrono::steady_clock::now() + kUiTime;
+    while (probed.frames <= 0 && std::chrono::steady_clock::now() < closed) {
+        std::this_thread::sleep_for(500ms);
+        probed = wardex_testing::MovieProbe::videoFrames(second);
+    }
     EXPECT_GT(probed.frames, 0) << second;
     EXPECT_TRUE(probed.firstKey) << second;
     std::printf("the second task ended in state %s after %s s done; its movie holds %d frames\n", ended.c_str(),

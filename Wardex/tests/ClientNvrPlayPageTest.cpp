@@ -174,7 +174,8 @@ TEST_P(ClientNvrPlayPageTest, FourCamerasSearchedShowTheirDayPlayFromAClickAndEx
     ASSERT_TRUE(waitFor("widget", "showRecordListBtn", "", &show));
     click(show);
     std::vector<WidgetPlace> rows;
-    for (int read = 0; read < 50 && rows.size() < 6; ++read) {
+    const auto listed = std::chrono::steady_clock::now() + kUiTime;
+    while (rows.size() < 6 && std::chrono::steady_clock::now() < listed) {
         std::this_thread::sleep_for(100ms);
         rows = m_places->find("row", "recordTable");
     }
@@ -194,15 +195,21 @@ TEST_P(ClientNvrPlayPageTest, FourCamerasSearchedShowTheirDayPlayFromAClickAndEx
     wrong = waitPictures({{m_cells[0].place, 0}}, "nvr-page-playing");
     EXPECT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
     // The marker comes with the first position the cell reports, a moment
-    // after its first picture.
+    // after its first picture, and moves on as the cell plays (more than a
+    // pixel: 6 s of the recording, however long a loaded machine takes).
     int firstMarker = -1;
-    for (int read = 0; read < 25 && firstMarker < 0; ++read) {
+    const auto marked = std::chrono::steady_clock::now() + kUiTime;
+    while (firstMarker < 0 && std::chrono::steady_clock::now() < marked) {
         firstMarker = markerX(shot("nvr-page-marker-1"), 0);
         if (firstMarker < 0)
             std::this_thread::sleep_for(200ms);
     }
-    std::this_thread::sleep_for(12s);
-    const int laterMarker = markerX(shot("nvr-page-marker-2"), 0);
+    int laterMarker = firstMarker;
+    const auto moved = std::chrono::steady_clock::now() + 120s;
+    while (firstMarker >= 0 && laterMarker <= firstMarker + 1 && std::chrono::steady_clock::now() < moved) {
+        std::this_thread::sleep_for(1s);
+        laterMarker = markerX(shot("nvr-page-marker-2"), 0);
+    }
     std::printf("marker at %d, then %d (seek x %d)\n", firstMarker, laterMarker, at.place.x);
     EXPECT_GE(firstMarker, at.place.x - 2);
     EXPECT_GT(laterMarker, firstMarker + 1);
@@ -215,7 +222,8 @@ TEST_P(ClientNvrPlayPageTest, FourCamerasSearchedShowTheirDayPlayFromAClickAndEx
     // Next record: 01:00, the right edge of the hour shown.
     clickBarButton("nextRecordBtn");
     bool jumped = false;
-    for (int read = 0; read < 100 && !jumped; ++read) {
+    const auto jumpedBy = std::chrono::steady_clock::now() + kUiTime;
+    while (!jumped && std::chrono::steady_clock::now() < jumpedBy) {
         std::this_thread::sleep_for(200ms);
         for (long long title : titleTimes())
             jumped = jumped || (title >= dayTime(1, 0) && title <= dayTime(1, 5));

@@ -134,7 +134,7 @@ TEST_F(ClientStartTest, AnUnusableDatabaseEndsTheProgramQuietly)
         else
             ASSERT_TRUE(m_client->writeDatabaseIni(c.ini));
         ASSERT_TRUE(m_client->start());
-        EXPECT_EQ(m_client->wait(120s), 0);
+        EXPECT_EQ(m_client->wait(120s), 0) << m_client->errorOutput();
         std::string log = m_client->log();
         // At level 700, from main.
         size_t line = log.find("[700] main: Connect to database failed.");

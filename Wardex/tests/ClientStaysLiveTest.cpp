@@ -33,9 +33,11 @@ constexpr auto kReconnectTime = 20s;
 // What the client may take beyond the tile's wait on a loaded machine.
 constexpr auto kMargin = 25s;
 // The GUI thread stood still for seconds when tiles logged in or closed
-// their streams on it; a bound well above a loaded machine's scheduling
-// delays and well below that fault. The measured figure is printed.
-constexpr long long kStillMs = 500;
+// their streams on it: a login waits for the silent device's answer for
+// many seconds. The bound lies below that fault and above the scheduling
+// delays of a heavily loaded machine (over half a second seen at load 180
+// on 8 cores). The measured figure is printed.
+constexpr long long kStillMs = 2000;
 
 // Failure texts a tile shows over its picture.
 bool failureText(const std::string& text)

@@ -183,8 +183,16 @@ TEST_F(ClientStoreScheduleTest, AModeAndADrawnWeekAreSavedAndShownAgainAfterARes
     answerInput("Rename profile", "ALWAYS");
     ASSERT_TRUE(boxShown("Name already exists")) << m_client->errorOutput();
     Screenshot::ofScreen(m_display.display(), "schedule-refusal-box");
-    unsigned long box = m_client->window("Wardex", kUiTime);
-    ASSERT_NE(box, 0u);
+    // The box bears the main window's title: it is the one on top once it
+    // is mapped, which a loaded machine may do after the box was made.
+    unsigned long box = 0;
+    const auto mapped = std::chrono::steady_clock::now() + kUiTime;
+    while ((box == 0 || box == m_main) && std::chrono::steady_clock::now() < mapped) {
+        box = m_client->window("Wardex", kUiTime);
+        if (box == m_main)
+            std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(box != 0 && box != m_main);
     ASSERT_TRUE(m_input.focus(box));
     ASSERT_TRUE(m_input.key({"Return"}));
 

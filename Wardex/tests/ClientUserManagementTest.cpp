@@ -89,7 +89,15 @@ public:
         m_client->stop();
         m_main = 0;
     }
-    std::string output() const { return m_client->errorOutput(); }
+    // What a failed login leaves to go by: the boxes it showed, its log and
+    // its error output.
+    std::string output() const
+    {
+        std::string boxes;
+        for (const std::string& box : m_client->messageBoxes())
+            boxes += "box: " + box + "\n";
+        return boxes + m_client->log() + m_client->errorOutput();
+    }
     std::string everything() const { return m_client->log() + m_client->errorOutput() + m_client->standardOutput(); }
 
 private:

@@ -97,7 +97,7 @@ protected:
         world.reset();
     }
 
-    GisMapView* view() const { return page->gisMapView(); }
+    GisMapView* view() const { return static_cast<GisMapView*>(page->gisMapView()); }
     MyWebView* web() const { return view()->webView(); }
 
     // The map shown in state, its page loaded and filled.

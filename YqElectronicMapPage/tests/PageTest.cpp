@@ -8,7 +8,7 @@
 #include "mariadb/OwnAccount.h"
 
 #include <CustomizeMapView.h>
-#include <GisMapView.h>
+#include <EMapView.h>
 #include <LeftBar.h>
 #include <MyGraphicsItem.h>
 #include <MyGraphicsScene.h>

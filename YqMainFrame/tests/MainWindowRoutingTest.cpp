@@ -498,6 +498,32 @@ TEST_F(RoutingTest, ATabSwitchReachesOnlyALiveViewPageAndOnlyWhenItChanges)
     EXPECT_EQ(m_trace.count("setNotify 5 "), 0);
 }
 
+TEST_F(RoutingTest, TheWindowAndTheLeftBarFollowTheTabOfTheLiveViewWorkspaceBroughtToTheFront)
+{
+    raiseCommand(2, 1);
+    auto* first = qobject_cast<PlayPage*>(current()->page());
+    ASSERT_NE(first, nullptr);
+    const int firstIndex = tabs()->currentIndex();
+    m_window->onTabAddRequested();
+    raiseCommand(2, 1);
+    auto* second = qobject_cast<PlayPage*>(current()->page());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    const int playback = YQ::PlayBackTab;
+    raise(5, &playback);
+    ASSERT_EQ(second->tab(), YQ::PlayBackTab);
+    ASSERT_EQ(m_window->leftBar()->tab(), YQ::PlayBackTab);
+
+    // The first workspace, still live, comes to the front.
+    tabs()->setCurrentIndex(firstIndex);
+    EXPECT_EQ(m_window->tab(), YQ::RealPlayTab);
+    EXPECT_EQ(m_window->leftBar()->tab(), YQ::RealPlayTab);
+    // The tool bar's Playback button now switches it.
+    raise(5, &playback);
+    EXPECT_EQ(first->tab(), YQ::PlayBackTab);
+    EXPECT_EQ(m_window->leftBar()->tab(), YQ::PlayBackTab);
+}
+
 TEST_F(RoutingTest, ClosingOrDetachingTheLastTabLeavesOneEmptyWorkspace)
 {
     raiseCommand(17);

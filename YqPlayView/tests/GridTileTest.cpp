@@ -11,6 +11,7 @@
 #include <SdkTestSupport.h>
 #include <qd/QdEvents.h>
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
@@ -109,14 +110,19 @@ TEST(GridTiles, SixteenTilesFedFromPluginThreadsAsViewsOpenRotateAndClose)
         device.setPace(4);
 
         std::atomic<bool> stop{false};
+        std::atomic<bool> ended{false};
         std::thread events([&] {
-            // Stream started, no data, and a heartbeat, round and round.
+            // Stream started, no data, and a heartbeat, round and round. Each
+            // next one waits for a turn of the GUI thread: every event becomes
+            // one for each tile there, and a feed faster than the GUI thread
+            // handles them (as under the race detector) only heaps them up.
             const int types[] = {qd::plugin_event::StreamStarted, qd::plugin_event::NoData,
                                  qd::plugin_event::Heartbeat};
             for (int i = 0; !stop.load() && i < 20000; ++i) {
                 device.fireEvent(types[i % 3], {});
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                QMetaObject::invokeMethod(qApp, [] {}, Qt::BlockingQueuedConnection);
             }
+            ended.store(true);
         });
         std::vector<CTreeNodeInfo*> rotation{world.viewNode("a"), world.viewNode("b")};
         for (int round = 0; round < 4; ++round) {
@@ -142,6 +148,8 @@ TEST(GridTiles, SixteenTilesFedFromPluginThreadsAsViewsOpenRotateAndClose)
             return true;
         })) << "the last view's 16 tiles play";
         stop.store(true);
+        // The event thread may be waiting for the GUI thread.
+        EXPECT_TRUE(yq_test::waitFor([&] { return ended.load(); }));
         events.join();
         EXPECT_EQ(world.viewNode("b"), world.view->viewNode());
     }

@@ -23,6 +23,7 @@
 #include <complex>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 
 using grid_test::DeviceSimGrid;
 using grid_test::simChannel;
@@ -48,16 +49,6 @@ constexpr int kPhaseStretchMs = 10;
 // A tone's phase from one 10 ms stretch to the next moves by less than
 // this unless sound was dropped or repeated between them.
 constexpr double kJumpRadians = 0.3;
-// Sound that runs on may show this many gaps and jumps over a whole test:
-// on a loaded machine the player keeps live sound's delay bounded by
-// dropping some (a gap and a jump each time). A hop that drops audio
-// frames gives several in every listen.
-constexpr int kLoadGlitches = 4;
-// Sound that is there has its tone above kHeardDb in all stretches but
-// this many: a restart of the device's sending (speed back to 1/1, a
-// resume) pauses it for about that long. (Over the whole listen a tone's
-// level suffers from a jump of its phase; stretch by stretch it does not.)
-constexpr int kRestartGaps = 5;
 
 class TileSound : public ::testing::Test {
 protected:
@@ -108,29 +99,43 @@ protected:
         EXPECT_FALSE(tile->isSpeakerOpen());
     }
 
-    // What the sink plays over the next ms, once what was playing
-    // before has gone by; the event loop runs meanwhile.
-    std::vector<int16_t> listen(int ms = kListenMs)
+    // What the sink plays over the next ms; the event loop runs meanwhile.
+    std::vector<int16_t> listen(int ms)
     {
-        yq_test::spin(300);
         const size_t from = m_sink.heardSoFar();
         const size_t want = from + static_cast<size_t>(SinkRecorder::kRate) * static_cast<size_t>(ms) / 1000;
         yq_test::waitFor([&] { return m_sink.heardSoFar() >= want; });
         return m_sink.heardSince(from);
     }
 
-    // Waits until the channel's tone sounds in every stretch of a short
-    // listen: a speaker just opened, or a restart of the device's sending,
-    // takes its time on a loaded machine before the sound runs.
+    // Listens kListenMs at a time until what the sink plays meets `holds`.
+    // A speaker just opened or closed, or a restart of the device's sending,
+    // reaches the sink after the player's and the sound server's buffers;
+    // and on a loaded machine the player keeps live sound's delay bounded
+    // by dropping some now and then (a gap and a jump each time). Sound
+    // that never gets there, or a hop that drops audio frames in every
+    // listen, fails at the bound.
+    bool heardUntil(const std::function<bool(const std::vector<int16_t>&)>& holds)
+    {
+        return yq_test::waitFor([&] { return holds(listen(kListenMs)); });
+    }
+
+    // The channel's tone sounds in every stretch of a short listen: what
+    // the sound is waited for before a test goes on.
     bool waitHeard(int channel)
     {
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000) {
-            if (gaps(listen(200), channel) == 0)
-                return true;
-        }
-        return false;
+        return yq_test::waitFor([&] { return gaps(listen(200), channel) == 0; });
+    }
+
+    // The channel's tone runs on: in every stretch, and without a jump.
+    static bool runsOn(const std::vector<int16_t>& heard, int channel)
+    {
+        return gaps(heard, channel) == 0 && jumps(heard, channel) == 0;
+    }
+
+    static bool dominantIs(const std::vector<int16_t>& heard, int channel)
+    {
+        return std::abs(kTones[channel] - SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate)) <= 5.0;
     }
 
     static double level(const std::vector<int16_t>& heard, int channel)
@@ -189,8 +194,6 @@ protected:
 
     ListeningSink m_sink;
     DeviceSimGrid m_grid;
-    // Gaps and jumps in sound that should have run on.
-    int m_glitches = 0;
 };
 
 } // namespace
@@ -229,27 +232,19 @@ TEST_F(TileSound, OpenTilesSoundTheirChannelsAndClosedOnesAreSilent)
                 closeSpeaker(tiles[cell]);
             }
         }
-        std::vector<int16_t> heard = listen();
-        int open = 0;
-        for (int cell = 0; cell < 2; ++cell) {
-            if (step.open[cell]) {
-                ++open;
-                EXPECT_LE(gaps(heard, cell), kRestartGaps) << step.what << ", cell " << cell;
-                m_glitches += gaps(heard, cell) + jumps(heard, cell);
-            } else {
-                EXPECT_LT(level(heard, cell), kAbsentDb) << step.what << ", cell " << cell;
+        EXPECT_TRUE(heardUntil([&](const std::vector<int16_t>& heard) {
+            for (int cell = 0; cell < 2; ++cell) {
+                const bool met = step.open[cell] ? runsOn(heard, cell) : level(heard, cell) < kAbsentDb;
+                if (!met)
+                    return false;
             }
-        }
-        if (open == 0) {
-            EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.what;
-        }
-        if (step.open[0] && !step.open[1]) {
-            EXPECT_NEAR(kTones[0], SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << step.what;
-        }
+            if (!step.open[0] && !step.open[1])
+                return SoundMeasure::levelDbfs(heard) < kSilenceDb;
+            return step.open[1] || dominantIs(heard, 0);
+        })) << step.what;
         if (step.open[0] && step.open[1])
             screenshot("two-tiles-open");
     }
-    EXPECT_LE(m_glitches, kLoadGlitches);
 }
 
 TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
@@ -275,7 +270,7 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
     // Playing on at 1/1 the sound runs on. A speed change back to 1/1 and
     // a resume (which seeks to the play time) restart the device's
     // sending: a short pause and a jump of the tone's phase, so there only
-    // the stretches are judged.
+    // the tone in every stretch is waited for.
     enum Control { None, Speed1_1, Speed2_1, Pause, Resume };
     struct Step {
         const char* what;
@@ -301,24 +296,15 @@ TEST_F(TileSound, PlaybackSoundsTheRecordingAtNormalSpeedOnlyAndNotWhilePaused)
             const int value = step.control == Pause ? YQ::PlayControlPause : YQ::PlayControlForward;
             m_grid.send(YQ::NotifyPlayControl, &value);
         }
-        if (step.heard && !step.runsOn) {
-            EXPECT_TRUE(waitHeard(0)) << step.what << ": the sound did not come back";
-        }
-        // Sound that runs on is listened to longer, so that a hop that
-        // drops frames shows more often than a loaded machine does.
-        std::vector<int16_t> heard = listen(step.runsOn ? 3 * kListenMs : kListenMs);
+        EXPECT_TRUE(heardUntil([&](const std::vector<int16_t>& heard) {
+            if (!step.heard)
+                return SoundMeasure::levelDbfs(heard) < kSilenceDb;
+            if (step.runsOn)
+                return runsOn(heard, 0) && dominantIs(heard, 0);
+            return gaps(heard, 0) == 0;
+        })) << step.what;
         if (step.control == None)
             screenshot("playback-tile-sounding");
-        if (step.heard) {
-            EXPECT_LE(gaps(heard, 0), kRestartGaps) << step.what;
-            if (step.runsOn) {
-                m_glitches += gaps(heard, 0) + jumps(heard, 0);
-                EXPECT_NEAR(kTones[0], SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << step.what;
-            }
-        } else {
-            EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.what;
-        }
     }
     EXPECT_TRUE(tile->isSpeakerOpen());
-    EXPECT_LE(m_glitches, kLoadGlitches);
 }

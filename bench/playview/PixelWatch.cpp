@@ -1,10 +1,10 @@
 #include "PixelWatch.h"
 
+#include "XReadErrors.h"
+
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 
-#include <mutex>
 
 namespace {
 
@@ -46,23 +46,11 @@ bool meanColour(Display* display, unsigned long window, int x, int y, devicesim:
     return true;
 }
 
-XErrorHandler g_previous = nullptr;
-
-// A window read before it is mapped, or after it is gone, fails; that is
-// an answer, not an error to end the program on.
-int ignoreReadErrors(Display* display, XErrorEvent* error)
-{
-    if (error->request_code == X_GetImage)
-        return 0;
-    return g_previous != nullptr ? g_previous(display, error) : 0;
-}
-
 } // namespace
 
 PixelWatch::PixelWatch(const std::string& display) : m_display(display)
 {
-    static std::once_flag installed;
-    std::call_once(installed, [] { g_previous = XSetErrorHandler(&ignoreReadErrors); });
+    XReadErrors::ignore();
 }
 
 PixelWatch::~PixelWatch()

@@ -19,12 +19,17 @@
 // PLAYVIEW_BENCH_SECONDS (the measured time of each side of the 16-tile
 // run, default 60); PLAYVIEW_BENCH_CLOUD=1 adds the road through the
 // simulated cloud, real timers.
+#include "../support/EnvNumber.h"
 #include "../support/LoadAverage.h"
+#include "BareGrid.h"
 #include "BareStream.h"
 #include "CpuClock.h"
 #include "GuiLatency.h"
 #include "PixelWatch.h"
+#include "PlayingGrid.h"
 #include "PlayViewBenchWorld.h"
+#include "RunOnDisplay.h"
+#include "ViewGrid.h"
 #include "../support/Range.h"
 
 #include <LayoutItem.h>
@@ -64,10 +69,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int kTiles = 16;
-// The grid of the 16-tile run: 400x225 cells.
-constexpr int kGridWidth = 1600;
-constexpr int kGridHeight = 900;
+constexpr int kTiles = PlayingGrid::kCells;
+// The grid of the 16-tile run.
+constexpr int kGridWidth = PlayingGrid::kWidth;
+constexpr int kGridHeight = PlayingGrid::kHeight;
 // A tile's picture in that grid: the cell less its border and title bar.
 constexpr int kTileWidth = 370;
 constexpr int kTileHeight = 208;
@@ -86,91 +91,10 @@ PlayViewBenchWorld& TheWorld()
     return world;
 }
 
-int envNumber(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    const int value = text != nullptr ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
-}
-
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-// Runs the event loop (as the program's main loop runs it) until done
-// holds or the time is up; done is checked every millisecond.
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
-{
-    if (done())
-        return true;
-    QEventLoop loop;
-    QTimer check;
-    check.setInterval(1);
-    const auto until = Clock::now() + timeout;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (done() || Clock::now() >= until)
-            loop.quit();
-    });
-    check.start();
-    loop.exec();
-    return done();
-}
-
-void runFor(std::chrono::milliseconds time)
-{
-    runUntil([] { return false; }, time);
-}
-
-// The property panel takes ownership of what it is handed; nothing else
-// of the notifications matters here.
-int dropNotification(const YQ::_NOTIFY_PARAM* n, void*)
-{
-    if (n != nullptr && n->type == YQ::NotifyPropertyPanel)
-        delete static_cast<QWidget*>(const_cast<void*>(n->data));
-    return 0;
-}
-
-// The live view's grid in a top-level window at the screen's corner.
-class Grid {
-public:
-    Grid(int width, int height, __enumQdViewLayoutType layout)
-    {
-        m_parent = std::make_unique<QWidget>();
-        m_parent->setGeometry(0, 0, width, height);
-        view = new PlayView(m_parent.get());
-        view->setGeometry(0, 0, width, height);
-        m_parent->show();
-        view->init(YQ::RealPlayTab, YQ::NormalState, view);
-        view->setLayoutType(layout, QD_ASPECT_16_9);
-        runUntil([this] { return m_parent->windowHandle() != nullptr && m_parent->windowHandle()->isExposed(); },
-                 5s);
-        runFor(100ms);
-    }
-    ~Grid() { close(); }
-    Grid(const Grid&) = delete;
-    Grid& operator=(const Grid&) = delete;
-
-    void close()
-    {
-        if (!m_parent)
-            return;
-        view->unInit(view);
-        m_parent.reset();
-        view = nullptr;
-    }
-    VideoWnd* tile(int cell) const { return dynamic_cast<VideoWnd*>(view->item(cell)->child()); }
-    static unsigned long surfaceOf(VideoWnd* tile)
-    {
-        auto* surface = tile->findChild<VideoWndPlayWidget*>();
-        return surface != nullptr ? static_cast<unsigned long>(surface->winId()) : 0;
-    }
-
-    PlayView* view = nullptr;
-
-private:
-    std::unique_ptr<QWidget> m_parent;
-};
 
 // Where the colour is read: clear of the channel's number and of the
 // moving frame count, inside the picture whatever bars keep its aspect.
@@ -363,49 +287,11 @@ struct DrawCount {
     static void add(void*, void* user) { ++static_cast<DrawCount*>(user)->frames; }
 };
 
-// A saved view's cell showing a channel's main stream.
-class ViewItemNode {
-public:
-    explicit ViewItemNode(CTreeNodeInfo* channel)
-    {
-        QD_VIEW_ITEM_RECORD item;
-        qd::zeroFill(item);
-        qd::writeText(item.guid, std::string("bench-item-") + channel->GetGuid());
-        item.itemKind = QD_CAMERA_VIEW_ITEM;
-        qd::writeText(item.channelGuid, channel->GetGuid());
-        item.streamType = QD_STREAM_MAIN;
-        m_node = CTreeNodeInfo::CreateNode(TreeNodeType_ViewItem, &item, 1);
-    }
-    ~ViewItemNode() { CTreeNodeInfo::ReleaseTreeNode(m_node); }
-    ViewItemNode(const ViewItemNode&) = delete;
-    ViewItemNode& operator=(const ViewItemNode&) = delete;
-    CTreeNodeInfo* node() const { return m_node; }
-
-private:
-    CTreeNodeInfo* m_node = nullptr;
-};
-
 // The grid filled as a view opening fills it: every cell the main stream.
 bool tilesSide(std::chrono::seconds time, SideFigures* figures, int* width, int* height, int* streamType)
 {
-    PlayViewBenchWorld& world = TheWorld();
-    std::vector<std::unique_ptr<ViewItemNode>> items;
-    for (int i = 0; i < kTiles; ++i)
-        items.push_back(std::make_unique<ViewItemNode>(world.channels()[static_cast<size_t>(i)]));
-    Grid grid(kGridWidth, kGridHeight, QD_LAYOUT_4X4);
-    for (int i = 0; i < kTiles; ++i)
-        grid.view->item(i)->setViewItemNode(items[static_cast<size_t>(i)]->node());
-    const bool playing = runUntil(
-        [&] {
-            for (int i = 0; i < kTiles; ++i) {
-                VideoWnd* tile = grid.tile(i);
-                if (tile == nullptr || !tile->isPlaying() || tile->streamHandle() < 0)
-                    return false;
-            }
-            return true;
-        },
-        kPlayingWait);
-    if (!playing)
+    PlayingGrid grid(TheWorld().channels());
+    if (!grid.waitPlaying(kPlayingWait))
         return false;
     // The tile's own draw callback does nothing: counting in its place
     // changes nothing else.
@@ -431,19 +317,10 @@ bool tilesSide(std::chrono::seconds time, SideFigures* figures, int* width, int*
 
 bool bareSide(std::chrono::seconds time, int width, int height, SideFigures* figures, std::string* error)
 {
-    PlayViewBenchWorld& world = TheWorld();
-    std::vector<std::unique_ptr<BareStream>> streams;
-    for (int i = 0; i < kTiles; ++i) {
-        CTreeNodeInfo* channel = world.channels()[static_cast<size_t>(i)];
-        __tagQdDeviceParam devices[2];
-        __tagQdChannelParam found;
-        const int count = world.records(channel, true, devices, &found);
-        found.streamType = QD_STREAM_MAIN;
-        streams.push_back(std::make_unique<BareStream>(world.x(), (i % 4) * (kGridWidth / 4),
-                                                       (i / 4) * (kGridHeight / 4), width, height));
-        if (count <= 0 || !streams.back()->play(devices, count, found, error))
-            return false;
-    }
+    BareGrid bare(kGridWidth / 4, kGridHeight / 4, width, height);
+    if (!bare.play(TheWorld(), true, error))
+        return false;
+    const std::vector<std::unique_ptr<BareStream>>& streams = bare.streams();
     if (!runUntil(
             [&] {
                 for (const auto& s : streams) {
@@ -683,6 +560,11 @@ struct OpenFigures {
     // after.
     double closeMs = -1;
     double closeLateMaxMs = 0;
+    // The open call itself, all of it on the GUI thread: its time, and the
+    // thread's CPU time in it (what the X server's waits and the machine's
+    // load leave out).
+    double openCallMs = -1;
+    double openCallCpuMs = -1;
     std::string steps;
 };
 
@@ -696,10 +578,13 @@ bool openViewSide(OpenFigures* figures, int* width, int* height)
     GuiLatency latency;
     latency.start();
     const auto start = Clock::now();
+    const double cpu0 = threadCpuSeconds();
     YQ::_NOTIFY_PARAM n;
     n.type = YQ::NotifyViewClicked;
     n.data = view.node();
     grid.view->setNotify(&n);
+    figures->openCallMs = msBetween(start, Clock::now());
+    figures->openCallCpuMs = 1000 * (threadCpuSeconds() - cpu0);
     for (int i = 0; i < kTiles; ++i) {
         VideoWnd* tile = grid.tile(i);
         if (tile == nullptr)
@@ -813,6 +698,7 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
     benchsupport::Range lateMax;
     benchsupport::Range closeLateMax;
     benchsupport::Range bareDirectAll;
+    benchsupport::Range openCall;
     int round = 0;
     for (auto _ : state) {
         OpenFigures view;
@@ -845,6 +731,7 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
         bareFirst.Add(bare.firstMs);
         lateMax.Add(view.lateMaxMs);
         closeLateMax.Add(view.closeLateMaxMs);
+        openCall.Add(view.openCallMs);
         std::fprintf(stderr,
                      "4x4 view through the server round %d: view first %.1f ms, all 16 %.1f ms (GUI timer late "
                      "max %.1f ms; close %.1f ms, late max %.1f ms); bare first %.1f ms, all 16 %.1f ms; load %s\n",
@@ -852,6 +739,8 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
                      bare.firstMs, bare.allMs, loadAverage().c_str());
         std::fprintf(stderr, "    bare: %s; bare straight to the device: first %.1f ms, all 16 %.1f ms\n",
                      bare.steps.c_str(), direct.firstMs, direct.allMs);
+        std::fprintf(stderr, "    the view's open call %.1f ms, GUI thread CPU in it %.1f ms\n", view.openCallMs,
+                     view.openCallCpuMs);
         bareDirectAll.Add(direct.allMs);
         if (!view.lateTicks.empty())
             std::fprintf(stderr, "    late ticks %s\n", view.lateTicks.c_str());
@@ -865,58 +754,38 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
     state.counters["gui_late_max_ms"] = lateMax.high;
     state.counters["close_gui_late_max_ms"] = closeLateMax.high;
     state.counters["bare_direct_all_max_ms"] = bareDirectAll.high;
+    state.counters["open_call_min_ms"] = openCall.low;
+    state.counters["open_call_max_ms"] = openCall.high;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    XInitThreads();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::string error;
-    if (!TheWorld().startDisplay(&error)) {
-        std::fprintf(stderr, "playview bench: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    QApplication app(argc, argv);
-    if (!TheWorld().start(&error)) {
-        std::fprintf(stderr, "playview bench: %s\n", error.c_str());
-        TheWorld().stop();
-        return 1;
-    }
-    IClientUiElement::setNotifyCallBack(&dropNotification, nullptr);
-    const int rounds = envNumber("PLAYVIEW_BENCH_ROUNDS", 3);
-    auto firstPictureBench = [&](const char* name, Road road, Entry entry) {
-        benchmark::RegisterBenchmark(name, [road, entry](benchmark::State& s) { firstPicture(s, road, entry); })
+    return runOnDisplay(argc, argv, TheWorld(), "playview bench", &dropNotification, nullptr, [] {
+        const int rounds = envNumber("PLAYVIEW_BENCH_ROUNDS", 3);
+        auto firstPictureBench = [&](const char* name, Road road, Entry entry) {
+            benchmark::RegisterBenchmark(name, [road, entry](benchmark::State& s) { firstPicture(s, road, entry); })
+                ->UseManualTime()
+                ->Iterations(rounds)
+                ->Unit(benchmark::kMillisecond);
+        };
+        firstPictureBench("BM_DropToFirstPictureDirect", Road::Direct, Entry::Drop);
+        firstPictureBench("BM_DoubleClickToFirstPictureDirect", Road::Direct, Entry::DoubleClick);
+        firstPictureBench("BM_DropToFirstPictureThroughServer", Road::Server, Entry::Drop);
+        if (TheWorld().withCloud())
+            firstPictureBench("BM_DropToFirstPictureThroughCloud", Road::Cloud, Entry::Drop);
+        benchmark::RegisterBenchmark("BM_OpenFourByFourViewThroughServer", &BM_OpenFourByFourViewThroughServer)
             ->UseManualTime()
             ->Iterations(rounds)
             ->Unit(benchmark::kMillisecond);
-    };
-    firstPictureBench("BM_DropToFirstPictureDirect", Road::Direct, Entry::Drop);
-    firstPictureBench("BM_DoubleClickToFirstPictureDirect", Road::Direct, Entry::DoubleClick);
-    firstPictureBench("BM_DropToFirstPictureThroughServer", Road::Server, Entry::Drop);
-    if (TheWorld().withCloud())
-        firstPictureBench("BM_DropToFirstPictureThroughCloud", Road::Cloud, Entry::Drop);
-    benchmark::RegisterBenchmark("BM_OpenFourByFourViewThroughServer", &BM_OpenFourByFourViewThroughServer)
-        ->UseManualTime()
-        ->Iterations(rounds)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_SixteenTilesBesideBareWindows", &BM_SixteenTilesBesideBareWindows)
-        ->UseManualTime()
-        ->Iterations(rounds)
-        ->Unit(benchmark::kSecond);
-    benchmark::RegisterBenchmark("BM_CloseSixteenHangingTiles", &BM_CloseSixteenHangingTiles)
-        ->UseManualTime()
-        ->Iterations(rounds)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    IClientUiElement::setNotifyCallBack(nullptr, nullptr);
-    TheWorld().stop();
-    return 0;
+        benchmark::RegisterBenchmark("BM_SixteenTilesBesideBareWindows", &BM_SixteenTilesBesideBareWindows)
+            ->UseManualTime()
+            ->Iterations(rounds)
+            ->Unit(benchmark::kSecond);
+        benchmark::RegisterBenchmark("BM_CloseSixteenHangingTiles", &BM_CloseSixteenHangingTiles)
+            ->UseManualTime()
+            ->Iterations(rounds)
+            ->Unit(benchmark::kMillisecond);
+    });
 }

@@ -115,7 +115,7 @@ bool PlayViewBenchWorld::startDisplay(std::string* error)
 
 bool PlayViewBenchWorld::start(std::string* error)
 {
-    if (!exists(clipsDir() + "/channel-15-main.h264")) {
+    if (m_clockClip.empty() && !exists(clipsDir() + "/channel-15-main.h264")) {
         *error = "no channel clips in " + clipsDir() +
                  ": make them with ctest -R channel_clips_setup, or name a folder in PLAYVIEW_BENCH_CLIPS";
         return false;
@@ -128,7 +128,12 @@ bool PlayViewBenchWorld::start(std::string* error)
                  "<source>/schema/schema.sql, or name its settings in WARDEX_DB_INI";
         return false;
     }
-    if (!m_devices.Start({"--port", "0", "--channels", std::to_string(kChannels), "--clips", clipsDir()}, 30000)) {
+    std::vector<std::string> deviceArguments = {"--port", "0", "--channels", std::to_string(kChannels)};
+    if (m_clockClip.empty())
+        deviceArguments.insert(deviceArguments.end(), {"--clips", clipsDir()});
+    else
+        deviceArguments.insert(deviceArguments.end(), {"--clip", m_clockClip, "--live-clock", "on"});
+    if (!m_devices.Start(deviceArguments, 30000)) {
         *error = "the simulated device did not start: " + m_devices.Output();
         return false;
     }

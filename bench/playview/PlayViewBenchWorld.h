@@ -37,6 +37,9 @@ public:
 
     // The X server; sets DISPLAY for the application object.
     bool startDisplay(std::string* error);
+    // Before start: every channel plays this clip instead of its own, as
+    // the device's clock (devicesim --live-clock).
+    void setClockClip(const std::string& clip) { m_clockClip = clip; }
     // Everything else; false with the reason when a part did not start.
     bool start(std::string* error);
     void stop();
@@ -71,6 +74,7 @@ private:
     bool startCloud(std::string* error);
     bool setContent(bool behindServer, std::string* error);
 
+    std::string m_clockClip;
     std::unique_ptr<wardex_testing::XvfbServer> m_display;
     Display* m_x = nullptr;
     std::unique_ptr<testing_support::ScratchDatabase> m_database;

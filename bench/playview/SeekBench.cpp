@@ -13,18 +13,23 @@
 // own (eight colours in turn, a key frame at every second's start), so
 // the colour a window shows tells the second it draws; the window is
 // sampled every millisecond. The tile is paused while the bare window plays.
+// A second run seeks as the end of a drag of the time line does: the tile
+// was held paused for the drag's 3 s, and resumes and seeks at once (the
+// device goes on sending while the tile holds still).
 // Rounds: PLAYVIEW_BENCH_ROUNDS (default 5), real timers.
+#include "../support/EnvNumber.h"
 #include "../support/LoadAverage.h"
 #include "BareStream.h"
 #include "PixelWatch.h"
 #include "PlayViewBenchWorld.h"
+#include "RunOnDisplay.h"
+#include "SecondsClip.h"
 #include "../support/Range.h"
 
 #include <ClientWorld.h>
 
 #include <ChannelLook.h>
 #include <DeviceSimProcess.h>
-#include <ProgramRun.h>
 #include <TestPaths.h>
 
 #include <ClientParams.h>
@@ -43,8 +48,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,18 +78,10 @@ using namespace std::chrono_literals;
 const char* const kDay = "2026-03-14";
 // The day's first recording: 00:00:00 for 50 minutes.
 constexpr int kRecordingSeconds = 50 * 60;
-constexpr int kColours = 8;
 constexpr int kViewWidth = 960;
 constexpr int kViewHeight = 540;
 constexpr int kBarHeight = 110;
 constexpr auto kPictureWait = 20s;
-
-int envNumber(const char* name, int fallback)
-{
-    const char* text = std::getenv(name);
-    const int value = text != nullptr ? std::atoi(text) : 0;
-    return value > 0 ? value : fallback;
-}
 
 double msBetween(Clock::time_point from, Clock::time_point to)
 {
@@ -112,44 +107,6 @@ void runFor(std::chrono::milliseconds time)
     runUntil([] { return false; }, time);
 }
 
-// The colour of a second into the recording.
-devicesim::Rgb colourOfSecond(int second)
-{
-    return devicesim::ChannelLook::Colour(second % kColours);
-}
-
-std::string secondsClip()
-{
-    return testing_support::workDir() + "/media/seek/seconds-1080p.h264";
-}
-
-// Eight seconds of 1080p25, each a flat colour of the channel table, made
-// with ffmpeg when missing.
-bool makeSecondsClip(std::string* error)
-{
-    const std::string path = secondsClip();
-    if (QFileInfo(QString::fromStdString(path)).size() > 0)
-        return true;
-    QDir().mkpath(QFileInfo(QString::fromStdString(path)).absolutePath());
-    std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
-    std::string inputs;
-    for (int i = 0; i < kColours; ++i) {
-        command.insert(command.end(), {"-f", "lavfi", "-i",
-                                       "color=c=" + devicesim::ChannelLook::ColourText(i) + ":s=1920x1080:r=25:d=1"});
-        inputs += "[" + std::to_string(i) + ":v]";
-    }
-    command.insert(command.end(),
-                   {"-filter_complex", inputs + "concat=n=" + std::to_string(kColours) + ":v=1:a=0", "-c:v",
-                    "libx264", "-threads", "3", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "25",
-                    "-keyint_min", "25", "-sc_threshold", "0", "-bf", "0", "-f", "h264", path + ".part"});
-    if (wardex_testing::ProgramRun::run(command, std::chrono::seconds(120)) != 0 ||
-        std::rename((path + ".part").c_str(), path.c_str()) != 0) {
-        *error = "ffmpeg could not make " + path;
-        return false;
-    }
-    return true;
-}
-
 __tagQdDeviceParam simDevice(uint16_t port)
 {
     __tagQdDeviceParam device = sdk_test::deviceRecord(QD_VENDER_QUENDRA, QD_DEVICE_TYPE_IPC, "127.0.0.1", "dev-sim");
@@ -170,9 +127,9 @@ public:
 
     bool start(std::string* error)
     {
-        if (!makeSecondsClip(error))
+        if (!secondsclip::make(error))
             return false;
-        if (!m_device.Start({"--port", "0", "--channels", "1", "--clip", secondsClip(), "--recordings", kDay},
+        if (!m_device.Start({"--port", "0", "--channels", "1", "--clip", secondsclip::path(), "--recordings", kDay},
                             30000)) {
             *error = "the simulated device did not start: " + m_device.Output();
             return false;
@@ -305,7 +262,8 @@ int targetFrom(int from, int round)
     int target = from + 150 + 37 * round;
     if (target > kRecordingSeconds - 60)
         target = 60 + (37 * round) % 600;
-    while (((target - from) % kColours + kColours) % kColours != kColours / 2)
+    constexpr int colours = secondsclip::kColours;
+    while (((target - from) % colours + colours) % colours != colours / 2)
         ++target;
     return target;
 }
@@ -326,7 +284,7 @@ TileSeek tileSeek(PlaybackPage& page, int target)
         return seek;
     PixelWatch watch(TheWorld().display());
     watch.start(static_cast<unsigned long>(surface->winId()), sampleX(surface->width()), sampleY(surface->height()),
-                colourOfSecond(target));
+                secondsclip::colourOfSecond(target));
     // The watch's own connection is open before the clock starts.
     runFor(30ms);
     const auto start = Clock::now();
@@ -359,7 +317,7 @@ double bareOpen(int target, int width, int height, std::string* error)
     found.streamType = QD_STREAM_MAIN;
     BareStream bare(TheWorld().x(), kViewWidth, 0, width, height);
     PixelWatch watch(TheWorld().display());
-    watch.start(bare.window(), sampleX(width), sampleY(height), colourOfSecond(target));
+    watch.start(bare.window(), sampleX(width), sampleY(height), secondsclip::colourOfSecond(target));
     std::this_thread::sleep_for(30ms);
     const auto start = Clock::now();
     if (!bare.playBack(devices, 1, found, SeekWorld::timeOf(target), error))
@@ -375,7 +333,7 @@ double bareOpen(int target, int width, int height, std::string* error)
     return msBetween(start, watch.seenAt());
 }
 
-void BM_SeekOnTheTimeLineBesideBareOpen(benchmark::State& state)
+void seekBesideBareOpen(benchmark::State& state, std::chrono::milliseconds pausedBefore)
 {
     PlaybackPage page;
     page.setTime(SeekWorld::timeOf(120));
@@ -389,6 +347,11 @@ void BM_SeekOnTheTimeLineBesideBareOpen(benchmark::State& state)
     int round = 0;
     for (auto _ : state) {
         runFor(1500ms);
+        if (pausedBefore.count() > 0) {
+            page.clickForward();
+            runFor(pausedBefore);
+            page.clickForward();
+        }
         const int from = page.playingSecond();
         const int target = targetFrom(from, round);
         const TileSeek seek = tileSeek(page, target);
@@ -416,9 +379,9 @@ void BM_SeekOnTheTimeLineBesideBareOpen(benchmark::State& state)
         tile.Add(t);
         bare.Add(b);
         std::fprintf(stderr,
-                     "seek round %d: tile %d s -> %d s %.1f ms (the call %.1f ms, the new time reported at %.1f ms), "
+                     "%s round %d: tile %d s -> %d s %.1f ms (the call %.1f ms, the new time reported at %.1f ms), "
                      "bare open at %d s %.1f ms (%dx%d), load %s\n",
-                     ++round, from, target, t, seek.returnMs, seek.positionMs, bareTarget, b, surface->width(),
+                     pausedBefore.count() > 0 ? "seek after a 3 s pause" : "seek", ++round, from, target, t, seek.returnMs, seek.positionMs, bareTarget, b, surface->width(),
                      surface->height(), loadAverage().c_str());
     }
     state.counters["tile_min_ms"] = tile.low;
@@ -431,30 +394,16 @@ void BM_SeekOnTheTimeLineBesideBareOpen(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    signal(SIGPIPE, SIG_IGN);
-    XInitThreads();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    std::string error;
-    if (!TheWorld().startDisplay(&error)) {
-        std::fprintf(stderr, "seek bench: %s\n", error.c_str());
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    QApplication app(argc, argv);
-    if (!TheWorld().start(&error)) {
-        std::fprintf(stderr, "seek bench: %s\n", error.c_str());
-        TheWorld().stop();
-        return 1;
-    }
-    benchmark::RegisterBenchmark("BM_SeekOnTheTimeLineBesideBareOpen", &BM_SeekOnTheTimeLineBesideBareOpen)
-        ->UseManualTime()
-        ->Iterations(envNumber("PLAYVIEW_BENCH_ROUNDS", 5))
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheWorld().stop();
-    return 0;
+    return runOnDisplay(argc, argv, TheWorld(), "seek bench", nullptr, nullptr, [] {
+        benchmark::RegisterBenchmark("BM_SeekOnTheTimeLineBesideBareOpen",
+                                     [](benchmark::State& s) { seekBesideBareOpen(s, 0ms); })
+            ->UseManualTime()
+            ->Iterations(envNumber("PLAYVIEW_BENCH_ROUNDS", 5))
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_SeekAtTheEndOfADragBesideBareOpen",
+                                     [](benchmark::State& s) { seekBesideBareOpen(s, 3000ms); })
+            ->UseManualTime()
+            ->Iterations(envNumber("PLAYVIEW_BENCH_ROUNDS", 5))
+            ->Unit(benchmark::kMillisecond);
+    });
 }

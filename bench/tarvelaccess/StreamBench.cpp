@@ -1,17 +1,21 @@
 // A live session (frames of a 1080p stream: one 80 KiB key frame and 24
 // frames of 12 KiB per second) sent by a loopback peer as fast as the
 // socket takes it, received by the engine up to its data callback, and by a
-// plain recv loop as the reference. The "AfterPicture" variants send one
-// picture just under 4 MiB first, so the engine's cache has grown to its
-// largest. The latency benchmark paces the peer at 25 fps and reports the
-// 50th and 99th percentile of frame-out to callback. The argument of the
-// session benchmarks is the number of frames: the ten-second session sent
-// over and over.
+// plain recv loop as the reference, side by side in rounds. The picture
+// variants send one picture just under 4 MiB first, so the engine's receive
+// buffer has grown to its largest; the load variants run beside stress-ng
+// with twice as many busy workers as the machine has cores. The latency
+// benchmark paces the peer at 25 fps and reports the 50th and 99th
+// percentile of frame-out to callback.
 #include "TarvelImplment.h"
 
 #include <TarvelProtocol/TarvelProtocol.h>
 
 #include <benchmark/benchmark.h>
+
+#include "../support/CpuLoad.h"
+#include "../support/LoadAverage.h"
+#include "../support/Range.h"
 
 #include <Logsmith/Logsmith.h>
 #include <qd/QdContext.h>
@@ -24,6 +28,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -32,10 +37,12 @@
 
 using namespace netaccess_tarvel;
 using Clock = std::chrono::steady_clock;
+using benchsupport::Range;
 
 namespace {
 
 constexpr int kFrames = 250; // ten seconds of video, one session
+constexpr int kRounds = 5;
 
 std::string Encode(const std::function<int(char*, int)>& encode, int size)
 {
@@ -154,102 +161,121 @@ void Start()
     (void)started;
 }
 
-// The session's bytes go out as often as the benchmark's frame count asks.
-int Repeats(const benchmark::State& state)
+// Seconds from the first byte sent to the last frame's callback; 0 when
+// not all frames came.
+double EngineRun(const std::string& session, int repeats, const std::string& picture,
+                 __tagQdChannelContext* context)
 {
-    return std::max(1, static_cast<int>(state.range(0)) / kFrames);
+    const int frames = repeats * kFrames;
+    Peer peer;
+    TarvelImplment engine;
+    std::thread accept([&] { peer.Accept(); });
+    engine.Connect("127.0.0.1", peer.Port(), "BENCH-KEY", 1);
+    accept.join();
+    Counter counter;
+    counter.expected = frames;
+    engine.RealPlayStart(context, Counter::Callback, &counter);
+    peer.Drain();
+    if (!picture.empty())
+        peer.Send(picture);
+    auto begin = Clock::now();
+    for (int i = 0; i < repeats; ++i)
+        peer.Send(session);
+    std::unique_lock<std::mutex> lock(counter.mutex);
+    bool all = counter.done.wait_for(lock, std::chrono::seconds(60), [&] { return counter.frames >= frames; });
+    auto end = Clock::now();
+    lock.unlock();
+    engine.RealPlayStop();
+    return all ? std::chrono::duration<double>(end - begin).count() : 0;
 }
 
-void RunEngine(benchmark::State& state, bool afterPicture)
+// The same bytes into a plain recv loop on one thread.
+double PlainRun(const std::string& session, int repeats, const std::string& picture)
+{
+    Peer peer;
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    std::thread accept([&] { peer.Accept(); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(peer.Port()));
+    connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    accept.join();
+    const size_t expected = picture.size() + static_cast<size_t>(repeats) * session.size();
+    std::thread reader([&] {
+        std::vector<char> buffer(65536);
+        size_t received = 0;
+        while (received < expected) {
+            ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                break;
+            received += static_cast<size_t>(n);
+        }
+    });
+    if (!picture.empty())
+        peer.Send(picture);
+    auto begin = Clock::now();
+    for (int i = 0; i < repeats; ++i)
+        peer.Send(session);
+    reader.join();
+    double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+    close(fd);
+    return seconds;
+}
+
+double MBps(size_t bytes, double seconds)
+{
+    return seconds > 0 ? static_cast<double>(bytes) / seconds / 1e6 : 0;
+}
+
+// Arguments: frames, a 4 MiB picture first (1) or not (0), beside a CPU
+// load of twice the cores (1) or not (0). Each round runs the engine and
+// the plain loop one after the other; the ratio is the engine's rate over
+// the plain loop's in the same round.
+void BM_LiveSession(benchmark::State& state)
 {
     Start();
     const std::string session = Session();
-    const int repeats = Repeats(state);
-    const int frames = repeats * kFrames;
-    const std::string picture = afterPicture ? BigPicture() : std::string();
+    const int repeats = std::max(1, static_cast<int>(state.range(0)) / kFrames);
+    const std::string picture = state.range(1) != 0 ? BigPicture() : std::string();
+    const size_t bytes = static_cast<size_t>(repeats) * session.size();
     __tagQdChannelParam channel{};
     qd::writeText(channel.guid, "CH-BENCH");
     __tagQdChannelContext* context = Alloc_CHANNEL_CONTEXT(0, &channel, 1);
-    for (auto _ : state) {
-        Peer peer;
-        TarvelImplment engine;
-        std::thread accept([&] { peer.Accept(); });
-        engine.Connect("127.0.0.1", peer.Port(), "BENCH-KEY", 1);
-        accept.join();
-        Counter counter;
-        counter.expected = frames;
-        engine.RealPlayStart(context, Counter::Callback, &counter);
-        peer.Drain();
-        if (afterPicture)
-            peer.Send(picture);
-        auto begin = Clock::now();
-        for (int i = 0; i < repeats; ++i)
-            peer.Send(session);
-        std::unique_lock<std::mutex> lock(counter.mutex);
-        counter.done.wait_for(lock, std::chrono::seconds(60), [&] { return counter.frames >= frames; });
-        auto end = Clock::now();
-        lock.unlock();
-        state.SetIterationTime(std::chrono::duration<double>(end - begin).count());
-        state.counters["frames"] = counter.frames;
-        engine.RealPlayStop();
+    benchsupport::CpuLoad load(state.range(2) != 0 ? benchsupport::CpuLoad::TwiceTheCores() : 0);
+    if (state.range(2) != 0 && !load.Running()) {
+        state.SkipWithError("stress-ng is not installed");
+        Free_CHANNEL_CONTEXT(context);
+        return;
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * repeats * session.size()));
-    Free_CHANNEL_CONTEXT(context);
-}
-
-void RunPlain(benchmark::State& state, bool afterPicture)
-{
-    const std::string session = Session();
-    const std::string picture = afterPicture ? BigPicture() : std::string();
-    const int repeats = Repeats(state);
+    if (load.Running())
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    Range engineRate, plainRate, ratio;
     for (auto _ : state) {
-        Peer peer;
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        std::thread accept([&] { peer.Accept(); });
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(peer.Port()));
-        connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        accept.join();
-        size_t expected = picture.size() + static_cast<size_t>(repeats) * session.size();
-        std::thread reader([&] {
-            std::vector<char> buffer(65536);
-            size_t received = 0;
-            while (received < expected) {
-                ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
-                if (n <= 0)
-                    break;
-                received += static_cast<size_t>(n);
+        for (int round = 0; round < kRounds; ++round) {
+            double engine = EngineRun(session, repeats, picture, context);
+            double plain = PlainRun(session, repeats, picture);
+            if (engine <= 0) {
+                state.SkipWithError("the engine did not deliver every frame");
+                break;
             }
-        });
-        if (afterPicture)
-            peer.Send(picture);
-        auto begin = Clock::now();
-        for (int i = 0; i < repeats; ++i)
-            peer.Send(session);
-        reader.join();
-        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
-        close(fd);
+            engineRate.Add(MBps(bytes, engine));
+            plainRate.Add(MBps(bytes, plain));
+            ratio.Add(plain / engine);
+            std::fprintf(stderr, "%d frames%s%s round %d: engine %.0f MB/s, plain recv %.0f MB/s, ratio %.2f "
+                         "(load %s)\n", repeats * kFrames, picture.empty() ? "" : " after a 4 MiB picture",
+                         load.Running() ? " beside stress-ng" : "", round, MBps(bytes, engine), MBps(bytes, plain),
+                         plain / engine, loadAverage().c_str());
+        }
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * repeats * session.size()));
-}
-
-void BM_EngineSession(benchmark::State& state)
-{
-    RunEngine(state, false);
-}
-void BM_PlainRecvSession(benchmark::State& state)
-{
-    RunPlain(state, false);
-}
-void BM_EngineSessionAfterPicture(benchmark::State& state)
-{
-    RunEngine(state, true);
-}
-void BM_PlainRecvSessionAfterPicture(benchmark::State& state)
-{
-    RunPlain(state, true);
+    state.counters["engine_MBps_min"] = engineRate.low;
+    state.counters["engine_MBps_max"] = engineRate.high;
+    state.counters["plain_MBps_min"] = plainRate.low;
+    state.counters["plain_MBps_max"] = plainRate.high;
+    state.counters["ratio_min"] = ratio.low;
+    state.counters["ratio_max"] = ratio.high;
+    state.SetLabel("load " + loadAverage());
+    Free_CHANNEL_CONTEXT(context);
 }
 
 void BM_EngineLatencyAt25Fps(benchmark::State& state)
@@ -287,13 +313,15 @@ void BM_EngineLatencyAt25Fps(benchmark::State& state)
         state.SetIterationTime(4.0);
         engine.RealPlayStop();
     }
+    state.SetLabel("load " + loadAverage());
     Free_CHANNEL_CONTEXT(context);
 }
 
 } // namespace
 
-BENCHMARK(BM_EngineSession)->Arg(250)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlainRecvSession)->Arg(250)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_EngineSessionAfterPicture)->Arg(250)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_PlainRecvSessionAfterPicture)->Arg(250)->Arg(2500)->Arg(25000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LiveSession)
+    ->ArgsProduct({{25000}, {0, 1}, {0, 1}})
+    ->ArgNames({"frames", "picture", "load"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 BENCHMARK(BM_EngineLatencyAt25Fps)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

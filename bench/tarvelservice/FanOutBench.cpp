@@ -1,16 +1,20 @@
 // One simulated device stream fanned out to 1, 4, 8, 16 and 32 loopback
 // clients through the forwarding service, over the server SDK and the
 // device road as the server host runs them, side by side in one run with a
-// socat relay of the same packet bytes (captured from the service). Two
-// clips: the test clip's small frames (about 1.2 KB) and a busy picture's
-// large ones (about 30 KB). Measured: delivered bytes per second with the
-// device unpaced; at 25 frames per second with 32 clients, the time from a
-// frame's hand-over to the service to the last byte of its packet read by a
-// client, for frames handed over once every client's stream runs; and the rate of the other clients while one stops reading.
+// plain relay of the same packet bytes (captured from the service) that
+// writes as the service writes: one gathered write per client and wake-up.
+// Two clips: the test clip's small frames (about 1.2 KB) and a busy
+// picture's large ones (about 30 KB). Measured: delivered bytes per second
+// with the device unpaced (the large clip at 25 frames per second for one
+// client, whom an unpaced device outruns); at 25 frames per second with 32
+// clients, the time from a frame's hand-over to the service to the last
+// byte of its packet read by a client, for frames handed over once every
+// client's stream runs; and the rate of the other clients while one stops
+// reading (the large clip at 25 frames per second).
 #include "FanOutReaders.h"
 #include "HandOverBook.h"
 #include "ServiceExports.h"
-#include "SocatRelay.h"
+#include "GatheringRelay.h"
 
 #include <DeviceSim.h>
 #include <H264Clip.h>
@@ -22,6 +26,7 @@
 #include <qd/QdBase.h>
 #include <qd/QdServerSDK.h>
 
+#include "../support/LoadAverage.h"
 #include "../support/Range.h"
 #include "../support/WorldMain.h"
 
@@ -119,7 +124,7 @@ bool Eventually(const std::function<bool()>& done, int ms)
     return true;
 }
 
-// Every reader has got its stream going, within 10 s.
+// Every reader has got its stream going, within 30 s.
 bool AllStarted(const FanOutReaders& readers)
 {
     return Eventually(
@@ -127,7 +132,7 @@ bool AllStarted(const FanOutReaders& readers)
             auto bytes = readers.Bytes();
             return std::all_of(bytes.begin(), bytes.end(), [](uint64_t b) { return b >= kStarted; });
         },
-        10000);
+        30000);
 }
 
 int HandOverFrame(__tagQdDataParam* data, void* user)
@@ -273,7 +278,7 @@ bool World::Start(std::string* error)
     if (!m_session->Connect(m_port)
         || !m_session->SendEncoded(
             [&](char* b, int n) { return tarvelprotocol::GetLoginReqEncode(&login, "127.0.0.1", 1, b, n); })
-        || !m_session->NextPacket(&answer, 5000)) {
+        || !m_session->NextPacket(&answer, 30000)) {
         *error = "no login answer";
         return false;
     }
@@ -324,7 +329,7 @@ int World::OpenStream(const std::vector<int>* drain)
     // Opened one after the other, each once its answer came: the service lets
     // only a few connections per address wait without a session. Meanwhile
     // the streams opened before are read.
-    auto deadline = Clock::now() + std::chrono::seconds(5);
+    auto deadline = Clock::now() + std::chrono::seconds(30);
     pollfd answered{fd, POLLIN, 0};
     while (poll(&answered, 1, 1) != 1) {
         if (Clock::now() >= deadline) {
@@ -375,7 +380,7 @@ bool World::CapturePackets(std::vector<std::string>* packets)
 // afresh at its own frame rate.
 bool World::BackToIdle()
 {
-    return Eventually([this] { return hostkit::OpenRegistrations() <= m_idle; }, 10000);
+    return Eventually([this] { return hostkit::OpenRegistrations() <= m_idle; }, 30000);
 }
 
 RunResult World::Serve(int clip, int n, int fps, double seconds, bool stalled, HandOverBook* book)
@@ -440,12 +445,12 @@ RunResult World::Serve(int clip, int n, int fps, double seconds, bool stalled, H
     return result;
 }
 
-// The relay: the captured packets through n socat processes, unpaced or at
-// fps; with a book, each packet's hand-over is the start of its writes.
+// The relay: the captured packets to n clients, unpaced or at fps; with a
+// book, each packet's hand-over is its send into the relay's source.
 RunResult Relay(const std::vector<std::string>& packets, int n, int fps, double seconds, HandOverBook* book)
 {
     RunResult result;
-    SocatRelay relay;
+    GatheringRelay relay;
     std::vector<int> fds;
     if (!relay.Start(n, &fds)) {
         for (int fd : fds)
@@ -458,13 +463,15 @@ RunResult Relay(const std::vector<std::string>& packets, int n, int fps, double 
         uint32_t frame = 0;
         while (!stop.load()) {
             std::string packet = packets[frame % packets.size()];
+            if (fps > 0) {
+                std::this_thread::sleep_until(next);
+                next += std::chrono::microseconds(1000000 / fps);
+            }
             if (book != nullptr) {
                 // Each frame its own time stamp, as a device gives it.
                 int head = tarvelprotocol::GetHttpLength(packet.data(), static_cast<int>(packet.size()));
                 uint32_t timeStamp = frame * 40;
                 std::memcpy(&packet[static_cast<size_t>(head) + 16], &timeStamp, sizeof(timeStamp));
-                std::this_thread::sleep_until(next);
-                next += std::chrono::microseconds(1000000 / fps);
                 book->Mark(HandOverBook::Key(timeStamp, static_cast<uint32_t>(packet.size() - head - 32)),
                            Clock::now());
             }
@@ -487,6 +494,7 @@ RunResult Relay(const std::vector<std::string>& packets, int n, int fps, double 
             result.ok = true;
         }
         stop = true;
+        relay.EndFeed();
         feeder.join();
         Percentiles(readers.Stop(), &result);
         result.closed = readers.Closed();
@@ -503,64 +511,59 @@ World& TheWorld()
     return world;
 }
 
-bool HaveRelay()
-{
-    static bool have = [] {
-        bool found = !SocatRelay::Program().empty();
-        if (!found)
-            std::fprintf(stderr, "socat is not installed: the relay rows are left out\n");
-        return found;
-    }();
-    return have;
-}
-
 double Mb(double bytesPerSecond)
 {
     return bytesPerSecond / 1e6;
+}
+
+// The large clip's frames at 25 per second where an unpaced device would
+// outrun the readers and have them dropped.
+int PacedFps(int clip, int n)
+{
+    return clip == 1 && n == 1 ? 25 : 0;
 }
 
 void BM_FanOutThroughput(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
     int clip = static_cast<int>(state.range(1));
+    int fps = PacedFps(clip, n);
     World& world = TheWorld();
-    state.SetLabel(world.ClipName(clip));
+    state.SetLabel(std::string(world.ClipName(clip)) + (fps > 0 ? " 25fps" : " unpaced"));
     Range service, relay, ratio;
     int closed = 0;
+    int missed = 0;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            RunResult s = world.Serve(clip, n, 0, 2.0, false, nullptr);
-            if (!s.ok) {
-                state.SkipWithError("the service run did not start");
-                return;
+            RunResult s = world.Serve(clip, n, fps, 2.0, false, nullptr);
+            RunResult r = Relay(world.Packets(clip), n, fps, 2.0, nullptr);
+            if (!s.ok || !r.ok) {
+                // On a loaded machine a stream can miss its start bound: the
+                // round is left out and said so.
+                ++missed;
+                std::fprintf(stderr, "%s N=%d round %d (load %s): the %s run did not start\n", world.ClipName(clip), n,
+                             round, loadAverage().c_str(), s.ok ? "relay" : "service");
+                continue;
             }
             service.Add(s.rate);
             closed += s.closed;
-            if (!HaveRelay()) {
-                std::fprintf(stderr, "%s N=%d round %d: service %.1f MB/s (slowest client %.2f MB/s, device %.0f "
-                             "frames/s, %d closed)\n", world.ClipName(clip), n, round, Mb(s.rate), Mb(s.slowestClient),
-                             s.sourceFps, s.closed);
-                continue;
-            }
-            RunResult r = Relay(world.Packets(clip), n, 0, 2.0, nullptr);
             relay.Add(r.rate);
             ratio.Add(r.rate > 0 ? s.rate / r.rate : 0);
             std::fprintf(stderr,
-                         "%s N=%d round %d: service %.1f MB/s (slowest client %.2f, device %.0f frames/s, %d closed), "
-                         "relay %.1f MB/s (slowest %.2f), ratio %.2f\n",
-                         world.ClipName(clip), n, round, Mb(s.rate), Mb(s.slowestClient), s.sourceFps, s.closed, Mb(r.rate), Mb(r.slowestClient),
-                         r.rate > 0 ? s.rate / r.rate : 0);
+                         "%s N=%d round %d (load %s): service %.1f MB/s (slowest client %.2f, device %.0f frames/s, "
+                         "%d closed), relay %.1f MB/s (slowest %.2f), ratio %.2f\n",
+                         world.ClipName(clip), n, round, loadAverage().c_str(), Mb(s.rate), Mb(s.slowestClient),
+                         s.sourceFps, s.closed, Mb(r.rate), Mb(r.slowestClient), r.rate > 0 ? s.rate / r.rate : 0);
         }
     }
     state.counters["service_MBps_min"] = Mb(service.low);
     state.counters["service_MBps_max"] = Mb(service.high);
     state.counters["service_closed"] = closed;
-    if (HaveRelay()) {
-        state.counters["relay_MBps_min"] = Mb(relay.low);
-        state.counters["relay_MBps_max"] = Mb(relay.high);
-        state.counters["ratio_min"] = ratio.low;
-        state.counters["ratio_max"] = ratio.high;
-    }
+    state.counters["rounds_missed"] = missed;
+    state.counters["relay_MBps_min"] = Mb(relay.low);
+    state.counters["relay_MBps_max"] = Mb(relay.high);
+    state.counters["ratio_min"] = ratio.low;
+    state.counters["ratio_max"] = ratio.high;
 }
 BENCHMARK(BM_FanOutThroughput)
     ->ArgsProduct({{1, 4, 8, 16, 32}, {0, 1}})
@@ -579,60 +582,63 @@ void BM_FanOutLatencyAt25Fps(benchmark::State& state)
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
             RunResult s = world.Serve(clip, n, 25, 4.0, false, &book);
-            if (!s.ok) {
-                state.SkipWithError("the service run did not start");
-                return;
+            RunResult r = Relay(world.Packets(clip), n, 25, 4.0, &book);
+            if (!s.ok || !r.ok) {
+                std::fprintf(stderr, "%s 25 fps N=%d round %d (load %s): the %s run did not start\n",
+                             world.ClipName(clip), n, round, loadAverage().c_str(), s.ok ? "relay" : "service");
+                continue;
             }
             serviceP99.Add(s.p99Us);
-            std::fprintf(stderr, "%s 25 fps N=%d round %d: service p50 %.0f us p99 %.0f us (%zu samples, %d closed)",
-                         world.ClipName(clip), n, round, s.p50Us, s.p99Us, s.samples, s.closed);
-            if (HaveRelay()) {
-                RunResult r = Relay(world.Packets(clip), n, 25, 4.0, &book);
-                relayP99.Add(r.p99Us);
-                addedP99.Add(s.p99Us - r.p99Us);
-                std::fprintf(stderr, "; relay p50 %.0f us p99 %.0f us (%zu samples)", r.p50Us, r.p99Us, r.samples);
-            }
-            std::fprintf(stderr, "\n");
+            relayP99.Add(r.p99Us);
+            addedP99.Add(s.p99Us - r.p99Us);
+            std::fprintf(stderr,
+                         "%s 25 fps N=%d round %d (load %s): service p50 %.0f us p99 %.0f us (%zu samples, %d "
+                         "closed); relay p50 %.0f us p99 %.0f us (%zu samples)\n",
+                         world.ClipName(clip), n, round, loadAverage().c_str(), s.p50Us, s.p99Us, s.samples, s.closed,
+                         r.p50Us, r.p99Us, r.samples);
         }
     }
     state.counters["service_p99_us_min"] = serviceP99.low;
     state.counters["service_p99_us_max"] = serviceP99.high;
-    if (HaveRelay()) {
-        state.counters["relay_p99_us_min"] = relayP99.low;
-        state.counters["relay_p99_us_max"] = relayP99.high;
-        state.counters["added_p99_us_min"] = addedP99.low;
-        state.counters["added_p99_us_max"] = addedP99.high;
-    }
+    state.counters["relay_p99_us_min"] = relayP99.low;
+    state.counters["relay_p99_us_max"] = relayP99.high;
+    state.counters["added_p99_us_min"] = addedP99.low;
+    state.counters["added_p99_us_max"] = addedP99.high;
 }
 BENCHMARK(BM_FanOutLatencyAt25Fps)->Arg(0)->Arg(1)->ArgName("clip")->Iterations(1)->Unit(benchmark::kSecond);
 
-// Eight clients of the unpaced stream, all reading, then with one that
-// never reads: the slowest reading client's rate in both.
+// Eight clients of the stream (the large clip at 25 frames per second), all
+// reading, then with one that never reads: the slowest reading client's
+// rate in both. The paced run with the stalled client lasts until its
+// drop: it fills its socket's buffers first, then the slow-reader bound.
 void BM_FanOutOneClientStalled(benchmark::State& state)
 {
     const int n = 8;
     int clip = static_cast<int>(state.range(0));
+    int fps = clip == 1 ? 25 : 0;
+    double stalledSeconds = fps > 0 ? 12.0 : 2.0;
     World& world = TheWorld();
-    state.SetLabel(world.ClipName(clip));
+    state.SetLabel(std::string(world.ClipName(clip)) + (fps > 0 ? " 25fps" : " unpaced"));
     Range reading, withStalled, ratio;
     int dropped = 0;
     for (auto _ : state) {
         for (int round = 0; round < kRounds; ++round) {
-            RunResult all = world.Serve(clip, n, 0, 2.0, false, nullptr);
-            RunResult one = world.Serve(clip, n, 0, 2.0, true, nullptr);
+            RunResult all = world.Serve(clip, n, fps, 2.0, false, nullptr);
+            RunResult one = world.Serve(clip, n, fps, stalledSeconds, true, nullptr);
             if (!all.ok || !one.ok) {
-                state.SkipWithError("the service run did not start");
-                return;
+                std::fprintf(stderr, "%s stalled round %d (load %s): a run did not start\n", world.ClipName(clip),
+                             round, loadAverage().c_str());
+                continue;
             }
             reading.Add(all.slowestClient);
             withStalled.Add(one.slowestClient);
             ratio.Add(all.slowestClient > 0 ? one.slowestClient / all.slowestClient : 0);
             dropped += one.stalledDropped ? 1 : 0;
             std::fprintf(stderr,
-                         "%s stalled round %d: slowest client %.2f MB/s with all reading, %.2f MB/s beside a stalled "
-                         "one (ratio %.2f; stalled client %s)\n",
-                         world.ClipName(clip), round, Mb(all.slowestClient), Mb(one.slowestClient),
-                         all.slowestClient > 0 ? one.slowestClient / all.slowestClient : 0,
+                         "%s stalled round %d (load %s): slowest client %.2f MB/s with all reading, %.2f MB/s beside "
+                         "a stalled one (ratio %.2f; stalled client %s)\n",
+                         world.ClipName(clip), round, loadAverage().c_str(), Mb(all.slowestClient),
+                         Mb(one.slowestClient), all.slowestClient > 0 ? one.slowestClient / all.slowestClient : 0,
                          one.stalledDropped ? "dropped" : "still open");
         }
     }

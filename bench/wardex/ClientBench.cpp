@@ -5,7 +5,8 @@
 // with 256 devices of 4 channels on the server (beside the same login and
 // load done in process through the client SDK and the server access
 // plug-in, without any window). Wall-clock times per round; the lowest and
-// highest round of each run are counters.
+// highest round of each run are counters, and so are, for the two starts,
+// the shared libraries mapped when the window shows.
 #include "ClientBenchWorld.h"
 #include "MapWatch.h"
 #include "../support/LoadEnd.h"
@@ -15,6 +16,7 @@
 #include <SdkTestSupport.h>
 #include <XdoTool.h>
 #include "../support/LoadAverage.h"
+#include "../support/MappedLibraries.h"
 #include "../support/Range.h"
 
 #include <qd/QdEvents.h>
@@ -60,6 +62,15 @@ void ReportRange(benchmark::State& state, const benchsupport::Range& range)
     state.SetLabel("load " + loadAverage());
 }
 
+// What the program has mapped once its window shows: the number of shared
+// libraries and whether the web engine is among them.
+void ReportLibraries(benchmark::State& state, pid_t pid)
+{
+    const std::set<std::string> files = benchsupport::mappedLibraries(pid);
+    state.counters["libraries_mapped"] = static_cast<double>(files.size());
+    state.counters["webkit_mapped"] = benchsupport::anyNamed(files, "libQt5WebKit") ? 1 : 0;
+}
+
 // The bare program with the client's environment: its home, temporary
 // and XDG folders, the display, the xcb platform.
 std::vector<std::string> BareEnvironment(const std::string& folder, const std::string& display)
@@ -90,6 +101,7 @@ void BM_BareDialogShown(benchmark::State& state)
         state.SetIterationTime(seconds);
         range.Add(seconds);
         std::fprintf(stderr, "bare dialog round %d: %.1f ms\n", ++round, seconds * 1000);
+        ReportLibraries(state, bare.pid());
         bare.stop(3s);
     }
     ReportRange(state, range);
@@ -114,6 +126,7 @@ void BM_StartToLoginDialog(benchmark::State& state)
         state.SetIterationTime(seconds);
         range.Add(seconds);
         std::fprintf(stderr, "start to login dialog round %d: %.1f ms\n", ++round, seconds * 1000);
+        ReportLibraries(state, client.pid());
         client.stop(3s);
     }
     ReportRange(state, range);

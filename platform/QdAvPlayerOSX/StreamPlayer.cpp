@@ -123,6 +123,17 @@ bool StreamPlayer::liveBehind() const
     return false;
 }
 
+bool StreamPlayer::skipLivePicture() const
+{
+    if (m_playback || std::chrono::steady_clock::now() - m_lastDrawn >= kLiveDrawGap)
+        return false;
+    for (auto packet = m_queue.rbegin(); packet != m_queue.rend(); ++packet) {
+        if (!packet->end && !packet->recordOnly)
+            return packet->queuedAt - m_decodedQueuedAt > kLiveLag;
+    }
+    return false;
+}
+
 void StreamPlayer::dropQueuedFrames()
 {
     if (recording()) {
@@ -257,6 +268,7 @@ bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)
     m_room.notify_all();
     if (packet.resumed)
         m_showDamaged = packet.healing;
+    m_decodedQueuedAt = packet.queuedAt;
     lock.unlock();
     std::vector<FramePtr> frames;
     auto keep = [&frames](AVFrame* frame) { frames.emplace_back(av_frame_clone(frame)); };
@@ -344,6 +356,9 @@ void StreamPlayer::showFrames(std::unique_lock<std::mutex>& lock, std::vector<Fr
             return;
         if (m_stopping)
             return;
+        if (!drained && skipLivePicture())
+            continue;
+        m_lastDrawn = std::chrono::steady_clock::now();
         lock.unlock();
         present(frame.get(), frameTime(time));
         lock.lock();

@@ -15,7 +15,11 @@
 // queued has waited longer than kLiveLag, what is queued is dropped and the
 // decoder goes on from that resume point; a full queue is dropped whole and
 // the caller hears -8 until the next resume point. A local recording still
-// gets the frames dropped from the picture.
+// gets the frames dropped from the picture. Up to the next resume point a
+// live stream that is behind still decodes every frame (the later ones
+// need it) but draws only the newest: a picture is not drawn while a frame
+// that came more than kLiveLag after its own is queued, unless none was
+// drawn for kLiveDrawGap (a burst that only came bunched up is drawn whole).
 //
 // A playback stream (one with a start time) is shown at the pace of its
 // time stamps times the speed and may decode with frame threads; a live
@@ -48,6 +52,8 @@ public:
     // The most a live frame may wait in the queue before the next resume
     // point replaces what waits.
     static constexpr std::chrono::milliseconds kLiveLag{250};
+    // The longest a live stream that is behind goes without a picture drawn.
+    static constexpr std::chrono::milliseconds kLiveDrawGap{200};
     // How long a close waits for an end of stream to be shown.
     static constexpr std::chrono::milliseconds kDrainWait{1000};
     // A playback feed silent for this long, and for this many frame
@@ -102,6 +108,10 @@ private:
     // With the lock held, on a live stream: true when the oldest frame
     // queued has waited longer than kLiveLag.
     bool liveBehind() const;
+    // With the lock held, on a live stream: a picture queued came more than
+    // kLiveLag after the one decoded, and one was drawn less than
+    // kLiveDrawGap ago.
+    bool skipLivePicture() const;
     // With the lock held: the queued frames go from the picture (an end
     // of stream queued stays queued); while a recording runs they stay
     // queued for it alone, so that it loses nothing.
@@ -154,6 +164,8 @@ private:
     std::deque<int64_t> m_decodeTimes;
     int64_t m_lastPresented = -1;
     std::chrono::steady_clock::time_point m_lastArrival;   // of the last packet queued
+    std::chrono::steady_clock::time_point m_lastDrawn;     // worker only
+    std::chrono::steady_clock::time_point m_decodedQueuedAt; // worker only: of the packet decoded last
     std::mutex m_recordMutex;          // the local recording and what it starts from
     std::unique_ptr<StreamRecorder> m_recorder;
     // Operators press record when something happens: a recording starts

@@ -98,9 +98,7 @@ int VideoDecoder::decode(const uint8_t* data, int size, int64_t pts, const Frame
         bool start = videobitstream::isSequenceStart(data, bytes, m_codec);
         keepFromLastIntra(start);
         m_replayPending = false;
-        if (m_sliceStart) {
-            m_sliceStart = false;
-        } else if (!m_frameThreads) {
+        if (!m_sliceStart && !m_frameThreads) {
             // A new context starting at a CRA or an open GOP's intra picture
             // would drop its leading pictures: it is given the packets they
             // refer to first.
@@ -109,6 +107,11 @@ int VideoDecoder::decode(const uint8_t* data, int size, int64_t pts, const Frame
                 return AVERROR(EINVAL);
             m_replayPending = !start && m_keptComplete && !m_kept.empty();
         }
+    } else if (m_sliceStart) {
+        // Past the intra pictures the decoder was flushed to (more than one
+        // when a seek followed another whose first picture was still on its
+        // way): frame threads come back at the next.
+        m_sliceStart = false;
     }
     if (m_replayPending)
         replayKept();
@@ -274,8 +277,8 @@ void VideoDecoder::flush()
     // After a seek frame threads would hold the first pictures back until
     // as many more packets came, at the pace of the playback: slice threads
     // give each out as it is decoded, from the key frame the decoder starts
-    // at up to the next intra picture. A decoder opened from a demuxer's
-    // parameters keeps its context.
+    // at up to the next intra picture after a picture that is not one. A
+    // decoder opened from a demuxer's parameters keeps its context.
     if (m_wantFrameThreads && !m_withParameters) {
         m_sliceStart = openContext(false);
         if (!m_sliceStart)

@@ -55,8 +55,8 @@ public:
     // next intra picture, where nothing before it is needed.
     void drainAndContinue(const FrameSink& sink);
     // Drops decoder state; the next picture must be a key frame. Its
-    // pictures, and those up to the next intra picture, are given out as
-    // they are decoded (no frame threads).
+    // pictures, and those up to the first intra picture after a picture
+    // that is not one, are given out as they are decoded (no frame threads).
     void flush();
     // How many pictures the decoder may hold back before it gives one out:
     // for reordering, and one per further frame thread.
@@ -80,7 +80,7 @@ private:
     bool m_frameThreads = false;       // as the context runs now
     bool m_markDamaged = false;
     bool m_withParameters = false;     // opened from a demuxer's parameters
-    bool m_sliceStart = false;         // flushed: the first intra picture keeps slice threads
+    bool m_sliceStart = false;         // flushed: slice threads up to the first picture that is not intra
     CodecContextPtr m_context;
     PacketPtr m_packet;
     FramePtr m_frame;

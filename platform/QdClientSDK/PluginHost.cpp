@@ -52,8 +52,14 @@ void PluginHost::load(const SdkSettings& settings)
         return;
     for (Route route : {Route::Device, Route::Server, Route::P2P})
         loadRoute(route, settings.pluginFile(route));
+    std::lock_guard<std::mutex> lock(m_displayMutex);
+    m_displayFile = settings.displayFile();
+    m_displayTried = false;
+}
 
-    std::string display = settings.displayFile();
+void PluginHost::loadDisplay()
+{
+    const std::string& display = m_displayFile;
     if (RegisterPluginLibrary(m_manager, kDisplayPluginId, display.c_str()) != 1) {
         Jw_Write_Log(300, __FUNCTION__, "display bridge %s not loaded", display.c_str());
         return;
@@ -168,6 +174,8 @@ void PluginHost::unload()
         m_loaded[id] = false;
         m_access[id] = AccessEntries();
     }
+    std::lock_guard<std::mutex> lock(m_displayMutex);
+    m_displayTried = false;
     if (m_displayLoaded) {
         if (m_display.QdCodecOutputCleanup != nullptr)
             m_display.QdCodecOutputCleanup(0);
@@ -187,8 +195,15 @@ const AccessEntries* PluginHost::access(Route route) const
     return &m_access[id];
 }
 
-const DisplayEntries* PluginHost::display() const
+const DisplayEntries* PluginHost::display()
 {
+    std::lock_guard<std::mutex> lock(m_displayMutex);
+    if (m_manager == nullptr)
+        return nullptr;
+    if (!m_displayTried) {
+        m_displayTried = true;
+        loadDisplay();
+    }
     return m_displayLoaded ? &m_display : nullptr;
 }
 

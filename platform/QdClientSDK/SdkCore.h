@@ -53,7 +53,7 @@ public:
     const SdkSettings& settings() const { return m_settings; }
     // Null when the route has no plug-in.
     const AccessEntries* access(Route route) const { return m_plugins.access(route); }
-    const DisplayEntries* display() const { return m_plugins.display(); }
+    const DisplayEntries* display() { return m_plugins.display(); }
 
     HandleTable<Connection>& connections() { return m_connections; }
     HandleTable<Stream>& streams() { return m_streams; }

@@ -4,7 +4,7 @@
 # with its control socket, the server host, the simulated cloud); the printed
 # command reaches the device; Ctrl-C leaves no process behind. Then --empty:
 # a database of its own with no users, while the usual data folder stays as
-# it was.
+# it was. Last, a first run without a clip folder says it makes the clips.
 #   run-world.sh SOURCE_DIR BUILD_DIR CLIPS_DIR
 set -euo pipefail
 src=${1:?source folder}
@@ -121,9 +121,7 @@ case "$(alarm_end)" in ''|none) fail "the alarm's end time was not written" ;; e
 
 # Ctrl-C: nothing of the run is left.
 stop_run
-sleep 0.5
-left=$(pgrep -af "$work" || true)
-[ -z "$left" ] || fail "processes left after Ctrl-C: $left"
+none_left "$work" || fail "processes left after Ctrl-C: $(pgrep -af "$work")"
 grep -q "ended" "$work/first.log" && fail "a component was reported as ended: $(cat "$work/first.log")"
 
 # --empty: no users, and the usual data folder untouched.
@@ -134,6 +132,22 @@ grep -q "seeded" "$work/empty.log" && fail "the empty run seeded: $(cat "$work/e
 stop_run
 after=$(cd "$WARDEX_DB_DATA" && find . -type f -printf '%p %s %T@\n' | sort | sha256sum)
 [ "$before" = "$after" ] || fail "the usual data folder changed during the empty run"
-left=$(pgrep -af "$work" || true)
-[ -z "$left" ] || fail "processes left after the empty run: $left"
+none_left "$work" || fail "processes left after the empty run: $(pgrep -af "$work")"
+
+# A first run: no clip folder yet. The run says it makes the clips (stopped
+# there: making them all takes minutes) instead of ending without a word.
+export WARDEX_CLIPS_DIR=$work/first-clips
+set -m
+"$src/scripts/run" --no-build >"$work/fresh.log" 2>&1 &
+set +m
+runner=$!
+for _ in $(seq 1 600); do
+  grep -q "making the simulated device's test clips" "$work/fresh.log" && break
+  kill -0 "$runner" 2>/dev/null || fail "a first run ended before it made its clips: $(cat "$work/fresh.log")"
+  sleep 0.1
+done
+grep -q "making the simulated device's test clips" "$work/fresh.log" ||
+  fail "a first run said nothing of its clips: $(cat "$work/fresh.log")"
+stop_run
+none_left "$work" || fail "processes left after the first run's Ctrl-C: $(pgrep -af "$work")"
 echo "run-world: all checks passed"

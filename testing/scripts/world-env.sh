@@ -15,6 +15,18 @@ free_port() {
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+# none_left PATTERN: true once no process's command line holds PATTERN; a
+# stopped run's last processes take their time to end on a loaded machine.
+# False after two minutes.
+none_left() {
+  local _
+  for _ in $(seq 1 1200); do
+    pgrep -f "$1" >/dev/null || return 0
+    sleep 0.1
+  done
+  ! pgrep -f "$1" >/dev/null
+}
+
 # world_env WORK BUILD_DIR CLIPS_DIR NAME: NAME starts the admin password.
 world_env() {
   local work=$1 build=$2 clips=$3 name=$4

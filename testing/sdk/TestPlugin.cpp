@@ -9,6 +9,7 @@
 #include <qd/QdAccessPlugin.h>
 #include <qd/QdEvents.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -220,25 +221,41 @@ public:
         return it == m_results.end() ? fallback : it->second;
     }
 
-    // Runs fn on a thread of the plug-in; joined at cleanup and reset.
+    // Runs fn on a thread of the plug-in; joined at cleanup and reset, or by
+    // a later call once it has run. Every fired event starts one: a test that
+    // fires thousands must not keep thousands of ended threads, each holding
+    // its stack and its place in the race detector's thread table.
     void later(std::function<void()> fn)
     {
-        std::lock_guard<std::mutex> lock(m_laterMutex);
-        m_later.emplace_back([fn] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            fn();
-        });
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::vector<std::thread> ended;
+        {
+            std::lock_guard<std::mutex> lock(m_laterMutex);
+            auto split = std::partition(m_later.begin(), m_later.end(),
+                                        [](const Later& entry) { return !entry.done->load(); });
+            for (auto it = split; it != m_later.end(); ++it)
+                ended.push_back(std::move(it->thread));
+            m_later.erase(split, m_later.end());
+            std::thread thread([fn, done] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                fn();
+                done->store(true);
+            });
+            m_later.push_back(Later{std::move(thread), done});
+        }
+        for (std::thread& thread : ended)
+            thread.join();
     }
 
     void joinLater()
     {
-        std::vector<std::thread> threads;
+        std::vector<Later> threads;
         {
             std::lock_guard<std::mutex> lock(m_laterMutex);
             threads.swap(m_later);
         }
-        for (auto& thread : threads)
-            thread.join();
+        for (Later& entry : threads)
+            entry.thread.join();
     }
 
     void setTarget(__tagQdDeviceContext* device, QdEventCallback callback, void* user)
@@ -584,8 +601,12 @@ private:
     std::map<__tagQdDeviceContext*, EventTarget> m_targets;
     std::map<std::pair<__tagQdDeviceContext*, int>, std::shared_ptr<Feeder>> m_feeders;
     std::atomic<int> m_framesSent{0};
+    struct Later {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
     std::mutex m_laterMutex;
-    std::vector<std::thread> m_later;
+    std::vector<Later> m_later;
 };
 
 Plugin& plugin()

@@ -19,6 +19,12 @@
 #include <thread>
 #include <unistd.h>
 
+#if defined(WARDEX_ASAN_RUNTIME)
+// The sanitizer runtime's hook; the test program's own suppressions when it
+// links SanitizerDefaults.cpp.
+extern "C" const char* __lsan_default_suppressions();
+#endif
+
 namespace wardex_testing {
 
 namespace {
@@ -333,10 +339,18 @@ std::vector<std::string> ClientProcess::environment() const
             "WARDEX_DB_INI"};
     variables.insert(variables.end(), m_extraEnvironment.begin(), m_extraEnvironment.end());
     // Every recorder asked for, in one variable.
-    if (!m_preloads.empty()) {
+    std::vector<std::string> libraries;
+#if defined(WARDEX_ASAN_RUNTIME)
+    // The sanitizer runtime first, as the program requires, then the display
+    // bridge and Qt's platform plug-in kept loaded (CMakeLists.txt).
+    libraries.push_back(WARDEX_ASAN_RUNTIME);
+    libraries.push_back(testing_support::workDir() + "/libwardex_client_keep_loaded.so");
+#endif
+    libraries.insert(libraries.end(), m_preloads.begin(), m_preloads.end());
+    if (!libraries.empty()) {
         std::string preload = "LD_PRELOAD=";
-        for (const std::string& library : m_preloads)
-            preload += (&library == &m_preloads.front() ? "" : ":") + library;
+        for (const std::string& library : libraries)
+            preload += (&library == &libraries.front() ? "" : ":") + library;
         variables.push_back(preload);
     }
     return variables;
@@ -350,6 +364,15 @@ bool ClientProcess::start(const std::vector<std::string>& arguments)
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     ProgramOptions options;
     options.environment = environment();
+#if defined(WARDEX_ASAN_RUNTIME)
+    // The client has no leak suppressions of its own: it is given the test
+    // program's (SanitizerDefaults.cpp), which pass over Qt's own blocks.
+    const std::string suppressions = m_folder + "/leak-suppressions.txt";
+    std::ofstream(suppressions, std::ios::trunc) << __lsan_default_suppressions();
+    const char* inherited = std::getenv("LSAN_OPTIONS");
+    options.environment.push_back("LSAN_OPTIONS=" + std::string(inherited != nullptr ? inherited : "") +
+                                  ":suppressions=" + suppressions);
+#endif
     options.outputFile = m_folder + "/stdout.log";
     options.errorFile = m_folder + "/stderr.log";
     return m_run.start(argv, options);

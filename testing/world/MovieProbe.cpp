@@ -123,19 +123,17 @@ std::string MovieProbe::yuv420Md5(const uint8_t* const planes[3], const int stri
 
 std::string MovieProbe::otherReadersComplaint(const std::string& path)
 {
+    // Both readers are installed by the set-up: a missing one is a complaint,
+    // not a check passed without reading the file.
     std::string output;
-    if (ProgramRun::run({"gst-discoverer-1.0", "--version"}, 30s, ProgramOptions(), nullptr) == 0) {
-        if (ProgramRun::run({"gst-discoverer-1.0", path}, 120s, ProgramOptions(), &output) != 0 ||
-            output.find("Done discovering") == std::string::npos || output.find("rror") != std::string::npos ||
-            output.find("Missing plugins") != std::string::npos)
-            return "gst-discoverer-1.0: " + output;
-    }
-    if (ProgramRun::run({"mediainfo", "--Version"}, 30s, ProgramOptions(), nullptr) == 0) {
-        output.clear();
-        if (ProgramRun::run({"mediainfo", path}, 120s, ProgramOptions(), &output) != 0 ||
-            output.find("Video") == std::string::npos)
-            return "mediainfo: " + output;
-    }
+    if (ProgramRun::run({"gst-discoverer-1.0", path}, 120s, ProgramOptions(), &output) != 0 ||
+        output.find("Done discovering") == std::string::npos || output.find("rror") != std::string::npos ||
+        output.find("Missing plugins") != std::string::npos)
+        return "gst-discoverer-1.0: " + output;
+    output.clear();
+    if (ProgramRun::run({"mediainfo", path}, 120s, ProgramOptions(), &output) != 0 ||
+        output.find("Video") == std::string::npos)
+        return "mediainfo: " + output;
     return {};
 }
 

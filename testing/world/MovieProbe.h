@@ -38,8 +38,8 @@ public:
     // planes, rows of their visible width, one after the other.
     static std::string yuv420Md5(const uint8_t* const planes[3], const int strides[3], int width, int height);
     // What GStreamer's discoverer and mediainfo say against the file: empty
-    // when both read it without an error (or are not installed), else the
-    // complaint.
+    // when both read it without an error, else the complaint (a reader that
+    // cannot be run is one).
     static std::string otherReadersComplaint(const std::string& path);
 };
 

@@ -40,6 +40,8 @@ struct ServerOptions {
     // The pid file the host locks while it runs; empty for serverhost.pid
     // in the instance's folder.
     std::string pidFile;
+    // Added to the host's environment, e.g. "WARDEX_LOGIN_SECONDS=600".
+    std::vector<std::string> environment;
 };
 
 // Killed at the end whatever state it was left in.
@@ -92,6 +94,7 @@ public:
             return false;
         ProgramOptions run;
         run.environment = {"HOME=" + m_folder};
+        run.environment.insert(run.environment.end(), options.environment.begin(), options.environment.end());
         run.outputFile = m_output;
         run.errorFile = m_output;
         if (!m_program.start(args, run))

@@ -12,6 +12,8 @@ namespace {
 constexpr long kMaxRefuseSeconds = 3600;
 constexpr long kMaxCount = 1000000;
 constexpr long kMaxIntervalMs = 3600000;
+// A 25 fps picture every 40 us: about as fast as a loopback link takes them anyway.
+constexpr long kMaxDownloadSpeed = 1000;
 
 std::vector<std::string> wordsOf(const std::string& line)
 {
@@ -98,6 +100,11 @@ std::string CommandRunner::Apply(const std::vector<DeviceSim*>& targets, const s
             else
                 d.RefuseLogins(static_cast<int>(a));
         });
+    }
+    if (arguments == 1 && name == "download-speed") {
+        if (!number(words[1], 0, kMaxDownloadSpeed, a))
+            return "error: download-speed takes a whole factor, 0 to 1000";
+        return each([&](DeviceSim& d) { d.SetDownloadSpeed(static_cast<int>(a)); });
     }
     if (arguments == 2 && name == "alarm") {
         if (!number(words[1], 0, 255, a) || !number(words[2], 1, kMaxIntervalMs, b))

@@ -105,6 +105,7 @@ struct DeviceSim::Connection {
     bool paused = false;
     bool reverse = false;
     int speedStep = 0;       // rate 2^step
+    int rateTimes = 1;       // a download's rate: this many times the recorded one
     int steps = 0;           // frame steps asked for while paused
     int stepDirection = 1;
     std::vector<char> inbox;
@@ -241,6 +242,18 @@ void DeviceSim::PrepareStream(Connection& c, uint8_t channel, uint8_t streamType
     c.nextSound = 0;
     c.soundUs = -1;
     c.random.seed(static_cast<unsigned>(channel) * 7919u + streamType + 1u);
+}
+
+void DeviceSim::StartOnClock(Connection& c)
+{
+    const size_t units = c.clip.Units().size();
+    if (c.fps <= 0 || units == 0)
+        return;
+    const auto second = std::chrono::duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()) +
+                        std::chrono::seconds(1);
+    const size_t clipSeconds = std::max<size_t>(1, units / static_cast<size_t>(c.fps));
+    c.nextDue = Clock::time_point(second);
+    c.nextUnit = (static_cast<size_t>(second.count()) % clipSeconds) * static_cast<size_t>(c.fps);
 }
 
 std::chrono::microseconds DeviceSim::NextJitter(Connection& c) const
@@ -689,8 +702,8 @@ bool DeviceSim::SendPacedFrame(Connection& c)
     }
     if (c.fps == 0)
         return true;
-    // Media time runs at 2^step of real time, either way.
-    int64_t periodUs = frameMs * 1000;
+    // Media time runs at rateTimes x 2^step of real time, either way.
+    int64_t periodUs = frameMs * 1000 / c.rateTimes;
     periodUs = c.speedStep >= 0 ? periodUs >> c.speedStep : periodUs << -c.speedStep;
     c.nextDue += std::chrono::microseconds(periodUs);
     return true;
@@ -786,6 +799,8 @@ bool DeviceSim::HandlePacket(Connection& c, const ReceivedPacket& packet)
         c.framesLeft = m_settings.liveFrames;
         c.closeWhenDone = false;
         c.nextDue = Clock::now();
+        if (m_settings.liveClock)
+            StartOnClock(c);
         return true;
     }
     case 0x0051:
@@ -921,8 +936,15 @@ bool DeviceSim::StartRecordedStream(Connection& c, const ReceivedPacket& packet)
     if (status != 0)
         return true;
     c.streaming = true;
-    // A paced file plays at its own rate; its download goes as fast as the link takes it.
-    c.fps = c.paced ? (download ? 0 : c.frameRate) : m_settings.playbackFps;
+    // A paced file plays at its own rate; its download goes at the download
+    // speed times that, or as fast as the link takes it at speed 0.
+    const int downloadSpeed = m_downloadSpeed.load();
+    c.fps = m_settings.playbackFps;
+    c.rateTimes = 1;
+    if (c.paced) {
+        c.fps = download && downloadSpeed == 0 ? 0 : c.frameRate;
+        c.rateTimes = download && downloadSpeed > 0 ? downloadSpeed : 1;
+    }
     c.framesLeft = frames;
     c.closeWhenDone = true;
     c.nextDue = Clock::now();

@@ -161,6 +161,12 @@ struct DeviceSettings {
     // many bytes each, starting with the CLOCK_MONOTONIC time of their send
     // in nanoseconds (u64); every liveFps-th frame has frame type 0.
     uint32_t syntheticFrameSize = 0;
+    // Live clips show the device's clock: a live stream starts at a whole
+    // second of CLOCK_MONOTONIC with the clip's frame of that second, the
+    // clip's seconds taken in turn (second S at S modulo the clip's
+    // length), so a picture tells when its frame was due to leave the
+    // device. The clip holds whole seconds.
+    bool liveClock = false;
     // Element size of the record search replies (the client reads 164 bytes
     // of each; a smaller size plays a device that answers short).
     uint32_t recordElementSize = 164;
@@ -199,6 +205,9 @@ public:
     // requests are refused.
     void RefuseLogins(int n) { m_refuseLogins.store(n); }
     void RefuseStreams(int n) { m_refuseStreams.store(n); }
+    // Downloads of paced files that start from now on go at this many times
+    // their recorded rate; 0 (the default): as fast as the link takes them.
+    void SetDownloadSpeed(int times) { m_downloadSpeed.store(times); }
     // Closes the listening socket (connects are refused) and opens it again
     // on the same port; both return once done.
     bool StopAccepting();
@@ -266,6 +275,9 @@ private:
     bool SendAudio(Connection& connection, uint32_t stamp);
     bool SendClipSound(Connection& connection, uint32_t stamp);
     bool SendSoundFrame(Connection& connection, const std::vector<char>& sound, uint32_t stamp, uint16_t sampleRate);
+    // --live-clock: the stream waits for the next whole second and starts
+    // at the clip's frame of it.
+    void StartOnClock(Connection& connection);
     std::chrono::microseconds NextJitter(Connection& connection) const;
     uint8_t AudioCodec() const;
     bool SendPacket(Connection& connection, const std::vector<char>& packet);
@@ -337,6 +349,7 @@ private:
     std::vector<std::vector<char>> m_pictures;
     std::atomic<int> m_refuseLogins{0};
     std::atomic<int> m_refuseStreams{0};
+    std::atomic<int> m_downloadSpeed{0};
     std::atomic<int> m_accepted{0};
     std::atomic<int> m_loginsAccepted{0};
     std::atomic<int> m_loginsRefused{0};

@@ -66,6 +66,14 @@ bool passwordFile(const char* path, DeviceSettings& settings)
     return true;
 }
 
+bool onOff(const char* text, bool& value)
+{
+    if (std::strcmp(text, "on") != 0 && std::strcmp(text, "off") != 0)
+        return false;
+    value = std::strcmp(text, "on") == 0;
+    return true;
+}
+
 // One option with a value; false when the value does not fit it.
 bool take(const char* name, const char* value, ProgramOptions& o)
 {
@@ -106,6 +114,8 @@ bool take(const char* name, const char* value, ProgramOptions& o)
         return true;
     else if (std::strcmp(name, "--frame-size") == 0 && number(8, 4194303))
         s.syntheticFrameSize = static_cast<uint32_t>(n);
+    else if (std::strcmp(name, "--live-clock") == 0 && onOff(value, s.liveClock))
+        return true;
     else if (std::strcmp(name, "--fps") == 0 && number(0, 1000))
         s.liveFps = static_cast<int>(n);
     else if (std::strcmp(name, "--device-type") == 0 && number(0, 255))
@@ -165,6 +175,7 @@ const char* ProgramOptionsParser::Usage()
            "                 [--audio alaw|ulaw|none] [--audio-rate HZ] [--sound FILE] [--jitter MS]\n"
            "                 [--control PATH]\n"
            "                 [--user U] [--password-file FILE] [--frame-size BYTES] [--fps N]\n"
+           "                 [--live-clock on|off]\n"
            "                 [--device-type N] [--model-code N] [--model-text T] [--chip T] [--sensor T]\n"
            "                 [--upgrade-reply accept|refuse|close|silent|short] [--device-addresses shared|spread]\n"
            "       devicesim --make-clips DIR [--channels N] [--fisheye-device D]\n"
@@ -181,6 +192,8 @@ const char* ProgramOptionsParser::Usage()
            "  --jitter: live and paced frames leave up to MS before or after their time\n"
            "  --control: a Unix stream socket taking the commands below, one a line\n"
            "  --frame-size: live frames of this size stamped with their send time instead of the clip\n"
+           "  --live-clock: live streams start at a whole second of the monotonic clock and show the clip's\n"
+           "    second of it (second S at S modulo the clip's length): a picture tells its frame's send time\n"
            "  --device-type ... --sensor: the device information the device reports (0x2003)\n"
            "  --upgrade-reply: how the firmware upload is answered\n"
            "  --device-addresses: spread puts device K (from 0) on 127.1.(K/250).(K%250+1), each answering\n"
@@ -189,6 +202,8 @@ const char* ProgramOptionsParser::Usage()
            "only; channels as the protocol numbers them, from 0), each answered \"ok\" or \"error: ...\":\n"
            "  drop-streams | drop-all | silent | resume | refuse SECONDS | refuse-streams N | refuse-logins N\n"
            "  alarm CHANNEL MS | alarm-stop CHANNEL\n"
+           "  download-speed X (downloads of recorded files that start from then on go at X times their\n"
+           "    recorded rate; 0, the default: as fast as the link takes them)\n"
            "  frames-sent (answered with the count of video frames sent so far, live and recorded)\n";
 }
 

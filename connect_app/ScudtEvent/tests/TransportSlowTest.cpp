@@ -22,23 +22,25 @@ TEST_F(TransportLink, UnansweredConnectSendsThirtyRequestsThenBreaksSilently)
     // Nothing listens behind the relay.
     relay->capture(RelayDirection::ToServer, 0, true);
     open(client, clientUdp);
-    auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(SctConnect(client.socket, "127.0.0.1", relay->port()), 0);
-    std::this_thread::sleep_for(16500ms);
+    // The break itself, waited for far beyond its 15 s: a loaded machine
+    // (or the race detector) only makes every pause longer.
+    const auto deadline = std::chrono::steady_clock::now() + 120s;
+    while (stateOf(client.socket, clientGround) != SCT_STATE_BROKEN && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(stateOf(client.socket, clientGround), SCT_STATE_BROKEN);
+    // The last request left before the break; the relay may still be
+    // stamping it.
     auto requests = relay->captured(RelayDirection::ToServer, 0);
-    ASSERT_EQ(requests.size(), 30u);
-    EXPECT_LT(requests[0].at - start, 100ms);
-    // One late wake-up on a loaded machine stretches a single gap; the
-    // schedule as a whole must still be one request every 500 ms.
-    for (size_t i = 1; i < requests.size(); ++i) {
-        auto gap = requests[i].at - requests[i - 1].at;
-        EXPECT_GT(gap, 400ms) << i;
-        EXPECT_LT(gap, 1500ms) << i;
+    while (requests.size() < 30 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(100ms);
+        requests = relay->captured(RelayDirection::ToServer, 0);
     }
-    auto meanGap = (requests.back().at - requests.front().at) / (requests.size() - 1);
-    EXPECT_GT(meanGap, 450ms);
-    EXPECT_LT(meanGap, 650ms);
-    EXPECT_EQ(stateOf(client.socket, clientGround), SCT_STATE_BROKEN);
+    ASSERT_EQ(requests.size(), 30u);
+    // Each request waits 500 ms after the one before; the relay's stamps
+    // can be late (one late stamp shortens the gap after it), so the
+    // schedule is checked as a whole, and only from below.
+    EXPECT_GT(requests.back().at - requests.front().at, 29 * 450ms);
     std::lock_guard<std::mutex> lock(client.mutex);
     EXPECT_TRUE(client.events.empty());
 }

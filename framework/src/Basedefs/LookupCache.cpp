@@ -32,7 +32,10 @@ struct RegistryCache {
 // A thread uses one registry or two; a few are kept, the oldest goes first.
 constexpr size_t kRegistriesPerThread = 4;
 
-using ThreadCaches = std::vector<RegistryCache>;
+// Each cache stays where it was made: its keys point into its own names, and
+// a vector that grows copies a cache whose deque cannot move without
+// throwing, leaving the copied keys pointing into the freed original.
+using ThreadCaches = std::vector<std::unique_ptr<RegistryCache>>;
 
 // A thread key, not a thread_local object: a library with thread_local
 // destructors can never be unloaded again. A thread's caches go when it
@@ -78,9 +81,9 @@ RegistryCache* cacheOf(ThreadCaches* caches, uint64_t registry)
 {
     if (caches == nullptr)
         return nullptr;
-    for (RegistryCache& cache : *caches) {
-        if (cache.registry == registry)
-            return &cache;
+    for (const std::unique_ptr<RegistryCache>& cache : *caches) {
+        if (cache->registry == registry)
+            return cache.get();
     }
     return nullptr;
 }
@@ -108,8 +111,8 @@ void LookupCache::store(uint64_t registry, uint64_t generation, uint32_t id, con
     if (cache == nullptr) {
         if (caches->size() >= kRegistriesPerThread)
             caches->erase(caches->begin());
-        caches->emplace_back();
-        cache = &caches->back();
+        caches->push_back(std::make_unique<RegistryCache>());
+        cache = caches->back().get();
         cache->registry = registry;
         cache->generation = generation;
     }

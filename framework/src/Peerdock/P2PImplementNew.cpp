@@ -172,10 +172,15 @@ int P2PImplementNew::SearchRecord(__tagQdChannelContext* channel, __tagQdSearchR
     m_param.frameCallback = nullptr;
     m_param.messageCallback = nullptr;
     m_param.user = nullptr;
-    qd::zeroFill(m_searchChannel);
-    if (channel->channelCount >= 1)
-        m_searchChannel = channel->channels[0];
-    m_search = *search;
+    {
+        std::lock_guard<std::mutex> lock(m_searchMutex);
+        qd::zeroFill(m_searchChannel);
+        if (channel->channelCount >= 1)
+            m_searchChannel = channel->channels[0];
+        m_search = *search;
+        m_recordCallback = callback;
+        m_recordUser = user;
+    }
     __tagNewP2pSearchRecordParam param;
     qd::zeroFill(param);
     qd::writeText(param.deviceId, qd::readText(m_basicInfo.deviceId));
@@ -183,8 +188,6 @@ int P2PImplementNew::SearchRecord(__tagQdChannelContext* channel, __tagQdSearchR
     param.begin = search->startTime;
     param.end = search->stopTime;
     param.fileType = SEARCH_FILE_TYPE;
-    m_recordCallback = callback;
-    m_recordUser = user;
     return m_access->P2PSearchRecord(&m_param, &param, newP2PSearchRecordCallback, this);
 }
 
@@ -322,7 +325,21 @@ void P2PImplementNew::ProcessSearchRecord(__tagNewP2pRecordParam* records)
     auto* list = static_cast<__tagQdRecordParam*>(calloc(1, sizeof(__tagQdRecordParam)));
     if (list == nullptr)
         return;
-    const std::string guid = qd::readText(m_searchChannel.guid);
+    // The answer comes on the facade's thread; once its callback has run, the
+    // caller may start the next search, which rewrites the search kept here.
+    std::string guid;
+    QdRecordCallback callback = nullptr;
+    void* user = nullptr;
+    uint32_t startTime = 0;
+    uint32_t stopTime = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_searchMutex);
+        guid = qd::readText(m_searchChannel.guid);
+        callback = m_recordCallback;
+        user = m_recordUser;
+        startTime = m_search.startTime;
+        stopTime = m_search.stopTime;
+    }
     qd::writeText(list->ChannelGuid, guid);
     list->flag = 1;
     if (count > 0) {
@@ -342,14 +359,14 @@ void P2PImplementNew::ProcessSearchRecord(__tagNewP2pRecordParam* records)
         element.value112 = item.total;
         snprintf(element.FileName, sizeof(element.FileName), "%d_%d.h264", int(item.begin), int(item.end));
     }
-    if (m_recordCallback != nullptr)
-        m_recordCallback(list, m_recordUser);
+    if (callback != nullptr)
+        callback(list, user);
     CRecordFileList* cache = CRecordFileList::GetInstence();
     if (cache == nullptr) {
         CRecordFileList::DeleteRecordParam(list);
         return;
     }
-    auto* entry = new p2p_record_info{m_search.startTime, m_search.stopTime, list};
+    auto* entry = new p2p_record_info{startTime, stopTime, list};
     cache->InputRecordFile(entry);
 }
 

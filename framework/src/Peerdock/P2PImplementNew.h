@@ -8,6 +8,7 @@
 #include <NimbrelProAccess.h>
 
 #include <memory>
+#include <mutex>
 
 namespace netaccess_p2p {
 
@@ -74,6 +75,9 @@ private:
     // A copy of the searched channel: the caller frees its context once the
     // search is sent, and the answer comes later.
     __tagQdChannelParam m_searchChannel{};
+    // Guards the kept search (channel, times, callback) that a search writes
+    // and its answer, on the facade's thread, reads.
+    std::mutex m_searchMutex;
     __tagNewP2PPlayParam m_param;
 };
 

@@ -44,7 +44,7 @@ public:
     int ProcessData();
     // Feeds bytes that the caller received itself through the same framing.
     int ProcessData(const char* data, int length);
-    int ProcessAVStream(ARG_STREAM* header, char* data);
+    virtual int ProcessAVStream(ARG_STREAM* header, char* data);
 
     bool StartThread();
     void StopThread();

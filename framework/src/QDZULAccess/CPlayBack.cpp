@@ -36,6 +36,11 @@ int CPlayBack::StartPlayBack(_QD_CLIENTINFO* record, QD_PLAYBACK_FILE_INFO* file
         return -1;
     // The reply to the start is told apart from control replies by type 0.
     m_lastOptionType.store(0);
+    {
+        ThreadLib::MutexGuard guard(m_optionsMutex);
+        m_optionsUnanswered.clear();
+        m_seeksUnanswered = 0;
+    }
     // A last-data time left from before must not end the new run at once.
     TouchLastDataTime();
     StartThread();
@@ -88,11 +93,58 @@ int CPlayBack::PlayBackOption(PLAYBACK_OPTION* option)
                  option->type, static_cast<unsigned long>(option->value));
     // Stored before the send: on loopback the reply can be dispatched first.
     int previous = m_lastOptionType.exchange(option->type);
+    OptionSent(option->type);
     if (SendCmdData(kCmdPlaybackOption, option, sizeof(*option), 1) != 0) {
+        OptionUnsent();
         m_lastOptionType.store(previous);
         return -1;
     }
     return 0;
+}
+
+void CPlayBack::OptionSent(int type)
+{
+    ThreadLib::MutexGuard guard(m_optionsMutex);
+    m_optionsUnanswered.push_back(type);
+    if (type != kOptionSeek)
+        return;
+    ++m_seeksUnanswered;
+    m_lastSeekSent = SteadyClock::now();
+}
+
+void CPlayBack::OptionUnsent()
+{
+    ThreadLib::MutexGuard guard(m_optionsMutex);
+    if (m_optionsUnanswered.empty())
+        return;
+    if (m_optionsUnanswered.back() == kOptionSeek && m_seeksUnanswered > 0)
+        --m_seeksUnanswered;
+    m_optionsUnanswered.pop_back();
+}
+
+void CPlayBack::OptionAnswered()
+{
+    ThreadLib::MutexGuard guard(m_optionsMutex);
+    if (m_optionsUnanswered.empty())
+        return;
+    if (m_optionsUnanswered.front() == kOptionSeek && m_seeksUnanswered > 0)
+        --m_seeksUnanswered;
+    m_optionsUnanswered.pop_front();
+}
+
+int CPlayBack::ProcessAVStream(ARG_STREAM* header, char* data)
+{
+    {
+        ThreadLib::MutexGuard guard(m_optionsMutex);
+        if (m_seeksUnanswered > 0) {
+            if (SteadyClock::now() - m_lastSeekSent < kSeekAnswerWait)
+                return 0;
+            Jw_Write_Log(600, "ProcessAVStream", "the device did not answer the seek, frames pass again\n");
+            m_seeksUnanswered = 0;
+            m_optionsUnanswered.clear();
+        }
+    }
+    return CRealPlay::ProcessAVStream(header, data);
 }
 
 int CPlayBack::SendControl(int type, uint32_t value)
@@ -161,6 +213,8 @@ int CPlayBack::ProcessCMD(ARG_CMD* header, char* body)
     }
     if (code != kCmdPlaybackOption && code != kCmdDownload)
         return 0;
+    if (code == kCmdPlaybackOption)
+        OptionAnswered();
     if (m_lastOptionType.load() != 0) {
         m_pendingResult.store(header->status == 0 ? 0 : -1);
     } else if (header->status != 0) {

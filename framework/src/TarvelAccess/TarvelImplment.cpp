@@ -118,6 +118,8 @@ int TarvelImplment::ConnectIn()
     // Without a client object there is no connection to report.
     if (m_tcpclient == nullptr)
         return -1;
+    // The receive loop reads the socket itself, into its own cache.
+    m_tcpclient->SetOwnerReads(true);
     if (m_tcpclient->Connect(m_ip, m_port) < 0) {
         m_tcpclient->Disconnect();
         m_tcpclient.reset();
@@ -163,8 +165,12 @@ int TarvelImplment::ReleasePusher()
     if (pusher == nullptr)
         return 0;
     pusher->SetFinish();
-    pusher->WaitTaskFinish(-1);
-    m_datapusher = nullptr;
+    {
+        // The receive loop may be inside the pusher: it lets go of it
+        // before the pusher goes.
+        std::lock_guard<std::mutex> lock(m_pushermutex);
+        m_datapusher = nullptr;
+    }
     delete pusher;
     return 0;
 }
@@ -469,12 +475,6 @@ int TarvelImplment::WaitingResult()
 bool TarvelImplment::HasPusher()
 {
     return m_datapusher != nullptr;
-}
-
-bool TarvelImplment::PusherFinished()
-{
-    Datapusher* pusher = m_datapusher;
-    return pusher != nullptr && pusher->Finished();
 }
 
 std::string TarvelImplment::Token()

@@ -93,6 +93,8 @@ public:
 
     // Receive side.
     void OnTaskRuning() override;
+    // Bytes received elsewhere (a data event): appended to the cache, then
+    // its whole packets handled.
     int DealWithData(const char* data, int length);
     int SetCacheData(const char* data, int length);
     // Empties the cache and reads again (a new connection).
@@ -172,8 +174,6 @@ public:
     int CacheLength() const { return m_cachelen; }
     int PlaybackState() const { return m_playbackstate; }
     bool HasPusher();
-    // True once a stop has told the stream's delivery task to end.
-    bool PusherFinished();
     unsigned int Id() const { return m_id; }
 
 private:
@@ -207,17 +207,27 @@ private:
                        QdResultCallback callback, void* user, size_t bufferSize, int waitMs,
                        const std::function<int(const std::string&, unsigned int, char*, int)>& encode);
 
-    // Receive side.
+    // Receive side. The loop reads the socket itself, straight into the
+    // cache behind the bytes not yet consumed, and handles every whole
+    // packet where it lies: a frame goes from there to the data callback
+    // without a copy.
+    void ReadSocket(libnetwork::TcpClient* client);
+    // Room for wanted bytes behind the unconsumed ones, moving them to the
+    // front or growing the cache; false when the cache cannot hold them.
+    bool MakeRoom(int wanted);
+    // Handles the whole packets of the cache and drops them from it.
+    void ConsumeCache();
     // Handles the whole packets at the front of buffer: the bytes used, or -1
     // once a packet cannot be framed (nothing more is read then).
     int ConsumePackets(const char* buffer, int available, long deadline);
+    // On the loop's own thread, once it was asked to end.
+    bool StopAsked() const;
     // What the packet begun in the cache still lacks, as far as its header
     // tells; 0 when it does not tell.
     int MissingBytes();
     void HandlePacket(const char* packet, int headerLength, int packetLength);
     void BreakFraming(const char* packet, int available, int headerLength);
-    void RemovePacket(int packetLength);
-    // Hands the frames of this read to the stream's delivery task.
+    // Tells the stall watchdog about the frames of this read.
     void FlushFrames();
     void OnPeerClosed();
     void CheckSilence();
@@ -273,6 +283,10 @@ private:
     std::string m_password;
     std::string m_tokenext;
     std::atomic<Datapusher*> m_datapusher{nullptr};
+    // Held while the receive loop uses the pusher and while it is taken
+    // away: a request sent after a stop starts the loop again, and that
+    // loop must not push into a pusher being deleted.
+    std::mutex m_pushermutex;
     Datastatus* m_datastatus = nullptr;
     std::unique_ptr<libnetwork::TcpClient> m_tcpclient;
     std::atomic<int> m_operator{OPERATOR_NONE};
@@ -289,7 +303,10 @@ private:
     __tagQdEMapInfo* m_emapbuffer = nullptr;
     int m_emaplength = 0;
 
+    // Bytes received and not yet consumed: m_cachelen of them from
+    // m_cachebegin on; the cache holds m_cachesize bytes.
     std::vector<char> m_cache;
+    int m_cachebegin = 0;
     int m_cachelen = 0;
     int m_cachesize = 0;
     int m_autoconnect = 0;

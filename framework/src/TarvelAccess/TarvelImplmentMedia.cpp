@@ -1,5 +1,5 @@
 // Live stream, record search, playback and downloads on the engine's
-// connection, with the delivery task that carries their frames.
+// connection, with the delivery that hands their frames to the data callback.
 #include "TarvelImplment.h"
 
 #include "Datapusher.h"
@@ -37,11 +37,8 @@ void TarvelImplment::AttachPusher(__tagQdChannelContext* channel, QdDataCallback
 {
     if (m_datapusher.load() != nullptr)
         return;
-    auto* pusher = new Datapusher(static_cast<__enumQdVenderType>(m_vendor), channel, callback, user, m_datastatus,
+    m_datapusher = new Datapusher(static_cast<__enumQdVenderType>(m_vendor), channel, callback, user, m_datastatus,
                                   static_cast<int>(SeqNum()));
-    m_datapusher = pusher;
-    if (m_threadpool == nullptr || !m_threadpool->RunTask(pusher))
-        Jw_Write_Log(300, "AttachPusher", "ThreadPool Run Task Failed!");
 }
 
 int TarvelImplment::RealPlayStart(__tagQdChannelContext* channel, QdDataCallback callback, void* user)
@@ -136,9 +133,12 @@ int TarvelImplment::DealWithStreamData(const char* body, int length)
         Jw_Write_Log(600, "DealWithStreamData", "GetRealPlayStartRespDecode(Stream) m_eventcbfun callback");
         RaiseEvent(qd::plugin_event::StreamStarted, nullptr, qd::plugin_event::ThirdPlain);
     }
+    if (body == nullptr || length < kStreamHeaderLength)
+        return 0;
     // No pusher: no stream is open on this engine, and the frame is dropped.
+    std::lock_guard<std::mutex> lock(m_pushermutex);
     Datapusher* pusher = m_datapusher.load();
-    if (body == nullptr || length < kStreamHeaderLength || pusher == nullptr)
+    if (pusher == nullptr)
         return 0;
     __tagQdStreamHeader header;
     std::memcpy(&header, body, sizeof(header));

@@ -26,6 +26,17 @@ constexpr int kIdleSleepMs = 10;
 constexpr long kReassemblyBudgetSeconds = 4;
 // A cache never needs more than one whole packet plus one read behind it.
 constexpr int kMaxCache = 2 * tarvelprotocol::kMaxPacketLength;
+// What a read asks the socket for at least, as a plain receive loop does;
+// a packet that lacks more is read up to its end at once.
+constexpr int kReadSize = 64 * 1024;
+// The size the cache takes at its first growth.
+constexpr int kCacheBuffer = 512 * 1024;
+// Unconsumed bytes move to the front of the cache once they begin this far
+// into it, so that reads keep to its first few hundred KiB (which stay in
+// the processor's cache) however far a large picture made it grow.
+constexpr int kCompactOffset = 256 * 1024;
+// Reads of one pass before the loop gives heartbeat and expiry their turn.
+constexpr int kReadsPerPass = 16;
 
 // The Content-Length text of a header, for the log line of a packet that
 // cannot be framed; -1 when there is none or it is not a number.
@@ -64,6 +75,9 @@ void TarvelImplment::OnTaskRuning()
     // Silence is counted from the moment the loop listens.
     m_lastreceive = EngineClock::Now();
     m_silencereported = false;
+    // Packets left in the cache when the loop was last stopped come first.
+    ConsumeCache();
+    FlushFrames();
     while (m_threadrun) {
         bool idle = true;
         libnetwork::TcpClient* client = nullptr;
@@ -81,19 +95,19 @@ void TarvelImplment::OnTaskRuning()
                 idle = true;
             } else {
                 std::unique_ptr<libnetwork::NetEvent> event = client->TakeEvent();
-                if (event != nullptr) {
-                    if (event->Type() == libnetwork::NET_EVENT_DATA) {
-                        m_lastreceive = EngineClock::Now();
-                        m_silencereported = false;
-                        DealWithData(event->Data(), event->DataLength());
-                        client->Recycle(std::move(event));
-                    } else if (event->Type() == libnetwork::NET_EVENT_CLOSE) {
-                        OnPeerClosed();
-                    } else if (event->Type() != libnetwork::NET_EVENT_NONE) {
-                        Jw_Write_Log(300, "OnTaskRuning", "Recv other event, event:%d", event->Type());
-                    }
-                    SendHeardHit();
+                if (event == nullptr) {
+                    ReadSocket(client);
+                } else if (event->Type() == libnetwork::NET_EVENT_DATA) {
+                    m_lastreceive = EngineClock::Now();
+                    m_silencereported = false;
+                    DealWithData(event->Data(), event->DataLength());
+                    client->Recycle(std::move(event));
+                } else if (event->Type() == libnetwork::NET_EVENT_CLOSE) {
+                    OnPeerClosed();
+                } else if (event->Type() != libnetwork::NET_EVENT_NONE) {
+                    Jw_Write_Log(300, "OnTaskRuning", "Recv other event, event:%d", event->Type());
                 }
+                SendHeardHit();
             }
         }
         long now = EngineClock::Now();
@@ -107,6 +121,32 @@ void TarvelImplment::OnTaskRuning()
             std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
     }
     m_loopthread = std::thread::id();
+}
+
+void TarvelImplment::ReadSocket(libnetwork::TcpClient* client)
+{
+    for (int i = 0; i < kReadsPerPass && m_threadrun; ++i) {
+        // Behind a packet that cannot be framed every byte is dropped: the
+        // socket is still read, or it would stay readable for ever.
+        int wanted = m_readbroken ? kReadSize : std::max(kReadSize, MissingBytes());
+        if (m_readbroken)
+            m_cachebegin = m_cachelen = 0;
+        if (!MakeRoom(wanted))
+            wanted = m_cachesize - m_cachebegin - m_cachelen;
+        int got = client->Read(m_cache.data() + m_cachebegin + m_cachelen, wanted);
+        // 0: the socket is empty; -1: the close event follows.
+        if (got <= 0)
+            break;
+        m_lastreceive = EngineClock::Now();
+        m_silencereported = false;
+        if (m_readbroken)
+            continue;
+        m_cachelen += got;
+        ConsumeCache();
+        if (got < wanted)
+            break;
+    }
+    FlushFrames();
 }
 
 void TarvelImplment::OnPeerClosed()
@@ -135,47 +175,59 @@ void TarvelImplment::CheckSilence()
     RaiseEvent(qd::plugin_event::DeviceOffline, nullptr, qd::plugin_event::ThirdPlain);
 }
 
+bool TarvelImplment::MakeRoom(int wanted)
+{
+    int end = m_cachebegin + m_cachelen;
+    if (m_cachebegin > 0 && (m_cachebegin >= kCompactOffset || end + wanted > m_cachesize)) {
+        std::memmove(m_cache.data(), m_cache.data() + m_cachebegin, static_cast<size_t>(m_cachelen));
+        m_cachebegin = 0;
+    }
+    int needed = m_cachelen + wanted;
+    if (needed <= m_cachesize)
+        return true;
+    if (needed > kMaxCache)
+        return false;
+    // Doubling keeps a large body arriving in small reads from being copied
+    // over and over.
+    int grown = std::min(kMaxCache, std::max({needed, m_cachesize * 2, kCacheBuffer}));
+    m_cache.resize(static_cast<size_t>(grown));
+    m_cachesize = grown;
+    return true;
+}
+
 int TarvelImplment::SetCacheData(const char* data, int length)
 {
     if (length <= 0)
         return 0;
-    if (m_cachelen + length <= m_cachesize) {
-        std::memcpy(m_cache.data() + m_cachelen, data, static_cast<size_t>(length));
-        m_cachelen += length;
-        return 0;
-    }
-    int needed = m_cachelen + length;
-    if (needed > kMaxCache) {
+    if (!MakeRoom(length)) {
+        m_cachebegin = 0;
         m_cachelen = 0;
         return 0;
     }
-    // Doubling keeps a large body arriving in small reads from being copied
-    // over and over.
-    int grown = std::min(kMaxCache, std::max(needed, m_cachesize * 2));
-    m_cache.resize(static_cast<size_t>(grown), 0);
-    m_cachesize = grown;
-    std::memcpy(m_cache.data() + m_cachelen, data, static_cast<size_t>(length));
-    m_cachelen = needed;
+    std::memcpy(m_cache.data() + m_cachebegin + m_cachelen, data, static_cast<size_t>(length));
+    m_cachelen += length;
     return 0;
 }
 
 void TarvelImplment::ResetReceive()
 {
-    std::memset(m_cache.data(), 0, static_cast<size_t>(m_cachelen));
+    m_cachebegin = 0;
     m_cachelen = 0;
     m_readbroken = false;
 }
 
-void TarvelImplment::RemovePacket(int packetLength)
+void TarvelImplment::ConsumeCache()
 {
-    if (packetLength <= 0)
+    if (m_cachelen <= 0 || m_readbroken)
         return;
-    int rest = m_cachelen - packetLength;
-    if (rest > 0)
-        std::memmove(m_cache.data(), m_cache.data() + packetLength, static_cast<size_t>(rest));
-    // Only the bytes the packet vacated need clearing.
-    std::memset(m_cache.data() + std::max(rest, 0), 0, static_cast<size_t>(packetLength));
-    m_cachelen = std::max(rest, 0);
+    long deadline = EngineClock::Now() + kReassemblyBudgetSeconds;
+    int consumed = ConsumePackets(m_cache.data() + m_cachebegin, m_cachelen, deadline);
+    if (consumed < 0)
+        return;
+    m_cachebegin += consumed;
+    m_cachelen -= consumed;
+    if (m_cachelen == 0)
+        m_cachebegin = 0;
 }
 
 void TarvelImplment::BreakFraming(const char* packet, int available, int headerLength)
@@ -184,15 +236,22 @@ void TarvelImplment::BreakFraming(const char* packet, int available, int headerL
     Jw_Write_Log(300, "DealWithData", "Packet cannot be framed, header length %d, announced length %lld; "
                  "the connection is no longer read", headerLength, announced);
     m_readbroken = true;
-    std::memset(m_cache.data(), 0, static_cast<size_t>(m_cachelen));
+    m_cachebegin = 0;
     m_cachelen = 0;
     RaiseEvent(qd::plugin_event::DeviceOffline, nullptr, qd::plugin_event::ThirdPlain);
+}
+
+bool TarvelImplment::StopAsked() const
+{
+    return !m_threadrun && m_loopthread.load() == std::this_thread::get_id();
 }
 
 int TarvelImplment::ConsumePackets(const char* buffer, int available, long deadline)
 {
     int consumed = 0;
-    while (consumed < available && EngineClock::Now() < deadline) {
+    // Once the loop is asked to stop, what is left waits for its next start:
+    // the stream that stops gets none of it.
+    while (consumed < available && EngineClock::Now() < deadline && !StopAsked()) {
         const char* packet = buffer + consumed;
         int rest = available - consumed;
         int headerLength = tarvelprotocol::GetHttpLength(packet, rest);
@@ -213,10 +272,11 @@ int TarvelImplment::ConsumePackets(const char* buffer, int available, long deadl
 
 int TarvelImplment::MissingBytes()
 {
-    int headerLength = tarvelprotocol::GetHttpLength(m_cache.data(), m_cachelen);
+    const char* packet = m_cache.data() + m_cachebegin;
+    int headerLength = tarvelprotocol::GetHttpLength(packet, m_cachelen);
     if (headerLength <= 0)
         return 0;
-    long long announced = AnnouncedLength(m_cache.data(), headerLength);
+    long long announced = AnnouncedLength(packet, headerLength);
     if (announced < 0 || announced > tarvelprotocol::kMaxPacketLength)
         return 0;
     long long missing = headerLength + announced - m_cachelen;
@@ -225,6 +285,7 @@ int TarvelImplment::MissingBytes()
 
 void TarvelImplment::FlushFrames()
 {
+    std::lock_guard<std::mutex> lock(m_pushermutex);
     Datapusher* pusher = m_datapusher.load();
     if (pusher != nullptr)
         pusher->Flush();
@@ -236,35 +297,8 @@ int TarvelImplment::DealWithData(const char* data, int length)
     // of it: nothing more is read until the host connects again.
     if (m_readbroken || data == nullptr || length <= 0)
         return 0;
-    long deadline = EngineClock::Now() + kReassemblyBudgetSeconds;
-    int used = 0;
-    if (m_cachelen > 0) {
-        // A packet begun in an earlier read is completed in the cache with
-        // only the bytes it lacks; when its header does not tell how many,
-        // the whole read goes behind it.
-        int missing = MissingBytes();
-        used = missing > 0 ? std::min(missing, length) : length;
-        SetCacheData(data, used);
-        int consumed = ConsumePackets(m_cache.data(), m_cachelen, deadline);
-        if (consumed >= 0)
-            RemovePacket(consumed);
-        if (consumed >= 0 && m_cachelen > 0 && used < length) {
-            SetCacheData(data + used, length - used);
-            used = length;
-            consumed = ConsumePackets(m_cache.data(), m_cachelen, deadline);
-            if (consumed >= 0)
-                RemovePacket(consumed);
-        }
-        if (consumed < 0 || m_cachelen > 0) {
-            FlushFrames();
-            return 0;
-        }
-    }
-    // Whole packets are handled where they lie in the read; only a partial
-    // one at its end is copied to the cache.
-    int consumed = ConsumePackets(data + used, length - used, deadline);
-    if (consumed >= 0)
-        SetCacheData(data + used + consumed, length - used - consumed);
+    SetCacheData(data, length);
+    ConsumeCache();
     FlushFrames();
     return 0;
 }

@@ -1,4 +1,4 @@
-// The plug-in's one thread pool: receive loops, watchdogs and delivery tasks.
+// The plug-in's one thread pool: receive loops and watchdogs.
 #pragma once
 
 #include <ThreadLib/ThreadPool.h>

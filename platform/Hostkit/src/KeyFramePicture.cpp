@@ -1,5 +1,7 @@
 #include "KeyFramePicture.h"
 
+#include <cstring>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/frame.h>
@@ -90,11 +92,19 @@ FramePtr ToJpegPixels(const AVFrame* picture)
 
 bool KeyFramePicture::HoldsKeyFrame(const uint8_t* data, int length)
 {
-    if (data == nullptr)
+    if (data == nullptr || length < 4)
         return false;
-    for (int i = 0; i + 3 < length; ++i) {
-        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (data[i + 3] & 0x1F) == 5)
+    // Every live frame is asked: the start codes' 1 bytes are found with
+    // memchr, which reads many bytes at a time, and only those are looked at.
+    const uint8_t* end = data + length;
+    const uint8_t* one = data + 2;
+    while (one + 1 < end) {
+        one = static_cast<const uint8_t*>(std::memchr(one, 1, static_cast<size_t>(end - one - 1)));
+        if (one == nullptr)
+            return false;
+        if (one[-1] == 0 && one[-2] == 0 && (one[1] & 0x1F) == 5)
             return true;
+        ++one;
     }
     return false;
 }

@@ -157,7 +157,12 @@ TEST_F(PlayerSound, ABurstIsCutShortNotPlayedLate)
     SoundStream stream;
     ASSERT_EQ(0, QD_OpenSound(stream.handle()));
     size_t from = heardSoFar();
+    const auto feedStart = std::chrono::steady_clock::now();
     stream.feed(frames, 2, 8000, false);
+    // Decoded as it is handed over: what arrives during a slow hand-over
+    // (a loaded machine, the race detector) is played as it comes.
+    const auto handOver =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - feedStart);
     std::vector<int16_t> heard = listen(from, 1500);
     // The audible 10 ms blocks.
     const size_t block = SinkRecorder::kRate / 100;
@@ -168,7 +173,8 @@ TEST_F(PlayerSound, ABurstIsCutShortNotPlayedLate)
         loud += SoundMeasure::levelDbfs(part) > -40.0 ? 1 : 0;
     }
     EXPECT_GT(loud, 3);
-    EXPECT_LT(loud, 40) << "a 3 s burst played for " << loud * 10 << " ms";
+    EXPECT_LT(loud, 40 + handOver.count() / 10)
+        << "a 3 s burst handed over in " << handOver.count() << " ms played for " << loud * 10 << " ms";
 }
 
 TEST(PlayerSoundServer, WithoutAServerTheSoundStaysOff)

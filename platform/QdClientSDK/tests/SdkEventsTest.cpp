@@ -99,10 +99,12 @@ TEST(SdkEvents, RefusedOrSilentStreamsReportAFailure)
 // stream, the silence is its to mend.
 TEST(SdkEvents, ALiveStreamThatFallsSilentReportsItselfClosed)
 {
-    SdkOptions options;
-    options.liveStallMs = 300;
     for (bool reconnecting : {false, true}) {
         SCOPED_TRACE(reconnecting ? "the plug-in reconnects" : "silent");
+        // The plug-in's word comes once the frames have run out: its stall
+        // time leaves room for that on a loaded machine.
+        SdkOptions options;
+        options.liveStallMs = reconnecting ? 2000 : 300;
         SdkRun sdk(options);
         TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
         plugin.setFrameLimit(25);
@@ -115,7 +117,7 @@ TEST(SdkEvents, ALiveStreamThatFallsSilentReportsItselfClosed)
             plugin.fireEvent(qd::plugin_event::Reconnecting, messageBytes(qd::plugin_event::Reconnecting, "ch-9"));
             ASSERT_TRUE(events.waitFor(qd::stream_event::Reconnecting));
             // Several stall times pass without a word.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(3 * options.liveStallMs));
             EXPECT_EQ(0, events.count(qd::stream_event::Closed));
         } else {
             ASSERT_TRUE(events.waitFor(qd::stream_event::Closed));

@@ -14,6 +14,7 @@
 #include <qd/QdRecords.h>
 
 #include <ctime>
+#include <functional>
 
 using namespace sdk_test;
 using namespace wardex_testing;
@@ -81,15 +82,16 @@ protected:
     // The sound opens once the stream's first frame has opened its display.
     static bool openSound(int stream)
     {
-        return eventually([&] { return QdSdkOpenSound(stream) == 0; }, std::chrono::seconds(15));
+        return eventually([&] { return QdSdkOpenSound(stream) == 0; });
     }
 
-    // What the sink plays over the next kListenMs, once what was playing
-    // before has gone by.
-    std::vector<int16_t> listen()
+    // Listens to the sink kListenMs at a time until what it plays meets
+    // `holds`: sound opened, closed or restarted reaches the sink after the
+    // player's and the sound server's buffers, which a loaded machine
+    // stretches; sound that never gets there fails at the bound.
+    bool heardUntil(const std::function<bool(const std::vector<int16_t>&)>& holds)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return m_sink.heardFor(m_sink.heardSoFar(), kListenMs);
+        return eventually([&] { return holds(m_sink.heardFor(m_sink.heardSoFar(), kListenMs)); });
     }
 
     static double level(const std::vector<int16_t>& heard, int channel)
@@ -111,7 +113,7 @@ protected:
 TEST_F(SdkSound, LiveStreamsSoundTheirChannelsWhileOpen)
 {
     int streams[] = {startLive(0), startLive(1)};
-    ASSERT_TRUE(m_events.waitFor(qd::stream_event::Started, 2, std::chrono::seconds(15)));
+    ASSERT_TRUE(m_events.waitFor(qd::stream_event::Started, 2));
     ASSERT_TRUE(openSound(streams[0]));
     ASSERT_TRUE(openSound(streams[1]));
     QdSdkCloseSound(streams[1]);
@@ -131,17 +133,15 @@ TEST_F(SdkSound, LiveStreamsSoundTheirChannelsWhileOpen)
             else
                 QdSdkCloseSound(streams[channel]);
         }
-        std::vector<int16_t> heard = listen();
-        for (int channel = 0; channel < 2; ++channel) {
-            if (step.open[channel]) {
-                EXPECT_GT(level(heard, channel), kHeardDb) << step.what << ", channel " << channel;
-            } else {
-                EXPECT_LT(level(heard, channel), kAbsentDb) << step.what << ", channel " << channel;
+        EXPECT_TRUE(heardUntil([&](const std::vector<int16_t>& heard) {
+            for (int channel = 0; channel < 2; ++channel) {
+                const bool met = step.open[channel] ? level(heard, channel) > kHeardDb
+                                                    : level(heard, channel) < kAbsentDb;
+                if (!met)
+                    return false;
             }
-        }
-        if (!step.open[0] && !step.open[1]) {
-            EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.what;
-        }
+            return step.open[0] || step.open[1] || SoundMeasure::levelDbfs(heard) < kSilenceDb;
+        })) << step.what;
     }
 }
 
@@ -154,7 +154,7 @@ TEST_F(SdkSound, PlaybackSoundsAtNormalSpeedOnly)
     m_playback = QdSdkPlayback(m_connection, &channel, &playback);
     ASSERT_GT(m_playback, 0);
     ASSERT_EQ(0, QdSdkStartPlayback(m_playback));
-    ASSERT_TRUE(m_events.waitFor(qd::stream_event::Started, 1, std::chrono::seconds(15)));
+    ASSERT_TRUE(m_events.waitFor(qd::stream_event::Started));
     ASSERT_TRUE(openSound(m_playback));
     struct Step {
         const char* speed;
@@ -167,11 +167,8 @@ TEST_F(SdkSound, PlaybackSoundsAtNormalSpeedOnly)
         control.code = qd::playback_ctrl::Speed;
         qd::writeText(control.speed, step.speed);
         EXPECT_GE(QdSdkPlaybackControl(m_connection, nullptr, 0, &channel, &control), 0) << step.speed;
-        std::vector<int16_t> heard = listen();
-        if (step.heard) {
-            EXPECT_GT(level(heard, 0), kHeardDb) << step.speed;
-        } else {
-            EXPECT_LT(SoundMeasure::levelDbfs(heard), kSilenceDb) << step.speed;
-        }
+        EXPECT_TRUE(heardUntil([&](const std::vector<int16_t>& heard) {
+            return step.heard ? level(heard, 0) > kHeardDb : SoundMeasure::levelDbfs(heard) < kSilenceDb;
+        })) << step.speed;
     }
 }

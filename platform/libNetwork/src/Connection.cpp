@@ -31,21 +31,21 @@ Connection::~Connection()
     Shutdown();
 }
 
-Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, int behindMs)
+Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, int behindMs, size_t pacedBound)
 {
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_open || m_overflowed || m_failed || m_bev == nullptr)
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!Sendable())
             return SendResult::Closed;
-        auto now = std::chrono::steady_clock::now();
-        bool late = m_queued > 0 && behindMs > 0 && now - m_behindSince >= std::chrono::milliseconds(behindMs);
+        if (pacedBound > 0)
+            m_pacedBound = pacedBound;
         size_t length = bytes->size();
-        if (late || m_queued + length > maxPending) {
-            m_overflowed = true;
-            return SendResult::Overflow;
+        if (!Admit(lock, length, maxPending, behindMs, pacedBound > 0))
+            return m_overflowed ? SendResult::Overflow : SendResult::Closed;
+        if (m_queued == 0) {
+            m_behindSince = std::chrono::steady_clock::now();
+            m_takenAt = m_behindSince;
         }
-        if (m_queued == 0)
-            m_behindSince = now;
         m_queue.push_back(Piece{std::move(bytes), 0});
         m_queued += length;
         // A blocked socket is left to the loop, which watches it: a stalled
@@ -65,6 +65,45 @@ Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, in
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     return AskFlush();
+}
+
+bool Connection::Sendable() const
+{
+    return m_open && !m_overflowed && !m_failed && m_bev != nullptr;
+}
+
+bool Connection::Admit(std::unique_lock<std::mutex>& lock, size_t length, size_t maxPending, int behindMs, bool wait)
+{
+    auto now = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::milliseconds(behindMs);
+    if (m_pacedBound == 0) {
+        bool late = m_queued > 0 && behindMs > 0 && now - m_behindSince >= limit;
+        if (late || m_queued + length > maxPending)
+            m_overflowed = true;
+        return !m_overflowed;
+    }
+    // The loop writes while the sender waits: each piece the reader takes
+    // may make room.
+    while (wait && Sendable() && m_queued > m_pacedBound && (behindMs == 0 || now - m_takenAt < limit)) {
+        ++m_roomWaiters;
+        if (behindMs > 0)
+            m_room.wait_until(lock, m_takenAt + limit);
+        else
+            m_room.wait(lock);
+        --m_roomWaiters;
+        now = std::chrono::steady_clock::now();
+    }
+    if (!Sendable())
+        return false;
+    if (m_queued > 0 && behindMs > 0 && now - m_takenAt >= limit)
+        m_overflowed = true;
+    return !m_overflowed;
+}
+
+void Connection::EndWaits()
+{
+    if (m_roomWaiters > 0)
+        m_room.notify_all();
 }
 
 Connection::SendResult Connection::AskFlush()
@@ -132,6 +171,7 @@ Connection::Written Connection::WriteQueued()
             m_failed = true;
             m_queue.clear();
             m_queued = 0;
+            EndWaits();
             return Written::Failed;
         }
         Consume(static_cast<size_t>(written));
@@ -145,6 +185,11 @@ Connection::Written Connection::WriteQueued()
 void Connection::Consume(size_t written)
 {
     m_queued -= written;
+    if (m_pacedBound > 0) {
+        m_takenAt = std::chrono::steady_clock::now();
+        if (m_queued <= m_pacedBound)
+            EndWaits();
+    }
     while (written > 0) {
         Piece& front = m_queue.front();
         size_t left = front.bytes->size() - front.offset;
@@ -162,6 +207,7 @@ void Connection::CloseForSending()
     std::lock_guard<std::mutex> writing(m_writeMutex);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_open = false;
+    EndWaits();
     if (m_writable != nullptr)
         event_del(m_writable);
     if (m_bev == nullptr || m_failed)
@@ -186,6 +232,7 @@ void Connection::Shutdown()
     m_open = false;
     m_queue.clear();
     m_queued = 0;
+    EndWaits();
     if (m_writable != nullptr) {
         event_free(m_writable);
         m_writable = nullptr;

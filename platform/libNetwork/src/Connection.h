@@ -9,6 +9,7 @@
 #include <libNetwork/TcpServer.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -47,7 +48,12 @@ public:
     // drained for behindMs (0: no time bound); nothing was queued, and later
     // sends are refused until the connection is shut down. Closed: the
     // connection is closed, or its socket failed before.
-    SendResult Send(SharedBytes bytes, size_t maxPending, int behindMs);
+    //
+    // A paced send (pacedBound > 0) makes the connection paced for good:
+    // the send first waits while more than pacedBound bytes are unsent, and
+    // from then on no send is refused for the bytes held, only when the
+    // reader has taken none for behindMs (stalled).
+    SendResult Send(SharedBytes bytes, size_t maxPending, int behindMs, size_t pacedBound = 0);
     // Writes what is queued; false when the socket failed. What the socket
     // does not take is written by the loop once the socket is writable.
     bool Flush();
@@ -75,6 +81,13 @@ private:
     Written WriteQueued();
     // Under m_mutex.
     void Consume(size_t written);
+    // Under m_mutex: open, and neither dropped nor failed.
+    bool Sendable() const;
+    // Under m_mutex, held by the lock: whether the send may queue, after
+    // waiting for room on a paced connection. Sets m_overflowed.
+    bool Admit(std::unique_lock<std::mutex>& lock, size_t length, size_t maxPending, int behindMs, bool wait);
+    // Under m_mutex: no more sends go out; waiters for room stop waiting.
+    void EndWaits();
     SendResult AskFlush();
 
     const int m_id;
@@ -95,6 +108,13 @@ private:
     bool m_blocked = false;    // the socket took no more at the last write
     // When the queue last went from empty to holding unwritten bytes.
     std::chrono::steady_clock::time_point m_behindSince;
+    // Paced: the most unsent bytes a paced send finds (0: not paced), when
+    // the reader last took bytes (or the queue last filled), and the signal
+    // for the senders waiting for room.
+    size_t m_pacedBound = 0;
+    std::chrono::steady_clock::time_point m_takenAt;
+    std::condition_variable m_room;
+    int m_roomWaiters = 0;
 };
 
 // Received bytes are handed on in pieces of at most this size.

@@ -101,7 +101,16 @@ int LibeventTcpClient::Connect(const std::string& address, int port, int timeout
     int fd = ConnectSocket(address, port, timeoutMs);
     if (fd < 0)
         return -1;
+    if (m_ownerReads.load()) {
+        m_readFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        m_readEnded = false;
+        if (m_readFd < 0) {
+            close(fd);
+            return -1;
+        }
+    }
     if (!m_loop.Start()) {
+        CloseReadFd();
         close(fd);
         return -1;
     }
@@ -114,8 +123,9 @@ int LibeventTcpClient::Connect(const std::string& address, int port, int timeout
         }
         auto connection = std::make_shared<Connection>(0, bev, this, &LibeventTcpClient::OnWritable);
         bufferevent_setcb(bev, nullptr, nullptr, &LibeventTcpClient::OnEvent, this);
-        m_readEvent = event_new(m_loop.Base(), fd, EV_READ | EV_PERSIST, &LibeventTcpClient::OnReadable, this);
-        if (m_readEvent == nullptr || event_add(m_readEvent, nullptr) != 0) {
+        if (m_readFd < 0)
+            m_readEvent = event_new(m_loop.Base(), fd, EV_READ | EV_PERSIST, &LibeventTcpClient::OnReadable, this);
+        if (m_readFd < 0 && (m_readEvent == nullptr || event_add(m_readEvent, nullptr) != 0)) {
             if (m_readEvent != nullptr)
                 event_free(m_readEvent);
             m_readEvent = nullptr;
@@ -128,6 +138,7 @@ int LibeventTcpClient::Connect(const std::string& address, int port, int timeout
     });
     if (!made) {
         m_loop.Stop();
+        CloseReadFd();
         return -1;
     }
     m_connected.store(true);
@@ -145,6 +156,14 @@ void LibeventTcpClient::Disconnect()
     m_loop.Run([] {});
     m_loop.Stop();
     m_events.Clear();
+    CloseReadFd();
+}
+
+void LibeventTcpClient::CloseReadFd()
+{
+    if (m_readFd >= 0)
+        close(m_readFd);
+    m_readFd = -1;
 }
 
 bool LibeventTcpClient::IsConnected() const
@@ -202,9 +221,39 @@ void LibeventTcpClient::OnWritable(int, short, void* connection)
         static_cast<LibeventTcpClient*>(conn->Owner())->CloseInLoop(true);
 }
 
+void LibeventTcpClient::SetOwnerReads(bool on)
+{
+    m_ownerReads.store(on);
+}
+
+int LibeventTcpClient::Read(char* buffer, int size)
+{
+    if (m_readFd < 0 || m_readEnded || buffer == nullptr || size <= 0)
+        return -1;
+    ssize_t got = recv(m_readFd, buffer, static_cast<size_t>(size), MSG_DONTWAIT);
+    if (got > 0)
+        return static_cast<int>(got);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return 0;
+    // The end of the stream, or a failed socket: the loop closes the
+    // connection and reports it, unless it has done so already.
+    m_readEnded = true;
+    m_loop.Post([this] { CloseInLoop(true); });
+    return -1;
+}
+
 int LibeventTcpClient::Wait(int ms)
 {
-    return m_events.Wait(ms);
+    if (m_readFd < 0 || m_readEnded)
+        return m_events.Wait(ms);
+    if (m_events.Wait(0) > 0)
+        return 1;
+    pollfd entry{m_readFd, POLLIN, 0};
+    int ready = poll(&entry, 1, ms);
+    if (ready < 0 && errno != EINTR)
+        return -1;
+    // A close from the loop thread that came meanwhile counts as well.
+    return ready > 0 ? 1 : m_events.Wait(0);
 }
 
 std::unique_ptr<NetEvent> LibeventTcpClient::TakeEvent()

@@ -28,6 +28,8 @@ public:
     void Disconnect() override;
     bool IsConnected() const override;
     int Send(const char* data, int length) override;
+    void SetOwnerReads(bool on) override;
+    int Read(char* buffer, int size) override;
     int Wait(int ms) override;
     std::unique_ptr<NetEvent> TakeEvent() override;
     void Recycle(std::unique_ptr<NetEvent> event) override;
@@ -45,6 +47,7 @@ private:
     bool ReadAll();
     std::unique_ptr<char[]> TakeBlock();
     void FlushBeforeClose();
+    void CloseReadFd();
     void CloseInLoop(bool report);
 
     EventLoop m_loop;
@@ -59,6 +62,12 @@ private:
     // any beyond what it keeps, so they are not freed across threads.
     std::mutex m_spareMutex;
     std::vector<std::unique_ptr<char[]>> m_spare;
+    // Owner-read mode: the owner's own descriptor of the socket, closed only
+    // by Disconnect, so that a close on the loop thread (a failed send)
+    // never leaves the owner reading a number the process gives out again.
+    std::atomic<bool> m_ownerReads{false};
+    int m_readFd = -1;
+    bool m_readEnded = false; // owner's thread
 };
 
 } // namespace libnetwork

@@ -89,14 +89,7 @@ std::unique_ptr<NetEvent> LibeventTcpServer::TakeEvent()
 
 int LibeventTcpServer::Send(int connectionId, const char* data, int length)
 {
-    if (length < 0 || (length > 0 && data == nullptr))
-        return -1;
-    auto connection = Find(connectionId);
-    if (!connection)
-        return -1;
-    if (length == 0)
-        return 0;
-    return SendTo(connection, std::make_shared<const std::vector<char>>(data, data + length));
+    return SendCopy(connectionId, data, length, false);
 }
 
 int LibeventTcpServer::SendShared(int connectionId, const SharedBytes& bytes)
@@ -111,11 +104,30 @@ int LibeventTcpServer::SendShared(int connectionId, const SharedBytes& bytes)
     return SendTo(connection, bytes);
 }
 
-int LibeventTcpServer::SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes)
+int LibeventTcpServer::SendPaced(int connectionId, const char* data, int length)
+{
+    return SendCopy(connectionId, data, length, true);
+}
+
+int LibeventTcpServer::SendCopy(int connectionId, const char* data, int length, bool paced)
+{
+    if (length < 0 || (length > 0 && data == nullptr))
+        return -1;
+    auto connection = Find(connectionId);
+    if (!connection)
+        return -1;
+    if (length == 0)
+        return 0;
+    return SendTo(connection, std::make_shared<const std::vector<char>>(data, data + length), paced);
+}
+
+int LibeventTcpServer::SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes, bool paced)
 {
     int length = static_cast<int>(bytes->size());
     int connectionId = connection->Id();
-    switch (connection->Send(std::move(bytes), static_cast<size_t>(m_maxPending.load()), m_maxBehindMs.load())) {
+    size_t pacedBound = paced ? static_cast<size_t>(kPacedPendingBytes) : 0;
+    switch (connection->Send(std::move(bytes), static_cast<size_t>(m_maxPending.load()), m_maxBehindMs.load(),
+                             pacedBound)) {
     case Connection::SendResult::Queued:
         return length;
     case Connection::SendResult::Flush:

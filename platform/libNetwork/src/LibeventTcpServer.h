@@ -36,6 +36,7 @@ public:
     std::unique_ptr<NetEvent> TakeEvent() override;
     int Send(int connectionId, const char* data, int length) override;
     int SendShared(int connectionId, const SharedBytes& bytes) override;
+    int SendPaced(int connectionId, const char* data, int length) override;
     int Close(int connectionId) override;
     std::string PeerAddress(int connectionId) override;
     void SetSlowReaderLimits(int maxPendingBytes, int maxBehindMs) override;
@@ -48,7 +49,9 @@ private:
     static void OnLingerEvent(bufferevent* bev, short what, void* connection);
     static void OnWritable(int fd, short what, void* connection);
 
-    int SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes);
+    // Send and SendPaced: the caller's bytes copied into one shared block.
+    int SendCopy(int connectionId, const char* data, int length, bool paced);
+    int SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes, bool paced = false);
     // Has the loop flush the connection: one wake-up for all connections
     // asked before it runs.
     void AskFlush(std::shared_ptr<Connection> connection);

@@ -117,9 +117,11 @@ TEST(TcpClient, DisconnectClosesTheSocketWhileBytesKeepArriving)
     ASSERT_GE(listener, 0);
 
     // A live stream arriving during the disconnect leaves read callbacks
-    // pending in the client's loop; the socket must close all the same.
+    // pending in the client's loop; the socket must close all the same. In
+    // owner-read mode the owner's own descriptor of it must close as well.
     for (int round = 0; round < 60; ++round) {
         auto client = TcpClient_Create();
+        client->SetOwnerReads(round % 2 == 1);
         ASSERT_EQ(client->Connect("127.0.0.1", port), 0);
         int peer = accept(listener, nullptr, nullptr);
         ASSERT_GE(peer, 0);
@@ -191,6 +193,69 @@ TEST(TcpClient, LongStreamArrivesWholeAndInOrderWithEventsHandedBackOrNot)
     ASSERT_EQ(received.size(), sent.size());
     EXPECT_TRUE(received == sent);
     EXPECT_FALSE(NextEvent(*client, 100));
+    close(listener);
+}
+
+TEST(TcpClient, OwnerReadsTakeTheWholeStreamThenOneClose)
+{
+    int port = 0;
+    int listener = ListenOnLoopback(4, &port);
+    ASSERT_GE(listener, 0);
+
+    std::string sent(3 * 1024 * 1024 + 5, '\0');
+    for (size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<char>(i % 253);
+    auto client = TcpClient_Create();
+    client->SetOwnerReads(true);
+    ASSERT_EQ(client->Connect("127.0.0.1", port), 0);
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    // Sends still go out in owner-read mode.
+    ASSERT_EQ(client->Send("ping", 4), 4);
+    char greeting[4] = {};
+    ASSERT_EQ(recv(peer, greeting, sizeof(greeting), MSG_WAITALL), 4);
+    std::thread sender([&] {
+        size_t at = 0;
+        while (at < sent.size()) {
+            ssize_t n = send(peer, sent.data() + at, std::min<size_t>(70000, sent.size() - at), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            at += static_cast<size_t>(n);
+        }
+        close(peer);
+    });
+
+    // Reads of varying sizes, none of them a divisor of the stream's.
+    const int sizes[] = {1, 4096, 65536, 333333};
+    std::vector<char> buffer(333333);
+    std::string received;
+    int closes = 0;
+    int dataEvents = 0;
+    bool ended = false;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; closes == 0 && std::chrono::steady_clock::now() < deadline; ++i) {
+        if (client->Wait(20) <= 0)
+            continue;
+        if (auto event = client->TakeEvent()) {
+            closes += event->Type() == NET_EVENT_CLOSE;
+            dataEvents += event->Type() == NET_EVENT_DATA;
+            // The close comes only once every byte was read.
+            EXPECT_TRUE(ended);
+            continue;
+        }
+        int got = client->Read(buffer.data(), sizes[i % 4]);
+        if (got > 0)
+            received.append(buffer.data(), static_cast<size_t>(got));
+        ended = ended || got < 0;
+    }
+    sender.join();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(dataEvents, 0);
+    ASSERT_EQ(received.size(), sent.size());
+    EXPECT_TRUE(received == sent);
+    EXPECT_EQ(client->Read(buffer.data(), 10), -1);
+    EXPECT_FALSE(NextEvent(*client, 100));
+    EXPECT_FALSE(client->IsConnected());
     close(listener);
 }
 

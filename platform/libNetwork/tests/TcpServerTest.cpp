@@ -183,8 +183,10 @@ TEST_F(TcpServerTest, PeerThatStopsReadingIsDroppedWhileOthersKeepReceiving)
     EXPECT_GE(accepted, 16);
     EXPECT_EQ(server->Send(stalledId, chunk.data(), 1), -1);
 
+    // Bounded far beyond what an idle machine takes (a second or two): the
+    // bytes are waited for, not a time.
     bool stalledClosed = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while ((!stalledClosed || received < 64u * 1024 * 1024) && std::chrono::steady_clock::now() < deadline) {
         received += ReadBytes(*reader, 1, 5).size();
         if (server->Wait(0) > 0) {
@@ -363,6 +365,128 @@ TEST_F(TcpServerTest, SharedBytesOutliveADroppedPeerAndAreFreedByTheLast)
     EXPECT_TRUE(watch.expired());
     close(reader);
     close(stalled);
+}
+
+// A reader that takes its stream slowly but steadily, under limits that
+// drop it at once when sent to as to a live viewer: paced sends wait for it
+// and everything arrives whole and in order.
+TEST_F(TcpServerTest, PacedSendsWaitForASlowReaderThatPlainSendsDrop)
+{
+    for (bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "plain");
+        server = TcpServer_Create();
+        port = wardex_testing::FreeLoopbackPort();
+        ASSERT_EQ(server->Listen("127.0.0.1", port), 0);
+        server->SetSlowReaderLimits(512 * 1024, 2000);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        int small = 4096;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+        timeval bound{60, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        int id = AcceptedId();
+
+        // 12 MiB in numbered 96 KiB packets, far past the byte bound.
+        constexpr int kPackets = 128;
+        std::vector<char> packet(96 * 1024);
+        std::atomic<int> failed{0};
+        std::atomic<bool> sending{true};
+        std::thread sender([&] {
+            std::vector<char> numbered = packet;
+            for (int i = 0; i < kPackets && failed.load() == 0; ++i) {
+                std::memset(numbered.data(), 'a' + i % 26, numbered.size());
+                std::memcpy(numbered.data(), &i, sizeof(i));
+                int length = static_cast<int>(numbered.size());
+                int result = paced ? server->SendPaced(id, numbered.data(), length)
+                                   : server->Send(id, numbered.data(), length);
+                if (result != length)
+                    failed = result;
+            }
+            sending = false;
+        });
+        // The reader takes 16 KiB at a time with a pause between: about
+        // 8 MB/s, far slower than the sender.
+        std::string received;
+        std::vector<char> buffer(16 * 1024);
+        const size_t total = packet.size() * kPackets;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (received.size() < total && std::chrono::steady_clock::now() < deadline) {
+            ssize_t got = recv(fd, buffer.data(), buffer.size(), 0);
+            if (got <= 0)
+                break;
+            received.append(buffer.data(), static_cast<size_t>(got));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        sender.join();
+        close(fd);
+        if (!paced) {
+            EXPECT_EQ(failed.load(), -2);
+            EXPECT_LT(received.size(), total);
+            continue;
+        }
+        EXPECT_EQ(failed.load(), 0);
+        ASSERT_EQ(received.size(), total);
+        for (int i = 0; i < kPackets; ++i) {
+            int number = -1;
+            std::memcpy(&number, received.data() + packet.size() * static_cast<size_t>(i), sizeof(number));
+            ASSERT_EQ(number, i);
+            ASSERT_EQ(received[packet.size() * static_cast<size_t>(i + 1) - 1], static_cast<char>('a' + i % 26));
+        }
+    }
+}
+
+// A paced send waiting for a reader that stopped ends: by the drop once the
+// reader has taken nothing for the set time, or at once by a close without
+// a time bound. Other connections go on meanwhile.
+TEST_F(TcpServerTest, APacedSendWaitingForAStalledReaderEndsAtItsDropOrItsClose)
+{
+    struct Case {
+        int maxBehindMs;
+        bool close;
+        int result;
+    };
+    const Case cases[] = {{400, false, -2}, {0, true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxBehindMs);
+        server = TcpServer_Create();
+        port = wardex_testing::FreeLoopbackPort();
+        ASSERT_EQ(server->Listen("127.0.0.1", port), 0);
+        server->SetSlowReaderLimits(64 * 1024, c.maxBehindMs);
+        int stalled = nettest::RawConnect(port);
+        ASSERT_GE(stalled, 0);
+        int stalledId = AcceptedId();
+        auto reader = Connect();
+        int readerId = AcceptedId();
+        std::vector<char> chunk(64 * 1024, 'x');
+        std::atomic<int> sends{0};
+        std::atomic<int> result{0};
+        auto start = std::chrono::steady_clock::now();
+        std::thread sender([&] {
+            int last = 0;
+            while (last >= 0) {
+                last = server->SendPaced(stalledId, chunk.data(), static_cast<int>(chunk.size()));
+                ++sends;
+            }
+            result = last;
+        });
+        // Past the paced bound: the sender is held, or about to be.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (sends.load() < 32 && result.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(server->Send(readerId, "y", 1), 1);
+        EXPECT_EQ(ReadBytes(*reader, 1), "y");
+        if (c.close)
+            server->Close(stalledId);
+        sender.join();
+        EXPECT_EQ(result.load(), c.result);
+        if (!c.close)
+            EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(c.maxBehindMs));
+        close(stalled);
+    }
 }
 
 TEST_F(TcpServerTest, StopKeepsConnectionsAndTheNextListenReadsThemAgain)

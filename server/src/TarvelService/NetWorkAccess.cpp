@@ -99,6 +99,16 @@ int NetWorkAccess::SendShared(int connid, const libnetwork::SharedBytes& bytes)
     return result;
 }
 
+int NetWorkAccess::SendPaced(int connid, const char* data, int length)
+{
+    if (!ExistConnid(connid) || !m_server)
+        return 0;
+    int result = m_server->SendPaced(connid, data, length);
+    if (result == -2)
+        Jw_Write_Log(300, "NetWorkAccess::SendPaced", "stalled reader, dropped connid:%d", connid);
+    return result;
+}
+
 int NetWorkAccess::CloseConnection(int connid)
 {
     if (!m_server)

@@ -35,6 +35,10 @@ public:
     int SendData(int connid, const char* data, int length);
     // As SendData, with bytes shared by every connection they go to.
     int SendShared(int connid, const libnetwork::SharedBytes& bytes);
+    // As SendData, for a recorded stream its client paces: the call waits
+    // while the client is behind instead of dropping it, and the client is
+    // dropped only once it takes nothing for the slow-reader time.
+    int SendPaced(int connid, const char* data, int length);
     void SetSlowReaderLimits(int maxBytes, int maxBehindMs);
     // Closes a connection whose byte stream cannot be read on; its close
     // event follows as for any other.

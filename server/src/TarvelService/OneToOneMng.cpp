@@ -89,6 +89,11 @@ OneToOneMng::~OneToOneMng()
         std::lock_guard<std::mutex> answers(m_answerlock);
         m_answers.clear();
     }
+    // As at a logout: a frame waiting for its client ends with the close.
+    for (auto& entry : tasks) {
+        if (m_network != nullptr)
+            m_network->CloseConnection(entry.first);
+    }
     for (auto& entry : tasks)
         StopAndDestroy(entry.second);
 }
@@ -148,16 +153,18 @@ int OneToOneMng::CloseSession(const std::string& token)
             entry = m_tasks.erase(entry);
         }
     }
-    // Stopped after the lock is released, as at a close.
-    for (TaskInterface* task : ended)
-        StopAndDestroy(task);
     // A connection carries one media request in its life: with its stream
     // ended it is closed, so the client learns of it at once instead of
-    // waiting on a connection that never sends again.
+    // waiting on a connection that never sends again. Closed first: a
+    // recorded stream's frame waiting for its client ends with the close,
+    // and the stop waits for that frame.
     for (int connid : connections) {
         if (m_network != nullptr)
             m_network->CloseConnection(connid);
     }
+    // Stopped after the lock is released, as at a close.
+    for (TaskInterface* task : ended)
+        StopAndDestroy(task);
     return 0;
 }
 
@@ -463,7 +470,12 @@ int OneToOneMng::funPlaybackCallBack(__tagQdDataParam* data, void* user)
                                                     static_cast<int>(buffer.size()));
     if (length <= 0)
         return -1;
-    return self->SendData(ConnectionOf(user), buffer.data(), length);
+    if (self->m_network == nullptr)
+        return 0;
+    // A recorded stream goes at its client's pace: while the client is
+    // behind, this device thread waits, and the device's connection for the
+    // stream is read no further until the client has caught up.
+    return self->m_network->SendPaced(ConnectionOf(user), buffer.data(), length);
 }
 
 int OneToOneMng::funPlaybackStatusCallBack(__tagQdEventInfo* event, int count, void* user)

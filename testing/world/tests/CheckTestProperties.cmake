@@ -2,7 +2,8 @@
 # that the fixture probe's tests carry both labels and both fixtures and run
 # after both fixtures' set-ups, that either label picks them, and that a
 # one-label program keeps its one label.
-# Run with -DCTEST=<ctest> -DBUILD_DIR=<build>.
+# Run with -DCTEST=<ctest> -DBUILD_DIR=<build> -DTIMEOUT_SCALE=<the build's
+# scale of test bounds>.
 
 function(show_tests out)
   execute_process(COMMAND ${CTEST} --test-dir ${BUILD_DIR} --show-only=json-v1 ${ARGN}
@@ -102,8 +103,9 @@ show_tests(one -R "^${single}$")
 test_property("${one}" ${single} LABELS labels)
 expect_equal("${single} LABELS" "${labels}" "world")
 test_property("${one}" ${single} TIMEOUT timeout)
-if(NOT timeout EQUAL 120)
-  message(SEND_ERROR "${single} TIMEOUT: '${timeout}', expected 120")
+math(EXPR declared "120 * ${TIMEOUT_SCALE}")
+if(NOT timeout EQUAL declared)
+  message(SEND_ERROR "${single} TIMEOUT: '${timeout}', expected ${declared}")
   math(EXPR failures "${failures} + 1")
 endif()
 

@@ -18,7 +18,9 @@ using namespace wardex_testing;
 
 namespace {
 
-constexpr std::chrono::seconds kWait{10};
+// Bounds on events, far beyond what an idle machine takes: a probe built
+// with the race detector starts slowly on a loaded machine.
+constexpr std::chrono::seconds kWait{60};
 const QColor kGround(0x3a, 0x6e, 0xa5);
 
 bool near(const QColor& seen, const QColor& expected)
@@ -37,7 +39,7 @@ protected:
         ProgramOptions options;
         options.environment = {"DISPLAY=" + server.display(), "QT_QPA_PLATFORM=xcb"};
         options.captureOutput = true;
-        ASSERT_TRUE(probe.start({testing_support::workDir() + "/world_probe_window", "Probe window 7", "60"}, options));
+        ASSERT_TRUE(probe.start({testing_support::workDir() + "/world_probe_window", "Probe window 7", "300"}, options));
         lookup = std::make_unique<WindowLookup>(server.display());
         ASSERT_TRUE(lookup->connected());
         window = lookup->find("window 7", kWait);

@@ -129,3 +129,36 @@ TEST_F(CatalogueWorld, ADownloadRunsFasterThanRealTimeAndCloses)
     EXPECT_EQ(SoundFrames(), 1500u);
     stream->CloseRealPlay();
 }
+
+TEST_F(CatalogueWorld, ADownloadAtASetSpeedRunsThatManyTimesItsRecordedRateToItsEnd)
+{
+    // At 20x the device sends picture n (from 0) no sooner than n x 2 ms
+    // after the request: the minute takes at least 3 s, where at its
+    // recorded rate it would take the minute. A new speed leaves a running
+    // download as it was.
+    constexpr long long kPeriodUs = 40000 / 20;
+    const QD_PLAYBACK_FILE_INFO file = FileOfLength(60);
+    ASSERT_EQ(program.Command("download-speed 20"), "ok");
+    const auto start = Clock::now();
+    auto stream = Play(file, true);
+    bool changed = false;
+    unsigned long long sent = 0;
+    while (streamSink.CountEvents(kEventDownloadEnded) == 0 && msSince(start) < 45000) {
+        sent = std::stoull(program.Command("frames-sent"));
+        const long long elapsedUs =
+            std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        ASSERT_LE(sent, 1 + static_cast<unsigned long long>(elapsedUs / kPeriodUs)) << "after " << elapsedUs << " us";
+        if (!changed && sent >= 300) {
+            ASSERT_EQ(program.Command("download-speed 0"), "ok");
+            changed = true;
+        }
+        SleepMs(20);
+    }
+    ASSERT_TRUE(streamSink.WaitEvent(kEventDownloadEnded, 0)) << sent << " pictures sent";
+    EXPECT_TRUE(changed);
+    std::vector<uint32_t> stamps = PictureStamps();
+    ASSERT_EQ(stamps.size(), 1500u) << "the whole file";
+    EXPECT_EQ(stamps.back(), 59960u);
+    EXPECT_EQ(std::stoull(program.Command("frames-sent")), 1500u);
+    stream->CloseRealPlay();
+}

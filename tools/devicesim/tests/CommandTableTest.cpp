@@ -242,7 +242,8 @@ TEST(CommandErrors, MalformedCommandsAreAnsweredWithAnError)
     ASSERT_TRUE(program.Start({"--frame-size", "1000"})) << program.Output();
     const char* bad[] = {"explode", "refuse", "refuse x", "refuse 99999", "refuse-streams -1", "alarm 3",
                          "alarm 300 100", "device 2 silent", "device x silent", "drop-all now",
-                         "frames-sent 1"};
+                         "frames-sent 1", "download-speed", "download-speed x", "download-speed -1",
+                         "download-speed 1001"};
     for (const char* line : bad) {
         std::string answer = program.Command(line);
         EXPECT_EQ(answer.rfind("error: ", 0), 0u) << line << " -> " << answer;

@@ -27,7 +27,7 @@ TEST(DeviceSimOptions, BadNumbersAreRefusedWithTheUsageText)
         {"--recordings", "2026-02-30"}, {"--recordings", "14.03.2026"}, {"--audio", "mp3"},
         {"--devices", "2", "--fisheye-device", "3"},            {"--clip", "a", "--clips", "b"},
         {"--device-addresses", "each"}, {"--sound", "/no/such/sound.aac"}, {"--jitter", "-1"},
-        {"--jitter", "1001"},               {"--password-file", "/nonexistent/password"},
+        {"--jitter", "1001"},               {"--password-file", "/nonexistent/password"}, {"--live-clock", "yes"},
     };
     for (const auto& arguments : cases) {
         std::string shown;

@@ -15,7 +15,13 @@ using security_testing::RawClient;
 using security_testing::ReceivedPacket;
 using security_testing::SecurityWorld;
 
-using LoginFloodTest = SecurityWorld;
+// One connection tries five passwords, each verified slowly on a loaded
+// machine: its time to log in (a deadline with a test of its own) is made
+// long enough not to close it in between.
+class LoginFloodTest : public SecurityWorld {
+protected:
+    LoginFloodTest() { m_serverEnvironment = {"WARDEX_LOGIN_SECONDS=3600"}; }
+};
 
 struct Timed {
     LoginAnswer answer;

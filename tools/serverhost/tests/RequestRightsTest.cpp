@@ -117,7 +117,7 @@ TEST_F(RequestRightsTest, OperatorWatchesItsOwnChannelAndAdministratorWrites)
     }));
     int frames = 0;
     ReceivedPacket packet;
-    while (frames < 3 && viewer.NextPacket(&packet, 5000))
+    while (frames < 3 && viewer.NextPacket(&packet))
         frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
     EXPECT_EQ(frames, 3);
 

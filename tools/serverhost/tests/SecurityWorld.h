@@ -42,6 +42,7 @@ protected:
         ASSERT_TRUE(m_device.Start());
         wardex_testing::ServerOptions options;
         options.extraArgs = {"--devices", "2"};
+        options.environment = m_serverEnvironment;
         ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
         const auto& s = m_database.settings();
         stowbase::DB_CONNECTION_PROPERTY property(s.host, static_cast<int>(s.port), s.user, s.password,
@@ -101,6 +102,8 @@ protected:
         return answer.token;
     }
 
+    // The host's environment beside the usual, set before SetUp.
+    std::vector<std::string> m_serverEnvironment;
     testing_support::ScratchDatabase m_database;
     devicesim::DeviceSim m_device;
     wardex_testing::ServerProcess m_server;

@@ -62,7 +62,7 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
     ASSERT_TRUE(client.SendEncoded(
         [&](char* b, int n) { return tarvelprotocol::GetLoginReqEncode(&login, "127.0.0.1", 1, b, n); }));
     ReceivedPacket answer;
-    ASSERT_TRUE(client.NextPacket(&answer, 5000));
+    ASSERT_TRUE(client.NextPacket(&answer));
     int code = -1;
     int status = -1;
     std::string token = tarvelprotocol::GetLoginRespTokenDecode(answer.document.get(), &code, &status);
@@ -83,7 +83,7 @@ TEST(ServerHost, SeedsServesAndStopsOnSigterm)
     }));
     int frames = 0;
     ReceivedPacket packet;
-    while (frames < 3 && media.NextPacket(&packet, 5000))
+    while (frames < 3 && media.NextPacket(&packet))
         frames += packet.contentType.find("video/h264") != std::string::npos ? 1 : 0;
     EXPECT_EQ(frames, 3);
 
@@ -109,7 +109,7 @@ bool StreamFrom(int port, const std::string& password, const std::string& channe
     qd::writeText(login.password, password);
     ReceivedPacket answer;
     if (!client.SendEncoded([&](char* b, int n) { return tarvelprotocol::GetLoginReqEncode(&login, "127.0.0.1", 1, b, n); })
-        || !client.NextPacket(&answer, 5000))
+        || !client.NextPacket(&answer))
         return false;
     int code = -1;
     int status = -1;
@@ -119,7 +119,7 @@ bool StreamFrom(int port, const std::string& password, const std::string& channe
         }))
         return false;
     ReceivedPacket packet;
-    while (media.NextPacket(&packet, 5000)) {
+    while (media.NextPacket(&packet)) {
         if (packet.contentType.find("video/h264") != std::string::npos)
             return true;
     }

@@ -24,7 +24,7 @@ using wardex_testing::TarvelTestClient;
 bool Answer(TarvelTestClient& client, const std::string& name, ReceivedPacket* packet)
 {
     for (int i = 0; i < 20; ++i) {
-        if (!client.NextPacket(packet, 5000))
+        if (!client.NextPacket(packet))
             return false;
         if (packet->document && packet->Name() == name)
             return true;

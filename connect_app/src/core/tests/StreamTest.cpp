@@ -285,8 +285,9 @@ TEST_F(Streams, ARecordPlaySendsTheFilesOfItsPeriodThenTheFileEnd)
     EXPECT_TRUE(world->handler.WaitFor([&] { return world->handler.FrameCount() >= expected.size(); }, 5000ms));
     ASSERT_TRUE(world->handler.WaitForPush({"file_end", "\"channel_id\":1"}, 60000ms));
     std::vector<uint64_t> stamps;
+    // The packed stamp is copied: push_back's reference may not bind to it.
     for (const FramePacket& frame : world->handler.Frames())
-        stamps.push_back(frame.time_stamp);
+        stamps.push_back(uint64_t{frame.time_stamp});
     EXPECT_EQ(stamps, expected);
     ASSERT_FALSE(stamps.empty());
     EXPECT_EQ(world->handler.Frames().front().frame_type, 1u) << "the first frame is a key frame";

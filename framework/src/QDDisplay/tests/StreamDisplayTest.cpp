@@ -335,8 +335,9 @@ TEST_F(StreamDisplay, APlaybackFedAtFullSpeedIsHeldBackNotDropped)
 // A live stream whose pictures cannot be shown as fast as they come (here
 // the worker is held in the callback of its first picture) shows the newest
 // rather than fall behind: what waited longer than the lag goes when a key
-// frame comes, a full queue goes whole; a burst that is only bunched up is
-// shown whole. The stamps put each group of 25 frames (a key frame first) in
+// frame comes, a full queue goes whole, and up to a key frame pictures that
+// waited longer than the lag are decoded but not drawn while a newer one
+// waits; a burst that is only bunched up is shown whole. The stamps put each group of 25 frames (a key frame first) in
 // a second of its own counted from the first picture, so each position
 // names its group.
 TEST_F(StreamDisplay, ALiveStreamThatFallsBehindShowsTheNewestPictures)
@@ -348,8 +349,13 @@ TEST_F(StreamDisplay, ALiveStreamThatFallsBehindShowsTheNewestPictures)
         std::chrono::milliseconds pause; // then this long before the rest
         size_t shownAtLeast;          // pictures shown in all
         size_t shownAtMost;
+        uint32_t stampStep = 40;      // 1000: each position names its frame; frames 13 on wait for the pause
     } cases[] = {
         {"a burst within the lag", 50, false, std::chrono::milliseconds(0), 50, 50},
+        // Frames 13 to 24 come 400 ms after 1 to 12: of these only those
+        // drawn when none was for a fifth of a second (one, a few more on a
+        // slow machine); of the later ones all.
+        {"no key frame after the lag", 25, false, std::chrono::milliseconds(400), 13, 20, 1000},
         // Well past the player's lag of a quarter second: the first picture
         // and the second group (the decoder may still give out up to three
         // pictures of the first).
@@ -365,12 +371,12 @@ TEST_F(StreamDisplay, ALiveStreamThatFallsBehindShowsTheNewestPictures)
         ASSERT_TRUE(stream.opened);
         ASSERT_EQ(plugin().QdSetPlayerPositionCallback(stream.codec.get(), &Held::record, &held), 0);
         for (size_t i = 0; i < c.frames; ++i) {
-            if (i == 25 && c.heldAfterFirstGroup) {
+            if ((i == 25 && c.heldAfterFirstGroup) || (i == 13 && c.stampStep == 1000)) {
                 ASSERT_TRUE(waitFor([&] { return held.count() == 1; })) << c.what;
                 std::this_thread::sleep_for(c.pause);
             }
             __tagQdDataParam frame = *clip->frame(i % clip->size());
-            frame.header.timeStamp = static_cast<uint32_t>(i * 40);
+            frame.header.timeStamp = static_cast<uint32_t>(i) * c.stampStep;
             // Given up (-8) or waiting for the next key frame (-1) after a
             // drop; never held back.
             const int result = plugin().QdInputData(stream.codec.get(), &frame);
@@ -378,9 +384,15 @@ TEST_F(StreamDisplay, ALiveStreamThatFallsBehindShowsTheNewestPictures)
         }
         EXPECT_EQ(plugin().QdInputData(stream.codec.get(), &endMark), 0);
         held.release();
-        // The last group is the last the decoder gives out.
-        const uint32_t lastSecond = static_cast<uint32_t>((c.frames - 1) * 40 / 1000);
-        EXPECT_TRUE(waitFor([&] { return held.inSecond(lastSecond) == 25; })) << c.what << ": " << held.count();
+        if (c.stampStep == 1000) {
+            // The newest picture is drawn.
+            const auto last = static_cast<uint32_t>(c.frames - 1);
+            EXPECT_TRUE(waitFor([&] { return held.inSecond(last) == 1; })) << c.what << ": " << held.count();
+        } else {
+            // The last group is the last the decoder gives out.
+            const uint32_t lastSecond = static_cast<uint32_t>((c.frames - 1) * 40 / 1000);
+            EXPECT_TRUE(waitFor([&] { return held.inSecond(lastSecond) == 25; })) << c.what << ": " << held.count();
+        }
         EXPECT_GE(held.count(), c.shownAtLeast) << c.what;
         EXPECT_LE(held.count(), c.shownAtMost) << c.what;
     }

@@ -104,9 +104,15 @@ struct Shown {
         ++static_cast<Shown*>(user)->count;
         return 0;
     }
-    // Waits until the count stays put for a while (or 20 s have passed).
-    int settle() const
+    // Waits until at least `atLeast` pictures were shown (or two minutes
+    // passed: a loaded machine may hold the drawing up for longer than the
+    // quiet time below), then until the count stays put for a while (or
+    // 20 s have passed).
+    int settle(int atLeast = 0) const
     {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (count.load() < atLeast && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         int seen = -1;
         auto quietSince = std::chrono::steady_clock::now();
         for (int i = 0; i < 2000; ++i) {
@@ -292,7 +298,7 @@ TEST_P(StreamKinds, ShownAsFfmpegDecodesAndRecorded)
         // nothing, so the second part counts on its own.
         feedFrames(first);
         endStream();
-        shown.settle();
+        shown.settle(static_cast<int>(expected * kind.least));
         __tagQdPlayBackCtrl seek{};
         seek.code = 5;
         EXPECT_EQ(plugin().QdPlayerCtrl(codec.get(), &seek), 0);
@@ -302,7 +308,7 @@ TEST_P(StreamKinds, ShownAsFfmpegDecodesAndRecorded)
     int beforeLastGop = shown.settle();
     feedFrames(lastGop);
     endStream();
-    int count = shown.settle();
+    int count = shown.settle(static_cast<int>(expected * kind.least));
     if (kind.record)
         plugin().QdStopRecord(codec.get());
     ::testing::internal::CaptureStdout();

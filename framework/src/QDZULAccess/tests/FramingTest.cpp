@@ -1,5 +1,6 @@
 #include "LoopbackPeer.h"
 #include "RecordingSink.h"
+#include "WirePackets.h"
 
 #include <CNetAccess.h>
 
@@ -13,6 +14,9 @@
 using namespace netaccess_zul;
 using qdzul_test::LoopbackPeer;
 using qdzul_test::RecordingSink;
+using qdzul_test::command;
+using qdzul_test::join;
+using qdzul_test::media;
 
 namespace {
 
@@ -34,33 +38,6 @@ public:
     };
     std::vector<Command> commands;
 };
-
-std::vector<char> command(uint16_t code, uint32_t elementSize, uint32_t count, size_t bodyBytes, char fill = 'c')
-{
-    ARG_CMD header = MakeCommandHeader(code, false, 7, elementSize, count);
-    std::vector<char> bytes(sizeof(header) + bodyBytes, fill);
-    std::memcpy(bytes.data(), &header, sizeof(header));
-    return bytes;
-}
-
-std::vector<char> media(uint32_t length, char fill = 'm', uint16_t kind = 1)
-{
-    ARG_STREAM header;
-    std::memset(&header, 0, sizeof(header));
-    header.kind = kind;
-    header.frameWord = 1u | (length << 6);
-    std::vector<char> bytes(sizeof(header) + length, fill);
-    std::memcpy(bytes.data(), &header, sizeof(header));
-    return bytes;
-}
-
-std::vector<char> join(std::initializer_list<std::vector<char>> parts)
-{
-    std::vector<char> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
 
 class FramingOverSocket : public ::testing::Test {
 protected:

@@ -136,12 +136,13 @@ TEST_F(StowbaseThreads, AWriteSlowerThanTheReadTimeoutIsWaitedFor)
     EXPECT_EQ(std::to_string(kRows), scalar("select count(*) as v from viewitem"));
     EXPECT_EQ(std::to_string(kRows), scalar("select max(Id) as v from viewitem"));
 
-    // A query that long is given up, and the next call works again.
+    // A query that long is given up, and the next call works again (a
+    // short one: reading all the rows back may itself outlast the second on
+    // a loaded machine; they were counted above).
     EXPECT_EQ(nullptr, s->Query("select sleep(3)"));
-    T_ViewItemList* list = s->QueryViewItem("view");
-    ASSERT_NE(nullptr, list);
-    EXPECT_EQ(kRows, list->count);
-    s->ReleaseViewItemList(list);
+    stowaccess::ResultSet* next = s->Query("select count(*) as v from viewitem");
+    ASSERT_NE(nullptr, next);
+    stowaccess::DataAccess::ReleaseResulitSet(next);
 }
 
 TEST_F(StowbaseThreads, ReadersGoOnWhileAnotherConnectionNumbersRows)

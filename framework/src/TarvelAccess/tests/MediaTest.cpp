@@ -5,9 +5,13 @@
 #include <HostContexts.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace netaccess_tarvel;
 using namespace tarvel_test;
@@ -95,7 +99,6 @@ TEST_F(MediaTest, LiveFramesInOrderThenStopped)
         EXPECT_EQ(frames[i].record.header.timeStamp, i + 1);
         EXPECT_EQ(frames[i].channel, m_channel.get());
     }
-    // Events are raised apart from the frames: the answer's may come later.
     EXPECT_TRUE(m_events.WaitFor(9, 60000, 2));
     EXPECT_EQ(m_events.Types(), (std::vector<int>{9, 9}));
     const Request start = m_server.Requests().back();
@@ -345,6 +348,35 @@ struct HeldLog {
     }
 };
 
+// Events and frames of one engine in the order their callbacks ran.
+struct OrderLog {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> seen;
+    void Add(const std::string& what)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen.push_back(what);
+        changed.notify_all();
+    }
+    static int Data(__tagQdChannelContext*, __tagQdDataParam* data, void* user)
+    {
+        static_cast<OrderLog*>(user)->Add("frame " + std::to_string(data->header.timeStamp));
+        return 0;
+    }
+    static int Event(__tagQdEventInfo* event, int, int, void* user)
+    {
+        static_cast<OrderLog*>(user)->Add("event " + std::to_string(event->type));
+        return 0;
+    }
+    std::vector<std::string> WaitFor(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return seen.size() >= count; });
+        return seen;
+    }
+};
+
 struct CountingLog {
     std::atomic<int> frames{0};
     std::atomic<int> events{0};
@@ -366,6 +398,24 @@ struct CountingLog {
     }
 };
 } // namespace
+
+TEST_F(MediaTest, LiveEventsAndFramesComeInTheOrderOfTheConnection)
+{
+    TarvelImplment* engine = LoggedIn();
+    OrderLog order;
+    engine->SetEventCallback(OrderLog::Event, &order);
+    m_server.SetScript([](ScriptedServer& server, const Request& request) {
+        if (request.name == "StartRealplay")
+            server.Send(Frame(100, 1) + MediaAnswer("StartRealplay", 9) + Frame(70000, 2)
+                            + MediaAnswer("StartRealplay", 11) + Frame(300, 3),
+                        request.connection);
+    });
+    ASSERT_EQ(engine->RealPlayStart(m_channel.get(), OrderLog::Data, &order), 0);
+    // The first frame raises the start event before its own delivery.
+    EXPECT_EQ(order.WaitFor(6), (std::vector<std::string>{"event 9", "frame 1", "event 9", "frame 2", "event 11",
+                                                           "frame 3"}));
+    engine->RealPlayStop();
+}
 
 TEST_F(MediaTest, StoppingRacesFramesAnswersAndExpiry)
 {
@@ -433,7 +483,7 @@ TEST_F(MediaTest, FramesQueuedBehindASlowCallbackArriveWholeAndInOrder)
     });
     HeldLog log;
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
-    // All of it is received while the first delivery is held.
+    // The rest waits on the connection while the first delivery is held.
     ASSERT_TRUE(log.WaitEntered());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     log.Release();
@@ -443,6 +493,36 @@ TEST_F(MediaTest, FramesQueuedBehindASlowCallbackArriveWholeAndInOrder)
     for (int i = 0; i < kFrames; ++i) {
         ASSERT_EQ(log.stamps[static_cast<size_t>(i)], static_cast<uint32_t>(i));
         ASSERT_EQ(log.lengths[static_cast<size_t>(i)], sizes[i % 7] - 32);
+    }
+    EXPECT_EQ(log.damaged, 0);
+}
+
+TEST_F(MediaTest, FramesAroundTheLargestPacketArriveWholeAndInOrder)
+{
+    // The receive buffer grows to the largest packet and keeps working at
+    // its front again behind it: a large frame early and one late.
+    const int largest = tarvelprotocol::kMaxPacketLength - 4096;
+    constexpr int kFrames = 300;
+    std::vector<int> sizes;
+    std::string stream;
+    for (int i = 0; i < kFrames; ++i) {
+        sizes.push_back(i == 5 || i == 200 ? largest : (i % 25 == 0 ? 80 * 1024 + 32 : 12 * 1024 + 32));
+        stream += Frame(sizes.back(), static_cast<uint32_t>(i));
+    }
+    TarvelImplment* engine = LoggedIn();
+    m_server.SetScript([&](ScriptedServer& server, const Request& request) {
+        if (request.name == "StartRealplay")
+            server.Send(MediaAnswer("StartRealplay", 9) + stream, request.connection);
+    });
+    HeldLog log;
+    log.Release();
+    ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
+    ASSERT_TRUE(log.WaitFor(kFrames));
+    std::lock_guard<std::mutex> lock(log.mutex);
+    ASSERT_EQ(log.stamps.size(), static_cast<size_t>(kFrames));
+    for (int i = 0; i < kFrames; ++i) {
+        ASSERT_EQ(log.stamps[static_cast<size_t>(i)], static_cast<uint32_t>(i));
+        ASSERT_EQ(log.lengths[static_cast<size_t>(i)], sizes[static_cast<size_t>(i)] - 32);
     }
     EXPECT_EQ(log.damaged, 0);
 }
@@ -460,18 +540,18 @@ TEST_F(MediaTest, StoppingWithFramesQueuedDeliversNoneOfThem)
     HeldLog log;
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
     ASSERT_TRUE(log.WaitEntered());
-    // The stop waits for the delivery in progress; the queued frames go
+    // The stop waits for the delivery in progress; the frames behind it go
     // with the stream.
     std::thread stop([&] { engine->RealPlayStop(); });
-    bool finishing = false;
-    for (int i = 0; i < 6000 && !finishing; ++i) {
-        finishing = engine->PusherFinished();
-        if (!finishing)
+    bool asked = false;
+    for (int i = 0; i < 6000 && !asked; ++i) {
+        asked = !engine->Running();
+        if (!asked)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     log.Release();
     stop.join();
-    EXPECT_TRUE(finishing) << "the stop never told the delivery to end";
+    EXPECT_TRUE(asked) << "the stop never told the receive loop to end";
     EXPECT_FALSE(engine->HasPusher());
     std::lock_guard<std::mutex> lock(log.mutex);
     EXPECT_EQ(log.stamps, std::vector<uint32_t>{0});

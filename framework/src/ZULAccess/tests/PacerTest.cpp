@@ -216,9 +216,12 @@ TEST(Pacer, PauseFillsTheQueueAndOneStepPassesOneVideoFrame)
     run.pacer.SetPause(1);
     push(run.pacer, kAudio);
     push(run.pacer, kHeader, 25);
-    for (int i = 3; i <= CZULCallbackRecord::kMaxQueued; ++i)
-        ASSERT_EQ(push(run.pacer, kVideo), i);
-    // The delivery thread takes one record out; the queue fills again.
+    // The delivery thread takes one record out whenever it gets to it,
+    // perhaps while the queue is being filled; the queue fills again.
+    for (int i = 3; i <= CZULCallbackRecord::kMaxQueued; ++i) {
+        const int size = push(run.pacer, kVideo);
+        ASSERT_TRUE(size == i || size == i - 1) << i << ": " << size;
+    }
     ASSERT_TRUE([&] {
         for (int i = 0; i < 200; ++i) {
             if (push(run.pacer, kVideo) == -1)

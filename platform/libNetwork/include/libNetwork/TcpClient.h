@@ -1,5 +1,7 @@
 // TCP client object: one connection, events for received bytes and for the
-// peer's close, sends from any thread (each call's bytes as one unit).
+// peer's close, sends from any thread (each call's bytes as one unit). In
+// owner-read mode the owner reads the received bytes itself, on its own
+// thread and into its own buffer, and only the close comes as an event.
 #pragma once
 
 #include <libNetwork/NetEvent.h>
@@ -25,10 +27,19 @@ public:
     // positive, or the unsent output would pass 16 MiB.
     virtual int Send(const char* data, int length) = 0;
 
-    // Waits up to ms milliseconds for an event: > 0 ready, 0 none came.
+    // Owner-read mode from the next Connect on (off by default).
+    virtual void SetOwnerReads(bool on) = 0;
+    // Owner-read mode, on one thread of the owner's, never beside Connect or
+    // Disconnect: up to size bytes into buffer without waiting. > 0 the
+    // bytes read, 0 none are there, -1 the connection has ended (its close
+    // event is reported once, after every byte was read).
+    virtual int Read(char* buffer, int size) = 0;
+
+    // Waits up to ms milliseconds for an event, in owner-read mode also for
+    // bytes to read: > 0 ready, 0 none came.
     virtual int Wait(int ms) = 0;
-    // NET_EVENT_DATA or NET_EVENT_CLOSE (once, when the peer closed or the
-    // connection failed), or null.
+    // NET_EVENT_DATA (not in owner-read mode) or NET_EVENT_CLOSE (once, when
+    // the peer closed or the connection failed), or null.
     virtual std::unique_ptr<NetEvent> TakeEvent() = 0;
     // Hands a taken event back once its bytes are used: its buffer serves a
     // later read instead of being freed on the caller's thread. Optional.

@@ -7,7 +7,8 @@
 // gets exactly one close event. Each Send call's bytes go out as one unit,
 // never interleaved with another call's; a connection whose unsent output
 // would pass its bound (16 MiB unless set), or has not drained for the set
-// time, is dropped (closed) instead of blocking the sender.
+// time, is dropped (closed) instead of blocking the sender. A connection
+// that a paced send has reached is instead held to its reader's pace.
 #pragma once
 
 #include <libNetwork/NetEvent.h>
@@ -47,6 +48,13 @@ public:
     // sent to holds the same buffer until it has written them. The bytes
     // must not change once handed over.
     virtual int SendShared(int connectionId, const SharedBytes& bytes) = 0;
+    // As Send, for a stream whose reader sets the pace (a download goes as
+    // fast as its reader takes it): waits while the connection holds more
+    // than kPacedPendingBytes unsent, and from the first such send on the
+    // connection is no longer dropped for the bytes it holds, only once its
+    // reader has taken none for the slow-reader time. The wait ends at
+    // that drop and at the connection's close.
+    virtual int SendPaced(int connectionId, const char* data, int length) = 0;
     // Bounds for a reader that falls behind: the most unsent bytes, and
     // how long its output may stay undrained (0: no time bound).
     virtual void SetSlowReaderLimits(int maxPendingBytes, int maxBehindMs) = 0;
@@ -69,5 +77,7 @@ std::unique_ptr<TcpServer> TcpServer_Create();
 
 // The most unsent bytes a connection may hold.
 constexpr int kMaxPendingOutput = 16 * 1024 * 1024;
+// The unsent bytes above which a paced send waits for the reader.
+constexpr int kPacedPendingBytes = 1024 * 1024;
 
 } // namespace libnetwork

@@ -576,7 +576,9 @@ __tagQdPlayBackParam RecordPiece(__tagQdRecordElementParam* element)
 TEST_P(EndToEnd, PlaybackWithStatusPositionsAndControl)
 {
     device.Settings().playbackFps = 25;
-    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 75});
+    // The record's whole length at 25 frames a second: the stream outlasts
+    // the test however slowly it runs, so the speed control always finds it.
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 101000, 0, "f.h264", 25 * 1000});
     auto client = Connect();
     std::string token;
     ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
@@ -712,6 +714,71 @@ TEST_P(EndToEnd, DownloadRunsToItsEnd)
     EXPECT_TRUE(ended) << "the download ends with its end mark";
     EXPECT_EQ(frames, 25);
     EXPECT_EQ(VideoWithin(*media, 500), 0) << "video after the end mark";
+}
+
+// A download of a high bit rate record to a client that writes it away
+// slower than the device sends: far more than the slow-reader bound is
+// behind at times, and still the client is not dropped. The device's
+// connection waits for it, and every frame arrives, then the end mark.
+TEST_P(EndToEndLargeFrames, ADownloadGoesAtTheSpeedOfItsSlowReaderAndArrivesWhole)
+{
+    // Five seconds listed, and five seconds of frames sent: 15 MB.
+    constexpr int kFrames = 125;
+    device.AddRecording(devicesim::Recording{0, 1, 3, 100000, 100005, 0, "f.h264", kFrames});
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    __tagQdRecordElementParam element = SearchedRecord(*client, token);
+    __tagQdPlayBackParam download = RecordPiece(&element);
+    int slow = socket(AF_INET, SOCK_STREAM, 0);
+    int small = 4096;
+    setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    ASSERT_EQ(connect(slow, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    std::vector<char> request(1 << 16);
+    int length = tarvelprotocol::GetDownloadRecordReqEncode("127.0.0.1", token, 7, kChannel, &download,
+                                                            request.data(), static_cast<int>(request.size()));
+    ASSERT_GT(length, 0);
+    ASSERT_EQ(send(slow, request.data(), static_cast<size_t>(length), MSG_NOSIGNAL), length);
+
+    // 16 KiB at a time with a pause between: about 8 MB/s.
+    std::string stream;
+    int frames = 0;
+    bool ended = false;
+    bool closed = false;
+    std::vector<char> buffer(16 * 1024);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kComeMs);
+    while (!ended && !closed && std::chrono::steady_clock::now() < deadline) {
+        ssize_t got = recv(slow, buffer.data(), buffer.size(), 0);
+        closed = got <= 0;
+        if (got > 0)
+            stream.append(buffer.data(), static_cast<size_t>(got));
+        for (;;) {
+            int available = static_cast<int>(stream.size());
+            int header = tarvelprotocol::GetHttpLength(stream.data(), available);
+            int packet = tarvelprotocol::GetHttpPacketLength(stream.data(), available);
+            if (header <= 0 || packet <= 0)
+                break;
+            bool video = tarvelprotocol::GetContentType(stream.data(), packet).find("video/h264") != std::string::npos;
+            size_t body = static_cast<size_t>(packet - header);
+            __tagQdStreamHeader media;
+            if (video && body >= sizeof(media)) {
+                std::memcpy(&media, stream.data() + header, sizeof(media));
+                ended = body == sizeof(media);
+                if (!ended && qd::mediaKindOf(media) == 0)
+                    ++frames;
+            }
+            stream.erase(0, static_cast<size_t>(packet));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    close(slow);
+    EXPECT_FALSE(closed) << "dropped after " << frames << " frames";
+    EXPECT_TRUE(ended) << "the download ends with its end mark";
+    EXPECT_EQ(frames, kFrames);
 }
 
 // A 640 x 480 H.264 clip as a camera records it: a key frame every ten.
