@@ -1,7 +1,9 @@
 #include "ground_event_ms.h"
 
 #include <errno.h>
+#include <mutex>
 #include <new>
+#include <signal.h>
 #include <event2/event.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -121,6 +123,11 @@ void* GroundMainLoop(void* arg)
 
 struct event_base* newPreciseBase()
 {
+    // The loop's bufferevents write with writev, which raises SIGPIPE on a
+    // peer that has closed: that must be an error on the connection, not
+    // the end of the process.
+    static std::once_flag ignorePipe;
+    std::call_once(ignorePipe, [] { signal(SIGPIPE, SIG_IGN); });
     // Pacing needs sub-millisecond timers; the epoll back end otherwise
     // rounds every wait up to whole milliseconds.
     struct event_config* cfg = event_config_new();
