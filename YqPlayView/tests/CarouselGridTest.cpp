@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using grid_test::GridWorld;
@@ -60,6 +61,22 @@ void fillCarousels(CTreeNodeInfo* view, const std::vector<std::string>& channels
         item->carouselItems = entries;
         item->carouselCount = static_cast<int>(channels.size());
     }
+}
+
+// Each carousel's entry, whether its timer runs and whether its tile could
+// stop now: what a carousel that did not turn was doing.
+std::string describe(const std::vector<QPointer<LoopPlayWnd>>& carousels)
+{
+    std::string out;
+    for (const QPointer<LoopPlayWnd>& wnd : carousels) {
+        if (wnd == nullptr) {
+            out += " [gone]";
+            continue;
+        }
+        out += " [entry " + std::to_string(wnd->currentIndex()) + (wnd->isTurning() ? " turning" : " still") +
+               (wnd->tile()->canStopNow() ? " idle]" : " connecting]");
+    }
+    return out;
 }
 
 std::vector<QPointer<LoopPlayWnd>> carouselsOf(PlayView* view, int cells)
@@ -146,7 +163,7 @@ TEST(CarouselGrid, CarouselsTurnAsViewsReopenTabsChangeAndStopAllComes)
                     return false;
             }
             return true;
-        }, 20000)) << "every carousel turned";
+        })) << "every carousel turned:" << describe(last);
         stop.store(true);
         events.join();
 
@@ -157,7 +174,7 @@ TEST(CarouselGrid, CarouselsTurnAsViewsReopenTabsChangeAndStopAllComes)
                     return false;
             }
             return true;
-        }));
+        })) << "windows left of closed views:" << describe(earlier);
     }
     YqLogic::ReleaseInstance();
 }

@@ -244,7 +244,17 @@ void StreamPlayer::beforeClose()
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!playing())
         return;
-    m_room.wait_for(lock, kDrainWait, [this] { return m_endsQueued == 0 || m_stopping; });
+    // A busy machine decodes slowly but steadily: the wait goes on while
+    // packets keep leaving the queue and ends after kDrainWait without one.
+    size_t left = m_queue.size();
+    while (m_endsQueued != 0 && !m_stopping) {
+        const bool moved = m_room.wait_for(lock, kDrainWait, [this, left] {
+            return m_endsQueued == 0 || m_stopping || m_queue.size() < left;
+        });
+        if (!moved)
+            return;
+        left = m_queue.size();
+    }
 }
 
 bool StreamPlayer::work(std::unique_lock<std::mutex>& lock)

@@ -54,7 +54,8 @@ public:
     static constexpr std::chrono::milliseconds kLiveLag{250};
     // The longest a live stream that is behind goes without a picture drawn.
     static constexpr std::chrono::milliseconds kLiveDrawGap{200};
-    // How long a close waits for an end of stream to be shown.
+    // How long a close waits for the queue to move on its way to an end of
+    // stream being shown.
     static constexpr std::chrono::milliseconds kDrainWait{1000};
     // A playback feed silent for this long, and for this many frame
     // intervals, has stopped: the pictures the decoder holds are shown.

@@ -67,6 +67,14 @@ public:
     bool Start(const testing_support::ScratchDatabase& database, int devicePort,
                const ServerOptions& options = ServerOptions())
     {
+        return Launch(database, devicePort, options) && WaitServing(options.seed);
+    }
+
+    // Start's first half: the child runs, its output is readable; nothing
+    // is waited for.
+    bool Launch(const testing_support::ScratchDatabase& database, int devicePort,
+                const ServerOptions& options = ServerOptions())
+    {
         if (m_folder.empty() && !MakeFolder())
             return false;
         std::string ini = m_folder + "/database.ini";
@@ -97,12 +105,31 @@ public:
         run.environment.insert(run.environment.end(), options.environment.begin(), options.environment.end());
         run.outputFile = m_output;
         run.errorFile = m_output;
-        if (!m_program.start(args, run))
-            return false;
+        return m_program.start(args, run);
+    }
+
+    // Start's second half: listening, and the seeded passwords read.
+    bool WaitServing(bool seeded)
+    {
         bool listening = WaitListening();
         m_password = FirstLine(m_folder + "/admin-password");
         m_storagePassword = FirstLine(m_folder + "/storage-password");
-        return listening && (!options.seed || !m_password.empty());
+        return listening && (!seeded || !m_password.empty());
+    }
+
+    // True once the output holds the text; false when the child ended
+    // without it or the bound passed.
+    bool WaitForOutput(const std::string& text, std::chrono::seconds bound = std::chrono::seconds(120))
+    {
+        auto until = std::chrono::steady_clock::now() + bound;
+        while (std::chrono::steady_clock::now() < until) {
+            if (Output().find(text) != std::string::npos)
+                return true;
+            if (!m_program.running())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return Output().find(text) != std::string::npos;
     }
 
     int Signal(int number) { return m_program.signal(number) ? 0 : -1; }
@@ -156,17 +183,7 @@ private:
         return true;
     }
 
-    bool WaitListening()
-    {
-        for (int i = 0; i < 6000; ++i) {
-            if (Output().find("listening") != std::string::npos)
-                return true;
-            if (!m_program.running())
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return Output().find("listening") != std::string::npos;
-    }
+    bool WaitListening() { return WaitForOutput("listening"); }
 
     static std::string FirstLine(const std::string& path)
     {

@@ -18,7 +18,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -145,23 +144,15 @@ TEST(ServerHost, AHostStartedWhileAnotherStopsWaitsForItsPidFile)
     options.port = first.Port();
     options.seed = false;
     options.pidFile = first.Folder() + "/serverhost.pid";
-    bool started = false;
-    std::thread starting([&] { started = second.Start(database, device.Port(), options); });
-    bool told = false;
-    for (int i = 0; i < 200 && !told; ++i) {
-        told = second.Output().find("waiting up to") != std::string::npos;
-        if (!told)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_TRUE(told) << second.Output();
+    ASSERT_TRUE(second.Launch(database, device.Port(), options)) << second.Output();
+    EXPECT_TRUE(second.WaitForOutput("waiting up to")) << second.Output();
 
     // The first one ends with its stream running; the second one serves.
     auto stopAt = std::chrono::steady_clock::now();
     EXPECT_TRUE(first.Stop(std::chrono::seconds(30))) << first.Output();
     std::printf("the server host ended %.2f s after SIGTERM with a stream running\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count());
-    starting.join();
-    ASSERT_TRUE(started) << second.Output();
+    ASSERT_TRUE(second.WaitServing(false)) << second.Output();
     wardex_testing::TarvelTestClient again;
     wardex_testing::TarvelTestClient againMedia;
     EXPECT_TRUE(StreamFrom(second.Port(), first.Password(), channel, again, againMedia)) << second.Output();
