@@ -132,6 +132,18 @@ protected:
 
     bool mainWindowShown() { return m_client->window(wardex_testing::LoginDialogDriver::kMainTitle, 1s) == m_main; }
 
+    // The tiles' tries after a failure so far, from the debug line each
+    // writes.
+    size_t retries() const
+    {
+        const std::string output = m_client->errorOutput() + m_client->standardOutput();
+        size_t count = 0;
+        for (size_t at = output.find("---autoReconnect()---"); at != std::string::npos;
+             at = output.find("---autoReconnect()---", at + 1))
+            ++count;
+        return count;
+    }
+
     wardex_testing::WindowManagerProcess m_windowManager;
     wardex_testing::ServerOptions m_serverOptions;
     std::vector<WidgetPlace> m_cells;
@@ -171,6 +183,7 @@ TEST_F(ClientStaysLiveTest, AfterAMinuteStandingStillEveryTilePlaysAgainWithinHa
     openGrid(kView4x4, kChannels, expected, "pause-before");
     if (HasFatalFailure())
         return;
+    const size_t retriesBefore = retries();
     ASSERT_EQ(::kill(m_client->pid(), SIGSTOP), 0);
     std::this_thread::sleep_for(60s);
     ASSERT_EQ(::kill(m_client->pid(), SIGCONT), 0);
@@ -180,6 +193,14 @@ TEST_F(ClientStaysLiveTest, AfterAMinuteStandingStillEveryTilePlaysAgainWithinHa
         return;
     std::printf("every tile played %.1f s after the client went on\n", secondsSince(resumed));
     EXPECT_TRUE(mainWindowShown());
+    // A frozen picture reads as the right one: past the client's stall
+    // time, the pictures still there and no tile having lost its stream
+    // say they are live. The server kept every stream, so the stand-still,
+    // the client's own, is no failure to reconnect from.
+    std::this_thread::sleep_for(10s);
+    expectAllLive(expected, "pause-later", 10s);
+    std::printf("%zu tiles reconnected after the pause\n", retries() - retriesBefore);
+    EXPECT_EQ(retries(), retriesBefore) << m_client->errorOutput();
 }
 
 TEST_F(ClientStaysLiveTest, RoundsOfLiveViewPlaybackAndLiveViewKeepTheMemoryFlat)
@@ -225,18 +246,6 @@ TEST_F(ClientStaysLiveTest, RoundsOfLiveViewPlaybackAndLiveViewKeepTheMemoryFlat
 
 class ClientLargeViewTest : public ClientStaysLiveTest {
 protected:
-    // The tiles' tries after a failure so far, from the debug line each
-    // writes.
-    size_t retries() const
-    {
-        const std::string output = m_client->errorOutput() + m_client->standardOutput();
-        size_t count = 0;
-        for (size_t at = output.find("---autoReconnect()---"); at != std::string::npos;
-             at = output.find("---autoReconnect()---", at + 1))
-            ++count;
-        return count;
-    }
-
     // Four devices of sixteen channels: sixty-four cameras.
     void SetUp() override { startOn(4, kChannels, {"--view-4x4", "--view-8x8"}, Road::ThroughServer); }
 };

@@ -349,18 +349,20 @@ int Stream::stallCheckMs(int stallMs)
 void Stream::armStallCheck(int stallMs)
 {
     std::weak_ptr<Stream> self = weak_from_this();
-    auto due = TaskQueue::Clock::now() + std::chrono::milliseconds(stallCheckMs(stallMs));
+    const int checkMs = stallCheckMs(stallMs);
+    const int64_t dueMs = nowMs() + checkMs;
+    auto due = TaskQueue::Clock::now() + std::chrono::milliseconds(checkMs);
     m_connection->queue().post(
-        [self, stallMs] {
+        [self, stallMs, dueMs] {
             if (auto stream = self.lock())
-                stream->checkStall(stallMs);
+                stream->checkStall(stallMs, dueMs);
         },
         m_handle, due);
 }
 
 // While the stream reads as started (not failed, not reconnecting by the
 // plug-in's word), data must keep coming.
-void Stream::checkStall(int stallMs)
+void Stream::checkStall(int stallMs, int64_t dueMs)
 {
     std::string device = qd::readText(m_connection->records().back().guid);
     std::lock_guard<std::mutex> lock(m_stateMutex);
@@ -368,11 +370,11 @@ void Stream::checkStall(int stallMs)
         return;
     // A check far later than it was due means the process itself stood
     // still (a suspended machine, a stopped process): the silence is not
-    // the stream's, and what came meanwhile is still being read.
+    // the stream's, and what came meanwhile is still being read. The first
+    // check counts too: a pause right after the start is the usual case.
     const int64_t now = nowMs();
-    if (m_lastCheckMs != 0 && now - m_lastCheckMs > 2 * stallCheckMs(stallMs) + 1000)
+    if (now - dueMs > stallCheckMs(stallMs) + 1000)
         m_lastDataMs = now;
-    m_lastCheckMs = now;
     if (m_started && !m_failed && now - m_lastDataMs.load() >= stallMs) {
         m_stallReported = true;
         Jw_Write_Log(300, __FUNCTION__, "no data on the live stream of channel %s for %d ms: closed",

@@ -71,7 +71,7 @@ private:
     void armStartTimeout();
     static int stallCheckMs(int stallMs);
     void armStallCheck(int stallMs);
-    void checkStall(int stallMs);
+    void checkStall(int stallMs, int64_t dueMs);
     static int64_t nowMs();
     void countBytes(int length);
     int openOnContext(DeviceContext& context);
@@ -110,8 +110,6 @@ private:
     bool m_stallReported = false;
     // Steady milliseconds of the last data, or of the start it counts from.
     std::atomic<int64_t> m_lastDataMs{0};
-    // When the stall check last looked; under the state lock.
-    int64_t m_lastCheckMs = 0;
     int64_t m_rateSecond = -1;
     int64_t m_rateBytes = 0;
     float m_rate = 0;

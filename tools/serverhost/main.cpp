@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -77,7 +78,7 @@ bool WaitForHolder(const std::string& pidFile, int waitSeconds, const sigset_t& 
 // alarm service still waits on can hold it for up to half a minute, and a
 // host restarted meanwhile would wait for the pid file. Past the budget the
 // host ends without the rest: it serves nothing by then, and the pid
-// file's lock goes with the process.
+// file's lock goes with the process. The budget runs to the process's end.
 constexpr std::chrono::milliseconds kStopBudget{1500};
 
 class StopGuard {
@@ -195,9 +196,24 @@ int main(int argc, char** argv)
     std::printf("serverhost: stopping (signal %d)\n", received);
     std::fflush(stdout);
     StopGuard guard;
+    // Each step's time is told, so a slow stop shows what it waited for.
+    auto last = std::chrono::steady_clock::now();
+    const auto told = [&last](const char* step) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count();
+        std::printf("serverhost: %s after %lld ms\n", step, static_cast<long long>(ms));
+        std::fflush(stdout);
+        last = now;
+    };
     service.Stop();
+    told("the service stopped");
     alarms.Stop();
+    told("the alarm service stopped");
     service.Cleanup();
-    guard.Done();
-    return 0;
+    told("the service cleaned up");
+    // The libraries' own clean-up at the process's end (static objects,
+    // exit handlers) stays under the budget too: exit leaves the guard
+    // standing on this stack while it runs, where a return would end the
+    // guard first.
+    std::exit(0);
 }

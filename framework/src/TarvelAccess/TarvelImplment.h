@@ -231,6 +231,7 @@ private:
     void FlushFrames();
     void OnPeerClosed();
     void CheckSilence();
+    void SkipOwnPause();
     void RaiseEvent(int type, void* data, int third);
     int DealWithAll(TiXmlDocument* response, const char* packet, int headerLength, int packetLength);
     int DealWithRespResult(TiXmlDocument* response, int kind, bool synchronous);
@@ -342,6 +343,8 @@ private:
     // Connection state the receive side keeps.
     std::atomic<long> m_lastreceive;
     bool m_silencereported = false;
+    // Steady milliseconds of the receive loop's last pass, on its thread.
+    int64_t m_lastpassms = 0;
     std::atomic<bool> m_readbroken{false};
     std::atomic<bool> m_peerclosed{false};
     bool m_mediastarted = false;

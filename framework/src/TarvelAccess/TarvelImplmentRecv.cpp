@@ -24,6 +24,9 @@ namespace {
 constexpr int kNetWaitMs = 10;
 constexpr int kIdleSleepMs = 10;
 constexpr long kReassemblyBudgetSeconds = 4;
+// A gap between two passes of the receive loop this long is no scheduling
+// delay: the process itself stood still (a stopped process, a paused VM).
+constexpr int64_t kOwnPauseMs = 5000;
 // A cache never needs more than one whole packet plus one read behind it.
 constexpr int kMaxCache = 2 * tarvelprotocol::kMaxPacketLength;
 // What a read asks the socket for at least, as a plain receive loop does;
@@ -65,6 +68,12 @@ long long AnnouncedLength(const char* header, int headerLength)
     return -1;
 }
 
+int64_t SteadyMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 } // namespace
 
 void TarvelImplment::OnTaskRuning()
@@ -75,6 +84,7 @@ void TarvelImplment::OnTaskRuning()
     // Silence is counted from the moment the loop listens.
     m_lastreceive = EngineClock::Now();
     m_silencereported = false;
+    m_lastpassms = SteadyMs();
     // Packets left in the cache when the loop was last stopped come first.
     ConsumeCache();
     FlushFrames();
@@ -116,6 +126,7 @@ void TarvelImplment::OnTaskRuning()
             m_lastexpiry = now;
         }
         CheckRealplayDelay();
+        SkipOwnPause();
         CheckSilence();
         if (idle)
             std::this_thread::sleep_for(std::chrono::milliseconds(kIdleSleepMs));
@@ -162,6 +173,22 @@ void TarvelImplment::OnPeerClosed()
     }
     m_islogin = false;
     RaiseEvent(qd::plugin_event::DeviceOffline, nullptr, qd::plugin_event::ThirdPlain);
+}
+
+// The server cannot be blamed for time in which nobody listened: after a
+// pause of our own the silence counts from now, and what the server sent
+// meanwhile is read first. The steady clock, not the engine clock, tells
+// it, so a test that sets the engine clock forward still sees silence.
+void TarvelImplment::SkipOwnPause()
+{
+    const int64_t now = SteadyMs();
+    const int64_t gap = now - m_lastpassms;
+    m_lastpassms = now;
+    if (gap < kOwnPauseMs)
+        return;
+    Jw_Write_Log(300, "OnTaskRuning", "the receive loop stood still for %lld ms; silence counts from now",
+                 static_cast<long long>(gap));
+    m_lastreceive = EngineClock::Now();
 }
 
 void TarvelImplment::CheckSilence()

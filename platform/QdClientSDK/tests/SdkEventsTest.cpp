@@ -5,7 +5,9 @@
 #include "SdkTestSupport.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 using namespace sdk_test;
 
@@ -133,6 +135,61 @@ TEST(SdkEvents, ALiveStreamThatFallsSilentReportsItselfClosed)
         QdSdkStopRealplay(live.stream);
         QdSdkDisConnectDevice(live.connection);
     }
+}
+
+// The process stood still right after the start (the SDK's threads held,
+// here by a caller holding the start event, no data meanwhile): the time
+// nobody looked is not the stream's silence, a silence after it still is.
+TEST(SdkEvents, ATimeTheProcessStoodStillIsNoStallOfTheStream)
+{
+    SdkOptions options;
+    options.liveStallMs = 1000;
+    SdkRun sdk(options);
+    TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
+    plugin.setFrameLimit(5);
+    struct Holder {
+        EventLog events;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool released = false;
+        static int callback(__tagQdEventInfo* event, int second, int third, void* user)
+        {
+            auto* self = static_cast<Holder*>(user);
+            if (event != nullptr && event->type == qd::stream_event::Started) {
+                std::unique_lock<std::mutex> lock(self->mutex);
+                self->holding = true;
+                self->changed.notify_all();
+                self->changed.wait(lock, [self] { return self->released; });
+            }
+            return EventLog::callback(event, second, third, &self->events);
+        }
+    } holder;
+    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.2.10");
+    __tagQdChannelParam channel = channelRecord("ch-10");
+    const int connection = QdSdkConnectDevice(&camera, 1);
+    QdSdkSetEventCallback(connection, &Holder::callback, &holder);
+    QdSdkLoginDevice(connection);
+    const int stream = QdSdkRealplay(connection, &channel);
+    ASSERT_EQ(0, QdSdkStartRealplay(stream));
+    {
+        std::unique_lock<std::mutex> lock(holder.mutex);
+        ASSERT_TRUE(holder.changed.wait_for(lock, std::chrono::seconds(60), [&] { return holder.holding; }));
+    }
+    ASSERT_TRUE(eventually([&] { return plugin.framesSent() >= 5; }));
+    // Past the stall time and the lateness a loaded machine gives a check.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3 * options.liveStallMs));
+    {
+        std::lock_guard<std::mutex> lock(holder.mutex);
+        holder.released = true;
+    }
+    holder.changed.notify_all();
+    ASSERT_TRUE(holder.events.waitFor(qd::stream_event::Started));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(0, holder.events.count(qd::stream_event::Closed)) << "the stand-still counted as the stream's";
+    EXPECT_TRUE(holder.events.waitFor(qd::stream_event::Closed));
+    QdSdkStopRealplay(stream);
+    QdSdkDisConnectDevice(connection);
 }
 
 TEST(SdkEvents, ReconnectionLetsTheNextStartThrough)

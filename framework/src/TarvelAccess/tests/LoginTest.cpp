@@ -3,6 +3,8 @@
 #include "EngineFixture.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace netaccess_tarvel;
@@ -188,6 +190,55 @@ TEST_F(EngineTest, SilentServerRaisesOfflineOnce)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(m_events.Count(qd::plugin_event::DeviceOffline), 1);
     EXPECT_TRUE(engine->IsLogin());
+}
+
+// The receive loop held up for seconds (as in a stopped process) while the
+// clock passed the silence limit: the server is not blamed for the time
+// nobody listened, and a real silence after it is still noticed.
+TEST_F(EngineTest, ATimeTheLoopStoodStillIsNoSilenceOfTheServer)
+{
+    struct Holder {
+        zul_host::EventLog* events = nullptr;
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool released = false;
+        static int Callback(__tagQdEventInfo* event, int second, int third, void* user)
+        {
+            auto* self = static_cast<Holder*>(user);
+            if (event->type == qd::plugin_event::Heartbeat) {
+                std::unique_lock<std::mutex> lock(self->mutex);
+                self->holding = true;
+                self->changed.notify_all();
+                self->changed.wait(lock, [self] { return self->released; });
+            }
+            return zul_host::EventLog::Callback(event, second, third, self->events);
+        }
+    } holder;
+    holder.events = &m_events;
+    TarvelImplment* engine = LoggedIn();
+    ASSERT_TRUE(m_server.WaitFor("Notification"));
+    engine->SetEventCallback(Holder::Callback, &holder);
+    // A heartbeat's answer holds the loop in the callback.
+    Advance(TarvelImplment::kHeartbeatSeconds);
+    {
+        std::unique_lock<std::mutex> lock(holder.mutex);
+        ASSERT_TRUE(holder.changed.wait_for(lock, std::chrono::seconds(60), [&] { return holder.holding; }));
+    }
+    Advance(TarvelImplment::kSilenceSeconds + 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5500));
+    {
+        std::lock_guard<std::mutex> lock(holder.mutex);
+        holder.released = true;
+    }
+    holder.changed.notify_all();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(m_events.Count(qd::plugin_event::DeviceOffline), 0) << "the loop's own pause counted as silence";
+
+    m_server.SetScript([](ScriptedServer&, const Request&) {}); // heartbeats go unanswered
+    Advance(TarvelImplment::kSilenceSeconds + 1);
+    EXPECT_TRUE(m_events.WaitFor(qd::plugin_event::DeviceOffline, 60000));
+    engine->SetEventCallback(nullptr, nullptr);
 }
 
 TEST_F(EngineTest, StoppedEventsRaiseNothing)
