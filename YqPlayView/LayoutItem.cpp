@@ -188,6 +188,11 @@ void LayoutItem::init(YQ::TabType tab, YQ::StateType state, void* pParam)
 
 void LayoutItem::unInit(void* pParam)
 {
+    // The window goes with the cell's clearing. Hidden first, the texts
+    // its stop shows cost no X round trip each: a widget shown or hidden
+    // inside a shown window asks the X server where the pointer is.
+    if (auto* widget = dynamic_cast<QWidget*>(_child))
+        widget->hide();
     if (_child != nullptr)
         _child->unInit(pParam);
     clearChild(false);

@@ -115,6 +115,10 @@ PlayView::PlayView(QWidget* parent) : QFrame(parent)
     _carouselTimer = new QTimer(this);
     _carouselTimer->setInterval(1000);
     connect(_carouselTimer, &QTimer::timeout, this, &PlayView::onCarouselTimerTimeout);
+    _fillTimer = new QTimer(this);
+    _fillTimer->setSingleShot(true);
+    _fillTimer->setInterval(0);
+    connect(_fillTimer, &QTimer::timeout, this, &PlayView::fillNextCells);
 
     _maskScreen = new QLabel(tr("Entering View..."), this);
     _maskScreen->setObjectName(QStringLiteral("maskScreen"));
@@ -131,14 +135,21 @@ PlayView::~PlayView()
 
 void PlayView::setLayoutType(__enumQdViewLayoutType layout, __enumQdViewLayoutTypeProperty property)
 {
+    completeOpen();
     _layoutType = layout;
     _layoutTypeProperty = property;
     _scale = ratioOf(property);
-    if (layout < 0) {
+    placeCells();
+}
+
+void PlayView::placeCells()
+{
+    if (_layoutType < 0) {
         resetVisible(0);
         return;
     }
-    const _LayoutItemCountInfo info = getLayoutItemCountInfo(layout);
+    const int layout = _layoutType;
+    const _LayoutItemCountInfo info = getLayoutItemCountInfo(static_cast<__enumQdViewLayoutType>(layout));
     if (info.regular)
         setNormalLayoutType(info.rows, info.columns);
     else
@@ -147,6 +158,7 @@ void PlayView::setLayoutType(__enumQdViewLayoutType layout, __enumQdViewLayoutTy
 
 std::vector<char*> PlayView::getSelectedChannelGUIDs()
 {
+    completeOpen();
     std::vector<char*> guids;
     for (int i = 0; i < _numToShow; ++i) {
         LayoutItem* cell = _items[i];
@@ -160,6 +172,7 @@ std::vector<char*> PlayView::getSelectedChannelGUIDs()
 
 YQ::_VIDEO_WND_INFO* PlayView::getVideoWndInfo(int index)
 {
+    completeOpen();
     if (index < 0 || index >= kCellCount || _items[index]->childType() != QD_CAMERA_VIEW_ITEM)
         return nullptr;
     return _items[index]->childInfo();
@@ -182,6 +195,7 @@ LayoutItem* PlayView::item(int index) const
 
 void PlayView::preSetTab()
 {
+    completeOpen();
     if (_maxItem != nullptr)
         showMaxItem(_maxItem);
     for (LayoutItem* cell : _items)
@@ -190,6 +204,7 @@ void PlayView::preSetTab()
 
 void PlayView::setTab(YQ::TabType tab)
 {
+    completeOpen();
     _tab = tab;
     if (isViewCarouseling() && tab == YQ::PlayBackTab)
         stopViewCarousel();
@@ -199,6 +214,7 @@ void PlayView::setTab(YQ::TabType tab)
 
 void PlayView::setState(YQ::StateType state)
 {
+    completeOpen();
     _state = state;
     for (LayoutItem* cell : _items)
         cell->setState(state);
@@ -208,6 +224,7 @@ void PlayView::setState(YQ::StateType state)
 
 void PlayView::setMode(YQ::ModeType mode)
 {
+    completeOpen();
     _mode = mode;
     for (LayoutItem* cell : _items)
         cell->setMode(mode);
@@ -224,6 +241,12 @@ void PlayView::init(YQ::TabType tab, YQ::StateType state, void* pParam)
 
 void PlayView::unInit(void* pParam)
 {
+    // A view still filling its cells is not filled only to be stopped.
+    if (_fillTimer->isActive()) {
+        _fillTimer->stop();
+        _cellsToFill.clear();
+        endOpen();
+    }
     if (isViewCarouseling())
         stopViewCarousel();
     // The windows' stops may turn the event loop: no view opens meanwhile.
@@ -242,6 +265,7 @@ void PlayView::unInit(void* pParam)
 
 void PlayView::setNotify(const YQ::_NOTIFY_PARAM* notification)
 {
+    completeOpen();
     if (notification == nullptr || monitoringNotify(notification))
         return;
     const void* data = notification->data;
@@ -312,6 +336,7 @@ void PlayView::setNotify(const YQ::_NOTIFY_PARAM* notification)
 
 void PlayView::setEvent(const QD_EVENT_INFO* event, int eventNum, int channelIndex)
 {
+    completeOpen();
     if (_state == YQ::SettingState)
         return;
     for (LayoutItem* cell : _items)
@@ -320,6 +345,7 @@ void PlayView::setEvent(const QD_EVENT_INFO* event, int eventNum, int channelInd
 
 QMenu* PlayView::menu()
 {
+    completeOpen();
     return _clickedItem != nullptr ? _clickedItem->menu() : nullptr;
 }
 
@@ -330,6 +356,7 @@ bool PlayView::monitoringNotify(const YQ::_NOTIFY_PARAM*)
 
 void PlayView::setSelectedWndIndex(int index)
 {
+    completeOpen();
     if (index < 0 || index >= _numToShow)
         return;
     setCurrentClickedItem(_items[index]);
@@ -337,6 +364,7 @@ void PlayView::setSelectedWndIndex(int index)
 
 void PlayView::onItemNewNodeDroped(LayoutItem* theItem)
 {
+    completeOpen();
     notifyChannelsChanged();
     if (theItem == _clickedItem)
         _clickedItem = nullptr;
@@ -358,6 +386,7 @@ void PlayView::onCarouselTimerTimeout()
 
 void PlayView::onItemSwitchLayoutItemRequested(LayoutItem* item1, LayoutItem* item2)
 {
+    completeOpen();
     if (item1 == nullptr || item2 == nullptr || item1 == item2)
         return;
     if (_switchAnimation1->state() == QAbstractAnimation::Running ||
@@ -391,12 +420,14 @@ void PlayView::onItemSwitchLayoutItemRequested(LayoutItem* item1, LayoutItem* it
 
 void PlayView::mousePressEvent(QMouseEvent* event)
 {
+    completeOpen();
     setCurrentClickedItem(cellAt(event->pos()));
     QFrame::mousePressEvent(event);
 }
 
 void PlayView::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    completeOpen();
     if (event->button() == Qt::LeftButton) {
         if (LayoutItem* cell = cellAt(event->pos()))
             showMaxItem(cell);
@@ -415,8 +446,7 @@ void PlayView::resizeEvent(QResizeEvent*)
         return;
     }
     if (_layoutType != -1)
-        setLayoutType(static_cast<__enumQdViewLayoutType>(_layoutType),
-                      static_cast<__enumQdViewLayoutTypeProperty>(_layoutTypeProperty));
+        placeCells();
 }
 
 void PlayView::resetVisible(int count)
@@ -486,8 +516,7 @@ void PlayView::showMaxItem(LayoutItem* cell)
         return;
     if (cell == _maxItem) {
         cell->setChildMax(false);
-        setLayoutType(static_cast<__enumQdViewLayoutType>(_layoutType),
-                      static_cast<__enumQdViewLayoutTypeProperty>(_layoutTypeProperty));
+        placeCells();
         _maxItem = nullptr;
         return;
     }
@@ -501,6 +530,8 @@ void PlayView::showMaxItem(LayoutItem* cell)
 
 void PlayView::setCurrentClickedView(CTreeNodeInfo* view)
 {
+    // A view still filling its cells ends first, with its notifications.
+    completeOpen();
     if (_openingView) {
         qDebug("PlayView: a view is still opening, the request is dropped");
         return;
@@ -522,6 +553,49 @@ void PlayView::setCurrentClickedView(CTreeNodeInfo* view)
         setLayoutType(record->layoutType, record->aspect);
         setViewItemNodeToLayoutItem(view);
     }
+    fillNextCells();
+}
+
+// A tile costs a few milliseconds and X round trips: a view of many is
+// filled a few windows a turn, so that the event loop, and with it the
+// window, goes on between them.
+void PlayView::fillNextCells()
+{
+    _fillingCells = true;
+    int made = 0;
+    while (_nextToFill < _cellsToFill.size() && made < kWindowsPerTurn) {
+        const auto [position, node] = _cellsToFill[_nextToFill++];
+        fillCell(position, node);
+        made += _items[position]->child() != nullptr ? 1 : 0;
+    }
+    _fillingCells = false;
+    if (_nextToFill < _cellsToFill.size()) {
+        _fillTimer->start();
+        return;
+    }
+    endOpen();
+}
+
+// Whatever reaches the grid while a view fills its cells first has the
+// rest filled at once: it meets the cells that the whole open leaves.
+void PlayView::completeOpen()
+{
+    if (_fillingCells || !_fillTimer->isActive())
+        return;
+    _fillTimer->stop();
+    _fillingCells = true;
+    while (_nextToFill < _cellsToFill.size()) {
+        const auto [position, node] = _cellsToFill[_nextToFill++];
+        fillCell(position, node);
+    }
+    _fillingCells = false;
+    endOpen();
+}
+
+void PlayView::endOpen()
+{
+    _cellsToFill.clear();
+    _nextToFill = 0;
     notify(YQ::NotifyViewOpened, nullptr);
     _maskScreen->hide();
     _openingView = false;
@@ -535,8 +609,11 @@ void PlayView::clearCurrentShow()
     _clickedItem = nullptr;
 }
 
+// The view's items in its order; fillNextCells places them.
 void PlayView::setViewItemNodeToLayoutItem(CTreeNodeInfo* view)
 {
+    _cellsToFill.clear();
+    _nextToFill = 0;
     const std::vector<CTreeNodeInfo*> items = view->GetChildrenNode();
     if (static_cast<int>(items.size()) != _numToShow)
         return;
@@ -545,14 +622,26 @@ void PlayView::setViewItemNodeToLayoutItem(CTreeNodeInfo* view)
         if (record == nullptr)
             continue;
         const int position = record->itemNumber;
-        if (position < 0 || position >= _numToShow)
-            continue;
-        LayoutItem* cell = _items[position];
-        cell->setTab(_tab);
-        cell->setState(_state);
-        cell->setMode(_mode);
-        cell->setViewItemNode(node);
+        if (position >= 0 && position < _numToShow)
+            _cellsToFill.emplace_back(position, node);
     }
+}
+
+void PlayView::fillCell(int position, CTreeNodeInfo* node)
+{
+    LayoutItem* cell = _items[position];
+    // Filled hidden: every widget shown or hidden inside a shown window asks
+    // the X server where the pointer is, and a new tile shows and hides
+    // several; the cell shown afterwards asks once.
+    const bool shown = !cell->isHidden();
+    if (shown)
+        cell->hide();
+    cell->setTab(_tab);
+    cell->setState(_state);
+    cell->setMode(_mode);
+    cell->setViewItemNode(node);
+    if (shown)
+        cell->show();
 }
 
 void PlayView::setDoubleClickedChannelNode(CTreeNodeInfo* node)

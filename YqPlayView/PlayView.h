@@ -17,6 +17,7 @@
 #include <QFrame>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class CTreeNodeInfo;
@@ -58,8 +59,12 @@ public:
     double scale() const { return _scale; }
     LayoutItem* maxItem() const { return _maxItem; }
     // True while a view is being opened (its cells cleared and filled) or
-    // the grid's windows are stopped by unInit.
+    // the grid's windows are stopped by unInit. A view of many windows
+    // fills its cells over several turns of the event loop; until the
+    // last, later cells are still empty.
     bool isOpeningView() const { return _openingView; }
+    // Windows a view's opening makes in one turn of the event loop.
+    static constexpr int kWindowsPerTurn = 4;
 
     void preSetTab() override;
     void setTab(YQ::TabType tab) override;
@@ -99,6 +104,11 @@ private:
     void setCurrentClickedView(CTreeNodeInfo* view);
     void clearCurrentShow();
     void setViewItemNodeToLayoutItem(CTreeNodeInfo* view);
+    void fillNextCells();
+    void fillCell(int position, CTreeNodeInfo* node);
+    void completeOpen();
+    void endOpen();
+    void placeCells();
     void setDoubleClickedChannelNode(CTreeNodeInfo* node);
     void fillCells(const std::vector<CTreeNodeInfo*>& nodes);
     void selectAll(bool checked);
@@ -131,4 +141,10 @@ private:
     // Opening a view stops the windows of the old one, which may turn the
     // event loop; the carousel's ticks and a second opening wait for it.
     bool _openingView = false;
+    // The view items still to be placed, in the view's order, as
+    // (position, node), the next one's index, and the turn that goes on.
+    std::vector<std::pair<int, CTreeNodeInfo*>> _cellsToFill;
+    size_t _nextToFill = 0;
+    QTimer* _fillTimer = nullptr;
+    bool _fillingCells = false;
 };

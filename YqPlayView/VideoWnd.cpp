@@ -130,25 +130,10 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
     _infoLabel->setTextFormat(Qt::PlainText);
     _infoLabel->hide();
 
+    _withBars = withBars;
     if (withBars) {
-        // Direct connections: an action runs inside the bar's own handling.
-        _menu = new VideoWndMenu(this);
-        connect(_menu, &VideoWndMenu::menuActionClicked, this, &VideoWnd::onToolBarBtnClicked, Qt::DirectConnection);
-        connect(_menu, &QMenu::aboutToShow, this, &VideoWnd::onMenuAboutToShow);
-        connect(_menu, &QMenu::aboutToHide, this, &VideoWnd::onMenuAboutToHide);
         _playController = new PlayController(this);
         connect(_playController, &PlayController::playControlTypeChanged, this, &VideoWnd::onPlayControlTypeChanged);
-        _macToolBar = new VideoWndMacToolBar(this);
-        _macToolBar->setFixedHeight(kToolBarHeight);
-        _macToolBar->hide();
-        connect(_macToolBar, &VideoWndMacToolBar::toolBarBtnClicked, this, &VideoWnd::onToolBarBtnClicked,
-                Qt::DirectConnection);
-        SimpleTimeLine* timeLine = _macToolBar->timeLine();
-        connect(timeLine, &TimeLine::dateTimeChanged, this, &VideoWnd::onTimeLineDateTimeChanged);
-        connect(timeLine, &TimeLine::dragMoved, this, &VideoWnd::onTimeLineDragMoved);
-        connect(timeLine, &TimeLine::dragMovingStop, this, &VideoWnd::onTimeLineDragMovingStop);
-        connect(timeLine, &TimeLine::calendarAboutToShow, this, &VideoWnd::onTimeLineCalendarAboutToShow);
-        connect(timeLine, &TimeLine::calendarHaveBeenHidden, this, &VideoWnd::onTimeLineCalendarHaveBeenHidden);
     }
 
     _connectThread = new ConnectDeviceThread(this);
@@ -320,10 +305,43 @@ void VideoWnd::setEvent(const QD_EVENT_INFO* event, int, int)
 
 QMenu* VideoWnd::menu()
 {
-    if (state() == YQ::SettingState || _menu == nullptr)
+    if (state() == YQ::SettingState || contextMenu() == nullptr)
         return nullptr;
     _menu->updateMenu(this);
     return _menu;
+}
+
+// The menu and the compact tool bar, with their icons and the time line,
+// are most of what a tile costs to build, and a view's open builds many
+// tiles; few of them are ever right-clicked or played on their own.
+VideoWndMenu* VideoWnd::contextMenu()
+{
+    if (_menu != nullptr || !_withBars)
+        return _menu;
+    // Direct connections: an action runs inside the bar's own handling.
+    _menu = new VideoWndMenu(this);
+    connect(_menu, &VideoWndMenu::menuActionClicked, this, &VideoWnd::onToolBarBtnClicked, Qt::DirectConnection);
+    connect(_menu, &QMenu::aboutToShow, this, &VideoWnd::onMenuAboutToShow);
+    connect(_menu, &QMenu::aboutToHide, this, &VideoWnd::onMenuAboutToHide);
+    return _menu;
+}
+
+VideoWndMacToolBar* VideoWnd::macToolBar()
+{
+    if (_macToolBar != nullptr || !_withBars)
+        return _macToolBar;
+    _macToolBar = new VideoWndMacToolBar(this);
+    _macToolBar->setFixedHeight(kToolBarHeight);
+    _macToolBar->hide();
+    connect(_macToolBar, &VideoWndMacToolBar::toolBarBtnClicked, this, &VideoWnd::onToolBarBtnClicked,
+            Qt::DirectConnection);
+    SimpleTimeLine* timeLine = _macToolBar->timeLine();
+    connect(timeLine, &TimeLine::dateTimeChanged, this, &VideoWnd::onTimeLineDateTimeChanged);
+    connect(timeLine, &TimeLine::dragMoved, this, &VideoWnd::onTimeLineDragMoved);
+    connect(timeLine, &TimeLine::dragMovingStop, this, &VideoWnd::onTimeLineDragMovingStop);
+    connect(timeLine, &TimeLine::calendarAboutToShow, this, &VideoWnd::onTimeLineCalendarAboutToShow);
+    connect(timeLine, &TimeLine::calendarHaveBeenHidden, this, &VideoWnd::onTimeLineCalendarHaveBeenHidden);
+    return _macToolBar;
 }
 
 void VideoWnd::setClicked(bool clicked)
@@ -1264,7 +1282,7 @@ void VideoWnd::enterIndependentPlay()
     if (_playController != nullptr)
         _playController->setPlayTime(start);
     updateTitleBar();
-    if (_macToolBar != nullptr) {
+    if (macToolBar() != nullptr) {
         SimpleTimeLine* timeLine = _macToolBar->timeLine();
         timeLine->setTimeLineDataMgr(yqRecordMgr(_view));
         timeLine->setMiddleDateTime(start);

@@ -222,8 +222,10 @@ public:
     QLabel* infoLabel() const { return _infoLabel; }
     VideoWndPlayWidget* playWidget() const { return _playWidget; }
     VideoWndTitleBar* titleBar() const { return _titleBar; }
-    VideoWndMenu* contextMenu() const { return _menu; }
-    VideoWndMacToolBar* macToolBar() const { return _macToolBar; }
+    // A tile with bars makes its context menu and compact tool bar when
+    // they are first asked for; null on a tile without bars.
+    VideoWndMenu* contextMenu();
+    VideoWndMacToolBar* macToolBar();
     QObject* view() const { return _view; }
     PlayController* ownPlayController() const { return _playController; }
     QTimer* reconnectTimer() const { return _reconnectTimer; }
@@ -322,6 +324,7 @@ private:
     VideoWndPlayWidget* _playWidget = nullptr;
     QLabel* _infoLabel = nullptr;
     // The context menu and the compact tool bar of a tile built with bars.
+    bool _withBars = false;
     VideoWndMenu* _menu = nullptr;
     VideoWndMacToolBar* _macToolBar = nullptr;
     ConnectDeviceThread* _connectThread = nullptr;

@@ -22,10 +22,13 @@ const char* const kStoppedStyle = "QLabel{background:transparent;color:rgb(255,2
 const char* const kPlayingStyle = "QLabel{background:transparent;color:rgb(0,255,0);}";
 const char* const kServerRecordStyle = "QLabel{background:transparent;color:rgb(255,0,0);}";
 
-std::unique_ptr<QMovie> skinMovie(const char* file)
-{
-    return std::unique_ptr<QMovie>(yqSkinMgr()->getMovie(kSkinFolder, file));
-}
+// The normal and the selected movie of each animated mark, in mark order.
+const char* const kMovieFiles[][2] = {
+    {"localRecording.gif", "localRecording.gif"},
+    {"microphone.gif", "microphone-blue.gif"},
+    {"speaker.gif", "speaker-blue.gif"},
+    {"alarming.gif", "alarming-blue.gif"},
+};
 
 } // namespace
 
@@ -56,15 +59,6 @@ QLabel* VideoWndTitleBar::newMark(const QString& toolTip)
 
 void VideoWndTitleBar::create()
 {
-    _localRecordMovie = skinMovie("localRecording.gif");
-    _localRecordSelectedMovie = skinMovie("localRecording.gif");
-    _microphoneMovie = skinMovie("microphone.gif");
-    _microphoneSelectedMovie = skinMovie("microphone-blue.gif");
-    _speakerMovie = skinMovie("speaker.gif");
-    _speakerSelectedMovie = skinMovie("speaker-blue.gif");
-    _alarmMovie = skinMovie("alarming.gif");
-    _alarmSelectedMovie = skinMovie("alarming-blue.gif");
-
     // Channel names come from the server: text, never markup. A name too
     // long for the tile is cut, never the state word beside it.
     _nameLabel = new ElidedLabel(this);
@@ -79,13 +73,9 @@ void VideoWndTitleBar::create()
     _serverRecordLabel->setStyleSheet(kServerRecordStyle);
 
     _localRecordLabel = newMark(tr("Local recording"));
-    _localRecordLabel->setMovie(_localRecordMovie.get());
     _microphoneLabel = newMark(tr("Microphone open"));
-    _microphoneLabel->setMovie(_microphoneMovie.get());
     _speakerLabel = newMark(tr("Voice open"));
-    _speakerLabel->setMovie(_speakerMovie.get());
     _alarmLabel = newMark(tr("Alarm"));
-    _alarmLabel->setMovie(_alarmMovie.get());
 
     _stateLabel = new QLabel(this);
     _stateLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -145,15 +135,24 @@ void VideoWndTitleBar::fitTexts()
         _rateLabel->setVisible(rate);
 }
 
-void VideoWndTitleBar::showMark(QLabel* label, bool show, QMovie* normal, QMovie* selected, bool isSelected)
+QMovie* VideoWndTitleBar::markMovie(Mark mark, bool selected)
 {
+    const int index = 2 * (mark - LocalRecordingMark) + (selected ? 1 : 0);
+    if (!_movies[index])
+        _movies[index].reset(yqSkinMgr()->getMovie(kSkinFolder, kMovieFiles[index / 2][index % 2]));
+    return _movies[index].get();
+}
+
+void VideoWndTitleBar::showMark(Mark mark, bool show, bool isSelected)
+{
+    QLabel* label = markLabel(mark);
     if (label->movie() != nullptr)
         label->movie()->stop();
     if (!show) {
         label->hide();
         return;
     }
-    QMovie* movie = isSelected ? selected : normal;
+    QMovie* movie = markMovie(mark, isSelected);
     label->setMovie(movie);
     movie->start();
     label->show();
@@ -191,13 +190,10 @@ void VideoWndTitleBar::updateTitleBar(VideoWnd* wnd)
     const bool live = marks && wnd->playType() == YQ::RealPlay;
     const bool selected = wnd->isClicked();
     _serverRecordLabel->setVisible(live && wnd->isServerRecording());
-    showMark(_localRecordLabel, live && wnd->isLocalRecording(), _localRecordMovie.get(),
-             _localRecordSelectedMovie.get(), selected);
-    showMark(_microphoneLabel, live && wnd->isMicrophoneOpen(), _microphoneMovie.get(),
-             _microphoneSelectedMovie.get(), selected);
-    showMark(_speakerLabel, marks && wnd->isSpeakerOpen(), _speakerMovie.get(), _speakerSelectedMovie.get(),
-             selected);
-    showMark(_alarmLabel, live && wnd->isAlarm(), _alarmMovie.get(), _alarmSelectedMovie.get(), selected);
+    showMark(LocalRecordingMark, live && wnd->isLocalRecording(), selected);
+    showMark(MicrophoneMark, live && wnd->isMicrophoneOpen(), selected);
+    showMark(SpeakerMark, marks && wnd->isSpeakerOpen(), selected);
+    showMark(AlarmMark, live && wnd->isAlarm(), selected);
 
     QColor background = _titleBkColor;
     if (wnd->isUserStop())

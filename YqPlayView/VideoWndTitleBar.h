@@ -66,7 +66,8 @@ private:
     void create();
     QLabel* newMark(const QString& toolTip);
     void fitTexts();
-    void showMark(QLabel* label, bool show, QMovie* normal, QMovie* selected, bool isSelected);
+    void showMark(Mark mark, bool show, bool isSelected);
+    QMovie* markMovie(Mark mark, bool selected);
 
     ElidedLabel* _nameLabel = nullptr;
     QLabel* _timeLabel = nullptr;
@@ -77,15 +78,10 @@ private:
     QLabel* _speakerLabel = nullptr;
     QLabel* _alarmLabel = nullptr;
     QLabel* _stateLabel = nullptr;
-    // The skin hands the movies over; the labels only show them.
-    std::unique_ptr<QMovie> _localRecordMovie;
-    std::unique_ptr<QMovie> _localRecordSelectedMovie;
-    std::unique_ptr<QMovie> _microphoneMovie;
-    std::unique_ptr<QMovie> _microphoneSelectedMovie;
-    std::unique_ptr<QMovie> _speakerMovie;
-    std::unique_ptr<QMovie> _speakerSelectedMovie;
-    std::unique_ptr<QMovie> _alarmMovie;
-    std::unique_ptr<QMovie> _alarmSelectedMovie;
+    // The animated marks' movies, normal and selected, read from the skin
+    // when first shown: a view's open builds many bars, which seldom show
+    // a mark. The skin hands the movies over; the labels only show them.
+    std::unique_ptr<QMovie> _movies[2 * (MarkCount - LocalRecordingMark)];
     QTimer* _refreshTimer = nullptr;
     QColor _titleBkColor;
     QColor _selectedTitleBkColor;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,31 @@ class ClientLargeViewTest : public ClientStaysLiveTest {
 protected:
     // Four devices of sixteen channels: sixty-four cameras.
     void SetUp() override { startOn(4, kChannels, {"--view-4x4", "--view-8x8"}, Road::ThroughServer); }
+
+    // Empty once the open has ended: "Entering View..." gone and every
+    // cell's title bar saying it plays live. The pictures alone do not
+    // tell, the play surfaces draw without the GUI thread.
+    std::string openUnfinished(std::chrono::seconds time)
+    {
+        if (!m_places->waitGone("widget", "maskScreen", "", time))
+            return "\"Entering View...\" still shown";
+        const auto until = Clock::now() + time;
+        size_t titled = 0;
+        do {
+            titled = 0;
+            const std::vector<WidgetPlace> states = m_places->find("widget", "videoWndTitleBar/QLabel", "Real");
+            for (const WidgetPlace& cell : m_cells) {
+                const bool live = std::any_of(states.begin(), states.end(), [&](const WidgetPlace& state) {
+                    return state.text == "Real" && live_view::inside(cell.place, state.place);
+                });
+                titled += live ? 1 : 0;
+            }
+            if (titled == m_cells.size())
+                return {};
+            std::this_thread::sleep_for(200ms);
+        } while (Clock::now() < until);
+        return std::to_string(titled) + " of " + std::to_string(m_cells.size()) + " title bars say \"Real\"";
+    }
 };
 
 TEST_F(ClientLargeViewTest, EveryTileOfAFourByFourAndAnEightByEightViewOpensAtTheFirstTry)
@@ -262,11 +288,15 @@ TEST_F(ClientLargeViewTest, EveryTileOfAFourByFourAndAnEightByEightViewOpensAtTh
             openGrid(view.first, view.second, expected, "large-view");
             if (HasFatalFailure())
                 return;
+            const double played = secondsSince(opened);
+            const std::string unfinished = openUnfinished(60s);
+            EXPECT_TRUE(unfinished.empty()) << unfinished << "\n" << m_client->errorOutput();
             // Each picture came from the tile's first connection.
             EXPECT_EQ(retries(), retriesBefore) << "a tile took a second try";
             EXPECT_EQ(cellsFailing(), 0u);
-            std::printf("round %d: %zu tiles played %.1f s after the view was opened\n", round, view.second,
-                        secondsSince(opened));
+            std::printf("round %d: %zu tiles played %.1f s and had their titles %.1f s after the view was opened, "
+                        "the GUI timer at most %lld ms late\n",
+                        round, view.second, played, secondsSince(opened), m_client->guiLatenessSince(opened));
         }
     }
 }

@@ -106,7 +106,10 @@ public:
     CTreeNodeInfo* viewNode(const std::string& guid) { return viewNodeIn(m_world->client(), guid); }
 
     void send(YQ::NotifyType type, const void* data) { notifyView(view, type, data); }
-    void open(const std::string& guid) { send(YQ::NotifyOpenView, viewNode(guid)); }
+    void open(const std::string& guid)
+    {
+        grid_test::openWhole(view, [&] { send(YQ::NotifyOpenView, viewNode(guid)); });
+    }
     VideoWnd* tileIn(int index) const { return dynamic_cast<VideoWnd*>(view->item(index)->child()); }
 
     wardex_testing::DeviceSimProcess& device() { return m_device; }

@@ -18,15 +18,30 @@
 
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace grid_test {
+
+// A view of more windows than one turn makes fills its other cells on
+// later turns of the event loop: the open, then its end. A request made
+// while another open runs is dropped or finishes that one; it is not
+// waited for.
+inline void openWhole(PlayView* view, const std::function<void()>& request)
+{
+    const bool busy = view->isOpeningView();
+    request();
+    if (busy)
+        return;
+    EXPECT_TRUE(QTest::qWaitFor([view] { return !view->isOpeningView(); }, 60000)) << "the open never ended";
+}
 
 // The view of the client's view tree with this GUID, or null.
 inline CTreeNodeInfo* viewNodeIn(CClient* client, const std::string& guid)
@@ -167,7 +182,10 @@ public:
     yq_test::ClientWorld& clientWorld() { return m_world; }
 
     void send(YQ::NotifyType type, const void* data) { notifyView(view, type, data); }
-    void open(const std::string& guid) { send(YQ::NotifyOpenView, viewNode(guid)); }
+    void open(const std::string& guid)
+    {
+        openWhole(view, [&] { send(YQ::NotifyOpenView, viewNode(guid)); });
+    }
     FakeWnd* tileIn(int index) const { return dynamic_cast<FakeWnd*>(view->item(index)->child()); }
     std::vector<int> sentTypes() const
     {

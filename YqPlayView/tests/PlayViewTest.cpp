@@ -178,6 +178,50 @@ TEST(PlayViewOpen, AViewFillsItsCellsByPositionAndReportsItsChannels)
     EXPECT_EQ(0, world.view->numToShow());
 }
 
+// A view of more windows than one turn makes: the call fills the first
+// cells, later turns the rest, and the open ends with 27 and 20 as a whole
+// one does. A notification that comes meanwhile first has every cell
+// filled, and only then reaches them.
+TEST(PlayViewOpen, ALargeViewFillsItsCellsOverTurnsAndWhateverComesMeanwhileMeetsThemAllFilled)
+{
+    GridWorld world({{"nine", QD_LAYOUT_3X3, QD_ASPECT_1_1, 0, cameras(9)}});
+    const auto filled = [&] {
+        int count = 0;
+        for (int i = 0; i < 9; ++i)
+            count += world.tileIn(i) != nullptr ? 1 : 0;
+        return count;
+    };
+    const auto sentSince = [&](size_t from) {
+        const std::vector<int> types = world.sentTypes();
+        return std::vector<int>(types.begin() + static_cast<long>(from), types.end());
+    };
+
+    for (bool interrupted : {false, true}) {
+        SCOPED_TRACE(interrupted ? "a notification meanwhile" : "left to the event loop");
+        const size_t before = world.sent.size();
+        world.send(YQ::NotifyOpenView, world.viewNode("nine"));
+        EXPECT_TRUE(world.view->isOpeningView());
+        EXPECT_EQ(PlayView::kWindowsPerTurn, filled());
+        EXPECT_EQ(std::vector<int>{YQ::NotifyViewOpening}, sentSince(before));
+        if (interrupted) {
+            const int play = YQ::PlayControlForward;
+            world.send(YQ::NotifyPlayControl, &play);
+            for (int i = 0; i < 9; ++i) {
+                ASSERT_NE(nullptr, world.tileIn(i)) << "cell " << i;
+                EXPECT_EQ(YQ::NotifyPlayControl, world.tileIn(i)->lastNotify) << "cell " << i;
+            }
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !world.view->isOpeningView(); }, 60000));
+        }
+        EXPECT_FALSE(world.view->isOpeningView());
+        EXPECT_EQ(9, filled());
+        const std::vector<int> types = sentSince(before);
+        ASSERT_GE(types.size(), 3u);
+        EXPECT_EQ((std::vector<int>{YQ::NotifyViewOpening, YQ::NotifyViewOpened, YQ::NotifyCellChannels}),
+                  std::vector<int>(types.begin(), types.begin() + 3));
+    }
+}
+
 TEST(PlayViewOpen, DeletingTheShownViewClosesIt)
 {
     GridWorld world(

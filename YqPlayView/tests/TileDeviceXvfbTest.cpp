@@ -185,7 +185,7 @@ protected:
     {
         CTreeNodeInfo* node = grid_test::viewNodeIn(m_world->client(), guid);
         ASSERT_NE(nullptr, node);
-        send(YQ::NotifyOpenView, node);
+        grid_test::openWhole(m_view, [&] { send(YQ::NotifyOpenView, node); });
     }
 
     void send(YQ::NotifyType type, const void* data) { grid_test::notifyView(m_view, type, data); }

@@ -565,6 +565,8 @@ struct OpenFigures {
     // load leave out).
     double openCallMs = -1;
     double openCallCpuMs = -1;
+    // To the open's end, its last cell filled.
+    double openEndMs = -1;
     std::string steps;
 };
 
@@ -585,6 +587,10 @@ bool openViewSide(OpenFigures* figures, int* width, int* height)
     grid.view->setNotify(&n);
     figures->openCallMs = msBetween(start, Clock::now());
     figures->openCallCpuMs = 1000 * (threadCpuSeconds() - cpu0);
+    // A view of many windows fills its later cells on later turns.
+    if (!runUntil([&] { return !grid.view->isOpeningView(); }, kPlayingWait))
+        return false;
+    figures->openEndMs = msBetween(start, Clock::now());
     for (int i = 0; i < kTiles; ++i) {
         VideoWnd* tile = grid.tile(i);
         if (tile == nullptr)
@@ -739,8 +745,8 @@ void BM_OpenFourByFourViewThroughServer(benchmark::State& state)
                      bare.firstMs, bare.allMs, loadAverage().c_str());
         std::fprintf(stderr, "    bare: %s; bare straight to the device: first %.1f ms, all 16 %.1f ms\n",
                      bare.steps.c_str(), direct.firstMs, direct.allMs);
-        std::fprintf(stderr, "    the view's open call %.1f ms, GUI thread CPU in it %.1f ms\n", view.openCallMs,
-                     view.openCallCpuMs);
+        std::fprintf(stderr, "    the view's open call %.1f ms, GUI thread CPU in it %.1f ms, the open ended after %.1f ms\n",
+                     view.openCallMs, view.openCallCpuMs, view.openEndMs);
         bareDirectAll.Add(direct.allMs);
         if (!view.lateTicks.empty())
             std::fprintf(stderr, "    late ticks %s\n", view.lateTicks.c_str());
