@@ -1,5 +1,7 @@
 #include <ThreadLib/Thread.h>
 
+#include <ThreadLib/PassEnd.h>
+
 namespace ThreadLib {
 
 Thread::~Thread()
@@ -9,8 +11,10 @@ Thread::~Thread()
 
 void Thread::RunProc()
 {
-    while (!StopRequested() && !IsExit())
+    while (!StopRequested() && !IsExit()) {
+        PassEnd pass;
         Repetition();
+    }
 }
 
 }  // namespace ThreadLib

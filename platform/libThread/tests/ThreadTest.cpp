@@ -1,3 +1,4 @@
+#include <ThreadLib/PassEnd.h>
 #include <ThreadLib/Thread.h>
 
 #include <gtest/gtest.h>
@@ -5,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -142,4 +145,36 @@ TEST(Thread, StackSizeIsApplied)
     ASSERT_TRUE(worker.CreateThread(true, static_cast<int>(wanted)));
     ASSERT_TRUE(eventually([&] { return !worker.IsRunning(); }));
     EXPECT_GE(seen.load(), wanted);
+}
+
+// Work held in a pass runs once the step has returned, in the order it was
+// given, work it holds in turn included; each pass ends on its own, and
+// outside a pass nothing is held.
+TEST(Thread, WorkHeldInAPassRunsAtItsEndInOrder)
+{
+    std::mutex mutex;
+    std::string seen;
+    auto note = [&](const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen += text;
+    };
+    std::atomic<int> steps{0};
+    Worker worker([&](Worker& self) {
+        int step = ++steps;
+        std::string n = std::to_string(step);
+        ThreadLib::PassEnd::Defer([&, n] {
+            note("a" + n);
+            ThreadLib::PassEnd::Defer([&, n] { note("c" + n); });
+        });
+        ThreadLib::PassEnd::Defer([&, n] { note("b" + n); });
+        note("step" + n);
+        if (step == 2)
+            self.SetExit(true);
+    });
+    ASSERT_TRUE(worker.CreateThread(true, 0));
+    ASSERT_TRUE(eventually([&] { return !worker.IsRunning(); }));
+    EXPECT_EQ(seen, "step1a1b1c1step2a2b2c2");
+    EXPECT_FALSE(ThreadLib::PassEnd::InPass());
+    EXPECT_FALSE(ThreadLib::PassEnd::Defer([&] { note("never"); }));
+    EXPECT_EQ(seen.find("never"), std::string::npos);
 }
