@@ -31,7 +31,8 @@ Connection::~Connection()
     Shutdown();
 }
 
-Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, int behindMs, size_t pacedBound)
+Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, int behindMs, size_t pacedBound,
+                                       bool hold)
 {
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -50,8 +51,10 @@ Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, in
         m_queued += length;
         // A blocked socket is left to the loop, which watches it: a stalled
         // reader costs the sender no write.
-        if (m_queued < kSenderWriteBytes || m_blocked)
+        if (m_blocked)
             return AskFlush();
+        if (m_queued < kSenderWriteBytes)
+            return hold ? HoldForPass() : AskFlush();
     }
     // A writer already at it goes on to these bytes, or leaves them to the
     // flush asked below.
@@ -112,6 +115,35 @@ Connection::SendResult Connection::AskFlush()
         return SendResult::Queued;
     m_flushAsked = true;
     return SendResult::Flush;
+}
+
+Connection::SendResult Connection::HoldForPass()
+{
+    // Asked already: of the loop, or of this pass's end.
+    if (m_flushAsked)
+        return SendResult::Queued;
+    m_flushAsked = true;
+    return SendResult::Held;
+}
+
+void Connection::WriteHeld()
+{
+    Written written = Written::All;
+    {
+        // Waited for, not tried: a writer at it may have gathered its last
+        // pieces before these bytes came, and the loop is not asked for them.
+        std::lock_guard<std::mutex> writing(m_writeMutex);
+        written = WriteQueued();
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (written == Written::All || m_writable == nullptr)
+        return;
+    // The loop's writable event: it waits for room, or at once finds the
+    // failure and closes the connection.
+    if (written == Written::Blocked)
+        event_add(m_writable, nullptr);
+    else
+        event_active(m_writable, EV_WRITE, 0);
 }
 
 bool Connection::Flush()

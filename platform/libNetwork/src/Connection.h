@@ -2,7 +2,8 @@
 // created and shut down on the loop thread; Send may be called from any
 // thread. Sent bytes wait in a queue of shared buffers and go out in
 // gathered writes, each call's bytes whole and in order: small sends are
-// written by the loop after one wake-up for many of them, and a sender
+// written by the loop after one wake-up for many of them, or held to the
+// end of the sender's pass and written by the sender then, and a sender
 // whose queue has grown writes it itself.
 #pragma once
 
@@ -29,6 +30,9 @@ public:
         Overflow,
         // The socket failed on this send: the connection is to be closed.
         Failed,
+        // Queued, and the sender is to write it with WriteHeld at the end of
+        // its pass.
+        Held,
     };
 
     // Takes the bufferevent and its socket; owner is handed back to the
@@ -53,10 +57,17 @@ public:
     // the send first waits while more than pacedBound bytes are unsent, and
     // from then on no send is refused for the bytes held, only when the
     // reader has taken none for behindMs (stalled).
-    SendResult Send(SharedBytes bytes, size_t maxPending, int behindMs, size_t pacedBound = 0);
+    //
+    // hold: the sender is inside a pass of its thread (ThreadLib::PassEnd),
+    // and a send that would ask the loop for a flush answers Held instead.
+    SendResult Send(SharedBytes bytes, size_t maxPending, int behindMs, size_t pacedBound = 0, bool hold = false);
     // Writes what is queued; false when the socket failed. What the socket
     // does not take is written by the loop once the socket is writable.
     bool Flush();
+    // The sender, at the end of its pass: writes what is queued. The loop
+    // writes what the socket does not take once it is writable, and closes
+    // a connection whose socket failed.
+    void WriteHeld();
     // Refuses further sends; what is still queued moves to the
     // bufferevent's output, which the bufferevent writes.
     void CloseForSending();
@@ -89,6 +100,7 @@ private:
     // Under m_mutex: no more sends go out; waiters for room stop waiting.
     void EndWaits();
     SendResult AskFlush();
+    SendResult HoldForPass();
 
     const int m_id;
     void* const m_owner;

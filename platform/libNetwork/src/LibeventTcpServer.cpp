@@ -8,6 +8,8 @@
 #include <event2/event.h>
 #include <event2/listener.h>
 
+#include <ThreadLib/PassEnd.h>
+
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -101,7 +103,9 @@ int LibeventTcpServer::SendShared(int connectionId, const SharedBytes& bytes)
         return -1;
     if (bytes->empty())
         return 0;
-    return SendTo(connection, bytes);
+    // Shared bytes are a stream's packets, sent one after the other from
+    // the thread that read them: what a pass sends goes out in one write.
+    return SendTo(connection, bytes, false, ThreadLib::PassEnd::InPass());
 }
 
 int LibeventTcpServer::SendPaced(int connectionId, const char* data, int length)
@@ -121,14 +125,21 @@ int LibeventTcpServer::SendCopy(int connectionId, const char* data, int length, 
     return SendTo(connection, std::make_shared<const std::vector<char>>(data, data + length), paced);
 }
 
-int LibeventTcpServer::SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes, bool paced)
+int LibeventTcpServer::SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes, bool paced,
+                              bool hold)
 {
     int length = static_cast<int>(bytes->size());
     int connectionId = connection->Id();
     size_t pacedBound = paced ? static_cast<size_t>(kPacedPendingBytes) : 0;
     switch (connection->Send(std::move(bytes), static_cast<size_t>(m_maxPending.load()), m_maxBehindMs.load(),
-                             pacedBound)) {
+                             pacedBound, hold)) {
     case Connection::SendResult::Queued:
+        return length;
+    case Connection::SendResult::Held:
+        // The connection, not the server, is held: the pass may end after
+        // the server has gone, and a shut-down connection writes nothing.
+        if (!ThreadLib::PassEnd::Defer([connection] { connection->WriteHeld(); }))
+            connection->WriteHeld();
         return length;
     case Connection::SendResult::Flush:
         AskFlush(connection);

@@ -51,7 +51,10 @@ private:
 
     // Send and SendPaced: the caller's bytes copied into one shared block.
     int SendCopy(int connectionId, const char* data, int length, bool paced);
-    int SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes, bool paced = false);
+    // hold: a send that would wake the loop is written by the sender at the
+    // end of its pass instead, when it is inside one.
+    int SendTo(const std::shared_ptr<Connection>& connection, SharedBytes bytes, bool paced = false,
+               bool hold = false);
     // Has the loop flush the connection: one wake-up for all connections
     // asked before it runs.
     void AskFlush(std::shared_ptr<Connection> connection);

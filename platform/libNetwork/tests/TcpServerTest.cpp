@@ -1,11 +1,15 @@
 #include "NetTestSupport.h"
 
 #include <LoopbackPort.h>
+#include <ThreadLib/Thread.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
+
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -253,6 +257,92 @@ TEST_F(TcpServerTest, SlowReaderLimitsDropAStalledPeerByBytesOrByTime)
         EXPECT_TRUE(closed);
         EXPECT_EQ(server->Send(readerId, "y", 1), 1);
         close(stalled);
+    }
+}
+
+// Shared sends made inside a worker's pass: while the pass lasts, nothing
+// goes out unless the queue passes the sender's write size; everything
+// arrives whole and in order, a receive buffer too small for it included,
+// whose rest the loop writes once the pass has ended.
+TEST_F(TcpServerTest, SharedSendsOfAPassGoOutAtItsEndWholeAndInOrder)
+{
+    struct Case {
+        const char* name;
+        int packets;
+        int receiveBuffer; // 0: the system's
+        bool heldWhole;    // nothing is read before the pass ends
+    };
+    const Case cases[] = {{"below the sender's write size", 40, 0, true},
+                          {"past it, into a small receive buffer", 400, 4096, false}};
+    class Pass : public ThreadLib::Thread {
+    public:
+        explicit Pass(std::function<void()> step) : m_step(std::move(step)) {}
+        ~Pass() override { DestroyThread(); }
+        void Repetition() override
+        {
+            m_step();
+            SetExit(true);
+        }
+
+    private:
+        std::function<void()> m_step;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server = TcpServer_Create();
+        port = wardex_testing::FreeLoopbackPort();
+        ASSERT_EQ(server->Listen("127.0.0.1", port), 0);
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        if (c.receiveBuffer > 0)
+            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &c.receiveBuffer, sizeof(c.receiveBuffer));
+        timeval bound{30, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        int id = AcceptedId();
+        std::string expected;
+        std::atomic<int> failures{0};
+        std::atomic<int> readInPass{-1};
+        std::atomic<bool> ended{false};
+        Pass pass([&] {
+            for (int i = 0; i < c.packets; ++i) {
+                std::vector<char> packet(1200, static_cast<char>('a' + i % 26));
+                std::memcpy(packet.data(), &i, sizeof(i));
+                expected.append(packet.data(), packet.size());
+                auto shared = std::make_shared<const std::vector<char>>(std::move(packet));
+                if (server->SendShared(id, shared) != 1200)
+                    ++failures;
+            }
+            // Time the loop would need to write what it was asked for.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            int waiting = -1;
+            ioctl(fd, FIONREAD, &waiting);
+            readInPass = waiting;
+            ended = true;
+        });
+        ASSERT_TRUE(pass.CreateThread(true, 0));
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!ended.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ended.load());
+        if (c.heldWhole) {
+            EXPECT_EQ(readInPass.load(), 0);
+        }
+        std::string received;
+        std::vector<char> buffer(1 << 16);
+        while (received.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+            ssize_t got = recv(fd, buffer.data(), buffer.size(), 0);
+            if (got <= 0)
+                break;
+            received.append(buffer.data(), static_cast<size_t>(got));
+        }
+        close(fd);
+        EXPECT_EQ(failures.load(), 0);
+        ASSERT_EQ(received.size(), expected.size());
+        EXPECT_TRUE(received == expected);
     }
 }
 

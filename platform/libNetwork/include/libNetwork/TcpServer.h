@@ -46,7 +46,9 @@ public:
     virtual int Send(int connectionId, const char* data, int length) = 0;
     // As Send, with bytes that are not copied: every connection they are
     // sent to holds the same buffer until it has written them. The bytes
-    // must not change once handed over.
+    // must not change once handed over. Sent inside a worker's pass
+    // (ThreadLib::PassEnd), small sends wait for the pass's end, where the
+    // sending thread writes each connection's in one gathered write.
     virtual int SendShared(int connectionId, const SharedBytes& bytes) = 0;
     // As Send, for a stream whose reader sets the pace (a download goes as
     // fast as its reader takes it): waits while the connection holds more
