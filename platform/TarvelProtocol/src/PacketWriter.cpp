@@ -45,15 +45,31 @@ int PacketWriter::Request(const char* uri, const std::string& address, const cha
     return Assemble(header, body, tail, buffer, size);
 }
 
-int PacketWriter::Response(const char* contentType, std::string_view body, std::string_view tail, char* buffer,
-                           int size)
+std::string PacketWriter::ResponseHeader(const char* contentType, size_t bodyLength)
 {
     std::string header = "HTTP/1.1 200 OK\r\nContent-Type: ";
     header += contentType;
     header += "\r\nContent-Length: ";
-    header += std::to_string(body.size() + tail.size());
+    header += std::to_string(bodyLength);
     header += "\r\n\r\n";
-    return Assemble(header, body, tail, buffer, size);
+    return header;
+}
+
+int PacketWriter::Response(const char* contentType, std::string_view body, std::string_view tail, char* buffer,
+                           int size)
+{
+    return Assemble(ResponseHeader(contentType, body.size() + tail.size()), body, tail, buffer, size);
+}
+
+int PacketWriter::ResponseHead(const char* contentType, std::string_view body, size_t tailLength, char* buffer,
+                               int size)
+{
+    std::string header = ResponseHeader(contentType, body.size() + tailLength);
+    // Measured as the whole packet: a head whose packet would be refused is
+    // not written either.
+    if (header.size() + body.size() + tailLength > static_cast<size_t>(kMaxPacketLength))
+        return -1;
+    return Assemble(header, body, std::string_view(), buffer, size);
 }
 
 int PacketWriter::Assemble(const std::string& header, std::string_view body, std::string_view tail, char* buffer,

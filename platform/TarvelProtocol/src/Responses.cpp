@@ -313,6 +313,15 @@ int GetVideoDataEncode(const __tagQdStreamHeader& header, const void* frame, int
                                   buffer, size);
 }
 
+int GetVideoDataHeadEncode(const __tagQdStreamHeader& header, int frameLength, char* buffer, int size)
+{
+    if (frameLength < 0)
+        return -1;
+    return PacketWriter::ResponseHead(kContentTypeVideo,
+                                      std::string_view(reinterpret_cast<const char*>(&header), sizeof(header)),
+                                      static_cast<size_t>(frameLength), buffer, size);
+}
+
 int GetDownloadPictureDataEncode(int count, int index, const void* record, const void* picture, int pictureSize,
                                  char* buffer, int size)
 {

@@ -84,6 +84,33 @@ TEST(Framing, PacketOfExactly4MiBIsTakenAndOneByteMoreIsNot)
     EXPECT_EQ(GetHttpPacketLength(buffer.data(), fitting), fitting);
 }
 
+// A video packet's head with its frame appended is the packet the whole
+// encoder writes, and a head whose packet would be refused is not written.
+TEST(Framing, VideoHeadFollowedByItsFrameIsTheWholePacket)
+{
+    __tagQdStreamHeader streamHeader{};
+    streamHeader.timeStamp = 0x01020304;
+    streamHeader.width = 1920;
+    std::vector<char> buffer(kMaxPacketLength + 4096);
+    char head[2048];
+    for (int length : {0, 1, 1234, kMaxPacketLength - 200}) {
+        SCOPED_TRACE(length);
+        std::vector<char> frame(static_cast<size_t>(length));
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = static_cast<char>(i * 7);
+        int whole = GetVideoDataEncode(streamHeader, frame.data(), length, buffer.data(), static_cast<int>(buffer.size()));
+        int headLength = GetVideoDataHeadEncode(streamHeader, length, head, sizeof(head));
+        ASSERT_GT(headLength, 0);
+        ASSERT_EQ(whole, headLength + length);
+        std::string joined(head, static_cast<size_t>(headLength));
+        joined.append(frame.data(), frame.size());
+        EXPECT_TRUE(joined == std::string(buffer.data(), static_cast<size_t>(whole)));
+    }
+    EXPECT_EQ(GetVideoDataHeadEncode(streamHeader, kMaxPacketLength, head, sizeof(head)), -1);
+    EXPECT_EQ(GetVideoDataHeadEncode(streamHeader, -1, head, sizeof(head)), -1);
+    EXPECT_EQ(GetVideoDataHeadEncode(streamHeader, 10, head, 40), -1);
+}
+
 TEST(Framing, ReadsStartLinesAndHeadersOfOtherProducersToo)
 {
     struct Case {

@@ -74,6 +74,9 @@ int GetDownloadEMapPictureRespEncode(int result, unsigned int seq, char* buffer,
 // Data and push packets.
 int GetVideoDataEncode(const __tagQdStreamHeader& header, const void* frame, int frameLength, char* buffer,
                        int size);
+// The bytes of that packet before its frame: the frame's frameLength bytes
+// follow them. For a sender that appends the frame itself.
+int GetVideoDataHeadEncode(const __tagQdStreamHeader& header, int frameLength, char* buffer, int size);
 // "image/jpg" and "image/map" pictures: count, index, the first 36 bytes of
 // the record's first text field, the picture.
 int GetDownloadPictureDataEncode(int count, int index, const void* record, const void* picture, int pictureSize,
