@@ -403,28 +403,28 @@ bool SameFrame(const LastPacket& last, const __tagQdDataParam& data)
 // The live packet of a frame. Each frame of a stream reaches its clients one
 // after the other on the stream's thread: the packet is built once and the
 // same bytes go to all of them. A frame is taken for the last one only when
-// its header and bytes are the same.
+// its header and bytes are the same; the frame's bytes end the packet.
 libnetwork::SharedBytes LivePacket(const __tagQdDataParam& data)
 {
     thread_local LastPacket last;
     if (SameFrame(last, data))
         return last.packet;
     last = LastPacket{};
-    auto packet = std::make_shared<std::vector<char>>(static_cast<size_t>(data.length) + 2048);
-    int length = tarvelprotocol::GetVideoDataEncode(data.header, data.data, data.length, packet->data(),
-                                                    static_cast<int>(packet->size()));
-    if (length <= 0)
+    // The head is written apart and the frame appended: the packet's buffer
+    // is filled once, never zeroed first.
+    char head[2048];
+    int headLength = tarvelprotocol::GetVideoDataHeadEncode(data.header, data.length, head, sizeof(head));
+    if (headLength <= 0)
         return nullptr;
-    packet->resize(static_cast<size_t>(length));
-    // Kept for the next client only when the frame's bytes end the packet,
-    // where the next frame is compared.
     size_t frameLength = static_cast<size_t>(data.length);
-    if (packet->size() >= frameLength
-        && std::memcmp(packet->data() + packet->size() - frameLength, data.data, frameLength) == 0) {
-        last.packet = packet;
-        last.header = data.header;
-        last.frameLength = frameLength;
-    }
+    const char* frame = reinterpret_cast<const char*>(data.data);
+    auto packet = std::make_shared<std::vector<char>>();
+    packet->reserve(static_cast<size_t>(headLength) + frameLength);
+    packet->insert(packet->end(), head, head + headLength);
+    packet->insert(packet->end(), frame, frame + frameLength);
+    last.packet = packet;
+    last.header = data.header;
+    last.frameLength = frameLength;
     return packet;
 }
 
