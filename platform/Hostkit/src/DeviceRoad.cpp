@@ -55,6 +55,13 @@ constexpr size_t kMaxKeptBytes = 8 * 1024 * 1024;
 // Room for the JPEG of a recording's first key frame: a full HD picture.
 constexpr int32_t kRecordPictureRoom = 1024 * 1024;
 
+// A frame since the last key frame: its bytes lie at offset in the
+// stream's kept bytes.
+struct KeptPiece {
+    __tagQdDataParam param;
+    size_t offset = 0;
+};
+
 struct LiveStream {
     std::string deviceGuid;
     std::string channelGuid;
@@ -64,8 +71,11 @@ struct LiveStream {
     std::vector<int> subscribers;
     bool hasDescription = false;
     KeptFrame description;
-    std::vector<KeptFrame> sinceKey; // starts with a key frame, or empty
-    size_t keptBytes = 0;
+    // The frames since the last key frame (the first of them, or none), their
+    // bytes one after the other in one buffer: each frame is copied once,
+    // and the buffer's room serves the next group of pictures too.
+    std::vector<KeptPiece> sinceKey;
+    std::vector<uint8_t> keptBytes;
     bool sawKey = false;
 };
 
@@ -194,7 +204,7 @@ void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data, bool key)
         stream.description = Keep(data);
         stream.hasDescription = true;
         stream.sinceKey.clear();
-        stream.keptBytes = 0;
+        stream.keptBytes.clear();
         return;
     }
     if (data.data == nullptr || data.length <= 0)
@@ -202,32 +212,51 @@ void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data, bool key)
     if (key) {
         stream.sawKey = true;
         stream.sinceKey.clear();
-        stream.keptBytes = 0;
+        stream.keptBytes.clear();
     } else if (stream.sinceKey.empty()) {
         return;
     }
     size_t length = static_cast<size_t>(data.length);
-    if (stream.keptBytes + length > kMaxKeptBytes) {
+    if (stream.keptBytes.size() + length > kMaxKeptBytes) {
         stream.sinceKey.clear();
-        stream.keptBytes = 0;
+        stream.keptBytes.clear();
         return;
     }
-    stream.sinceKey.push_back(Keep(data));
-    stream.keptBytes += length;
+    KeptPiece piece;
+    piece.param = data;
+    piece.param.data = nullptr;
+    piece.offset = stream.keptBytes.size();
+    stream.sinceKey.push_back(piece);
+    stream.keptBytes.insert(stream.keptBytes.end(), data.data, data.data + length);
 }
 
-// A subscriber, what it is handed before the frame, and whether the frame
-// itself follows.
+// Under g_mutex: a joiner's own copy of the frames since the last key frame,
+// sharing one copy of their bytes.
+void CopySinceKey(const LiveStream& stream, std::vector<KeptFrame>* before)
+{
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(stream.keptBytes);
+    for (const KeptPiece& piece : stream.sinceKey) {
+        KeptFrame kept;
+        kept.param = piece.param;
+        kept.param.data = const_cast<uint8_t*>(bytes->data()) + piece.offset;
+        kept.bytes = bytes;
+        before->push_back(kept);
+    }
+}
+
+// A subscriber's callback, what it is handed before the frame, and whether
+// the frame itself follows.
 struct Delivery {
-    Subscriber subscriber;
+    std::shared_ptr<Registration> registration;
+    QdSvrFrameCallback callback = nullptr;
+    void* user = nullptr;
     std::vector<KeptFrame> before;
     bool frame = true;
 };
 
 // Under g_mutex: who gets the frame, joiners with their catch-up first.
-std::vector<Delivery> DeliveriesOf(LiveStream& stream, const __tagQdDataParam& data, bool key)
+void DeliveriesOf(LiveStream& stream, const __tagQdDataParam& data, bool key, std::vector<Delivery>* deliveries)
 {
-    std::vector<Delivery> deliveries;
     for (int id : stream.subscribers) {
         auto found = g_subscribers.find(id);
         if (found == g_subscribers.end())
@@ -239,19 +268,29 @@ std::vector<Delivery> DeliveriesOf(LiveStream& stream, const __tagQdDataParam& d
             if (stream.hasDescription && qd::mediaKindOf(data.header) != 2)
                 delivery.before.push_back(stream.description);
             if (!stream.sinceKey.empty() && !key)
-                delivery.before.insert(delivery.before.end(), stream.sinceKey.begin(), stream.sinceKey.end());
+                CopySinceKey(stream, &delivery.before);
             else
                 s.waitKey = stream.sawKey && !key;
         } else if (s.waitKey && key) {
             s.waitKey = false;
         }
         delivery.frame = !(s.waitKey && qd::mediaKindOf(data.header) == 0);
-        if (!delivery.frame && delivery.before.empty())
+        if (s.frame == nullptr || (!delivery.frame && delivery.before.empty()))
             continue;
-        delivery.subscriber = s;
-        deliveries.push_back(std::move(delivery));
+        delivery.registration = s.registration;
+        delivery.callback = s.frame;
+        delivery.user = s.user;
+        deliveries->push_back(std::move(delivery));
     }
-    return deliveries;
+}
+
+// The room of the calling thread's delivery list, kept from frame to frame
+// so that a frame allocates none. Swapped out while in use: a frame told
+// from inside a callback starts from an empty list.
+std::vector<Delivery>& SpareDeliveryList()
+{
+    thread_local std::vector<Delivery> spare;
+    return spare;
 }
 
 int OnStreamData(int, __tagQdDataParam* data, void* user)
@@ -270,6 +309,7 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
         return 0;
     }
     std::vector<Delivery> deliveries;
+    deliveries.swap(SpareDeliveryList());
     // Found once: telling a key frame may mean reading the whole picture.
     bool key = IsKeyFrame(*data);
     {
@@ -277,22 +317,21 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
         auto stream = g_streams.find(KeyOf(user));
         if (stream == g_streams.end())
             return 0;
-        deliveries = DeliveriesOf(stream->second, *data, key);
+        DeliveriesOf(stream->second, *data, key, &deliveries);
         KeepForJoiners(stream->second, *data, key);
     }
     for (const Delivery& delivery : deliveries) {
-        const Subscriber& subscriber = delivery.subscriber;
-        if (subscriber.frame == nullptr)
-            continue;
-        CallWhileOpen(subscriber.registration, [&] {
+        CallWhileOpen(delivery.registration, [&] {
             for (const KeptFrame& kept : delivery.before) {
                 __tagQdDataParam copy = kept.param;
-                subscriber.frame(&copy, subscriber.user);
+                delivery.callback(&copy, delivery.user);
             }
             if (delivery.frame)
-                subscriber.frame(data, subscriber.user);
+                delivery.callback(data, delivery.user);
         });
     }
+    deliveries.clear();
+    deliveries.swap(SpareDeliveryList());
     return 0;
 }
 
