@@ -4,6 +4,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace wardex_testing {
@@ -24,6 +25,31 @@ inline int FreeLoopbackPort()
         port = ntohs(address.sin_port);
     close(fd);
     return port;
+}
+
+// A plain socket connected to 127.0.0.1:port, or -1. A receive buffer
+// (bytes; 0 keeps the system's) is set before the connect, where it decides
+// the window; a read bound (seconds; 0 for none) ends every blocked read.
+inline int ConnectLoopback(int port, int receiveBuffer = 0, int readSeconds = 0)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    if (receiveBuffer > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
+    if (readSeconds > 0) {
+        timeval bound{readSeconds, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace wardex_testing

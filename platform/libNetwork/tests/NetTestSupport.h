@@ -4,6 +4,8 @@
 #include <libNetwork/TcpClient.h>
 #include <libNetwork/TcpServer.h>
 
+#include <LoopbackPort.h>
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -47,16 +49,7 @@ std::string ReadBytes(Object& object, size_t bytes, int ms = 60000)
 // A plain socket connected to 127.0.0.1:port, or -1.
 inline int RawConnect(int port)
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    return wardex_testing::ConnectLoopback(port);
 }
 
 } // namespace nettest

@@ -292,16 +292,8 @@ TEST_F(TcpServerTest, SharedSendsOfAPassGoOutAtItsEndWholeAndInOrder)
         server = TcpServer_Create();
         port = wardex_testing::FreeLoopbackPort();
         ASSERT_EQ(server->Listen("127.0.0.1", port), 0);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        if (c.receiveBuffer > 0)
-            setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &c.receiveBuffer, sizeof(c.receiveBuffer));
-        timeval bound{30, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        int fd = wardex_testing::ConnectLoopback(port, c.receiveBuffer, 30);
+        ASSERT_GE(fd, 0);
         int id = AcceptedId();
         std::string expected;
         std::atomic<int> failures{0};
@@ -468,16 +460,8 @@ TEST_F(TcpServerTest, PacedSendsWaitForASlowReaderThatPlainSendsDrop)
         port = wardex_testing::FreeLoopbackPort();
         ASSERT_EQ(server->Listen("127.0.0.1", port), 0);
         server->SetSlowReaderLimits(512 * 1024, 2000);
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        int small = 4096;
-        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-        timeval bound{60, 0};
-        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof(bound));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        int fd = wardex_testing::ConnectLoopback(port, 4096, 60);
+        ASSERT_GE(fd, 0);
         int id = AcceptedId();
 
         // 12 MiB in numbered 96 KiB packets, far past the byte bound.

@@ -463,14 +463,8 @@ TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndItsStreamEnds)
     std::string token;
     ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
     size_t idle = hostkit::OpenRegistrations();
-    int stalled = socket(AF_INET, SOCK_STREAM, 0);
-    int small = 4096;
-    setsockopt(stalled, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    ASSERT_EQ(connect(stalled, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    int stalled = wardex_testing::ConnectLoopback(port, 4096);
+    ASSERT_GE(stalled, 0);
     std::vector<char> request(1 << 16);
     int length = tarvelprotocol::GetRealPlayStartReqEncode(token, kChannel, 0, "127.0.0.1", 9, request.data(),
                                                            static_cast<int>(request.size()));
