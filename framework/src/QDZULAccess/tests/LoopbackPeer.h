@@ -44,6 +44,17 @@ public:
         return m_peer >= 0;
     }
 
+    // Reads what the near end has sent, once something came: a device
+    // answers a request only after it has it.
+    bool ReceiveRequest(int timeoutMs = 60000)
+    {
+        pollfd waiting{m_peer, POLLIN, 0};
+        if (::poll(&waiting, 1, timeoutMs) <= 0)
+            return false;
+        char bytes[4096];
+        return ::recv(m_peer, bytes, sizeof(bytes), 0) > 0;
+    }
+
     void Send(const std::vector<char>& bytes)
     {
         ::send(m_peer, bytes.data(), bytes.size(), MSG_NOSIGNAL);

@@ -45,10 +45,12 @@ protected:
         int started = -1;
         std::thread start([&] { started = playback.StartPlayBack(&record, &file); });
         const bool accepted = peer.Accept();
-        if (accepted)
+        const bool asked = accepted && peer.ReceiveRequest();
+        if (asked)
             peer.Send(answer());
         start.join();
         ASSERT_TRUE(accepted);
+        ASSERT_TRUE(asked);
         ASSERT_EQ(started, 0);
         ASSERT_TRUE(playback.IsPlayBackReady());
         peer.Send(frame('a'));
