@@ -45,6 +45,8 @@ class EngineTest : public ::testing::Test {
 protected:
     void TearDown() override
     {
+        // The last script may have read the test's locals, gone by now.
+        m_server.SetScript({});
         m_engines.clear();
         netaccess_tarvel::EngineClock::SetOffset(0);
         netaccess_tarvel::EngineClock::Release();

@@ -46,6 +46,7 @@ ScriptedServer::~ScriptedServer()
 
 void ScriptedServer::SetScript(Script script)
 {
+    std::lock_guard<std::mutex> running(m_running);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_script = std::move(script);
 }
@@ -103,8 +104,10 @@ void ScriptedServer::ReadLoop(Peer* peer)
                 script = m_script;
                 m_changed.notify_all();
             }
-            if (script)
+            if (script) {
+                std::lock_guard<std::mutex> running(m_running);
                 script(*this, request);
+            }
         }
     }
 }

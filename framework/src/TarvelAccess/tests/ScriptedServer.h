@@ -37,7 +37,9 @@ public:
     ScriptedServer& operator=(const ScriptedServer&) = delete;
 
     int Port() const { return m_port; }
-    // Runs for every request on the reader thread of its connection.
+    // Runs for every request on the reader thread of its connection. Waits
+    // for a script that is running to end, so that what the old script read
+    // (a test's locals) is done with once this returns.
     void SetScript(Script script);
     // Bytes to the connection (-1: the last one accepted).
     void Send(const std::string& bytes, int connection = -1);
@@ -60,6 +62,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_acceptThread;
     std::mutex m_mutex;
+    // Held while a script runs; taken before m_mutex.
+    std::mutex m_running;
     std::condition_variable m_changed;
     std::vector<std::unique_ptr<Peer>> m_peers;
     std::vector<Request> m_requests;
