@@ -305,4 +305,6 @@ TEST_F(HostTest, LiveClipDecodedByTheDisplay)
     EXPECT_EQ(m_events.Count(qd::plugin_event::StreamStarted), 1);
     EXPECT_EQ(QdCloseRealplay(m_device.get(), m_channel.get()), 0);
     sink.Close();
+    // The script reads the clip, which ends with this body.
+    m_server.SetScript({});
 }

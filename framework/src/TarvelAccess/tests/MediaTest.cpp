@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -477,9 +478,12 @@ TEST_F(MediaTest, FramesQueuedBehindASlowCallbackArriveWholeAndInOrder)
     for (int i = 0; i < kFrames; ++i)
         stream += Frame(sizes[i % 7], static_cast<uint32_t>(i));
     TarvelImplment* engine = LoggedIn();
-    m_server.SetScript([&](ScriptedServer& server, const Request& request) {
+    // The script owns its bytes: it may still run on the server's thread
+    // when this body's locals are gone.
+    auto answer = std::make_shared<const std::string>(MediaAnswer("StartRealplay", 9) + stream);
+    m_server.SetScript([answer](ScriptedServer& server, const Request& request) {
         if (request.name == "StartRealplay")
-            server.Send(MediaAnswer("StartRealplay", 9) + stream, request.connection);
+            server.Send(*answer, request.connection);
     });
     HeldLog log;
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
@@ -510,9 +514,12 @@ TEST_F(MediaTest, FramesAroundTheLargestPacketArriveWholeAndInOrder)
         stream += Frame(sizes.back(), static_cast<uint32_t>(i));
     }
     TarvelImplment* engine = LoggedIn();
-    m_server.SetScript([&](ScriptedServer& server, const Request& request) {
+    // The script owns its bytes: it may still run on the server's thread
+    // when this body's locals are gone.
+    auto answer = std::make_shared<const std::string>(MediaAnswer("StartRealplay", 9) + stream);
+    m_server.SetScript([answer](ScriptedServer& server, const Request& request) {
         if (request.name == "StartRealplay")
-            server.Send(MediaAnswer("StartRealplay", 9) + stream, request.connection);
+            server.Send(*answer, request.connection);
     });
     HeldLog log;
     log.Release();
@@ -533,9 +540,12 @@ TEST_F(MediaTest, StoppingWithFramesQueuedDeliversNoneOfThem)
     for (int i = 0; i < 200; ++i)
         stream += Frame(12 * 1024, static_cast<uint32_t>(i));
     TarvelImplment* engine = LoggedIn();
-    m_server.SetScript([&](ScriptedServer& server, const Request& request) {
+    // The script owns its bytes: it may still run on the server's thread
+    // when this body's locals are gone.
+    auto answer = std::make_shared<const std::string>(MediaAnswer("StartRealplay", 9) + stream);
+    m_server.SetScript([answer](ScriptedServer& server, const Request& request) {
         if (request.name == "StartRealplay")
-            server.Send(MediaAnswer("StartRealplay", 9) + stream, request.connection);
+            server.Send(*answer, request.connection);
     });
     HeldLog log;
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
