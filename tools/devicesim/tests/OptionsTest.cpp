@@ -68,7 +68,7 @@ TEST(DeviceSimOptions, SpreadDevicesListenEachOnALoopbackAddressOfItsOwn)
         EXPECT_EQ(0, ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address))) << k;
         ::close(fd);
     }
-    EXPECT_TRUE(program.Stop());
+    EXPECT_TRUE(program.Stop()) << program.Output();
 }
 
 // A password given to the process start reaches the program in a file of
