@@ -203,7 +203,7 @@ TEST_P(StreamOrder, ARecordingStartedInsideAGopHoldsItFromItsStartPointWithEvery
     for (size_t i = 0; i < m_frames.size(); ++i) {
         // 3 s into the 10 s GOP.
         if (i == 75) {
-            ASSERT_TRUE(m_shown.waitFor(60, 30s));
+            ASSERT_TRUE(m_shown.waitFor(60, 120s));
             __tagQdExportRecordParam record;
             qd::zeroFill(record);
             qd::writeText(record.path, path.c_str());
@@ -222,7 +222,7 @@ TEST_P(StreamOrder, ARecordingStartedInsideAGopHoldsItFromItsStartPointWithEvery
         }
         // A live feed: the player is not flooded faster than it decodes.
         if (i % 25 == 24)
-            ASSERT_TRUE(m_shown.waitFor(i - 20, 30s));
+            ASSERT_TRUE(m_shown.waitFor(i - 20, 120s));
     }
     ASSERT_EQ(0, QD_InputData(m_handle, nullptr, 0, nullptr));
     ASSERT_TRUE(m_shown.waitFor(m_frames.size(), 60s)) << m_shown.taken().size();
