@@ -74,6 +74,13 @@ function(wardex_test name)
   if(T_LOCKS)
     string(APPEND assignments " RESOURCE_LOCK \"${T_LOCKS}\"")
   endif()
+  # A slow test drives a whole world (client, server host, device, X
+  # server) that computes more than one core's worth: it counts as two of
+  # ctest's slots, so that the tests run beside it are the light, waiting
+  # kind.
+  if("slow" IN_LIST T_LABELS)
+    string(APPEND assignments " PROCESSORS 2")
+  endif()
   # A Qt test on a private X server of that screen (WIDTHxHEIGHTxDEPTH),
   # which the test main starts; listing the tests needs none.
   if(T_XVFB)
