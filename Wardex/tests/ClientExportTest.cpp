@@ -137,14 +137,32 @@ protected:
     }
 
     // The day's first recording, then Next record until the one at hour:00.
+    // The channels' search answers come one by one, and each centres the
+    // line on the day's last recording again while nothing plays; before
+    // the selected cell's own answer First record finds nothing. So the
+    // walk starts again from First record until it ends where it should.
     void toRecordAt(int hour)
     {
-        clickBarButton("firstRecordBtn");
-        ASSERT_EQ(waitLineTime(dayTime(0, 0)), dayTime(0, 0));
-        for (int next = 1; next <= hour; ++next) {
-            clickBarButton("nextRecordBtn");
-            ASSERT_EQ(waitLineTime(dayTime(next, 0)), dayTime(next, 0));
+        long long shown = -1;
+        const auto until = std::chrono::steady_clock::now() + 180s;
+        while (std::chrono::steady_clock::now() < until) {
+            shown = walkToRecordAt(hour);
+            if (HasFatalFailure() || shown == dayTime(hour, 0))
+                return;
         }
+        FAIL() << "the walk to " << hour << ":00 ended at " << shown << "\n" << m_client->errorOutput();
+    }
+
+    // One walk; the line's time where it stopped.
+    long long walkToRecordAt(int hour)
+    {
+        clickBarButton("firstRecordBtn");
+        long long shown = waitLineTime(dayTime(0, 0), 20s);
+        for (int next = 1; next <= hour && shown == dayTime(next - 1, 0); ++next) {
+            clickBarButton("nextRecordBtn");
+            shown = waitLineTime(dayTime(next, 0), 20s);
+        }
+        return shown;
     }
 
     // The tool bar's Export List, once count rows are listed.

@@ -215,8 +215,12 @@ int Stream::control(__tagQdPlayBackCtrl* control)
         return entries->QdPlaybackCtrl(context.raw(), m_channelContext, control);
     };
     int result = m_usesMain ? m_connection->withMain(false, send) : (m_ownContext ? send(*m_ownContext) : -1);
-    if (result >= 0 && control->code == qd::playback_ctrl::Seek)
+    if (result < 0)
+        return result;
+    if (control->code == qd::playback_ctrl::Seek)
         m_clock.rebase(control->position.time);
+    else if (m_display)
+        m_display->control(control);
     return result;
 }
 

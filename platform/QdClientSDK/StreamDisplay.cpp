@@ -75,6 +75,7 @@ bool StreamDisplay::openLocked(const __tagQdDataParam& first)
     m_entries->QdSetVideoDrawCallback(m_codec, m_callbacks.draw, m_callbacks.user);
     m_entries->QdSetPlayerPositionCallback(m_codec, m_callbacks.position, m_callbacks.user);
     m_entries->QdSetPlayerMessageCallback(m_codec, m_callbacks.message, m_callbacks.user);
+    applyHeldControls();
     if (m_recordPending) {
         m_recordPending = false;
         m_recording = m_entries->QdStartRecord(m_codec, &m_record) >= 0;
@@ -192,6 +193,40 @@ int StreamDisplay::seek(__tagQdPlayBackCtrl* control)
     if (m_entries == nullptr || m_entries->QdPlayerCtrl == nullptr)
         return -1;
     return withCodec([&](__tagQdCodecContext* codec) { return m_entries->QdPlayerCtrl(codec, control); });
+}
+
+int StreamDisplay::control(__tagQdPlayBackCtrl* control)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_entries == nullptr || m_entries->QdPlayerCtrl == nullptr)
+        return -1;
+    switch (control->code) {
+    case qd::playback_ctrl::Pause:
+    case qd::playback_ctrl::Resume:
+        m_pause = *control;
+        break;
+    case qd::playback_ctrl::Speed:
+        m_speed = *control;
+        break;
+    case qd::playback_ctrl::SingleFrame:
+        break;
+    default:
+        return -1;
+    }
+    // Kept until the picture opens.
+    if (m_codec == nullptr)
+        return 0;
+    return m_entries->QdPlayerCtrl(m_codec, control);
+}
+
+void StreamDisplay::applyHeldControls()
+{
+    if (m_entries->QdPlayerCtrl == nullptr)
+        return;
+    if (m_speed)
+        m_entries->QdPlayerCtrl(m_codec, &*m_speed);
+    if (m_pause && m_pause->code == qd::playback_ctrl::Pause)
+        m_entries->QdPlayerCtrl(m_codec, &*m_pause);
 }
 
 int StreamDisplay::videoSize(int* width, int* height)

@@ -9,6 +9,7 @@
 #include "PluginEntries.h"
 
 #include <memory>
+#include <optional>
 #include <mutex>
 
 namespace qdsdk {
@@ -51,6 +52,10 @@ public:
     // Drops the pictures queued and held back for the position left, so
     // that the next key frame shows at once; -1 when the bridge cannot.
     int seek(__tagQdPlayBackCtrl* control);
+    // Pause, resume, speed and single steps for the player, so that what it
+    // holds queued obeys them too, not only what the source sends next. A
+    // pause or speed given before the picture opened holds from its start.
+    int control(__tagQdPlayBackCtrl* control);
     int videoSize(int* width, int* height);
     int showRect(__tagQdRect* rect);
     int setFishEyeMode(int window, int mode);
@@ -61,6 +66,8 @@ public:
 private:
     bool openLocked(const __tagQdDataParam& first);
     __tagQdWindowContext* windowLocked();
+    // With the lock held, once the player exists.
+    void applyHeldControls();
     template <typename Fn>
     int withCodec(Fn fn);
 
@@ -75,6 +82,8 @@ private:
     __tagQdWindowContext* m_noWindow = nullptr;
     int m_displayMode = -1;
     uint32_t m_playbackStart = 0;
+    std::optional<__tagQdPlayBackCtrl> m_pause;
+    std::optional<__tagQdPlayBackCtrl> m_speed;
     bool m_recordPending = false;
     bool m_recording = false;
     __tagQdExportRecordParam m_record{};

@@ -4,6 +4,7 @@
 #include "SdkTestSupport.h"
 
 #include <atomic>
+#include <chrono>
 
 using namespace sdk_test;
 
@@ -76,6 +77,49 @@ TEST(SdkBridge, PositionIsTheStartOrLastSeekPlusTheMediaTimePlayed)
     EXPECT_GE(QdSdkGetVideoSize(stream, &width, &height), 0);
     EXPECT_EQ(640, width);
     EXPECT_EQ(480, height);
+    QdSdkStopPlayback(stream);
+    QdSdkDisConnectDevice(connection);
+}
+
+// The source sends faster than real time, so the player holds seconds of
+// pictures queued: a pause must stop those too, not only what comes next
+// (the test plug-in goes on sending), and a resume plays on.
+TEST(SdkBridge, APauseHoldsThePicturesThePlayerHasQueuedAndAResumePlaysOn)
+{
+    SdkRun sdk(realBridge());
+    TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
+    plugin.setPace(4);
+    plugin.setRecords({recordElement("ch-b3", 1700000000, 1700003600)}, When::Inside);
+    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.7.3");
+    int connection = QdSdkConnectDevice(&camera, 1);
+    QdSdkLoginDevice(connection);
+    __tagQdChannelParam channel = channelRecord("ch-b3");
+    __tagQdPlayBackParam playback = playbackRecord(1700000100, 1700086500);
+    int stream = QdSdkPlayback(connection, &channel, &playback);
+    Positions positions;
+    QdSdkSetPlayerPositionCallback(stream, &Positions::callback, &positions);
+    ASSERT_EQ(0, QdSdkStartPlayback(stream));
+    ASSERT_TRUE(eventually([&] { return positions.size() >= 30; }));
+    __tagQdPlayBackCtrl control;
+    qd::zeroFill(control);
+    qd::writeText(control.playbackId, "playback-guid");
+    control.code = qd::playback_ctrl::Pause;
+    ASSERT_EQ(0, QdSdkPlaybackControl(connection, &camera, 1, &channel, &control));
+    // The decoder may still give out the few pictures it held back; then
+    // nothing more comes for a whole second.
+    size_t seen = positions.size();
+    auto stillSince = std::chrono::steady_clock::now();
+    EXPECT_TRUE(eventually([&] {
+        const size_t now = positions.size();
+        if (now != seen) {
+            seen = now;
+            stillSince = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - stillSince >= std::chrono::seconds(1);
+    })) << "the pictures went on after the pause";
+    control.code = qd::playback_ctrl::Resume;
+    ASSERT_EQ(0, QdSdkPlaybackControl(connection, &camera, 1, &channel, &control));
+    EXPECT_TRUE(eventually([&] { return positions.size() >= seen + 25; })) << "no picture after the resume";
     QdSdkStopPlayback(stream);
     QdSdkDisConnectDevice(connection);
 }

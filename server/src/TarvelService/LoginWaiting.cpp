@@ -29,11 +29,11 @@ void LoginWaiting::Remove(int connid)
     m_entries.erase(found);
 }
 
-std::vector<int> LoginWaiting::Expired(int64_t nowMs)
+std::vector<int> LoginWaiting::Expired(int64_t nowMs, const std::function<bool(int)>& verifying)
 {
     std::vector<int> expired;
     for (const auto& entry : m_entries) {
-        if (entry.second.deadlineMs <= nowMs)
+        if (entry.second.deadlineMs <= nowMs && !verifying(entry.first))
             expired.push_back(entry.first);
     }
     for (int connid : expired)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,8 +18,10 @@ public:
     // hold as many as they may.
     bool Add(int connid, const std::string& peer, int64_t nowMs);
     void Remove(int connid);
-    // The connections past their deadline, removed from the list.
-    std::vector<int> Expired(int64_t nowMs);
+    // The connections past their deadline, removed from the list. One whose
+    // login the server is still verifying is kept: it sent what it owed in
+    // time, and a slow verification must not cut a right password.
+    std::vector<int> Expired(int64_t nowMs, const std::function<bool(int)>& verifying);
     std::vector<int> Connections() const;
 
 private:

@@ -283,6 +283,16 @@ bool OneToSomeMng::ExistHandle(int handle)
     return m_handles.count(handle) != 0;
 }
 
+bool OneToSomeMng::AnswerPending(int connid)
+{
+    ThreadLib::ReadGuard guard(m_handlemutex);
+    for (const auto& entry : m_handles) {
+        if (entry.second.ConnectionId() == connid)
+            return true;
+    }
+    return false;
+}
+
 ClientKey OneToSomeMng::GetClientKey(int handle)
 {
     ThreadLib::ReadGuard guard(m_handlemutex);

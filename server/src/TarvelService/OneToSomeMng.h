@@ -66,6 +66,8 @@ public:
     int FetchHandle();
     int AddHandleKey(int handle, const ClientKey& key);
     bool ExistHandle(int handle);
+    // True while a request of the connection waits for its answer.
+    bool AnswerPending(int connid);
     ClientKey GetClientKey(int handle);
     // The handle's key, taken out of the handle map in the same step, so of
     // two reports for one handle only one finds it.

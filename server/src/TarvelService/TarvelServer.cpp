@@ -178,10 +178,21 @@ void TarvelServer::SweepWaiting(int64_t nowMs)
             m_waiting.Remove(connid);
     }
     // A silent connection and one whose header never ends alike.
-    for (int connid : m_waiting.Expired(nowMs)) {
+    auto verifying = [this](int connid) { return LoginInVerification(connid); };
+    for (int connid : m_waiting.Expired(nowMs, verifying)) {
         Jw_Write_Log(300, "TarvelServer::SweepWaiting", "no login in time, closing connid:%d", connid);
         m_listener->CloseConnection(connid);
     }
+}
+
+bool TarvelServer::LoginInVerification(int connid) const
+{
+    for (const DelayedLogin& login : m_delayedLogins) {
+        if (login.key.ConnectionId() == connid)
+            return true;
+    }
+    OneToSomeMng* management = OneToSomeMng::GetObject();
+    return management != nullptr && management->AnswerPending(connid);
 }
 
 void TarvelServer::ReleaseDelayedLogins(int64_t nowMs)

@@ -100,6 +100,8 @@ private:
     // Closes the connections that did not log in in time; forgets those
     // that did.
     void SweepWaiting(int64_t nowMs);
+    // A login of the connection held after failures or being verified.
+    bool LoginInVerification(int connid) const;
     // Hands the logins whose wait is over to the management manager.
     void ReleaseDelayedLogins(int64_t nowMs);
     void AnswerRefusal(const ClientKey& key, const std::string& name);

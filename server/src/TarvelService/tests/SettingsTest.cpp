@@ -41,10 +41,27 @@ TEST(LoginWaiting, BoundsPerAddressAndInAllAndExpires)
     EXPECT_FALSE(waiting.Add(5, "c", 200));
     waiting.Remove(1);
     EXPECT_TRUE(waiting.Add(6, "a", 300));
-    EXPECT_EQ(waiting.Expired(1100), (std::vector<int>{2}));
-    EXPECT_EQ(waiting.Expired(1300), (std::vector<int>{4, 6}));
+    auto none = [](int) { return false; };
+    EXPECT_EQ(waiting.Expired(1100, none), (std::vector<int>{2}));
+    EXPECT_EQ(waiting.Expired(1300, none), (std::vector<int>{4, 6}));
     EXPECT_TRUE(waiting.Connections().empty());
     EXPECT_TRUE(waiting.Add(7, "a", 1300));
+}
+
+// A login that came in time and is still being verified outlasts the
+// deadline; once its answer has gone, a connection still without a session
+// goes at the next sweep.
+TEST(LoginWaiting, ALoginBeingVerifiedIsNotCutAtTheDeadline)
+{
+    LoginWaiting waiting(1000, 4, 4);
+    ASSERT_TRUE(waiting.Add(1, "a", 0));
+    ASSERT_TRUE(waiting.Add(2, "a", 0));
+    bool verifying = true;
+    auto first = [&](int connid) { return connid == 1 && verifying; };
+    EXPECT_EQ(waiting.Expired(5000, first), (std::vector<int>{2}));
+    EXPECT_EQ(waiting.Connections(), (std::vector<int>{1}));
+    verifying = false;
+    EXPECT_EQ(waiting.Expired(5100, first), (std::vector<int>{1}));
 }
 
 } // namespace
