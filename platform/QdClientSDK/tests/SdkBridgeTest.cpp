@@ -34,23 +34,43 @@ struct Positions {
     }
 };
 
+
+// A playback of the channel's hour of recordings from 100 s in, opened on a
+// device at the address and its positions recorded; the source sends four
+// times faster than real time.
+struct RecordedPlayback {
+    RecordedPlayback(TestPluginControl& plugin, const char* guid, const char* address, Positions& positions)
+        : camera(deviceRecord(13, 201, address)), channel(channelRecord(guid))
+    {
+        plugin.setPace(4);
+        plugin.setRecords({recordElement(guid, 1700000000, 1700003600)}, When::Inside);
+        connection = QdSdkConnectDevice(&camera, 1);
+        QdSdkLoginDevice(connection);
+        __tagQdPlayBackParam playback = playbackRecord(1700000100, 1700086500);
+        stream = QdSdkPlayback(connection, &channel, &playback);
+        QdSdkSetPlayerPositionCallback(stream, &Positions::callback, &positions);
+    }
+    ~RecordedPlayback()
+    {
+        QdSdkStopPlayback(stream);
+        QdSdkDisConnectDevice(connection);
+    }
+    RecordedPlayback(const RecordedPlayback&) = delete;
+    RecordedPlayback& operator=(const RecordedPlayback&) = delete;
+
+    __tagQdDeviceParam camera;
+    __tagQdChannelParam channel;
+    int connection = -1;
+    int stream = -1;
+};
 } // namespace
 
 TEST(SdkBridge, PositionIsTheStartOrLastSeekPlusTheMediaTimePlayed)
 {
     SdkRun sdk(realBridge());
-    TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
-    plugin.setPace(4); // recordings arrive faster than real time
-    plugin.setRecords({recordElement("ch-b1", 1700000000, 1700003600)}, When::Inside);
-    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.7.1");
-    int connection = QdSdkConnectDevice(&camera, 1);
-    QdSdkLoginDevice(connection);
-    __tagQdChannelParam channel = channelRecord("ch-b1");
-    __tagQdPlayBackParam playback = playbackRecord(1700000100, 1700086500);
-    int stream = QdSdkPlayback(connection, &channel, &playback);
     Positions positions;
-    QdSdkSetPlayerPositionCallback(stream, &Positions::callback, &positions);
-    ASSERT_EQ(0, QdSdkStartPlayback(stream));
+    RecordedPlayback recorded(sdk.plugin(TestRoute::Device), "ch-b1", "10.0.7.1", positions);
+    ASSERT_EQ(0, QdSdkStartPlayback(recorded.stream));
     ASSERT_TRUE(eventually([&] { return positions.size() >= 60; }));
     {
         std::lock_guard<std::mutex> lock(positions.mutex);
@@ -65,7 +85,7 @@ TEST(SdkBridge, PositionIsTheStartOrLastSeekPlusTheMediaTimePlayed)
     qd::writeText(control.playbackId, "playback-guid");
     control.code = qd::playback_ctrl::Seek;
     control.position.time = 1700002000;
-    ASSERT_EQ(0, QdSdkPlaybackControl(connection, &camera, 1, &channel, &control));
+    ASSERT_EQ(0, QdSdkPlaybackControl(recorded.connection, &recorded.camera, 1, &recorded.channel, &control));
     ASSERT_TRUE(eventually([&] { return positions.size() >= 30; }));
     {
         std::lock_guard<std::mutex> lock(positions.mutex);
@@ -74,11 +94,9 @@ TEST(SdkBridge, PositionIsTheStartOrLastSeekPlusTheMediaTimePlayed)
     }
     int width = 0;
     int height = 0;
-    EXPECT_GE(QdSdkGetVideoSize(stream, &width, &height), 0);
+    EXPECT_GE(QdSdkGetVideoSize(recorded.stream, &width, &height), 0);
     EXPECT_EQ(640, width);
     EXPECT_EQ(480, height);
-    QdSdkStopPlayback(stream);
-    QdSdkDisConnectDevice(connection);
 }
 
 // The source sends faster than real time, so the player holds seconds of
@@ -87,24 +105,15 @@ TEST(SdkBridge, PositionIsTheStartOrLastSeekPlusTheMediaTimePlayed)
 TEST(SdkBridge, APauseHoldsThePicturesThePlayerHasQueuedAndAResumePlaysOn)
 {
     SdkRun sdk(realBridge());
-    TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
-    plugin.setPace(4);
-    plugin.setRecords({recordElement("ch-b3", 1700000000, 1700003600)}, When::Inside);
-    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.7.3");
-    int connection = QdSdkConnectDevice(&camera, 1);
-    QdSdkLoginDevice(connection);
-    __tagQdChannelParam channel = channelRecord("ch-b3");
-    __tagQdPlayBackParam playback = playbackRecord(1700000100, 1700086500);
-    int stream = QdSdkPlayback(connection, &channel, &playback);
     Positions positions;
-    QdSdkSetPlayerPositionCallback(stream, &Positions::callback, &positions);
-    ASSERT_EQ(0, QdSdkStartPlayback(stream));
+    RecordedPlayback recorded(sdk.plugin(TestRoute::Device), "ch-b3", "10.0.7.3", positions);
+    ASSERT_EQ(0, QdSdkStartPlayback(recorded.stream));
     ASSERT_TRUE(eventually([&] { return positions.size() >= 30; }));
     __tagQdPlayBackCtrl control;
     qd::zeroFill(control);
     qd::writeText(control.playbackId, "playback-guid");
     control.code = qd::playback_ctrl::Pause;
-    ASSERT_EQ(0, QdSdkPlaybackControl(connection, &camera, 1, &channel, &control));
+    ASSERT_EQ(0, QdSdkPlaybackControl(recorded.connection, &recorded.camera, 1, &recorded.channel, &control));
     // The decoder may still give out the few pictures it held back; then
     // nothing more comes for a whole second.
     size_t seen = positions.size();
@@ -118,10 +127,8 @@ TEST(SdkBridge, APauseHoldsThePicturesThePlayerHasQueuedAndAResumePlaysOn)
         return std::chrono::steady_clock::now() - stillSince >= std::chrono::seconds(1);
     })) << "the pictures went on after the pause";
     control.code = qd::playback_ctrl::Resume;
-    ASSERT_EQ(0, QdSdkPlaybackControl(connection, &camera, 1, &channel, &control));
+    ASSERT_EQ(0, QdSdkPlaybackControl(recorded.connection, &recorded.camera, 1, &recorded.channel, &control));
     EXPECT_TRUE(eventually([&] { return positions.size() >= seen + 25; })) << "no picture after the resume";
-    QdSdkStopPlayback(stream);
-    QdSdkDisConnectDevice(connection);
 }
 
 TEST(SdkBridge, DownloadWrittenThroughAnExportFilePlaysWithTheClipsFramesAndDuration)
