@@ -213,6 +213,20 @@ protected:
         std::this_thread::sleep_for(2s);
         return QImage(QString::fromStdString(Screenshot::ofScreen(m_display.display(), name)));
     }
+    // The screen once more than share of the area differs from before (a
+    // slow build lays a new mode out late), or the last shot after a minute.
+    QImage changedScreen(const QImage& before, const WindowGeometry& area, double share, const std::string& name)
+    {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        QImage shown;
+        do {
+            shown = QImage(QString::fromStdString(Screenshot::ofScreen(m_display.display(), name)));
+            if (!shown.isNull() && changedShare(before, shown, area) > share)
+                return shown;
+            std::this_thread::sleep_for(250ms);
+        } while (std::chrono::steady_clock::now() < until);
+        return shown;
+    }
 };
 
 TEST_F(ClientFisheyeTileTest, EachModeShowsItsViewsAndADragSteersOnlyTheViewUnderThePointer)
@@ -236,7 +250,7 @@ TEST_F(ClientFisheyeTileTest, EachModeShowsItsViewsAndADragSteersOnlyTheViewUnde
         chooseFisheyeMode(cell, mode.entry);
         if (HasFatalFailure())
             return;
-        const QImage shown = settledScreen(mode.shot);
+        const QImage shown = changedScreen(previous, cell.place, 0.05, mode.shot);
         ASSERT_FALSE(shown.isNull());
         // Each mode lays the lens out anew.
         EXPECT_GT(changedShare(previous, shown, cell.place), 0.05) << mode.entry;
