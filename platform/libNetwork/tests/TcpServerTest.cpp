@@ -344,15 +344,8 @@ TEST_F(TcpServerTest, SharedSendsOfAPassGoOutAtItsEndWholeAndInOrder)
 // and in order, then the end.
 TEST_F(TcpServerTest, QueuedSendsToASmallReceiveBufferArriveWholeInOrderThroughAClose)
 {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    int fd = wardex_testing::ConnectLoopback(port, 4096);
     ASSERT_GE(fd, 0);
-    int small = 4096;
-    setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
     int id = AcceptedId();
 
     // Small packets (as a live stream's), with a few large ones among them,

@@ -72,6 +72,17 @@ protected:
     {
         m_channel = zul_host::channelContext(zul_host::channelRecord("CH-LIVE", 0));
     }
+    // A live start is answered with the stream's bytes. The script owns
+    // them: it may still run on the server's thread when the test body's
+    // locals are gone.
+    void AnswerStartWith(const std::string& stream)
+    {
+        auto answer = std::make_shared<const std::string>(MediaAnswer("StartRealplay", 9) + stream);
+        m_server.SetScript([answer](ScriptedServer& server, const Request& request) {
+            if (request.name == "StartRealplay")
+                server.Send(*answer, request.connection);
+        });
+    }
     zul_host::ChannelContext m_channel;
     zul_host::DataLog m_data;
 };
@@ -478,13 +489,7 @@ TEST_F(MediaTest, FramesQueuedBehindASlowCallbackArriveWholeAndInOrder)
     for (int i = 0; i < kFrames; ++i)
         stream += Frame(sizes[i % 7], static_cast<uint32_t>(i));
     TarvelImplment* engine = LoggedIn();
-    // The script owns its bytes: it may still run on the server's thread
-    // when this body's locals are gone.
-    auto answer = std::make_shared<const std::string>(MediaAnswer("StartRealplay", 9) + stream);
-    m_server.SetScript([answer](ScriptedServer& server, const Request& request) {
-        if (request.name == "StartRealplay")
-            server.Send(*answer, request.connection);
-    });
+    AnswerStartWith(stream);
     HeldLog log;
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
     // The rest waits on the connection while the first delivery is held.
@@ -514,13 +519,7 @@ TEST_F(MediaTest, FramesAroundTheLargestPacketArriveWholeAndInOrder)
         stream += Frame(sizes.back(), static_cast<uint32_t>(i));
     }
     TarvelImplment* engine = LoggedIn();
-    // The script owns its bytes: it may still run on the server's thread
-    // when this body's locals are gone.
-    auto answer = std::make_shared<const std::string>(MediaAnswer("StartRealplay", 9) + stream);
-    m_server.SetScript([answer](ScriptedServer& server, const Request& request) {
-        if (request.name == "StartRealplay")
-            server.Send(*answer, request.connection);
-    });
+    AnswerStartWith(stream);
     HeldLog log;
     log.Release();
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
@@ -540,13 +539,7 @@ TEST_F(MediaTest, StoppingWithFramesQueuedDeliversNoneOfThem)
     for (int i = 0; i < 200; ++i)
         stream += Frame(12 * 1024, static_cast<uint32_t>(i));
     TarvelImplment* engine = LoggedIn();
-    // The script owns its bytes: it may still run on the server's thread
-    // when this body's locals are gone.
-    auto answer = std::make_shared<const std::string>(MediaAnswer("StartRealplay", 9) + stream);
-    m_server.SetScript([answer](ScriptedServer& server, const Request& request) {
-        if (request.name == "StartRealplay")
-            server.Send(*answer, request.connection);
-    });
+    AnswerStartWith(stream);
     HeldLog log;
     ASSERT_EQ(engine->RealPlayStart(m_channel.get(), HeldLog::Callback, &log), 0);
     ASSERT_TRUE(log.WaitEntered());

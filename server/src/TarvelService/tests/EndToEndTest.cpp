@@ -724,14 +724,8 @@ TEST_P(EndToEndLargeFrames, ADownloadGoesAtTheSpeedOfItsSlowReaderAndArrivesWhol
     ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
     __tagQdRecordElementParam element = SearchedRecord(*client, token);
     __tagQdPlayBackParam download = RecordPiece(&element);
-    int slow = socket(AF_INET, SOCK_STREAM, 0);
-    int small = 4096;
-    setsockopt(slow, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    ASSERT_EQ(connect(slow, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    int slow = wardex_testing::ConnectLoopback(port, 4096);
+    ASSERT_GE(slow, 0);
     std::vector<char> request(1 << 16);
     int length = tarvelprotocol::GetDownloadRecordReqEncode("127.0.0.1", token, 7, kChannel, &download,
                                                             request.data(), static_cast<int>(request.size()));
