@@ -28,7 +28,11 @@
 // its own, which the race detector does not see either: GLib hands the
 // messages its thread pool writes to GIO's D-Bus thread (the keychain's
 // secret service calls), so races with a frame in GLib or GIO are not
-// reported.
+// reported. Nor is the C library's freeing of an ended thread's dynamic
+// TLS (the thread-local data of a plug-in it ran): another thread frees it,
+// after the end, under the C library's own locks, which the race detector
+// does not see, and the ended thread's last write is reported against the
+// free.
 
 // GCC names the sanitizer in a macro; clang 14 only answers __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
@@ -78,6 +82,7 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libpulse.so\n"
            "race:libavcodec.so\n"
            "race:libavutil.so\n"
+           "race:_dl_deallocate_tls\n"
            "called_from_lib:libQt5DBus\n";
 }
 #endif

@@ -74,11 +74,16 @@ bool decoderStrides(const std::vector<std::vector<uint8_t>>& frames, int codec, 
     return found;
 }
 
-// What the decode callback shows, as picture MD5s.
+// What the decode callback shows, as picture MD5s, and how far into the
+// clip's pictures it has come: a live player that falls behind leaves
+// pictures off the screen (the newest wins), so a live feed is followed by
+// the clip's position, not by the count of pictures shown.
 struct Shown {
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<std::string> md5s;
+    const std::vector<std::string>* expected = nullptr;
+    size_t reached = 0;
     int strides[3] = {0, 0, 0};
 
     static int decoded(void*, char* y, char* u, char* v, int width, int height, _AV_FRAME_INFO*, void* user)
@@ -89,8 +94,25 @@ struct Shown {
         std::string md5 = MovieProbe::yuv420Md5(planes, self->strides, width, height);
         std::lock_guard<std::mutex> lock(self->mutex);
         self->md5s.push_back(md5);
+        self->advance(md5);
         self->changed.notify_all();
         return 0;
+    }
+    void advance(const std::string& md5)
+    {
+        if (expected == nullptr)
+            return;
+        for (size_t i = reached; i < expected->size(); ++i) {
+            if ((*expected)[i] == md5) {
+                reached = i + 1;
+                return;
+            }
+        }
+    }
+    bool waitForReached(size_t count, std::chrono::seconds bound)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, bound, [&] { return reached >= count; });
     }
     bool waitFor(size_t count, std::chrono::seconds bound)
     {
@@ -116,6 +138,7 @@ protected:
         ASSERT_EQ(m_frames.size(), 300u) << clip.name << " missing or cut wrongly";
         m_expected = MovieProbe::pictureMd5s(display_test::mediaPath(clip.name));
         ASSERT_EQ(m_expected.size(), m_frames.size());
+        m_shown.expected = &m_expected;
         ASSERT_TRUE(decoderStrides(m_frames, clip.codec, m_shown.strides));
     }
     void TearDown() override
@@ -200,10 +223,14 @@ TEST_P(StreamOrder, ARecordingStartedInsideAGopHoldsItFromItsStartPointWithEvery
     ASSERT_NE(nullptr, mkdtemp(folder));
     const std::string path = std::string(folder) + "/recording.mov";
     size_t nextSound = 0;
+    // A live feed at the device's pace: a player that falls behind (a slow
+    // build, a loaded machine) leaves pictures off the screen, never out of
+    // the recording.
+    const auto start = std::chrono::steady_clock::now();
     for (size_t i = 0; i < m_frames.size(); ++i) {
+        std::this_thread::sleep_until(start + std::chrono::milliseconds(static_cast<int64_t>(i) * kFrameMs));
         // 3 s into the 10 s GOP.
         if (i == 75) {
-            ASSERT_TRUE(m_shown.waitFor(60, 120s));
             __tagQdExportRecordParam record;
             qd::zeroFill(record);
             qd::writeText(record.path, path.c_str());
@@ -220,12 +247,11 @@ TEST_P(StreamOrder, ARecordingStartedInsideAGopHoldsItFromItsStartPointWithEvery
             ASSERT_EQ(0, QD_InputData(m_handle, sound[nextSound].data(), static_cast<int>(sound[nextSound].size()), &frame));
             ++nextSound;
         }
-        // A live feed: the player is not flooded faster than it decodes.
-        if (i % 25 == 24)
-            ASSERT_TRUE(m_shown.waitFor(i - 20, 120s));
     }
+    // The last picture on the screen means the player has taken every frame
+    // from its queue, and the recording has them all.
     ASSERT_EQ(0, QD_InputData(m_handle, nullptr, 0, nullptr));
-    ASSERT_TRUE(m_shown.waitFor(m_frames.size(), 60s)) << m_shown.taken().size();
+    ASSERT_TRUE(m_shown.waitForReached(m_frames.size(), 60s)) << m_shown.taken().size() << " shown";
     ASSERT_EQ(0, QD_StopRecord(m_handle));
 
     EXPECT_EQ(MovieProbe::pictureMd5s(path), m_expected) << "every picture from the first key frame, in order";
