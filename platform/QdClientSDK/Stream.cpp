@@ -197,21 +197,25 @@ int Stream::control(__tagQdPlayBackCtrl* control)
     std::lock_guard<std::recursive_mutex> lock(m_lifeMutex);
     if (!m_startCalled || m_stopped || m_channelContext == nullptr)
         return -1;
-    // Before the source seeks: the first frame of the new position may
-    // come at once, and a reset after it would drop it and wait for the
-    // next key frame.
-    if (control->code == qd::playback_ctrl::Seek && m_display)
-        m_display->seek(control);
     auto send = [&](DeviceContext& context) {
         const AccessEntries* entries = context.entries();
         if (entries->QdPlaybackCtrl == nullptr)
             return -1;
-        if (context.route() == Route::Device && control->code == qd::playback_ctrl::Seek) {
-            // The device plug-in seeks in the list of its last search.
-            std::lock_guard<std::mutex> list(SdkCore::instance().recordListMutex());
-            searchRecordList(context, m_channelContext, control->position.time, control->position.time + kSearchDay);
+        if (control->code != qd::playback_ctrl::Seek)
             return entries->QdPlaybackCtrl(context.raw(), m_channelContext, control);
+        std::unique_lock<std::mutex> list(SdkCore::instance().recordListMutex(), std::defer_lock);
+        if (context.route() == Route::Device) {
+            // The device plug-in seeks in the list of its last search.
+            list.lock();
+            searchRecordList(context, m_channelContext, control->position.time, control->position.time + kSearchDay);
         }
+        // Right before the source seeks, after the search: what the source
+        // hands on of the position left while a search waits for the
+        // device (a key frame among it would be shown after the seek) is
+        // dropped, and the first frame of the new position, which may come
+        // at once, is not dropped by a reset after it.
+        if (m_display)
+            m_display->seek(control);
         return entries->QdPlaybackCtrl(context.raw(), m_channelContext, control);
     };
     int result = m_usesMain ? m_connection->withMain(false, send) : (m_ownContext ? send(*m_ownContext) : -1);

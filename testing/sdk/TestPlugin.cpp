@@ -45,6 +45,9 @@ struct Feeder {
     std::thread thread;
     std::atomic<bool> stop{false};
     std::atomic<bool> restart{false};
+    // Frames allowed beyond the frame limit, and frames sent since the start.
+    std::atomic<int> extra{0};
+    std::atomic<long> sent{0};
 };
 
 class Plugin : public TestPluginControl {
@@ -332,6 +335,7 @@ public:
                 // A seek: the stream starts over from the new place.
                 index = 0;
                 sent = 0;
+                feeder.sent.store(0);
                 began = std::chrono::steady_clock::now();
             }
             if (kind == Kind::Download && index >= frames->size()) {
@@ -341,7 +345,7 @@ public:
                 callback(channel, &end, user);
                 return;
             }
-            if (limit >= 0 && sent >= limit) {
+            if (limit >= 0 && sent >= limit + feeder.extra.load()) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 continue;
             }
@@ -362,6 +366,7 @@ public:
             data.length = static_cast<int32_t>(bytes.size());
             callback(channel, &data, user);
             ++sent;
+            feeder.sent.store(sent);
             ++m_framesSent;
             ++index;
             if (kind != Kind::Download && index >= frames->size())
@@ -391,6 +396,24 @@ public:
             else
                 feeder->thread.join();
         }
+    }
+
+    // The stream sends one frame beyond its limit; returns once it is sent
+    // (at most after 5 s).
+    void feedOneMore(__tagQdDeviceContext* device, Kind kind)
+    {
+        std::shared_ptr<Feeder> feeder;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            auto it = m_feeders.find({device, static_cast<int>(kind)});
+            if (it == m_feeders.end())
+                return;
+            feeder = it->second;
+        }
+        const long wanted = feeder->sent.load() + 1;
+        ++feeder->extra;
+        for (int waited = 0; feeder->sent.load() < wanted && waited < 5000; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     void restartFeeder(__tagQdDeviceContext* device, Kind kind)
@@ -798,6 +821,10 @@ TEST_PLUGIN_EXPORT int QdSearchRecord(__tagQdDeviceContext* device, __tagQdChann
     int result = plugin().result("QdSearchRecord", 0);
     if (result < 0 || search == nullptr)
         return -1;
+    // A playback of the device goes on sending while the search waits for
+    // its answer.
+    if (plugin().result("QdSearchRecord.feedsPlayback", 0) != 0)
+        plugin().feedOneMore(device, Kind::Playback);
     return plugin().answerSearch(channel, callback, user);
 }
 

@@ -58,7 +58,9 @@ public:
     // "QdLoginDevice.user:NAME" and "QdLoginDevice.type:N" answer the login
     // of that user name or device type before "QdLoginDevice" does;
     // "QdGetNetParam.port2" is the second port the network parameters
-    // report (8554 by default).
+    // report (8554 by default); "QdSearchRecord.feedsPlayback", while not 0,
+    // makes a search send one more playback frame of the device, past the
+    // frame limit, before it answers.
     virtual void setResult(const std::string& entry, int result) = 0;
 
     // Annex B clip played by every stream: frames cut into access units,

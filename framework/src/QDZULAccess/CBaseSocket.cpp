@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -39,6 +41,13 @@ void CBaseSocket::Shutdown()
 {
     if (m_socket >= 0)
         ::shutdown(m_socket, SHUT_RDWR);
+}
+
+void CBaseSocket::AcknowledgeNow()
+{
+    int on = 1;
+    if (m_socket >= 0)
+        setsockopt(m_socket, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof(on));
 }
 
 bool CBaseSocket::SetSendBuff(int size)

@@ -27,6 +27,10 @@ public:
     // Wakes a thread blocked in a receive or send on this socket without
     // releasing the descriptor (a plain close does not wake it here).
     void Shutdown();
+    // Acknowledges what has been received now rather than after the
+    // delayed-acknowledgement wait (up to 40 ms), for a peer that holds its
+    // next small packet until the last one is acknowledged.
+    void AcknowledgeNow();
 
     bool Send(const char* data, int length);
     bool Recv(char* buffer, int size, int& received);

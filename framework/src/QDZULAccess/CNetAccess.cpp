@@ -180,6 +180,8 @@ void CNetAccess::Dispatch(const char* packet, bool command, bool fromSocket)
 {
     char* body = const_cast<char*>(packet) + kPacketHeaderSize;
     if (command) {
+        if (fromSocket)
+            m_commandReceived = true;
         ARG_CMD header;
         std::memcpy(&header, packet, sizeof(header));
         m_currentBodyLength = CommandBodyLength(header, fromSocket);
@@ -256,11 +258,17 @@ int CNetAccess::ProcessData()
         return -1;
     }
     m_held += received;
+    m_commandReceived = false;
     if (HandleHeld(true) < 0) {
         Jw_Write_Log(600, "ProcessData", "packet length %llu larger than the receive buffer (%d), closing\n",
                      static_cast<unsigned long long>(m_oversizeLength), kReassemblyBufferSize);
         return -1;
     }
+    // The frames of a seek or a resume follow the device's answer at once;
+    // one that holds a small packet until the packet before it is
+    // acknowledged would otherwise wait out our delayed acknowledgement.
+    if (m_commandReceived)
+        socket->AcknowledgeNow();
     return received;
 }
 

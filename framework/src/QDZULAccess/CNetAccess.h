@@ -119,6 +119,7 @@ private:
     // thread closes the socket once its receive fails.
     std::atomic<bool> m_closePending{false};
     uint64_t m_currentBodyLength = 0;
+    bool m_commandReceived = false;  // by the receive step running now
     uint64_t m_oversizeLength = 0;  // of the last packet that could never fit
 };
 

@@ -278,8 +278,11 @@ int ZULImplement::PlaybackCtrl(__tagQdPlayBackCtrl* control)
         if (index == -1)
             return -1;
         if (index == Nowfilenum - 1) {
-            QD_NET_PlayBackSeek(handle, offset);
+            // Emptied before the device is asked: its answer and the new
+            // position's first frames can come before this thread goes on,
+            // and would be emptied with the old ones.
             SeekFile(offset);
+            QD_NET_PlayBackSeek(handle, offset);
         } else {
             QD_PLAYBACK_FILE_INFO file = files[static_cast<size_t>(index)];
             file.startTime = static_cast<uint64_t>(offset);

@@ -313,6 +313,48 @@ TEST(SdkTransfer, PlaybackControlFindsItsStreamAndSeekMovesThePosition)
     QdSdkDisConnectDevice(connection);
 }
 
+// A seek on the device route first searches the device's record list, and
+// the device goes on sending the position left meanwhile: what it sent then
+// reaches the display before the display drops what it holds, so no
+// picture of the old position (a key frame among those) follows the seek.
+TEST(SdkTransfer, DeviceSeekDropsWhatCameDuringItsSearch)
+{
+    SdkRun sdk;
+    TestPluginControl& plugin = sdk.plugin(TestRoute::Device);
+    plugin.setPace(0);
+    plugin.setFrameLimit(5);
+    plugin.setRecords({recordElement("ch-sk", 1700000000, 1700003600)}, When::Inside);
+    __tagQdDeviceParam camera = deviceRecord(13, 201, "10.0.3.9");
+    __tagQdChannelParam channel = channelRecord("ch-sk");
+    int connection = QdSdkConnectDevice(&camera, 1);
+    QdSdkLoginDevice(connection);
+    __tagQdPlayBackParam playback = playbackRecord(1700000100, 1700086500);
+    int stream = QdSdkPlayback(connection, &channel, &playback);
+    ASSERT_EQ(0, QdSdkStartPlayback(stream));
+    // Frames fed to the display before its first seek.
+    auto fedBeforeSeek = [&] {
+        int fed = 0;
+        for (const DisplayCall& call : sdk.display()->calls()) {
+            if (call.entry == "QdPlayerCtrl" && call.value == qd::playback_ctrl::Seek)
+                break;
+            fed += call.entry == "QdInputData" ? 1 : 0;
+        }
+        return fed;
+    };
+    ASSERT_TRUE(eventually([&] { return fedBeforeSeek() == 5; }));
+    plugin.setResult("QdSearchRecord.feedsPlayback", 1);
+    __tagQdPlayBackCtrl control;
+    qd::zeroFill(control);
+    qd::writeText(control.playbackId, "playback-guid");
+    control.code = qd::playback_ctrl::Seek;
+    control.position.time = 1700002000;
+    EXPECT_EQ(0, QdSdkPlaybackControl(connection, &camera, 1, &channel, &control));
+    plugin.setResult("QdSearchRecord.feedsPlayback", 0);
+    EXPECT_EQ(6, fedBeforeSeek());
+    QdSdkStopPlayback(stream);
+    QdSdkDisConnectDevice(connection);
+}
+
 TEST(SdkTransfer, ServerListsComeThroughTheResultCallback)
 {
     SdkRun sdk;
