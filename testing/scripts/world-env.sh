@@ -43,6 +43,9 @@ world_env() {
   export WARDEX_CLOUD_REGION_PORT=$(free_port)
   export WARDEX_CLOUD_SEARCH_PORT=$(free_port)
   export WARDEX_CLOUD_INI=$work/cloud.ini
+  # The client's settings (its last server among them) too: the user's own
+  # stay as they are.
+  export XDG_CONFIG_HOME=$work/config
   # Given passwords: nothing is written beside the programs.
   export WARDEX_ADMIN_PASSWORD=$name-$RANDOM$RANDOM
   export WARDEX_STORAGE_PASSWORD=$(head -c 2048 /dev/urandom | tr -dc 'a-z' | head -c 14)
