@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,26 @@ protected:
         return count;
     }
 
+    // Why streams ended: the client's, the server host's and the device's
+    // lines that tell of a stream closed, refused or failed.
+    std::string streamEnds() const
+    {
+        std::string lines;
+        const std::pair<const char*, std::string> logs[] = {
+            {"client", m_client->log()}, {"server host", m_server.Output()}, {"device", m_device.Output()}};
+        for (const auto& [who, text] : logs) {
+            std::istringstream in(text);
+            std::string line;
+            while (std::getline(in, line)) {
+                const bool told = line.find("closed") != std::string::npos || line.find("fail") != std::string::npos
+                                  || line.find("refus") != std::string::npos || line.find("drop") != std::string::npos;
+                if (told)
+                    lines += std::string(who) + ": " + line + "\n";
+            }
+        }
+        return lines;
+    }
+
     wardex_testing::WindowManagerProcess m_windowManager;
     wardex_testing::ServerOptions m_serverOptions;
     std::vector<WidgetPlace> m_cells;
@@ -201,7 +222,7 @@ TEST_F(ClientStaysLiveTest, AfterAMinuteStandingStillEveryTilePlaysAgainWithinHa
     std::this_thread::sleep_for(10s);
     expectAllLive(expected, "pause-later", 10s);
     std::printf("%zu tiles reconnected after the pause\n", retries() - retriesBefore);
-    EXPECT_EQ(retries(), retriesBefore) << m_client->errorOutput();
+    EXPECT_EQ(retries(), retriesBefore) << streamEnds();
 }
 
 TEST_F(ClientStaysLiveTest, RoundsOfLiveViewPlaybackAndLiveViewKeepTheMemoryFlat)
@@ -292,7 +313,7 @@ TEST_F(ClientLargeViewTest, EveryTileOfAFourByFourAndAnEightByEightViewOpensAtTh
             const std::string unfinished = openUnfinished(60s);
             EXPECT_TRUE(unfinished.empty()) << unfinished << "\n" << m_client->errorOutput();
             // Each picture came from the tile's first connection.
-            EXPECT_EQ(retries(), retriesBefore) << "a tile took a second try";
+            EXPECT_EQ(retries(), retriesBefore) << "a tile took a second try:\n" << streamEnds();
             EXPECT_EQ(cellsFailing(), 0u);
             std::printf("round %d: %zu tiles played %.1f s and had their titles %.1f s after the view was opened, "
                         "the GUI timer at most %lld ms late\n",
