@@ -378,17 +378,24 @@ public:
         }
     }
 
+    // The stream's feeder, if it runs; taken out of the list when removed.
+    std::shared_ptr<Feeder> findFeeder(__tagQdDeviceContext* device, Kind kind, bool remove)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_feeders.find({device, static_cast<int>(kind)});
+        if (it == m_feeders.end())
+            return nullptr;
+        std::shared_ptr<Feeder> feeder = it->second;
+        if (remove)
+            m_feeders.erase(it);
+        return feeder;
+    }
+
     void stopFeeder(__tagQdDeviceContext* device, Kind kind)
     {
-        std::shared_ptr<Feeder> feeder;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_feeders.find({device, static_cast<int>(kind)});
-            if (it == m_feeders.end())
-                return;
-            feeder = it->second;
-            m_feeders.erase(it);
-        }
+        std::shared_ptr<Feeder> feeder = findFeeder(device, kind, true);
+        if (!feeder)
+            return;
         feeder->stop = true;
         if (feeder->thread.joinable()) {
             if (feeder->thread.get_id() == std::this_thread::get_id())
@@ -402,14 +409,9 @@ public:
     // (at most after 5 s).
     void feedOneMore(__tagQdDeviceContext* device, Kind kind)
     {
-        std::shared_ptr<Feeder> feeder;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            auto it = m_feeders.find({device, static_cast<int>(kind)});
-            if (it == m_feeders.end())
-                return;
-            feeder = it->second;
-        }
+        std::shared_ptr<Feeder> feeder = findFeeder(device, kind, false);
+        if (!feeder)
+            return;
         const long wanted = feeder->sent.load() + 1;
         ++feeder->extra;
         for (int waited = 0; feeder->sent.load() < wanted && waited < 5000; ++waited)
@@ -418,10 +420,9 @@ public:
 
     void restartFeeder(__tagQdDeviceContext* device, Kind kind)
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        auto it = m_feeders.find({device, static_cast<int>(kind)});
-        if (it != m_feeders.end())
-            it->second->restart = true;
+        std::shared_ptr<Feeder> feeder = findFeeder(device, kind, false);
+        if (feeder)
+            feeder->restart = true;
     }
 
     void stopDevice(__tagQdDeviceContext* device)
