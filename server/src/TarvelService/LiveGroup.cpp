@@ -86,7 +86,7 @@ void LiveGroup::Deliver(const __tagQdDataParam& data)
         return;
     const char* packet = m_pass.data() + start;
     size_t length = m_pass.size() - start;
-    KeepForJoiners(kind, key, packet, length);
+    KeepForJoiners(kind, key, start, length);
     // Only their video waits for the key frame.
     if (!m_waiting.empty() && kind != 0)
         Send(m_waiting, std::make_shared<const std::vector<char>>(packet, packet + length));
@@ -121,7 +121,7 @@ void LiveGroup::CatchUp(const Viewer& viewer, uint16_t kind, bool key)
     if (joiner.empty())
         return;
     if (!m_kept.empty() && !key) {
-        Send(joiner, std::make_shared<const std::vector<char>>(m_kept));
+        Send(joiner, KeptBytes());
         m_viewers.insert(m_viewers.end(), joiner.begin(), joiner.end());
         return;
     }
@@ -144,25 +144,42 @@ bool LiveGroup::Append(const __tagQdDataParam& data)
     return true;
 }
 
-void LiveGroup::KeepForJoiners(uint16_t kind, bool key, const char* packet, size_t length)
+void LiveGroup::KeepForJoiners(uint16_t kind, bool key, size_t offset, size_t length)
 {
     if (kind == 2) {
+        const char* packet = m_pass.data() + offset;
         m_description = std::make_shared<const std::vector<char>>(packet, packet + length);
         m_kept.clear();
+        m_keptBytes = 0;
         return;
     }
     if (key) {
         m_sawKey = true;
         m_kept.clear();
+        m_keptBytes = 0;
     } else if (m_kept.empty()) {
         return;
     }
     // Past the bound nothing is kept until the next key frame.
-    if (m_kept.size() + length > kMaxKeptBytes) {
+    if (m_keptBytes + length > kMaxKeptBytes) {
         m_kept.clear();
+        m_keptBytes = 0;
         return;
     }
-    m_kept.insert(m_kept.end(), packet, packet + length);
+    // Not copied: the pass's piece holds the packet for as long as it is kept.
+    m_kept.push_back(Kept{nullptr, offset, length});
+    m_keptBytes += length;
+}
+
+libnetwork::SharedBytes LiveGroup::KeptBytes() const
+{
+    auto bytes = std::make_shared<std::vector<char>>();
+    bytes->reserve(m_keptBytes);
+    for (const Kept& kept : m_kept) {
+        const char* packet = kept.piece->data() + kept.offset;
+        bytes->insert(bytes->end(), packet, packet + kept.length);
+    }
+    return bytes;
 }
 
 void LiveGroup::SendPass()
@@ -173,6 +190,8 @@ void LiveGroup::SendPass()
     auto bytes = std::make_shared<const std::vector<char>>(std::move(m_pass));
     m_pass = std::vector<char>();
     m_pass.reserve(room);
+    for (auto kept = m_kept.rbegin(); kept != m_kept.rend() && !kept->piece; ++kept)
+        kept->piece = bytes;
     Send(m_viewers, bytes);
 }
 

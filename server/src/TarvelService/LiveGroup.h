@@ -65,6 +65,13 @@ private:
         int connid = -1;
         libnetwork::ConnectionHandle connection;
     };
+    // A packet kept for joiners where it was sent: in a piece, or at offset
+    // in the pass's bytes while the piece has not been made.
+    struct Kept {
+        libnetwork::SharedBytes piece;
+        size_t offset = 0;
+        size_t length = 0;
+    };
 
     // Under m_lock, each at a frame's start: joiners and key-frame waiters
     // are taken in after what came before has gone to the viewers.
@@ -72,7 +79,9 @@ private:
     void CatchUp(const Viewer& viewer, uint16_t kind, bool key);
     // Under m_lock: the frame's packet at the end of the pass's bytes.
     bool Append(const __tagQdDataParam& data);
-    void KeepForJoiners(uint16_t kind, bool key, const char* packet, size_t length);
+    void KeepForJoiners(uint16_t kind, bool key, size_t offset, size_t length);
+    // One copy of the kept packets, once the pass's bytes are in a piece.
+    libnetwork::SharedBytes KeptBytes() const;
     // Under m_lock: the pass's bytes to every viewer; viewers whose
     // connection refuses them (closed, or dropped as slow) leave.
     void SendPass();
@@ -99,7 +108,8 @@ private:
     std::vector<char> m_pass; // the packets of this pass not yet sent
     bool m_sendHeld = false;  // the pass's end will send them
     libnetwork::SharedBytes m_description;
-    std::vector<char> m_kept; // packets since the last key frame
+    std::vector<Kept> m_kept; // packets since the last key frame
+    size_t m_keptBytes = 0;
     bool m_sawKey = false;
 };
 
