@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -103,15 +104,61 @@ bool SendAll(int fd, const std::string& bytes)
     return true;
 }
 
-// Reads what the sockets hold without waiting, and lets it go.
-void Discard(const std::vector<int>& fds)
-{
-    std::vector<char> buffer(1 << 16);
-    for (int fd : fds) {
-        while (recv(fd, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0) {
+// Reads, and lets go of, what the streams opened so far are sent while the
+// next ones open, on threads of its own: a single thread draining them all
+// falls behind a service that feeds many unpaced streams fast, and the
+// service drops the readers it leaves behind as slow.
+class OpeningDrain {
+public:
+    explicit OpeningDrain(int threads)
+    {
+        for (int part = 0; part < threads; ++part)
+            m_threads.emplace_back([this, part, threads] { Run(part, threads); });
+    }
+    ~OpeningDrain()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    OpeningDrain(const OpeningDrain&) = delete;
+    OpeningDrain& operator=(const OpeningDrain&) = delete;
+
+    void Add(int fd)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_fds.push_back(fd);
+    }
+
+private:
+    void Run(int part, int parts)
+    {
+        std::vector<char> buffer(1 << 16);
+        while (!m_stop.load()) {
+            std::vector<pollfd> mine;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (size_t i = static_cast<size_t>(part); i < m_fds.size(); i += static_cast<size_t>(parts))
+                    mine.push_back(pollfd{m_fds[i], POLLIN, 0});
+            }
+            // Briefly: the readers take over at once once the drain ends.
+            if (poll(mine.data(), mine.size(), 1) <= 0)
+                continue;
+            // Bounded per socket, so that one busy stream leaves the others
+            // their turn.
+            for (const pollfd& ready : mine) {
+                for (int reads = 0; reads < 16 && recv(ready.fd, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0;
+                     ++reads) {
+                }
+            }
         }
     }
-}
+
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_threads;
+};
 
 bool Eventually(const std::function<bool()>& done, int ms)
 {
@@ -202,7 +249,7 @@ private:
         std::vector<std::string> packets;
     };
 
-    int OpenStream(const std::vector<int>* drain = nullptr);
+    int OpenStream();
     bool CapturePackets(std::vector<std::string>* packets);
     bool BackToIdle();
 
@@ -313,8 +360,8 @@ void World::Stop()
 }
 
 // A client connection that asked for the channel's live stream and got an
-// answer, with the sockets of drain read while it waits; -1 on failure.
-int World::OpenStream(const std::vector<int>* drain)
+// answer; -1 on failure.
+int World::OpenStream()
 {
     int fd = ConnectLoopback(m_port);
     if (fd < 0)
@@ -327,17 +374,11 @@ int World::OpenStream(const std::vector<int>* drain)
         return -1;
     }
     // Opened one after the other, each once its answer came: the service lets
-    // only a few connections per address wait without a session. Meanwhile
-    // the streams opened before are read.
-    auto deadline = Clock::now() + std::chrono::seconds(30);
+    // only a few connections per address wait without a session.
     pollfd answered{fd, POLLIN, 0};
-    while (poll(&answered, 1, 1) != 1) {
-        if (Clock::now() >= deadline) {
-            close(fd);
-            return -1;
-        }
-        if (drain != nullptr)
-            Discard(*drain);
+    if (poll(&answered, 1, 30000) != 1) {
+        close(fd);
+        return -1;
     }
     return fd;
 }
@@ -399,14 +440,19 @@ RunResult World::Serve(int clip, int n, int fps, double seconds, bool stalled, H
     }
     int stalledFd = stalled ? OpenStream() : -1;
     std::vector<int> fds;
-    for (int i = stalled ? 1 : 0; i < n; ++i) {
+    {
         // An unpaced stream fills a socket nobody reads within milliseconds,
         // and the service drops such a reader: the streams opened so far are
         // read (and their bytes let go) while the next ones open. Paced
         // streams are left whole for the latency book.
-        int fd = OpenStream(book == nullptr ? &fds : nullptr);
-        if (fd >= 0)
-            fds.push_back(fd);
+        auto drain = book == nullptr ? std::make_unique<OpeningDrain>(std::min(n, 4)) : nullptr;
+        for (int i = stalled ? 1 : 0; i < n; ++i) {
+            int fd = OpenStream();
+            if (fd >= 0)
+                fds.push_back(fd);
+            if (fd >= 0 && drain)
+                drain->Add(fd);
+        }
     }
     {
         FanOutReaders readers(fds, book, std::min(n, 4));

@@ -188,13 +188,6 @@ KeptFrame Keep(const __tagQdDataParam& data)
     return kept;
 }
 
-bool IsKeyFrame(const __tagQdDataParam& data)
-{
-    if (qd::mediaKindOf(data.header) != 0 || data.data == nullptr || data.length <= 0)
-        return false;
-    return qd::frameTypeOf(data.header) == 0 || KeyFramePicture::HoldsKeyFrame(data.data, data.length);
-}
-
 // Under g_mutex: the stream keeps its description and the frames since its
 // last key frame, within kMaxKeptBytes (past it, nothing until the next key).
 void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data, bool key)
@@ -311,7 +304,7 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
     std::vector<Delivery> deliveries;
     deliveries.swap(SpareDeliveryList());
     // Found once: telling a key frame may mean reading the whole picture.
-    bool key = IsKeyFrame(*data);
+    bool key = qd::isKeyFrame(*data);
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         auto stream = g_streams.find(KeyOf(user));

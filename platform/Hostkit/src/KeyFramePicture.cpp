@@ -1,6 +1,6 @@
 #include "KeyFramePicture.h"
 
-#include <cstring>
+#include <qd/QdRecords.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -92,21 +92,7 @@ FramePtr ToJpegPixels(const AVFrame* picture)
 
 bool KeyFramePicture::HoldsKeyFrame(const uint8_t* data, int length)
 {
-    if (data == nullptr || length < 4)
-        return false;
-    // Every live frame is asked: the start codes' 1 bytes are found with
-    // memchr, which reads many bytes at a time, and only those are looked at.
-    const uint8_t* end = data + length;
-    const uint8_t* one = data + 2;
-    while (one + 1 < end) {
-        one = static_cast<const uint8_t*>(std::memchr(one, 1, static_cast<size_t>(end - one - 1)));
-        if (one == nullptr)
-            return false;
-        if (one[-1] == 0 && one[-2] == 0 && (one[1] & 0x1F) == 5)
-            return true;
-        ++one;
-    }
-    return false;
+    return qd::holdsIdrSlice(data, length);
 }
 
 std::vector<uint8_t> KeyFramePicture::Jpeg(const std::vector<uint8_t>& annexB)

@@ -83,6 +83,37 @@ static_assert(offsetof(__tagQdDataParam, length) == 104);
 static_assert(offsetof(__tagQdDataParam, reserved108) == 108);
 static_assert(std::is_standard_layout_v<__tagQdDataParam> && std::is_trivially_copyable_v<__tagQdDataParam>);
 
+namespace qd {
+// True when the Annex B bytes hold an IDR slice. Every live frame is asked:
+// the start codes' 1 bytes are found with memchr, which reads many bytes at
+// a time, and only those are looked at.
+inline bool holdsIdrSlice(const uint8_t* data, int length)
+{
+    if (data == nullptr || length < 4)
+        return false;
+    const uint8_t* end = data + length;
+    const uint8_t* one = data + 2;
+    while (one + 1 < end) {
+        one = static_cast<const uint8_t*>(std::memchr(one, 1, static_cast<size_t>(end - one - 1)));
+        if (one == nullptr)
+            return false;
+        if (one[-1] == 0 && one[-2] == 0 && (one[1] & 0x1F) == 5)
+            return true;
+        ++one;
+    }
+    return false;
+}
+
+// A video frame that starts a group of pictures: marked so in its header,
+// or holding an IDR slice where a device does not mark it.
+inline bool isKeyFrame(const __tagQdDataParam& data)
+{
+    if (mediaKindOf(data.header) != 0 || data.data == nullptr || data.length <= 0)
+        return false;
+    return frameTypeOf(data.header) == 0 || holdsIdrSlice(data.data, data.length);
+}
+} // namespace qd
+
 // ---------------------------------------------------------------------------
 // Record search and playback
 

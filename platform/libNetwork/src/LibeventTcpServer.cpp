@@ -96,10 +96,17 @@ int LibeventTcpServer::Send(int connectionId, const char* data, int length)
 
 int LibeventTcpServer::SendShared(int connectionId, const SharedBytes& bytes)
 {
-    if (!bytes)
-        return -1;
-    auto connection = Find(connectionId);
-    if (!connection)
+    return SendShared(Find(connectionId), bytes);
+}
+
+ConnectionHandle LibeventTcpServer::Resolve(int connectionId)
+{
+    return Find(connectionId);
+}
+
+int LibeventTcpServer::SendShared(const ConnectionHandle& connection, const SharedBytes& bytes)
+{
+    if (!bytes || !connection || connection->Owner() != this)
         return -1;
     if (bytes->empty())
         return 0;

@@ -20,8 +20,6 @@ struct sockaddr;
 
 namespace libnetwork {
 
-class Connection;
-
 class LibeventTcpServer : public TcpServer {
 public:
     LibeventTcpServer() = default;
@@ -36,6 +34,8 @@ public:
     std::unique_ptr<NetEvent> TakeEvent() override;
     int Send(int connectionId, const char* data, int length) override;
     int SendShared(int connectionId, const SharedBytes& bytes) override;
+    ConnectionHandle Resolve(int connectionId) override;
+    int SendShared(const ConnectionHandle& connection, const SharedBytes& bytes) override;
     int SendPaced(int connectionId, const char* data, int length) override;
     int Close(int connectionId) override;
     std::string PeerAddress(int connectionId) override;

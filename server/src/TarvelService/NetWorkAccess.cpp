@@ -89,11 +89,19 @@ int NetWorkAccess::SendData(int connid, const char* data, int length)
     return result;
 }
 
-int NetWorkAccess::SendShared(int connid, const libnetwork::SharedBytes& bytes)
+libnetwork::ConnectionHandle NetWorkAccess::Resolve(int connid)
 {
     if (!ExistConnid(connid) || !m_server)
+        return nullptr;
+    return m_server->Resolve(connid);
+}
+
+int NetWorkAccess::SendShared(const libnetwork::ConnectionHandle& connection, int connid,
+                              const libnetwork::SharedBytes& bytes)
+{
+    if (!m_server)
         return 0;
-    int result = m_server->SendShared(connid, bytes);
+    int result = m_server->SendShared(connection, bytes);
     if (result == -2)
         Jw_Write_Log(300, "NetWorkAccess::SendShared", "slow reader, dropped connid:%d", connid);
     return result;

@@ -33,8 +33,12 @@ public:
     // Sends when the connection is open (the TCP server's result), else 0.
     // Called from any thread; each call's bytes go out as one unit.
     int SendData(int connid, const char* data, int length);
-    // As SendData, with bytes shared by every connection they go to.
-    int SendShared(int connid, const libnetwork::SharedBytes& bytes);
+    // The connection's handle for a sender that sends to it often, null
+    // when it is not open.
+    libnetwork::ConnectionHandle Resolve(int connid);
+    // As SendData, to a resolved connection (connid names it in the log),
+    // with bytes shared by every connection they go to.
+    int SendShared(const libnetwork::ConnectionHandle& connection, int connid, const libnetwork::SharedBytes& bytes);
     // As SendData, for a recorded stream its client paces: the call waits
     // while the client is behind instead of dropping it, and the client is
     // dropped only once it takes nothing for the slow-reader time.

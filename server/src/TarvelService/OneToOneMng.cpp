@@ -1,5 +1,6 @@
 #include "OneToOneMng.h"
 
+#include "LiveGroup.h"
 #include "NetWorkAccess.h"
 #include "OneToSomeMng.h"
 #include "TarvelServer.h"
@@ -17,7 +18,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <type_traits>
 #include <vector>
 
@@ -103,6 +103,7 @@ int OneToOneMng::SetServer(NetWorkAccess* network, TokenMng* tokens, UserList* u
     m_userlist = users;
     m_network = network;
     m_tokenmng = tokens;
+    m_live.SetNetwork(network);
     return 0;
 }
 
@@ -235,9 +236,8 @@ int OneToOneMng::DoneRealplay(const ClientKey& key, TiXmlDocument* document)
     if (!KnownToken("DoneRealplay", key, token) || tokenError < 0 || channelError < 0)
         return -1;
     Jw_Write_Log(600, "DoneRealplay", "OneToOneMng::DoneRealplay chlguid:%s", channel.c_str());
-    auto task = std::make_unique<TaskRealPlay>(m_network);
-    task->SetRealPlay(key, channel.c_str(), streamType, token, &funRealPlayCallBack, &funSdkMessageCallback,
-                      &funConnectionStatusCallBack, ConnectionValue(key.ConnectionId()));
+    auto task = std::make_unique<TaskRealPlay>(m_network, &m_live);
+    task->SetRealPlay(key, channel.c_str(), streamType, token);
     return AddTask(key, std::move(task), "DoneRealplay", "Connid Is RealPlaying! error!");
 }
 
@@ -383,53 +383,6 @@ int OneToOneMng::DonePlaybackCtrl(__tagQdPlayBackCtrl* control, const std::strin
     return result;
 }
 
-namespace {
-
-// The packet last built on this thread, and what it was built of.
-struct LastPacket {
-    libnetwork::SharedBytes packet;
-    __tagQdStreamHeader header;
-    size_t frameLength = 0;
-};
-
-bool SameFrame(const LastPacket& last, const __tagQdDataParam& data)
-{
-    size_t length = static_cast<size_t>(data.length);
-    return last.packet && last.frameLength == length
-           && std::memcmp(&last.header, &data.header, sizeof(data.header)) == 0
-           && std::memcmp(last.packet->data() + last.packet->size() - length, data.data, length) == 0;
-}
-
-// The live packet of a frame. Each frame of a stream reaches its clients one
-// after the other on the stream's thread: the packet is built once and the
-// same bytes go to all of them. A frame is taken for the last one only when
-// its header and bytes are the same; the frame's bytes end the packet.
-libnetwork::SharedBytes LivePacket(const __tagQdDataParam& data)
-{
-    thread_local LastPacket last;
-    if (SameFrame(last, data))
-        return last.packet;
-    last = LastPacket{};
-    // The head is written apart and the frame appended: the packet's buffer
-    // is filled once, never zeroed first.
-    char head[2048];
-    int headLength = tarvelprotocol::GetVideoDataHeadEncode(data.header, data.length, head, sizeof(head));
-    if (headLength <= 0)
-        return nullptr;
-    size_t frameLength = static_cast<size_t>(data.length);
-    const char* frame = reinterpret_cast<const char*>(data.data);
-    auto packet = std::make_shared<std::vector<char>>();
-    packet->reserve(static_cast<size_t>(headLength) + frameLength);
-    packet->insert(packet->end(), head, head + headLength);
-    packet->insert(packet->end(), frame, frame + frameLength);
-    last.packet = packet;
-    last.header = data.header;
-    last.frameLength = frameLength;
-    return packet;
-}
-
-} // namespace
-
 int OneToOneMng::funRealPlayCallBack(__tagQdDataParam* data, void* user)
 {
     if (user == nullptr)
@@ -442,12 +395,7 @@ int OneToOneMng::funRealPlayCallBack(__tagQdDataParam* data, void* user)
         std::printf("funRealPlayCallBack DataSize[0] too long, len:%d\n", data->length);
         return 0;
     }
-    OneToOneMng* self = GetObject();
-    if (self == nullptr || self->m_network == nullptr)
-        return 0;
-    auto packet = LivePacket(*data);
-    if (packet)
-        self->m_network->SendShared(ConnectionOf(user), packet);
+    static_cast<LiveGroup*>(user)->Deliver(*data);
     return 0;
 }
 

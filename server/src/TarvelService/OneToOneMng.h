@@ -1,11 +1,13 @@
 // Manager of the media requests: one media task per connection, from its
 // accepted request to the connection's close, and the callbacks through
 // which the server SDK hands frames, pictures, states and messages straight
-// to the connection. Its operations are virtual so a test can install a
-// recording manager.
+// to the connection; live frames go to their stream's group of viewers,
+// which sends to every viewer's connection. Its operations are virtual so a
+// test can install a recording manager.
 #pragma once
 
 #include "ClientKey.h"
+#include "LiveGroups.h"
 
 #include <qd/QdAccessPlugin.h>
 #include <qd/QdRecords.h>
@@ -58,6 +60,7 @@ public:
     virtual int DonePlaybackCtrl(__tagQdPlayBackCtrl* control, const std::string& channelGuid,
                                  const std::string& token, QdSvrPlaybackControlCallback callback, void* user);
 
+    // Live frames of a stream's group of viewers; user is the group.
     static int funRealPlayCallBack(__tagQdDataParam* data, void* user);
     static int funPlaybackCallBack(__tagQdDataParam* data, void* user);
     static int funPlaybackStatusCallBack(__tagQdEventInfo* event, int count, void* user);
@@ -94,6 +97,9 @@ protected:
     // while tasks call into the server SDK.
     std::map<int, std::shared_ptr<ThreadLib::Event>> m_answers;
     std::mutex m_answerlock;
+    // The live streams' viewers: the tasks join and leave them, and have
+    // all left when the destructor's body ends.
+    LiveGroups m_live;
 };
 
 } // namespace netservice_tarvel

@@ -43,11 +43,6 @@ public:
     // Opened once the task's run has sent its answer (or it was stopped).
     std::shared_ptr<ThreadLib::Event> Answered() const { return m_answered; }
 
-    virtual int SetRealPlay(const ClientKey&, const char*, int, const std::string&, QdSvrFrameCallback,
-                            QdSvrMessageCallback, QdSvrConnectionStatusCallback, void*)
-    {
-        return 0;
-    }
     virtual int Ptz(const __tagQdPtzParam*) { return 0; }
     virtual int SetPlayBack(const ClientKey&, const char*, const std::string&, const __tagQdPlayBackParam*,
                             QdSvrFrameCallback, QdSvrMessageCallback, QdSvrConnectionStatusCallback,

@@ -1,23 +1,19 @@
 #include "TaskRealPlay.h"
 
+#include "LiveGroup.h"
+#include "LiveGroups.h"
+
 #include <Logsmith/Logsmith.h>
 #include <TarvelProtocol/TarvelProtocol.h>
-#include <qd/QdServerSDK.h>
 
 namespace netservice_tarvel {
 
-int TaskRealPlay::SetRealPlay(const ClientKey& key, const char* channelGuid, int streamType, const std::string& token,
-                              QdSvrFrameCallback frame, QdSvrMessageCallback message,
-                              QdSvrConnectionStatusCallback status, void* user)
+int TaskRealPlay::SetRealPlay(const ClientKey& key, const char* channelGuid, int streamType, const std::string& token)
 {
     m_key = key;
     m_channelguid = channelGuid != nullptr ? channelGuid : "";
     m_streamtype = streamType;
     m_token = token;
-    m_frame = frame;
-    m_message = message;
-    m_status = status;
-    m_user = user;
     return 0;
 }
 
@@ -34,12 +30,15 @@ int TaskRealPlay::StopTask()
 
 void TaskRealPlay::Register()
 {
-    m_id = QdSvrRegisterRealplay(m_channelguid.c_str(), m_streamtype, m_frame, m_user, m_status, m_message);
-    if (m_id >= 0) {
-        QdSvrStartRealplay(m_id);
+    int result = -1;
+    if (m_groups != nullptr)
+        m_group = m_groups->Join(m_channelguid, m_streamtype, m_key.ConnectionId(), &result);
+    // The group's registration: the stop leaves the group.
+    if (m_group) {
+        m_id = result;
         return;
     }
-    if (m_id == -2) {
+    if (result == -2) {
         Respond(tarvelprotocol::GetRealPlayStartRespEncode, 23);
         Jw_Write_Log(600, "DealWithRealPlay", "resp: StartRealplay Failed!(channel_disabled) connid:%d, channelGuid:%s",
                      m_key.ConnectionId(), m_channelguid.c_str());
@@ -52,15 +51,15 @@ void TaskRealPlay::Register()
 
 void TaskRealPlay::Unregister()
 {
-    Jw_Write_Log(600, "StopTask", "QdSvrUnRegisterRealplay1 id:%d", m_id);
-    QdSvrUnRegisterRealplay(m_id);
-    Jw_Write_Log(600, "StopTask", "QdSvrUnRegisterRealplay2 id:%d", m_id);
+    if (m_groups != nullptr)
+        m_groups->Leave(m_group, m_key.ConnectionId());
+    m_group.reset();
 }
 
 int TaskRealPlay::Ptz(const __tagQdPtzParam* ptz)
 {
     ThreadLib::ReadGuard guard(m_tasklock);
-    return m_id < 0 ? -1 : QdSvrPtzControl(m_id, ptz);
+    return m_group ? m_group->Ptz(ptz) : -1;
 }
 
 } // namespace netservice_tarvel

@@ -21,6 +21,12 @@ namespace libnetwork {
 
 using SharedBytes = std::shared_ptr<const std::vector<char>>;
 
+// An open connection, held by a sender that sends to it often: found once
+// instead of by its id at every send. Holding it keeps no connection open;
+// once the connection is closed, sends to it are refused.
+class Connection;
+using ConnectionHandle = std::shared_ptr<Connection>;
+
 class TcpServer {
 public:
     virtual ~TcpServer() = default;
@@ -50,6 +56,10 @@ public:
     // (ThreadLib::PassEnd), small sends wait for the pass's end, where the
     // sending thread writes each connection's in one gathered write.
     virtual int SendShared(int connectionId, const SharedBytes& bytes) = 0;
+    // The handle of an open connection, null when it is not open.
+    virtual ConnectionHandle Resolve(int connectionId) = 0;
+    // As SendShared, to a resolved connection.
+    virtual int SendShared(const ConnectionHandle& connection, const SharedBytes& bytes) = 0;
     // As Send, for a stream whose reader sets the pace (a download goes as
     // fast as its reader takes it): waits while the connection holds more
     // than kPacedPendingBytes unsent, and from the first such send on the

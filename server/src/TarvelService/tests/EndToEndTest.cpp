@@ -10,6 +10,7 @@
 #include <DeviceSim.h>
 #include <Hostkit/HostkitSetup.h>
 #include <LoopbackPort.h>
+#include <Logsmith/Logsmith.h>
 #include <MariaDbFixture.h>
 #include <TarvelTestClient.h>
 #include <qd/QdBase.h>
@@ -23,11 +24,14 @@ extern "C" {
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -450,6 +454,119 @@ TEST_P(EndToEnd, LateJoinersGetTheDescriptionThenAKeyFrameFirst)
     }
 }
 
+uint64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// The send time a synthetic frame starts with (CLOCK_MONOTONIC): one per
+// frame, rising.
+uint64_t StampOf(const ReceivedPacket& packet)
+{
+    uint64_t stamp = 0;
+    if (packet.body.size() >= sizeof(__tagQdStreamHeader) + sizeof(stamp))
+        std::memcpy(&stamp, packet.body.data() + sizeof(__tagQdStreamHeader), sizeof(stamp));
+    return stamp;
+}
+
+// What a viewer got: its video frames' stamps, whether the description came
+// first and whether the first picture was a key frame.
+struct Viewed {
+    std::vector<uint64_t> stamps;
+    bool descriptionFirst = false;
+    bool keyFirst = false;
+};
+
+void Take(const ReceivedPacket& packet, Viewed* viewed)
+{
+    if (packet.contentType.find("video/h264") == std::string::npos)
+        return;
+    __tagQdStreamHeader header = HeaderOf(packet);
+    bool first = !viewed->descriptionFirst && viewed->stamps.empty();
+    if (qd::mediaKindOf(header) == 2) {
+        viewed->descriptionFirst = viewed->descriptionFirst || first;
+        return;
+    }
+    if (viewed->stamps.empty())
+        viewed->keyFirst = qd::frameTypeOf(header) == 0;
+    viewed->stamps.push_back(StampOf(packet));
+}
+
+TEST_P(EndToEnd, ViewersJoiningAndLeavingMidStreamLeaveEveryViewersStreamWhole)
+{
+    device.Settings().liveFps = 100;
+    auto client = Connect();
+    std::string token;
+    ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
+    size_t idle = hostkit::OpenRegistrations();
+    auto steady = Connect();
+    ASSERT_TRUE(StartLive(*steady, token, 1));
+    Viewed steadyViewed;
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        ReceivedPacket packet;
+        while (!stop.load()) {
+            if (steady->NextPacket(&packet, 50))
+                Take(packet, &steadyViewed);
+        }
+    });
+
+    // Rounds of joiners: one closes at once, the others read past their
+    // catch-up (frames the device sent after they joined) and close; the
+    // stream's thread takes them in and lets them go meanwhile.
+    std::vector<Viewed> joiners;
+    unsigned int seq = 10;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::unique_ptr<TarvelTestClient>> media;
+        uint64_t joinedAt = MonotonicNs();
+        for (int i = 0; i < 4; ++i) {
+            media.push_back(Connect());
+            ASSERT_TRUE(StartLive(*media.back(), token, seq++));
+        }
+        media[0]->Disconnect();
+        for (size_t i = 1; i < media.size(); ++i) {
+            Viewed viewed;
+            ReceivedPacket packet;
+            auto later = [&] {
+                return std::count_if(viewed.stamps.begin(), viewed.stamps.end(),
+                                     [&](uint64_t stamp) { return stamp > joinedAt; });
+            };
+            auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kComeMs);
+            while (later() < 3 && std::chrono::steady_clock::now() < deadline
+                   && media[i]->NextPacket(&packet, kComeMs))
+                Take(packet, &viewed);
+            joiners.push_back(viewed);
+            media[i]->Disconnect();
+        }
+    }
+    // The steady viewer has had every frame a joiner had.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop = true;
+    reader.join();
+
+    const auto& all = steadyViewed.stamps;
+    ASSERT_FALSE(all.empty());
+    EXPECT_TRUE(std::adjacent_find(all.begin(), all.end(), std::greater_equal<uint64_t>()) == all.end())
+        << "the steady viewer's frames repeat or go back";
+    for (size_t j = 0; j < joiners.size(); ++j) {
+        const Viewed& viewed = joiners[j];
+        ASSERT_FALSE(viewed.stamps.empty()) << "joiner " << j;
+        EXPECT_TRUE(viewed.descriptionFirst) << "joiner " << j;
+        EXPECT_TRUE(viewed.keyFirst) << "joiner " << j;
+        // Its catch-up and the frames after it: one run of the stream, with
+        // nothing left out and nothing twice.
+        auto from = std::find(all.begin(), all.end(), viewed.stamps.front());
+        ASSERT_TRUE(all.end() - from >= static_cast<std::ptrdiff_t>(viewed.stamps.size()))
+            << "joiner " << j << " had frames the steady viewer did not";
+        EXPECT_TRUE(std::equal(viewed.stamps.begin(), viewed.stamps.end(), from)) << "joiner " << j;
+    }
+    steady->Disconnect();
+    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }))
+        << hostkit::OpenRegistrations() << " registrations left";
+}
+
 // Frames of a high bit rate stream: a reader that stops fills its socket in
 // a second or two.
 class EndToEndLargeFrames : public EndToEnd {
@@ -457,8 +574,13 @@ protected:
     int FrameSize() const override { return 120000; }
 };
 
-TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndItsStreamEnds)
+TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndTheOtherReadsOn)
 {
+    std::atomic<bool> dropped{false};
+    Logsmith::SetCaptureHook([&](int, const std::string&, const std::string& text) {
+        if (text.find("slow reader, dropped") != std::string::npos)
+            dropped = true;
+    });
     auto client = Connect();
     std::string token;
     ASSERT_EQ(Login(*client, "admin", "s3cret:pass", &token), 0);
@@ -476,15 +598,19 @@ TEST_P(EndToEndLargeFrames, AReaderThatStopsReadingIsDroppedAndItsStreamEnds)
     auto media = Connect();
     ASSERT_TRUE(StartLive(*media, token, 7));
     ASSERT_GT(VideoWithin(*media, kComeMs, 1), 0);
-    idle = hostkit::OpenRegistrations() - 1;
     // Dropped by the slow-reader rule: 4 MiB behind (about 3 s in at this
     // rate) or 5 s without draining, whichever comes first; which one the
     // listener's own tests tell apart.
-    ASSERT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }))
-        << hostkit::OpenRegistrations() << " registrations left after "
+    EXPECT_TRUE(Eventually([&] { return dropped.load(); }))
+        << "not dropped after "
         << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stalledAt).count()
         << " ms";
     EXPECT_GT(VideoWithin(*media, kComeMs, 6), 5);
+    Logsmith::SetCaptureHook({});
+    // The stream ends with its last reader.
+    media->Disconnect();
+    EXPECT_TRUE(Eventually([&] { return hostkit::OpenRegistrations() <= idle; }))
+        << hostkit::OpenRegistrations() << " registrations left";
     close(stalled);
 }
 
