@@ -79,7 +79,14 @@ function(wardex_test name)
   # ctest's slots, so that the tests run beside it are the light, waiting
   # kind.
   if("slow" IN_LIST T_LABELS)
-    string(APPEND assignments " PROCESSORS 2")
+    set(slots 2)
+    # A world of many tiles (label heavy) decodes several cores' worth
+    # under a sanitizer: four slots, so that two such worlds do not starve
+    # each other's timers.
+    if("heavy" IN_LIST T_LABELS AND (WARDEX_SANITIZE_ADDRESS OR WARDEX_SANITIZE_THREAD))
+      set(slots 4)
+    endif()
+    string(APPEND assignments " PROCESSORS ${slots}")
   endif()
   # A Qt test on a private X server of that screen (WIDTHxHEIGHTxDEPTH),
   # which the test main starts; listing the tests needs none.
