@@ -69,6 +69,12 @@ private:
     void* m_handle = nullptr;
 };
 
+// How far a tone may be heard from its pitch: a sample rate taken wrongly
+// (8000 for 16000, 44.1 for 48 kHz) is 8 % off or more, while a sound
+// server that fell behind on a loaded machine leaves a gap that moves the
+// peak a few hertz.
+constexpr double kPitchShare = 0.015;
+
 class PlayerSound : public ::testing::Test {
 protected:
     void SetUp() override
@@ -108,7 +114,8 @@ TEST_F(PlayerSound, EveryAudioCodecGivesItsTone)
         size_t from = heardSoFar();
         stream.feed(frames, c.number, c.rate);
         std::vector<int16_t> heard = SoundMeasure::loudestSpan(listen(from, 300), SinkRecorder::kRate, 500);
-        EXPECT_NEAR(c.frequency, SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), 5.0) << c.number;
+        EXPECT_NEAR(c.frequency, SoundMeasure::dominantFrequency(heard, SinkRecorder::kRate), c.frequency * kPitchShare)
+            << c.number;
         EXPECT_GT(SoundMeasure::levelDbfs(heard), -20.0) << c.number;
     }
 }
@@ -141,7 +148,7 @@ TEST_F(PlayerSound, OnlyWhileOpenAtNormalSpeedAndNotPaused)
         std::vector<int16_t> heard = listen(from, 300);
         if (step.heard) {
             std::vector<int16_t> span = SoundMeasure::loudestSpan(heard, SinkRecorder::kRate, 500);
-            EXPECT_NEAR(600.0, SoundMeasure::dominantFrequency(span, SinkRecorder::kRate), 5.0) << step.what;
+            EXPECT_NEAR(600.0, SoundMeasure::dominantFrequency(span, SinkRecorder::kRate), 600.0 * kPitchShare) << step.what;
             EXPECT_GT(SoundMeasure::levelDbfs(span), -20.0) << step.what;
         } else {
             EXPECT_LT(SoundMeasure::levelDbfs(heard), -70.0) << step.what;
