@@ -27,6 +27,12 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const char* const kView4x4 = "Simulated devices 4x4";
 const char* const kView8x8 = "Simulated devices 8x8";
 const int kChannels = 16;
@@ -138,10 +144,17 @@ protected:
     // writes.
     size_t retries() const
     {
-        const std::string output = m_client->errorOutput() + m_client->standardOutput();
+        return occurrences(m_client->errorOutput() + m_client->standardOutput(), "---autoReconnect()---");
+    }
+
+    // The live streams the client closed for bringing nothing for the
+    // stall time, from its log.
+    size_t stalls() const { return occurrences(m_client->log(), "no data on the live stream"); }
+
+    static size_t occurrences(const std::string& text, const std::string& what)
+    {
         size_t count = 0;
-        for (size_t at = output.find("---autoReconnect()---"); at != std::string::npos;
-             at = output.find("---autoReconnect()---", at + 1))
+        for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
             ++count;
         return count;
     }
@@ -305,6 +318,7 @@ TEST_F(ClientLargeViewTest, EveryTileOfAFourByFourAndAnEightByEightViewOpensAtTh
             SCOPED_TRACE(view.first);
             const auto opened = Clock::now();
             const size_t retriesBefore = retries();
+            const size_t stallsBefore = stalls();
             std::vector<Expected> expected;
             openGrid(view.first, view.second, expected, "large-view");
             if (HasFatalFailure())
@@ -312,8 +326,13 @@ TEST_F(ClientLargeViewTest, EveryTileOfAFourByFourAndAnEightByEightViewOpensAtTh
             const double played = secondsSince(opened);
             const std::string unfinished = openUnfinished(60s);
             EXPECT_TRUE(unfinished.empty()) << unfinished << "\n" << m_client->errorOutput();
-            // Each picture came from the tile's first connection.
-            EXPECT_EQ(retries(), retriesBefore) << "a tile took a second try:\n" << streamEnds();
+            // Each picture came from the tile's first connection. Under a
+            // sanitizer the world of 64 tiles computes several times slower
+            // and a stream may bring nothing for the stall time, which
+            // closes it by design; only a second try for another cause (a
+            // refused connection, a failed start) counts there.
+            const size_t unexplained = kSanitized ? stalls() - stallsBefore : 0;
+            EXPECT_EQ(retries() - retriesBefore, unexplained) << "a tile took a second try:\n" << streamEnds();
             EXPECT_EQ(cellsFailing(), 0u);
             std::printf("round %d: %zu tiles played %.1f s and had their titles %.1f s after the view was opened, "
                         "the GUI timer at most %lld ms late\n",
