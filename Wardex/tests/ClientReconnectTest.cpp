@@ -106,7 +106,7 @@ TEST_F(ClientReconnectTest, DroppedStreamsShowTheTextAndThePictureComesBackOnANe
         return;
     const std::string wrong = waitPictures({{cell.place, 0}}, "reconnect-picture-back", kReconnectTime + kMargin);
     EXPECT_TRUE(wrong.empty()) << wrong << "\ntext: " << tileText(cell) << "\n" << m_client->errorOutput();
-    EXPECT_EQ(tileText(cell), "");
+    EXPECT_EQ(waitTileTextCleared(cell, 60s), "");
     EXPECT_GT(m_client->connectionsTo(m_device.Port()), 0);
 }
 

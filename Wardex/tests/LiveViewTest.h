@@ -276,4 +276,19 @@ protected:
         }
         return text;
     }
+
+    // The cell's text once it has none left (a picture can show before the
+    // stream's start reaches the GUI thread and clears the text), or the
+    // last one read when time is up.
+    std::string waitTileTextCleared(const wardex_testing::WidgetPlace& cell, std::chrono::seconds time)
+    {
+        using namespace std::chrono_literals;
+        std::string text = tileText(cell);
+        const auto until = std::chrono::steady_clock::now() + time;
+        while (!text.empty() && std::chrono::steady_clock::now() < until) {
+            std::this_thread::sleep_for(100ms);
+            text = tileText(cell);
+        }
+        return text;
+    }
 };
