@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <chrono>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -265,16 +266,8 @@ protected:
     std::string waitTileText(const wardex_testing::WidgetPlace& cell, const std::string& start,
                              std::chrono::seconds time)
     {
-        using namespace std::chrono_literals;
-        std::string text;
-        const auto until = std::chrono::steady_clock::now() + time;
-        while (std::chrono::steady_clock::now() < until) {
-            text = tileText(cell);
-            if (text.compare(0, start.size(), start) == 0)
-                return text;
-            std::this_thread::sleep_for(100ms);
-        }
-        return text;
+        return waitTileTextWhere(
+            cell, [&](const std::string& text) { return text.compare(0, start.size(), start) == 0; }, time);
     }
 
     // The cell's text once it has none left (a picture can show before the
@@ -282,12 +275,22 @@ protected:
     // last one read when time is up.
     std::string waitTileTextCleared(const wardex_testing::WidgetPlace& cell, std::chrono::seconds time)
     {
+        return waitTileTextWhere(cell, [](const std::string& text) { return text.empty(); }, time);
+    }
+
+    // The cell's first text that meets the wish, or the last one read when
+    // time is up.
+    std::string waitTileTextWhere(const wardex_testing::WidgetPlace& cell,
+                                  const std::function<bool(const std::string&)>& wish, std::chrono::seconds time)
+    {
         using namespace std::chrono_literals;
-        std::string text = tileText(cell);
+        std::string text;
         const auto until = std::chrono::steady_clock::now() + time;
-        while (!text.empty() && std::chrono::steady_clock::now() < until) {
-            std::this_thread::sleep_for(100ms);
+        while (std::chrono::steady_clock::now() < until) {
             text = tileText(cell);
+            if (wish(text))
+                return text;
+            std::this_thread::sleep_for(100ms);
         }
         return text;
     }

@@ -34,7 +34,6 @@ struct Positions {
     }
 };
 
-
 // A playback of the channel's hour of recordings from 100 s in, opened on a
 // device at the address and its positions recorded; the source sends four
 // times faster than real time.
@@ -58,6 +57,17 @@ struct RecordedPlayback {
     RecordedPlayback(const RecordedPlayback&) = delete;
     RecordedPlayback& operator=(const RecordedPlayback&) = delete;
 
+    // A playback control of the code (a seek to the time) on this playback.
+    int control(int code, uint64_t time = 0)
+    {
+        __tagQdPlayBackCtrl control;
+        qd::zeroFill(control);
+        qd::writeText(control.playbackId, "playback-guid");
+        control.code = code;
+        control.position.time = time;
+        return QdSdkPlaybackControl(connection, &camera, 1, &channel, &control);
+    }
+
     __tagQdDeviceParam camera;
     __tagQdChannelParam channel;
     int connection = -1;
@@ -80,12 +90,7 @@ TEST(SdkBridge, PositionIsTheStartOrLastSeekPlusTheMediaTimePlayed)
         EXPECT_EQ(1700000102u, positions.times[59]);
         positions.times.clear();
     }
-    __tagQdPlayBackCtrl control;
-    qd::zeroFill(control);
-    qd::writeText(control.playbackId, "playback-guid");
-    control.code = qd::playback_ctrl::Seek;
-    control.position.time = 1700002000;
-    ASSERT_EQ(0, QdSdkPlaybackControl(recorded.connection, &recorded.camera, 1, &recorded.channel, &control));
+    ASSERT_EQ(0, recorded.control(qd::playback_ctrl::Seek, 1700002000));
     ASSERT_TRUE(eventually([&] { return positions.size() >= 30; }));
     {
         std::lock_guard<std::mutex> lock(positions.mutex);
@@ -109,11 +114,7 @@ TEST(SdkBridge, APauseHoldsThePicturesThePlayerHasQueuedAndAResumePlaysOn)
     RecordedPlayback recorded(sdk.plugin(TestRoute::Device), "ch-b3", "10.0.7.3", positions);
     ASSERT_EQ(0, QdSdkStartPlayback(recorded.stream));
     ASSERT_TRUE(eventually([&] { return positions.size() >= 30; }));
-    __tagQdPlayBackCtrl control;
-    qd::zeroFill(control);
-    qd::writeText(control.playbackId, "playback-guid");
-    control.code = qd::playback_ctrl::Pause;
-    ASSERT_EQ(0, QdSdkPlaybackControl(recorded.connection, &recorded.camera, 1, &recorded.channel, &control));
+    ASSERT_EQ(0, recorded.control(qd::playback_ctrl::Pause));
     // The decoder may still give out the few pictures it held back; then
     // nothing more comes for a whole second.
     size_t seen = positions.size();
@@ -126,8 +127,7 @@ TEST(SdkBridge, APauseHoldsThePicturesThePlayerHasQueuedAndAResumePlaysOn)
         }
         return std::chrono::steady_clock::now() - stillSince >= std::chrono::seconds(1);
     })) << "the pictures went on after the pause";
-    control.code = qd::playback_ctrl::Resume;
-    ASSERT_EQ(0, QdSdkPlaybackControl(recorded.connection, &recorded.camera, 1, &recorded.channel, &control));
+    ASSERT_EQ(0, recorded.control(qd::playback_ctrl::Resume));
     EXPECT_TRUE(eventually([&] { return positions.size() >= seen + 25; })) << "no picture after the resume";
 }
 
