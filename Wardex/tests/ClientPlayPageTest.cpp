@@ -2,7 +2,8 @@
 // channels list a day of recordings, seen through the server host: on the
 // playback tab the month's search puts the day's recordings on the bar's
 // time line, Forward plays every cell's recording, a second press pauses
-// and a drag of the line seeks.
+// and a drag of the line seeks; after the server host was away, searches
+// and playback work again without a new login.
 #include "PlayPageTest.h"
 
 #include <ChannelPicture.h>
@@ -227,6 +228,51 @@ TEST_F(ClientPlayPageTest, ARecordChosenInTheLeftBarsListCentresTheTimeLine)
     click(row);
     EXPECT_EQ(waitLineTime(start), start) << row.text << "\n" << m_client->errorOutput();
     Screenshot::ofScreen(m_display.display(), "record-list-chosen");
+}
+
+// The server host stopped for 10 s and started again while the view plays
+// live: the client's logged-in connection comes back by itself, and on the
+// playback tab a new search puts the recordings on the line again (its
+// answer centres the line on 23:00, away from where the round left it) and
+// Forward plays every cell. Three rounds, no login dialog.
+TEST_F(ClientPlayPageTest, AfterTheServerHostWasAwayTenSecondsSearchesAndPlaybackWorkWithoutANewLogin)
+{
+    openPlayback();
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(waitLineTime(dayTime(23, 0), 120s), dayTime(23, 0)) << m_client->errorOutput();
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        clickBarButton("firstRecordBtn");
+        ASSERT_EQ(waitLineTime(dayTime(0, 0)), dayTime(0, 0));
+        WidgetPlace live;
+        ASSERT_TRUE(waitFor("widget", "liveViewBtn", "", &live));
+        click(live);
+        relocate();
+        std::string wrong = waitPictures(expectedPictures(), "restart-live-before");
+        ASSERT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
+
+        ASSERT_TRUE(m_server.Stop(30s)) << m_server.Output();
+        std::this_thread::sleep_for(10s);
+        ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), m_serverOptions)) << m_server.Output();
+        // The tiles wait 20 s before they connect again.
+        wrong = waitPictures(expectedPictures(), "restart-live-after", 90s);
+        ASSERT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
+
+        toPlaybackTab();
+        if (HasFatalFailure())
+            return;
+        findBar();
+        ASSERT_EQ(waitLineTime(dayTime(23, 0), 60s), dayTime(23, 0)) << "no search answered\n"
+                                                                       << m_client->errorOutput();
+        clickBarButton("forwardBtn");
+        wrong = waitPictures(expectedPictures(), "restart-playing");
+        EXPECT_TRUE(wrong.empty()) << wrong << "\n" << m_client->errorOutput();
+        for (long long shown : waitTitleTimes())
+            EXPECT_GE(shown, dayTime(23, 0)) << "a cell plays no recording";
+        EXPECT_EQ(m_client->window(wardex_testing::LoginDialogDriver::kDialogTitle, 0s), 0u) << "a new login";
+        clickBarButton("forwardBtn");
+    }
 }
 
 } // namespace

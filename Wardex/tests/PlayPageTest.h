@@ -42,9 +42,9 @@ protected:
         ASSERT_TRUE(m_device.Start({"--port", "0", "--channels", std::to_string(kChannels), "--clips",
                                     live_view::clipsDir(), "--recordings", m_day, "--password", m_devicePassword}))
             << m_device.Output();
-        wardex_testing::ServerOptions options;
-        options.extraArgs = {"--device-channels", std::to_string(kChannels), "--device-password", m_devicePassword};
-        ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), options)) << m_server.Output();
+        m_serverOptions.extraArgs = {"--device-channels", std::to_string(kChannels), "--device-password",
+                                     m_devicePassword};
+        ASSERT_TRUE(m_server.Start(m_database, m_device.Port(), m_serverOptions)) << m_server.Output();
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         if (road == Road::Direct) {
             ASSERT_TRUE(m_client->writeParam("normal/connectDeviceDirectly", "true"));
@@ -384,6 +384,7 @@ protected:
     // A password no other text of a log holds by chance, so that a log
     // line that shows it is found.
     const std::string m_devicePassword = "Dv-" + std::to_string(getpid()) + "-pw";
+    wardex_testing::ServerOptions m_serverOptions;
     std::string m_day;
     bool m_utcDay = false;
     wardex_testing::WidgetPlace m_bar;
