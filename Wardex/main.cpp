@@ -97,6 +97,11 @@ int main(int argc, char* argv[])
     // A tile's native play surface would otherwise make every cell of its
     // grid native too; it must be set before the application object.
     QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // No window of the client draws with OpenGL (the tiles' players draw
+    // into their native windows themselves), yet every top-level window
+    // would pick an OpenGL-capable visual, and the first one loads and
+    // starts the GL driver: about half the time to the login dialog.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     PelApplication application(argc, argv, 0);
     QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (argument != kCrashRestart && application.isExistProcess(kServerName))
