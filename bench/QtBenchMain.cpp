@@ -1,5 +1,8 @@
 // The main of the benchmarks that need widgets: an application object on the
-// offscreen platform unless a display is asked for, then the benchmarks.
+// offscreen platform unless a display is asked for, with the client
+// program's window attributes, then the benchmarks.
+#include "../testing/ClientWindowAttributes.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -8,6 +11,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    wardex_testing::setClientWindowAttributes();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -14,6 +14,7 @@
 #include <ctime>
 
 #ifdef WARDEX_TEST_QT
+#include "ClientWindowAttributes.h"
 #include "world/XvfbServer.h"
 
 #include <QApplication>
@@ -44,10 +45,7 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The client program's window attributes, so that widgets and play
-    // surfaces are tested on the windows the program makes.
-    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
-    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    wardex_testing::setClientWindowAttributes();
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 #else
