@@ -21,6 +21,40 @@ std::string_view HeaderOf(const char* packet, int packetLength)
     return std::string_view(packet, static_cast<size_t>(headerLength));
 }
 
+int StatusOf(std::string_view line)
+{
+    if (line.substr(0, 5) != "HTTP/")
+        return -1;
+    size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return -1;
+    std::string_view code = line.substr(space + 1, 3);
+    int64_t status = 0;
+    if (code.size() != 3 || !Numbers::ParseSigned(code, 100, 999, &status))
+        return -1;
+    if (line.size() > space + 4 && line[space + 4] != ' ')
+        return -1;
+    return static_cast<int>(status);
+}
+
+// The packet length of a whole header with this many Content-Length lines,
+// the first of them lengthText, in a buffer of length bytes: as
+// GetHttpPacketLength gives it. The body length goes to bodyLength when the
+// header is well formed.
+int PacketLengthOf(int headerLength, int lengths, std::string_view lengthText, int length, int64_t* bodyLength)
+{
+    uint64_t body = 0;
+    if (lengths != 1 || !Numbers::ParseUnsigned(lengthText, static_cast<uint64_t>(kMaxPacketLength), &body))
+        return -1;
+    uint64_t packetLength = static_cast<uint64_t>(headerLength) + body;
+    if (packetLength > static_cast<uint64_t>(kMaxPacketLength))
+        return -1;
+    *bodyLength = static_cast<int64_t>(body);
+    if (packetLength > static_cast<uint64_t>(length))
+        return 0;
+    return static_cast<int>(packetLength);
+}
+
 } // namespace
 
 int GetHttpLength(const char* buffer, int length)
@@ -41,34 +75,37 @@ int GetHttpPacketLength(const char* buffer, int length)
         return headerLength;
     HeaderReader header(std::string_view(buffer, static_cast<size_t>(headerLength)));
     std::string_view value;
-    if (header.Find("Content-Length", &value) != 1)
-        return -1;
-    uint64_t bodyLength = 0;
-    if (!Numbers::ParseUnsigned(value, static_cast<uint64_t>(kMaxPacketLength), &bodyLength))
-        return -1;
-    uint64_t packetLength = static_cast<uint64_t>(headerLength) + bodyLength;
-    if (packetLength > static_cast<uint64_t>(kMaxPacketLength))
-        return -1;
-    if (packetLength > static_cast<uint64_t>(length))
-        return 0;
-    return static_cast<int>(packetLength);
+    int lengths = header.Find("Content-Length", &value);
+    int64_t bodyLength = 0;
+    return PacketLengthOf(headerLength, lengths, value, length, &bodyLength);
 }
 
 int GetHttpStatus(const char* packet, int packetLength)
 {
-    std::string_view line = HeaderReader(HeaderOf(packet, packetLength)).StartLine();
-    if (line.substr(0, 5) != "HTTP/")
-        return -1;
-    size_t space = line.find(' ');
-    if (space == std::string_view::npos)
-        return -1;
-    std::string_view code = line.substr(space + 1, 3);
-    int64_t status = 0;
-    if (code.size() != 3 || !Numbers::ParseSigned(code, 100, 999, &status))
-        return -1;
-    if (line.size() > space + 4 && line[space + 4] != ' ')
-        return -1;
-    return static_cast<int>(status);
+    return StatusOf(HeaderReader(HeaderOf(packet, packetLength)).StartLine());
+}
+
+HttpHead ReadHttpHead(const char* buffer, int length)
+{
+    HttpHead head;
+    head.headerLength = GetHttpLength(buffer, length);
+    if (head.headerLength < 1) {
+        head.packetLength = head.headerLength;
+        return head;
+    }
+    HeaderReader header(std::string_view(buffer, static_cast<size_t>(head.headerLength)));
+    head.status = StatusOf(header.StartLine());
+    int lengths = 0;
+    int types = 0;
+    std::string_view lengthText;
+    header.ForEach([&](std::string_view name, std::string_view value) {
+        if (HeaderReader::EqualNoCase(name, "Content-Length") && lengths++ == 0)
+            lengthText = value;
+        else if (HeaderReader::EqualNoCase(name, "Content-Type") && types++ == 0)
+            head.contentType = value;
+    });
+    head.packetLength = PacketLengthOf(head.headerLength, lengths, lengthText, length, &head.bodyLength);
+    return head;
 }
 
 std::string GetContentType(const char* packet, int packetLength)

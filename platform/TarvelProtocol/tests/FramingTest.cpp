@@ -59,7 +59,17 @@ TEST(Framing, MeasuresWholeSplitMergedAndBrokenPackets)
     for (const auto& c : cases) {
         EXPECT_EQ(HeaderLength(c.bytes), c.headerLength) << c.what;
         EXPECT_EQ(PacketLength(c.bytes), c.packetLength) << c.what;
+        // The one-pass reading agrees, and tells a well-formed body's length
+        // before the body is there.
+        HttpHead head = ReadHttpHead(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(head.headerLength, c.headerLength) << c.what;
+        EXPECT_EQ(head.packetLength, c.packetLength) << c.what;
+        if (c.packetLength > 0)
+            EXPECT_EQ(head.bodyLength, c.packetLength - c.headerLength) << c.what;
+        if (c.packetLength < 0)
+            EXPECT_EQ(head.bodyLength, -1) << c.what;
     }
+    EXPECT_EQ(ReadHttpHead(whole.data(), static_cast<int>(whole.size()) - 1).bodyLength, 5);
     EXPECT_EQ(GetHttpLength(nullptr, 10), 0);
     EXPECT_EQ(GetHttpPacketLength(whole.data(), -1), 0);
 }
@@ -136,6 +146,9 @@ TEST(Framing, ReadsStartLinesAndHeadersOfOtherProducersToo)
         EXPECT_EQ(GetHttpStatus(c.packet.data(), length), c.status) << c.packet;
         EXPECT_EQ(GetUri(c.packet.data(), length), c.uri) << c.packet;
         EXPECT_EQ(GetContentType(c.packet.data(), length), c.contentType) << c.packet;
+        HttpHead head = ReadHttpHead(c.packet.data(), length);
+        EXPECT_EQ(head.status, c.status) << c.packet;
+        EXPECT_EQ(head.contentType, c.contentType) << c.packet;
     }
 }
 
