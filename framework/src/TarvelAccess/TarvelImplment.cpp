@@ -166,8 +166,8 @@ int TarvelImplment::ReleasePusher()
         return 0;
     pusher->SetFinish();
     {
-        // The receive loop may be inside the pusher: it lets go of it
-        // before the pusher goes.
+        // Every frame is pushed under this lock: taking it waits for the
+        // delivery in progress, and the frames behind it are dropped.
         std::lock_guard<std::mutex> lock(m_pushermutex);
         m_datapusher = nullptr;
     }
