@@ -3,6 +3,7 @@
 #include "TarvelImplment.h"
 
 #include "Datapusher.h"
+#include "Datastatus.h"
 #include "EngineClock.h"
 #include "KeyManage.h"
 #include "Users.h"
@@ -123,6 +124,7 @@ void TarvelImplment::OnTaskRuning()
         long now = EngineClock::Now();
         if (now > m_lastexpiry) {
             CheckDelay();
+            m_datastatus->Scan();
             m_lastexpiry = now;
         }
         CheckRealplayDelay();
