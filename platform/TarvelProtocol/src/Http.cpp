@@ -55,6 +55,50 @@ int PacketLengthOf(int headerLength, int lengths, std::string_view lengthText, i
     return static_cast<int>(packetLength);
 }
 
+bool Blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The header this protocol's own writer puts before every packet
+// (PacketWriter::ResponseHeader): the 200 start line, the type and the
+// length, nothing else. Recognised by its fixed text, it needs no general
+// reading, which is most of a frame's handling in a receive loop. False for
+// any other header and for one not yet whole: the general reading takes
+// those and gives the same answer.
+bool ReadWriterHead(std::string_view text, int length, HttpHead* head)
+{
+    static constexpr std::string_view kStart = "HTTP/1.1 200 OK\r\nContent-Type: ";
+    static constexpr std::string_view kLength = "\r\nContent-Length: ";
+    static constexpr std::string_view kEnd = "\r\n\r\n";
+    // Seven digits hold the largest packet.
+    constexpr size_t kMaxDigits = 7;
+    if (text.substr(0, kStart.size()) != kStart)
+        return false;
+    size_t typeEnd = text.find("\r\n", kStart.size());
+    if (typeEnd == std::string_view::npos || text.substr(typeEnd, kLength.size()) != kLength)
+        return false;
+    std::string_view type = text.substr(kStart.size(), typeEnd - kStart.size());
+    if (type.empty() || Blank(type.front()) || Blank(type.back()))
+        return false;
+    size_t digits = typeEnd + kLength.size();
+    size_t end = digits;
+    int64_t body = 0;
+    while (end < text.size() && end - digits < kMaxDigits && text[end] >= '0' && text[end] <= '9')
+        body = body * 10 + (text[end++] - '0');
+    if (end == digits || text.substr(end, kEnd.size()) != kEnd)
+        return false;
+    int64_t headerLength = static_cast<int64_t>(end + kEnd.size());
+    if (headerLength + body > kMaxPacketLength)
+        return false;
+    head->headerLength = static_cast<int>(headerLength);
+    head->bodyLength = body;
+    head->status = 200;
+    head->contentType = type;
+    head->packetLength = headerLength + body <= length ? static_cast<int>(headerLength + body) : 0;
+    return true;
+}
+
 } // namespace
 
 int GetHttpLength(const char* buffer, int length)
@@ -88,6 +132,10 @@ int GetHttpStatus(const char* packet, int packetLength)
 HttpHead ReadHttpHead(const char* buffer, int length)
 {
     HttpHead head;
+    if (buffer != nullptr && length > 0
+        && ReadWriterHead(std::string_view(buffer, static_cast<size_t>(std::min(length, kMaxHeaderLength))), length,
+                          &head))
+        return head;
     head.headerLength = GetHttpLength(buffer, length);
     if (head.headerLength < 1) {
         head.packetLength = head.headerLength;
