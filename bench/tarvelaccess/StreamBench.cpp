@@ -25,6 +25,7 @@
 #include <qd/QdContext.h>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -151,7 +152,14 @@ public:
         close(m_listen);
     }
     int Port() const { return m_port; }
-    void Accept() { m_fd = accept(m_listen, nullptr, nullptr); }
+    // Without delay, as the forwarding service sends: a frame behind a key
+    // frame would otherwise wait for the acknowledgement of its tail.
+    void Accept()
+    {
+        m_fd = accept(m_listen, nullptr, nullptr);
+        int on = 1;
+        setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    }
     void Send(const std::string& bytes)
     {
         size_t sent = 0;
