@@ -23,7 +23,6 @@ int Datapusher::DataPush(const char* frame, int length, const __tagQdStreamHeade
     // An empty frame still has a data pointer: the end of its header.
     record.data = reinterpret_cast<uint8_t*>(const_cast<char*>(frame));
     record.length = length;
-    ThreadLib::MutexGuard guard(m_cbmutex);
     if (m_callback != nullptr)
         m_callback(m_channel, &record, m_user);
     return 0;
@@ -41,8 +40,6 @@ void Datapusher::Flush()
 void Datapusher::SetFinish()
 {
     m_finished = true;
-    ThreadLib::MutexGuard guard(m_cbmutex);
-    m_callback = nullptr;
 }
 
 } // namespace netaccess_tarvel

@@ -5,8 +5,6 @@
 
 #include <qd/QdAccessPlugin.h>
 
-#include <ThreadLib/ThreadMutex.h>
-
 #include <atomic>
 
 namespace netaccess_tarvel {
@@ -18,12 +16,14 @@ public:
     Datapusher(__enumQdVenderType vendor, __tagQdChannelContext* channel, QdDataCallback callback, void* user,
                Datastatus* status, int streamId);
 
-    // Receive loop only: the data callback gets the frame at once; its bytes
-    // are valid during the call only. Nothing after SetFinish.
+    // Receive loop only, under its owner's lock: the data callback gets the
+    // frame at once; its bytes are valid during the call only. Nothing after
+    // SetFinish.
     int DataPush(const char* frame, int length, const __tagQdStreamHeader& header);
     // Receive loop only: tells the watchdog about the frames of this read.
     void Flush();
-    // Ends delivery: a call in progress completes, none follows.
+    // Ends delivery: frames pushed from now on are dropped. The owner then
+    // takes its lock, which waits for a call in progress.
     void SetFinish();
 
 private:
@@ -33,7 +33,6 @@ private:
     void* m_user;
     Datastatus* m_status;
     int m_streamId;
-    ThreadLib::ThreadMutex m_cbmutex;
     std::atomic<bool> m_finished{false};
     // Receive loop only: frames since the last Flush.
     bool m_pushed = false;

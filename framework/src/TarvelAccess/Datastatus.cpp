@@ -4,15 +4,11 @@
 
 #include <Logsmith/Logsmith.h>
 
-#include <chrono>
-
 namespace netaccess_tarvel {
 
 namespace {
 constexpr long kStallSeconds = 10;
 }
-
-Datastatus::Datastatus() : m_lastScan(EngineClock::Now()) {}
 
 int Datastatus::AddClient(int id, const std::string& address, IapClient* client)
 {
@@ -57,16 +53,6 @@ bool Datastatus::Exists(int id)
     return m_table.count(id) != 0;
 }
 
-void Datastatus::SetFinish()
-{
-    {
-        std::lock_guard<std::mutex> lock(m_wakemutex);
-        m_finished = true;
-    }
-    m_wake.notify_all();
-    ClearData();
-}
-
 void Datastatus::ClearData()
 {
     ThreadLib::WriteGuard guard(m_lock);
@@ -76,7 +62,6 @@ void Datastatus::ClearData()
 void Datastatus::Scan()
 {
     long now = EngineClock::Now();
-    m_lastScan = now;
     ThreadLib::WriteGuard guard(m_lock);
     for (auto it = m_table.begin(); it != m_table.end();) {
         if (now - it->second.lastFrame >= kStallSeconds) {
@@ -85,17 +70,6 @@ void Datastatus::Scan()
         } else {
             ++it;
         }
-    }
-}
-
-void Datastatus::OnTaskRuning()
-{
-    while (!m_finished) {
-        if (EngineClock::Now() - m_lastScan > 1)
-            Scan();
-        // The finish request wakes the loop at once.
-        std::unique_lock<std::mutex> lock(m_wakemutex);
-        m_wake.wait_for(lock, std::chrono::milliseconds(30), [this] { return m_finished.load(); });
     }
 }
 

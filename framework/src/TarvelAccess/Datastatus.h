@@ -1,13 +1,11 @@
 // Stall watchdog of one engine: a table of stream ids with the time of their
-// last frame; entries silent for 10 s are dropped with a log line.
+// last frame; entries silent for 10 s are dropped with a log line. The
+// receive loop, where the frames arrive, scans it once a second, so the
+// watchdog needs no thread of its own.
 #pragma once
 
 #include <ThreadLib/ReadWriteMutex.h>
-#include <ThreadLib/TaskObject.h>
 
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <map>
 #include <string>
 
@@ -21,27 +19,18 @@ struct __tagRealDataStatus {
     long lastFrame = 0;
 };
 
-class Datastatus : public ThreadLib::TaskObject {
+class Datastatus {
 public:
-    Datastatus();
-    ~Datastatus() override = default;
-
     int AddClient(int id, const std::string& address, IapClient* client);
     int RemoveClient(int id);
     int CommitStatus(int id);
-    void SetFinish();
     void ClearData();
-    void OnTaskRuning() override;
 
-    // One scan of the table (the loop runs it once a second).
+    // One scan of the table.
     void Scan();
     bool Exists(int id);
 
 private:
-    std::atomic<bool> m_finished{false};
-    std::mutex m_wakemutex;
-    std::condition_variable m_wake;
-    long m_lastScan;
     std::map<int, __tagRealDataStatus> m_table;
     ThreadLib::ReadWriteMutex m_lock;
 };

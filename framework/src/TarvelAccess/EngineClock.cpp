@@ -10,10 +10,12 @@ std::atomic<long> g_offset{0};
 std::atomic<bool> g_held{false};
 std::atomic<long> g_heldAt{0};
 
+// Whole seconds are all the engine reads, and the receive loop reads them
+// for every packet: the coarse clock is cheaper and exact enough.
 long steadySeconds()
 {
     timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
     return static_cast<long>(now.tv_sec);
 }
 } // namespace

@@ -79,8 +79,6 @@ TarvelImplment::TarvelImplment()
         m_testnum = m_statictestnum++;
     }
     m_datastatus = new Datastatus();
-    if (m_threadpool == nullptr || !m_threadpool->RunTask(m_datastatus))
-        Jw_Write_Log(300, "TarvelImplment", "ThreadPool Run Task Failed!");
     Jw_Write_Log(600, "TarvelImplment", "m_id:%u", m_id);
 }
 
@@ -88,8 +86,6 @@ TarvelImplment::~TarvelImplment()
 {
     DisConnect();
     ReleasePusher();
-    m_datastatus->SetFinish();
-    m_datastatus->WaitTaskFinish(-1);
     delete m_datastatus;
     // An engine that is gone can own no login.
     if (m_users != nullptr)
@@ -166,8 +162,8 @@ int TarvelImplment::ReleasePusher()
         return 0;
     pusher->SetFinish();
     {
-        // The receive loop may be inside the pusher: it lets go of it
-        // before the pusher goes.
+        // Every frame is pushed under this lock: taking it waits for the
+        // delivery in progress, and the frames behind it are dropped.
         std::lock_guard<std::mutex> lock(m_pushermutex);
         m_datapusher = nullptr;
     }

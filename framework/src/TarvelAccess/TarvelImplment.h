@@ -11,6 +11,8 @@
 
 #include <libNetwork/TcpClient.h>
 
+#include <TarvelProtocol/Http.h>
+
 #include <ThreadLib/ReadWriteMutex.h>
 #include <ThreadLib/Semphore.h>
 #include <ThreadLib/TaskObject.h>
@@ -225,7 +227,7 @@ private:
     // What the packet begun in the cache still lacks, as far as its header
     // tells; 0 when it does not tell.
     int MissingBytes();
-    void HandlePacket(const char* packet, int headerLength, int packetLength);
+    void HandlePacket(const char* packet, const tarvelprotocol::HttpHead& head);
     void BreakFraming(const char* packet, int available, int headerLength);
     // Tells the stall watchdog about the frames of this read.
     void FlushFrames();

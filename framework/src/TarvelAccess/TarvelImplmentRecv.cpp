@@ -3,6 +3,7 @@
 #include "TarvelImplment.h"
 
 #include "Datapusher.h"
+#include "Datastatus.h"
 #include "EngineClock.h"
 #include "KeyManage.h"
 #include "Users.h"
@@ -123,6 +124,7 @@ void TarvelImplment::OnTaskRuning()
         long now = EngineClock::Now();
         if (now > m_lastexpiry) {
             CheckDelay();
+            m_datastatus->Scan();
             m_lastexpiry = now;
         }
         CheckRealplayDelay();
@@ -281,32 +283,26 @@ int TarvelImplment::ConsumePackets(const char* buffer, int available, long deadl
     while (consumed < available && EngineClock::Now() < deadline && !StopAsked()) {
         const char* packet = buffer + consumed;
         int rest = available - consumed;
-        int headerLength = tarvelprotocol::GetHttpLength(packet, rest);
-        if (headerLength == 0)
+        // One pass over the header frames the packet and sorts it.
+        tarvelprotocol::HttpHead head = tarvelprotocol::ReadHttpHead(packet, rest);
+        if (head.headerLength == 0 || head.packetLength == 0)
             break;
-        int packetLength = headerLength < 0 ? -1 : tarvelprotocol::GetHttpPacketLength(packet, rest);
-        if (packetLength == 0)
-            break;
-        if (packetLength < 0) {
-            BreakFraming(packet, rest, headerLength);
+        if (head.packetLength < 0) {
+            BreakFraming(packet, rest, head.headerLength);
             return -1;
         }
-        HandlePacket(packet, headerLength, packetLength);
-        consumed += packetLength;
+        HandlePacket(packet, head);
+        consumed += head.packetLength;
     }
     return consumed;
 }
 
 int TarvelImplment::MissingBytes()
 {
-    const char* packet = m_cache.data() + m_cachebegin;
-    int headerLength = tarvelprotocol::GetHttpLength(packet, m_cachelen);
-    if (headerLength <= 0)
+    tarvelprotocol::HttpHead head = tarvelprotocol::ReadHttpHead(m_cache.data() + m_cachebegin, m_cachelen);
+    if (head.headerLength <= 0 || head.bodyLength < 0)
         return 0;
-    long long announced = AnnouncedLength(packet, headerLength);
-    if (announced < 0 || announced > tarvelprotocol::kMaxPacketLength)
-        return 0;
-    long long missing = headerLength + announced - m_cachelen;
+    long long missing = head.headerLength + head.bodyLength - m_cachelen;
     return missing > 0 ? static_cast<int>(missing) : 0;
 }
 
@@ -330,38 +326,40 @@ int TarvelImplment::DealWithData(const char* data, int length)
     return 0;
 }
 
-void TarvelImplment::HandlePacket(const char* packet, int headerLength, int packetLength)
+void TarvelImplment::HandlePacket(const char* packet, const tarvelprotocol::HttpHead& head)
 {
-    int status = tarvelprotocol::GetHttpStatus(packet, packetLength);
-    if (status != 200) {
+    if (head.status != 200) {
         if (m_operator == OPERATOR_LOGIN)
             ReleaseWait(OPERATOR_LOGIN, 0, -1);
         return;
     }
-    std::string type = tarvelprotocol::GetContentType(packet, packetLength);
+    const int headerLength = head.headerLength;
+    const int packetLength = head.packetLength;
+    const std::string_view type = head.contentType;
     const char* body = packet + headerLength;
     int bodyLength = packetLength - headerLength;
-    if (type == tarvelprotocol::kContentTypeXml) {
+    // Video first: nearly every packet of a stream is a frame.
+    if (type == tarvelprotocol::kContentTypeVideo) {
+        DealWithStreamData(body, bodyLength);
+    } else if (type == tarvelprotocol::kContentTypeXml) {
         if (bodyLength <= 0)
             return;
         std::string text(body, static_cast<size_t>(bodyLength));
         TiXmlDocument* document = tarvelprotocol::Decode(text.c_str());
         if (document == nullptr) {
             // The body may be a Login answer: its token stays out of the log.
-            Jw_Write_Log(600, "DealWithData", "Receive HTTP Packet, But Xml Data Error! Length:%d, Type:[%s]",
-                         bodyLength, type.c_str());
+            Jw_Write_Log(600, "DealWithData", "Receive HTTP Packet, But Xml Data Error! Length:%d, Type:[%.*s]",
+                         bodyLength, static_cast<int>(type.size()), type.data());
             return;
         }
         DealWithAll(document, packet, headerLength, packetLength);
         tarvelprotocol::ReleaseTiXmlDocument(document);
-    } else if (type == tarvelprotocol::kContentTypeVideo) {
-        DealWithStreamData(body, bodyLength);
     } else if (type == tarvelprotocol::kContentTypePicture) {
         DealWithPictureData(body, bodyLength);
     } else if (type == tarvelprotocol::kContentTypeMapPicture) {
         DealWithEMapPictureData(body, bodyLength);
     } else {
-        Jw_Write_Log(600, "DealWithData", "error contentype:[%s]", type.c_str());
+        Jw_Write_Log(600, "DealWithData", "error contentype:[%.*s]", static_cast<int>(type.size()), type.data());
     }
 }
 

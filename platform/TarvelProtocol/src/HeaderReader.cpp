@@ -2,9 +2,7 @@
 
 namespace tarvelprotocol {
 
-namespace {
-
-std::string_view Trim(std::string_view text)
+std::string_view HeaderReader::Trim(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -13,7 +11,7 @@ std::string_view Trim(std::string_view text)
     return text;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b)
+bool HeaderReader::EqualNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -26,8 +24,6 @@ bool EqualNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-} // namespace
-
 std::string_view HeaderReader::StartLine() const
 {
     size_t end = m_header.find("\r\n");
@@ -37,21 +33,13 @@ std::string_view HeaderReader::StartLine() const
 int HeaderReader::Find(std::string_view name, std::string_view* value) const
 {
     int count = 0;
-    size_t lineStart = m_header.find("\r\n");
-    while (lineStart != std::string_view::npos) {
-        lineStart += 2;
-        size_t lineEnd = m_header.find("\r\n", lineStart);
-        if (lineEnd == std::string_view::npos || lineEnd == lineStart)
-            break;
-        std::string_view line = m_header.substr(lineStart, lineEnd - lineStart);
-        size_t colon = line.find(':');
-        if (colon != std::string_view::npos && EqualNoCase(Trim(line.substr(0, colon)), name)) {
-            if (count == 0)
-                *value = Trim(line.substr(colon + 1));
-            ++count;
-        }
-        lineStart = lineEnd;
-    }
+    ForEach([&](std::string_view fieldName, std::string_view fieldValue) {
+        if (!EqualNoCase(fieldName, name))
+            return;
+        if (count == 0)
+            *value = fieldValue;
+        ++count;
+    });
     return count;
 }
 

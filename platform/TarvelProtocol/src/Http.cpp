@@ -21,6 +21,84 @@ std::string_view HeaderOf(const char* packet, int packetLength)
     return std::string_view(packet, static_cast<size_t>(headerLength));
 }
 
+int StatusOf(std::string_view line)
+{
+    if (line.substr(0, 5) != "HTTP/")
+        return -1;
+    size_t space = line.find(' ');
+    if (space == std::string_view::npos)
+        return -1;
+    std::string_view code = line.substr(space + 1, 3);
+    int64_t status = 0;
+    if (code.size() != 3 || !Numbers::ParseSigned(code, 100, 999, &status))
+        return -1;
+    if (line.size() > space + 4 && line[space + 4] != ' ')
+        return -1;
+    return static_cast<int>(status);
+}
+
+// The packet length of a whole header with this many Content-Length lines,
+// the first of them lengthText, in a buffer of length bytes: as
+// GetHttpPacketLength gives it. The body length goes to bodyLength when the
+// header is well formed.
+int PacketLengthOf(int headerLength, int lengths, std::string_view lengthText, int length, int64_t* bodyLength)
+{
+    uint64_t body = 0;
+    if (lengths != 1 || !Numbers::ParseUnsigned(lengthText, static_cast<uint64_t>(kMaxPacketLength), &body))
+        return -1;
+    uint64_t packetLength = static_cast<uint64_t>(headerLength) + body;
+    if (packetLength > static_cast<uint64_t>(kMaxPacketLength))
+        return -1;
+    *bodyLength = static_cast<int64_t>(body);
+    if (packetLength > static_cast<uint64_t>(length))
+        return 0;
+    return static_cast<int>(packetLength);
+}
+
+bool Blank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The header this protocol's own writer puts before every packet
+// (PacketWriter::ResponseHeader): the 200 start line, the type and the
+// length, nothing else. Recognised by its fixed text, it needs no general
+// reading, which is most of a frame's handling in a receive loop. False for
+// any other header and for one not yet whole: the general reading takes
+// those and gives the same answer.
+bool ReadWriterHead(std::string_view text, int length, HttpHead* head)
+{
+    static constexpr std::string_view kStart = "HTTP/1.1 200 OK\r\nContent-Type: ";
+    static constexpr std::string_view kLength = "\r\nContent-Length: ";
+    static constexpr std::string_view kEnd = "\r\n\r\n";
+    // Seven digits hold the largest packet.
+    constexpr size_t kMaxDigits = 7;
+    if (text.substr(0, kStart.size()) != kStart)
+        return false;
+    size_t typeEnd = text.find("\r\n", kStart.size());
+    if (typeEnd == std::string_view::npos || text.substr(typeEnd, kLength.size()) != kLength)
+        return false;
+    std::string_view type = text.substr(kStart.size(), typeEnd - kStart.size());
+    if (type.empty() || Blank(type.front()) || Blank(type.back()))
+        return false;
+    size_t digits = typeEnd + kLength.size();
+    size_t end = digits;
+    int64_t body = 0;
+    while (end < text.size() && end - digits < kMaxDigits && text[end] >= '0' && text[end] <= '9')
+        body = body * 10 + (text[end++] - '0');
+    if (end == digits || text.substr(end, kEnd.size()) != kEnd)
+        return false;
+    int64_t headerLength = static_cast<int64_t>(end + kEnd.size());
+    if (headerLength + body > kMaxPacketLength)
+        return false;
+    head->headerLength = static_cast<int>(headerLength);
+    head->bodyLength = body;
+    head->status = 200;
+    head->contentType = type;
+    head->packetLength = headerLength + body <= length ? static_cast<int>(headerLength + body) : 0;
+    return true;
+}
+
 } // namespace
 
 int GetHttpLength(const char* buffer, int length)
@@ -41,34 +119,41 @@ int GetHttpPacketLength(const char* buffer, int length)
         return headerLength;
     HeaderReader header(std::string_view(buffer, static_cast<size_t>(headerLength)));
     std::string_view value;
-    if (header.Find("Content-Length", &value) != 1)
-        return -1;
-    uint64_t bodyLength = 0;
-    if (!Numbers::ParseUnsigned(value, static_cast<uint64_t>(kMaxPacketLength), &bodyLength))
-        return -1;
-    uint64_t packetLength = static_cast<uint64_t>(headerLength) + bodyLength;
-    if (packetLength > static_cast<uint64_t>(kMaxPacketLength))
-        return -1;
-    if (packetLength > static_cast<uint64_t>(length))
-        return 0;
-    return static_cast<int>(packetLength);
+    int lengths = header.Find("Content-Length", &value);
+    int64_t bodyLength = 0;
+    return PacketLengthOf(headerLength, lengths, value, length, &bodyLength);
 }
 
 int GetHttpStatus(const char* packet, int packetLength)
 {
-    std::string_view line = HeaderReader(HeaderOf(packet, packetLength)).StartLine();
-    if (line.substr(0, 5) != "HTTP/")
-        return -1;
-    size_t space = line.find(' ');
-    if (space == std::string_view::npos)
-        return -1;
-    std::string_view code = line.substr(space + 1, 3);
-    int64_t status = 0;
-    if (code.size() != 3 || !Numbers::ParseSigned(code, 100, 999, &status))
-        return -1;
-    if (line.size() > space + 4 && line[space + 4] != ' ')
-        return -1;
-    return static_cast<int>(status);
+    return StatusOf(HeaderReader(HeaderOf(packet, packetLength)).StartLine());
+}
+
+HttpHead ReadHttpHead(const char* buffer, int length)
+{
+    HttpHead head;
+    if (buffer != nullptr && length > 0
+        && ReadWriterHead(std::string_view(buffer, static_cast<size_t>(std::min(length, kMaxHeaderLength))), length,
+                          &head))
+        return head;
+    head.headerLength = GetHttpLength(buffer, length);
+    if (head.headerLength < 1) {
+        head.packetLength = head.headerLength;
+        return head;
+    }
+    HeaderReader header(std::string_view(buffer, static_cast<size_t>(head.headerLength)));
+    head.status = StatusOf(header.StartLine());
+    int lengths = 0;
+    int types = 0;
+    std::string_view lengthText;
+    header.ForEach([&](std::string_view name, std::string_view value) {
+        if (HeaderReader::EqualNoCase(name, "Content-Length") && lengths++ == 0)
+            lengthText = value;
+        else if (HeaderReader::EqualNoCase(name, "Content-Type") && types++ == 0)
+            head.contentType = value;
+    });
+    head.packetLength = PacketLengthOf(head.headerLength, lengths, lengthText, length, &head.bodyLength);
+    return head;
 }
 
 std::string GetContentType(const char* packet, int packetLength)

@@ -59,7 +59,17 @@ TEST(Framing, MeasuresWholeSplitMergedAndBrokenPackets)
     for (const auto& c : cases) {
         EXPECT_EQ(HeaderLength(c.bytes), c.headerLength) << c.what;
         EXPECT_EQ(PacketLength(c.bytes), c.packetLength) << c.what;
+        // The one-pass reading agrees, and tells a well-formed body's length
+        // before the body is there.
+        HttpHead head = ReadHttpHead(c.bytes.data(), static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(head.headerLength, c.headerLength) << c.what;
+        EXPECT_EQ(head.packetLength, c.packetLength) << c.what;
+        if (c.packetLength > 0)
+            EXPECT_EQ(head.bodyLength, c.packetLength - c.headerLength) << c.what;
+        if (c.packetLength < 0)
+            EXPECT_EQ(head.bodyLength, -1) << c.what;
     }
+    EXPECT_EQ(ReadHttpHead(whole.data(), static_cast<int>(whole.size()) - 1).bodyLength, 5);
     EXPECT_EQ(GetHttpLength(nullptr, 10), 0);
     EXPECT_EQ(GetHttpPacketLength(whole.data(), -1), 0);
 }
@@ -136,6 +146,48 @@ TEST(Framing, ReadsStartLinesAndHeadersOfOtherProducersToo)
         EXPECT_EQ(GetHttpStatus(c.packet.data(), length), c.status) << c.packet;
         EXPECT_EQ(GetUri(c.packet.data(), length), c.uri) << c.packet;
         EXPECT_EQ(GetContentType(c.packet.data(), length), c.contentType) << c.packet;
+        HttpHead head = ReadHttpHead(c.packet.data(), length);
+        EXPECT_EQ(head.status, c.status) << c.packet;
+        EXPECT_EQ(head.contentType, c.contentType) << c.packet;
+    }
+}
+
+// The one-pass reading takes the writer's own header by its fixed text and
+// every other header the general way: at every cut of packets of that
+// shape and of near misses, it gives what the single readings give.
+TEST(Framing, OnePassReadingAgreesWithTheSingleReadingsAtEveryCut)
+{
+    const std::string start = "HTTP/1.1 200 OK\r\nContent-Type: ";
+    std::vector<char> buffer(512);
+    std::vector<std::string> packets;
+    __tagQdStreamHeader streamHeader{};
+    int written = GetVideoDataHeadEncode(streamHeader, 5, buffer.data(), static_cast<int>(buffer.size()));
+    ASSERT_GT(written, 0);
+    packets.push_back(std::string(buffer.data(), static_cast<size_t>(written)) + "12345");
+    packets.push_back(start + "text/xml; charset=utf-8\r\nContent-Length: 3\r\n\r\n<a>");
+    packets.push_back(start + "video/h264\r\nContent-Length: 007\r\n\r\n1234567");
+    packets.push_back(start + "video/h264 \r\nContent-Length: 2\r\n\r\nab");
+    packets.push_back(start + "\r\nContent-Length: 2\r\n\r\nab");
+    packets.push_back(start + "video/h264\r\nContent-Length: 2\r\nX: y\r\n\r\nab");
+    packets.push_back(start + "video/h264\r\nContent-Length: 2\r\nContent-Length: 2\r\n\r\nab");
+    packets.push_back(start + "video/h264\r\nContent-Length: +2\r\n\r\nab");
+    packets.push_back(start + "video/h264\r\nContent-Length: 4194304\r\n\r\nab");
+    packets.push_back(start + "video/h264\r\nContent-Length: 00000000002\r\n\r\nab");
+    packets.push_back("HTTP/1.1 404 Not Found\r\nContent-Type: video/h264\r\nContent-Length: 2\r\n\r\nab");
+    for (const std::string& packet : packets) {
+        for (size_t cut = 0; cut <= packet.size(); ++cut) {
+            SCOPED_TRACE(packet.substr(0, cut));
+            const int length = static_cast<int>(cut);
+            HttpHead head = ReadHttpHead(packet.data(), length);
+            ASSERT_EQ(head.headerLength, GetHttpLength(packet.data(), length));
+            ASSERT_EQ(head.packetLength, GetHttpPacketLength(packet.data(), length));
+            if (head.headerLength <= 0)
+                continue;
+            ASSERT_EQ(head.status, GetHttpStatus(packet.data(), length));
+            ASSERT_EQ(head.contentType, GetContentType(packet.data(), length));
+            if (head.packetLength >= 0)
+                ASSERT_EQ(head.headerLength + head.bodyLength, static_cast<int64_t>(packet.size()));
+        }
     }
 }
 

@@ -21,6 +21,11 @@ void EventQueue::Push(std::unique_ptr<NetEvent> event)
 int EventQueue::Wait(int ms)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    // A look needs no timed wait: one whose limit has passed still sleeps
+    // for the timer's slack (up to 50 us), and a loop that looks between
+    // reads would give its core away each time.
+    if (ms == 0)
+        return m_events.empty() ? 0 : 1;
     auto ready = [this] { return !m_events.empty(); };
     if (ms < 0)
         m_cond.wait(lock, ready);

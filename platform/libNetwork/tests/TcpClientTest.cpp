@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -260,3 +261,34 @@ TEST(TcpClient, OwnerReadsTakeTheWholeStreamThenOneClose)
 }
 
 } // namespace
+
+// A loop that looks for work between reads (Wait(0)) keeps its core: a look
+// that slept, even briefly, would hand the core to any other busy thread
+// at every look.
+TEST(TcpClient, LookingWithoutWaitingNeverSleeps)
+{
+    int port = 0;
+    int listener = ListenOnLoopback(4, &port);
+    ASSERT_GE(listener, 0);
+    for (bool ownerReads : {false, true}) {
+        SCOPED_TRACE(ownerReads ? "owner reads" : "events");
+        auto client = TcpClient_Create();
+        client->SetOwnerReads(ownerReads);
+        ASSERT_EQ(client->Connect("127.0.0.1", port), 0);
+        int peer = accept(listener, nullptr, nullptr);
+        ASSERT_GE(peer, 0);
+        constexpr int kLooks = 2000;
+        rusage before{};
+        getrusage(RUSAGE_THREAD, &before);
+        int ready = 0;
+        for (int i = 0; i < kLooks; ++i)
+            ready += client->Wait(0);
+        rusage after{};
+        getrusage(RUSAGE_THREAD, &after);
+        EXPECT_EQ(ready, 0);
+        // A few for page faults or a signal; one per look is the fault.
+        EXPECT_LT(after.ru_nvcsw - before.ru_nvcsw, kLooks / 20);
+        close(peer);
+    }
+    close(listener);
+}

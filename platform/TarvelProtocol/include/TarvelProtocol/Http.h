@@ -3,7 +3,9 @@
 // functions; nothing is read past the lengths given.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tarvelprotocol {
 
@@ -31,6 +33,21 @@ int GetHttpLength(const char* buffer, int length);
 // packet (no header end in time, a missing, repeated, non-numeric or negative
 // Content-Length, or a packet over kMaxPacketLength).
 int GetHttpPacketLength(const char* buffer, int length);
+
+// What one pass over a packet's header tells, for a receive loop that
+// frames and sorts every packet it gets.
+struct HttpHead {
+    // As GetHttpLength and GetHttpPacketLength give them.
+    int headerLength = 0;
+    int packetLength = 0;
+    // The Content-Length of a whole header, -1 when the packet is malformed.
+    int64_t bodyLength = -1;
+    // As GetHttpStatus and GetContentType give them, once the header is
+    // whole; the type points into the buffer.
+    int status = -1;
+    std::string_view contentType;
+};
+HttpHead ReadHttpHead(const char* buffer, int length);
 
 // The status of a response's start line ("HTTP/1.1 200 OK" gives 200); -1
 // when the packet does not start with a status line.
