@@ -64,10 +64,12 @@ TEST(Framing, MeasuresWholeSplitMergedAndBrokenPackets)
         HttpHead head = ReadHttpHead(c.bytes.data(), static_cast<int>(c.bytes.size()));
         EXPECT_EQ(head.headerLength, c.headerLength) << c.what;
         EXPECT_EQ(head.packetLength, c.packetLength) << c.what;
-        if (c.packetLength > 0)
+        if (c.packetLength > 0) {
             EXPECT_EQ(head.bodyLength, c.packetLength - c.headerLength) << c.what;
-        if (c.packetLength < 0)
+        }
+        if (c.packetLength < 0) {
             EXPECT_EQ(head.bodyLength, -1) << c.what;
+        }
     }
     EXPECT_EQ(ReadHttpHead(whole.data(), static_cast<int>(whole.size()) - 1).bodyLength, 5);
     EXPECT_EQ(GetHttpLength(nullptr, 10), 0);
@@ -185,8 +187,9 @@ TEST(Framing, OnePassReadingAgreesWithTheSingleReadingsAtEveryCut)
                 continue;
             ASSERT_EQ(head.status, GetHttpStatus(packet.data(), length));
             ASSERT_EQ(head.contentType, GetContentType(packet.data(), length));
-            if (head.packetLength >= 0)
+            if (head.packetLength >= 0) {
                 ASSERT_EQ(head.headerLength + head.bodyLength, static_cast<int64_t>(packet.size()));
+            }
         }
     }
 }
