@@ -1,9 +1,9 @@
 // The client program: one instance per user, the log beside the program,
 // the configuration database, the login, the event loop and the restart
 // that a log-out asks for.
-#include "CInitClientObj.h"
 #include "DatabaseIni.h"
 #include "PelApplication.h"
+#include "StartBeside.h"
 
 #include <Logsmith/Logsmith.h>
 #include <MainWindow.h>
@@ -112,7 +112,9 @@ int main(int argc, char* argv[])
     QCoreApplication::setOrganizationDomain("quendra.example");
     QCoreApplication::setApplicationName("WardexLite");
 
-    CInitClientObj pluginRegistration;
+    // Destroyed after the main window: its plug-ins stay registered while
+    // the window lives.
+    StartBeside beside(&openDatabase);
     // Destroyed after the main window and before the client SDK ends: what
     // its tiles handed to the closer is closed by then.
     struct CloserDrain {
@@ -122,11 +124,12 @@ int main(int argc, char* argv[])
         return 0;
     QApplication::setWindowIcon(QIcon(QCoreApplication::applicationDirPath() + "/Resources/Client/title-logo.png"));
 
-    if (!openDatabase())
-        return 0;
-
+    // Built hidden while the plug-ins and the database get ready; without
+    // the database it goes unseen.
     std::unique_ptr<MainWindow> mainWindow = std::make_unique<MainWindow>(nullptr);
     mainWindow->hide();
+    if (!beside.databaseOpen())
+        return 0;
     if (mainWindow->login(argument) != 1)
         return 0;
     mainWindow->show();
