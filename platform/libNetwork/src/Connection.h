@@ -137,7 +137,8 @@ constexpr int kReadPiece = 1024 * 1024;
 // a source faster than the loop is held back by its own writes.
 constexpr size_t kSenderWriteBytes = 64 * 1024;
 // Inside a pass, the queue a sender holds to the pass's end before it
-// writes: each write carries many pieces, well below the slow-reader bound.
-constexpr size_t kPassWriteBytes = 1024 * 1024;
+// writes: what one read of a device's stream holds (two megabytes), so that
+// a viewer gets one write per pass, and half the service's slow-reader bound.
+constexpr size_t kPassWriteBytes = 2 * 1024 * 1024;
 
 } // namespace libnetwork

@@ -53,7 +53,7 @@ public:
     // As Send, with bytes that are not copied: every connection they are
     // sent to holds the same buffer until it has written them. The bytes
     // must not change once handed over. Sent inside a worker's pass
-    // (ThreadLib::PassEnd), sends wait for the pass's end (up to a megabyte
+    // (ThreadLib::PassEnd), sends wait for the pass's end (up to two megabytes
     // queued), where the sending thread writes each connection's in one
     // gathered write.
     virtual int SendShared(int connectionId, const SharedBytes& bytes) = 0;

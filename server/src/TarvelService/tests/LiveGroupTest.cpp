@@ -162,9 +162,9 @@ TEST_F(LiveGroupTest, AViewerThatLeavesInsideAPassGetsNothingMoreAndTheOthersGoO
         Deliver({Picture, 'b'});
     }
     // A pass's bytes fill a piece, and pass what the network holds to a
-    // pass's end (a megabyte): they go out inside the pass.
+    // pass's end (two megabytes): they go out inside the pass.
     ThreadLib::PassEnd pass;
-    Deliver({Picture, 'c', 2 * 1024 * 1024});
+    Deliver({Picture, 'c', 3 * 1024 * 1024});
 
     EXPECT_EQ(Received(staying), "Kabc");
     EXPECT_EQ(Received(leaving), "K");
