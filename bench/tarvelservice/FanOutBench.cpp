@@ -3,6 +3,9 @@
 // device road as the server host runs them, side by side in one run with a
 // plain relay of the same packet bytes (captured from the service) that
 // writes as the service writes: one gathered write per client and wake-up.
+// Each throughput round runs the service, then the relay, on the same clip,
+// clients, reader threads and cores; the figure is each round's ratio and
+// their range, the load average beside every round.
 // Two clips: the test clip's small frames (about 1.2 KB) and a busy
 // picture's large ones (about 30 KB). Measured: delivered bytes per second
 // with the device unpaced (the large clip at 25 frames per second for one
@@ -26,6 +29,7 @@
 #include <qd/QdBase.h>
 #include <qd/QdServerSDK.h>
 
+#include "../support/EnvNumber.h"
 #include "../support/LoadAverage.h"
 #include "../support/Range.h"
 #include "../support/WorldMain.h"
@@ -58,6 +62,14 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kPassword = "fan-out:bench";
 constexpr int kRounds = 3;
+// Throughput rounds: each a service run then a relay run on the same clip,
+// clients and cores, so that the machine's drift reaches both alike.
+// FANOUT_BENCH_ROUNDS and FANOUT_BENCH_SECONDS override them.
+constexpr int kThroughputRounds = 5;
+constexpr int kThroughputSeconds = 3;
+// Between every stream running and the measurement: long enough for the
+// connections' windows and buffers to settle.
+constexpr auto kSettle = std::chrono::seconds(1);
 constexpr size_t kClipFrames = 100;
 constexpr size_t kStarted = 4096; // bytes a client has read once its stream runs
 
@@ -458,7 +470,7 @@ RunResult World::Serve(int clip, int n, int fps, double seconds, bool stalled, H
         FanOutReaders readers(fds, book, std::min(n, 4));
         bool running = AllStarted(readers);
         if (running && static_cast<int>(fds.size()) == n - (stalled ? 1 : 0)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(kSettle);
             readers.CountFromNow();
             auto before = readers.Bytes();
             uint64_t framesBefore = m_device.FramesSent();
@@ -530,7 +542,7 @@ RunResult Relay(const std::vector<std::string>& packets, int n, int fps, double 
         FanOutReaders readers(fds, book, std::min(n, 4));
         bool running = AllStarted(readers);
         if (running) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            std::this_thread::sleep_for(kSettle);
             readers.CountFromNow();
             auto before = readers.Bytes();
             auto start = Clock::now();
@@ -574,15 +586,17 @@ void BM_FanOutThroughput(benchmark::State& state)
     int n = static_cast<int>(state.range(0));
     int clip = static_cast<int>(state.range(1));
     int fps = PacedFps(clip, n);
+    int rounds = envNumber("FANOUT_BENCH_ROUNDS", kThroughputRounds);
+    double seconds = envNumber("FANOUT_BENCH_SECONDS", kThroughputSeconds);
     World& world = TheWorld();
     state.SetLabel(std::string(world.ClipName(clip)) + (fps > 0 ? " 25fps" : " unpaced"));
-    Range service, relay, ratio;
+    Range service, relay, ratio, load;
     int closed = 0;
     int missed = 0;
     for (auto _ : state) {
-        for (int round = 0; round < kRounds; ++round) {
-            RunResult s = world.Serve(clip, n, fps, 2.0, false, nullptr);
-            RunResult r = Relay(world.Packets(clip), n, fps, 2.0, nullptr);
+        for (int round = 0; round < rounds; ++round) {
+            RunResult s = world.Serve(clip, n, fps, seconds, false, nullptr);
+            RunResult r = Relay(world.Packets(clip), n, fps, seconds, nullptr);
             if (!s.ok || !r.ok) {
                 // On a loaded machine a stream can miss its start bound: the
                 // round is left out and said so.
@@ -591,15 +605,18 @@ void BM_FanOutThroughput(benchmark::State& state)
                              round, loadAverage().c_str(), s.ok ? "relay" : "service");
                 continue;
             }
+            double roundRatio = r.rate > 0 ? s.rate / r.rate : 0;
             service.Add(s.rate);
             closed += s.closed;
             relay.Add(r.rate);
-            ratio.Add(r.rate > 0 ? s.rate / r.rate : 0);
+            ratio.Add(roundRatio);
+            load.Add(std::atof(loadAverage().c_str()));
+            state.counters["ratio_round" + std::to_string(round)] = roundRatio;
             std::fprintf(stderr,
                          "%s N=%d round %d (load %s): service %.1f MB/s (slowest client %.2f, device %.0f frames/s, "
                          "%d closed), relay %.1f MB/s (slowest %.2f), ratio %.2f\n",
                          world.ClipName(clip), n, round, loadAverage().c_str(), Mb(s.rate), Mb(s.slowestClient),
-                         s.sourceFps, s.closed, Mb(r.rate), Mb(r.slowestClient), r.rate > 0 ? s.rate / r.rate : 0);
+                         s.sourceFps, s.closed, Mb(r.rate), Mb(r.slowestClient), roundRatio);
         }
     }
     state.counters["service_MBps_min"] = Mb(service.low);
@@ -610,6 +627,8 @@ void BM_FanOutThroughput(benchmark::State& state)
     state.counters["relay_MBps_max"] = Mb(relay.high);
     state.counters["ratio_min"] = ratio.low;
     state.counters["ratio_max"] = ratio.high;
+    state.counters["load1_min"] = load.low;
+    state.counters["load1_max"] = load.high;
 }
 BENCHMARK(BM_FanOutThroughput)
     ->ArgsProduct({{1, 4, 8, 16, 32}, {0, 1}})

@@ -393,10 +393,9 @@ void Stream::checkStall(int stallMs, int64_t dueMs)
     armStallCheck(stallMs);
 }
 
-void Stream::countBytes(int length)
+void Stream::countBytes(int length, int64_t atMs)
 {
-    using namespace std::chrono;
-    int64_t second = duration_cast<seconds>(steady_clock::now().time_since_epoch()).count();
+    int64_t second = atMs / 1000;
     std::lock_guard<std::mutex> lock(m_stateMutex);
     if (second != m_rateSecond) {
         if (m_rateSecond >= 0) {
@@ -414,8 +413,10 @@ void Stream::onData(__tagQdDataParam* data)
     if (data == nullptr || isEndMark(data))
         return;
     InsideStream inside(m_handle);
-    m_lastDataMs = nowMs();
-    countBytes(data->length);
+    // One clock read per frame serves both.
+    const int64_t now = nowMs();
+    m_lastDataMs = now;
+    countBytes(data->length, now);
     if (qd::mediaKindOf(data->header) == 0)
         m_clock.setFrameRate(data->header.frameRate);
     reportStarted();

@@ -73,7 +73,8 @@ private:
     void armStallCheck(int stallMs);
     void checkStall(int stallMs, int64_t dueMs);
     static int64_t nowMs();
-    void countBytes(int length);
+    // The frame's bytes into the rate of the second of atMs (nowMs()).
+    void countBytes(int length, int64_t atMs);
     int openOnContext(DeviceContext& context);
     void closeOnContext(DeviceContext& context);
     DeviceContext* context();

@@ -73,9 +73,10 @@ struct LiveStream {
     KeptFrame description;
     // The frames since the last key frame (the first of them, or none), their
     // bytes one after the other in one buffer: each frame is copied once,
-    // and the buffer's room serves the next group of pictures too.
+    // and the buffer's room serves the next group of pictures too. Its room
+    // is the bound, so the bytes never move: a joiner's catch-up shares them.
     std::vector<KeptPiece> sinceKey;
-    std::vector<uint8_t> keptBytes;
+    std::shared_ptr<std::vector<uint8_t>> keptBytes;
     bool sawKey = false;
 };
 
@@ -136,20 +137,26 @@ int KeyOf(void* user)
     return static_cast<int>(reinterpret_cast<intptr_t>(user));
 }
 
-// Snapshot of the subscribers of a stream, so no callback runs under the lock.
-std::vector<Subscriber> SubscribersOf(int streamKey)
+// Under g_mutex: a snapshot of the stream's subscribers, so that no
+// callback runs under the lock.
+std::vector<Subscriber> SubscribersLocked(const LiveStream& stream)
 {
     std::vector<Subscriber> found;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto stream = g_streams.find(streamKey);
-    if (stream == g_streams.end())
-        return found;
-    for (int id : stream->second.subscribers) {
+    for (int id : stream.subscribers) {
         auto subscriber = g_subscribers.find(id);
         if (subscriber != g_subscribers.end())
             found.push_back(subscriber->second);
     }
     return found;
+}
+
+std::vector<Subscriber> SubscribersOf(int streamKey)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto stream = g_streams.find(streamKey);
+    if (stream == g_streams.end())
+        return {};
+    return SubscribersLocked(stream->second);
 }
 
 void SendMessage(const Subscriber& subscriber, int type)
@@ -188,6 +195,20 @@ KeptFrame Keep(const __tagQdDataParam& data)
     return kept;
 }
 
+// Under g_mutex: the frames since the key frame are let go. Bytes that a
+// catch-up being handed on still shares are left to it, and the stream
+// keeps new ones.
+void ClearSinceKey(LiveStream& stream)
+{
+    stream.sinceKey.clear();
+    if (stream.keptBytes && stream.keptBytes.use_count() == 1) {
+        stream.keptBytes->clear();
+        return;
+    }
+    stream.keptBytes = std::make_shared<std::vector<uint8_t>>();
+    stream.keptBytes->reserve(kMaxKeptBytes);
+}
+
 // Under g_mutex: the stream keeps its description and the frames since its
 // last key frame, within kMaxKeptBytes (past it, nothing until the next key).
 void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data, bool key)
@@ -196,38 +217,37 @@ void KeepForJoiners(LiveStream& stream, const __tagQdDataParam& data, bool key)
     if (kind == 2) {
         stream.description = Keep(data);
         stream.hasDescription = true;
-        stream.sinceKey.clear();
-        stream.keptBytes.clear();
+        ClearSinceKey(stream);
         return;
     }
     if (data.data == nullptr || data.length <= 0)
         return;
     if (key) {
         stream.sawKey = true;
-        stream.sinceKey.clear();
-        stream.keptBytes.clear();
+        ClearSinceKey(stream);
     } else if (stream.sinceKey.empty()) {
         return;
     }
+    std::vector<uint8_t>& kept = *stream.keptBytes;
     size_t length = static_cast<size_t>(data.length);
-    if (stream.keptBytes.size() + length > kMaxKeptBytes) {
-        stream.sinceKey.clear();
-        stream.keptBytes.clear();
+    if (kept.size() + length > kMaxKeptBytes) {
+        ClearSinceKey(stream);
         return;
     }
     KeptPiece piece;
     piece.param = data;
     piece.param.data = nullptr;
-    piece.offset = stream.keptBytes.size();
+    piece.offset = kept.size();
     stream.sinceKey.push_back(piece);
-    stream.keptBytes.insert(stream.keptBytes.end(), data.data, data.data + length);
+    // Within the room: the bytes kept before stay where a catch-up sees them.
+    kept.insert(kept.end(), data.data, data.data + length);
 }
 
-// Under g_mutex: a joiner's own copy of the frames since the last key frame,
-// sharing one copy of their bytes.
-void CopySinceKey(const LiveStream& stream, std::vector<KeptFrame>* before)
+// Under g_mutex: a joiner's frames since the last key frame, over the bytes
+// the stream keeps, not a copy of them.
+void ShareSinceKey(const LiveStream& stream, std::vector<KeptFrame>* before)
 {
-    auto bytes = std::make_shared<const std::vector<uint8_t>>(stream.keptBytes);
+    std::shared_ptr<const std::vector<uint8_t>> bytes = stream.keptBytes;
     for (const KeptPiece& piece : stream.sinceKey) {
         KeptFrame kept;
         kept.param = piece.param;
@@ -261,7 +281,7 @@ void DeliveriesOf(LiveStream& stream, const __tagQdDataParam& data, bool key, st
             if (stream.hasDescription && qd::mediaKindOf(data.header) != 2)
                 delivery.before.push_back(stream.description);
             if (!stream.sinceKey.empty() && !key)
-                CopySinceKey(stream, &delivery.before);
+                ShareSinceKey(stream, &delivery.before);
             else
                 s.waitKey = stream.sawKey && !key;
         } else if (s.waitKey && key) {
@@ -286,33 +306,48 @@ std::vector<Delivery>& SpareDeliveryList()
     return spare;
 }
 
-int OnStreamData(int, __tagQdDataParam* data, void* user)
+// The end mark: to every subscriber, after the stream's start if it is the
+// first thing the stream delivers.
+int OnStreamEnd(void* user)
 {
-    // The first frame means the stream runs: its subscribers hear so before
-    // any frame, whenever the device's own start report comes.
     if (MarkRunning(KeyOf(user), true)) {
         for (const Subscriber& subscriber : SubscribersOf(KeyOf(user)))
             SendMessage(subscriber, qd::stream_event::Started);
     }
-    if (data == nullptr) {
-        for (const Subscriber& subscriber : SubscribersOf(KeyOf(user))) {
-            if (subscriber.frame != nullptr)
-                CallWhileOpen(subscriber.registration, [&] { subscriber.frame(data, subscriber.user); });
-        }
-        return 0;
+    for (const Subscriber& subscriber : SubscribersOf(KeyOf(user))) {
+        if (subscriber.frame != nullptr)
+            CallWhileOpen(subscriber.registration, [&] { subscriber.frame(nullptr, subscriber.user); });
     }
+    return 0;
+}
+
+int OnStreamData(int, __tagQdDataParam* data, void* user)
+{
+    if (data == nullptr)
+        return OnStreamEnd(user);
+    // Told once for every subscriber: telling a key frame may mean reading
+    // the whole picture.
+    __tagQdDataParam told = qd::withKeyTold(*data);
+    bool key = told.keyTold == qd::key_told::Key;
     std::vector<Delivery> deliveries;
     deliveries.swap(SpareDeliveryList());
-    // Found once: telling a key frame may mean reading the whole picture.
-    bool key = qd::isKeyFrame(*data);
+    std::vector<Subscriber> starting;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         auto stream = g_streams.find(KeyOf(user));
         if (stream == g_streams.end())
             return 0;
-        DeliveriesOf(stream->second, *data, key, &deliveries);
-        KeepForJoiners(stream->second, *data, key);
+        // The first frame means the stream runs: its subscribers hear so
+        // before any frame, whenever the device's own start report comes.
+        if (!stream->second.running) {
+            stream->second.running = true;
+            starting = SubscribersLocked(stream->second);
+        }
+        DeliveriesOf(stream->second, told, key, &deliveries);
+        KeepForJoiners(stream->second, told, key);
     }
+    for (const Subscriber& subscriber : starting)
+        SendMessage(subscriber, qd::stream_event::Started);
     for (const Delivery& delivery : deliveries) {
         CallWhileOpen(delivery.registration, [&] {
             for (const KeptFrame& kept : delivery.before) {
@@ -320,7 +355,7 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
                 delivery.callback(&copy, delivery.user);
             }
             if (delivery.frame)
-                delivery.callback(data, delivery.user);
+                delivery.callback(&told, delivery.user);
         });
     }
     deliveries.clear();

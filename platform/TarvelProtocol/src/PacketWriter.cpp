@@ -4,11 +4,17 @@
 
 #include <TarvelProtocol/Http.h>
 
+#include <charconv>
 #include <cstring>
+#include <initializer_list>
 
 namespace tarvelprotocol {
 
 namespace {
+
+constexpr std::string_view kResponseStart = "HTTP/1.1 200 OK\r\nContent-Type: ";
+constexpr std::string_view kLengthField = "\r\nContent-Length: ";
+constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 
 // A header value never carries a line break or another control byte.
 std::string HeaderValue(std::string_view text)
@@ -47,11 +53,11 @@ int PacketWriter::Request(const char* uri, const std::string& address, const cha
 
 std::string PacketWriter::ResponseHeader(const char* contentType, size_t bodyLength)
 {
-    std::string header = "HTTP/1.1 200 OK\r\nContent-Type: ";
+    std::string header(kResponseStart);
     header += contentType;
-    header += "\r\nContent-Length: ";
+    header += kLengthField;
     header += std::to_string(bodyLength);
-    header += "\r\n\r\n";
+    header += kHeaderEnd;
     return header;
 }
 
@@ -64,12 +70,26 @@ int PacketWriter::Response(const char* contentType, std::string_view body, std::
 int PacketWriter::ResponseHead(const char* contentType, std::string_view body, size_t tailLength, char* buffer,
                                int size)
 {
-    std::string header = ResponseHeader(contentType, body.size() + tailLength);
+    // Written in place, as ResponseHeader would make it: every frame of a
+    // live stream starts with one, and a string for it allocates.
+    char digits[24];
+    auto converted = std::to_chars(digits, digits + sizeof(digits), body.size() + tailLength);
+    std::string_view length(digits, static_cast<size_t>(converted.ptr - digits));
+    std::string_view type(contentType);
+    size_t header = kResponseStart.size() + type.size() + kLengthField.size() + length.size() + kHeaderEnd.size();
     // Measured as the whole packet: a head whose packet would be refused is
     // not written either.
-    if (header.size() + body.size() + tailLength > static_cast<size_t>(kMaxPacketLength))
+    size_t total = header + body.size();
+    if (buffer == nullptr || size <= 0 || total + tailLength > static_cast<size_t>(kMaxPacketLength)
+        || total > static_cast<size_t>(size) || header > static_cast<size_t>(kMaxHeaderLength))
         return -1;
-    return Assemble(header, body, std::string_view(), buffer, size);
+    char* out = buffer;
+    for (std::string_view piece : {kResponseStart, type, kLengthField, length, kHeaderEnd, body}) {
+        if (!piece.empty())
+            std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+    return static_cast<int>(total);
 }
 
 int PacketWriter::Assemble(const std::string& header, std::string_view body, std::string_view tail, char* buffer,

@@ -53,8 +53,12 @@ Connection::SendResult Connection::Send(SharedBytes bytes, size_t maxPending, in
         // reader costs the sender no write.
         if (m_blocked)
             return AskFlush();
-        if (m_queued < kSenderWriteBytes)
-            return hold ? HoldForPass() : AskFlush();
+        // Inside a pass the sender writes at its end anyway: what the pass
+        // sends goes out in as few writes as its bound allows.
+        if (hold && m_queued < kPassWriteBytes)
+            return HoldForPass();
+        if (!hold && m_queued < kSenderWriteBytes)
+            return AskFlush();
     }
     // A writer already at it goes on to these bytes, or leaves them to the
     // flush asked below.

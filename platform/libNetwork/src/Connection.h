@@ -2,9 +2,10 @@
 // created and shut down on the loop thread; Send may be called from any
 // thread. Sent bytes wait in a queue of shared buffers and go out in
 // gathered writes, each call's bytes whole and in order: small sends are
-// written by the loop after one wake-up for many of them, or held to the
-// end of the sender's pass and written by the sender then, and a sender
-// whose queue has grown writes it itself.
+// written by the loop after one wake-up for many of them; inside the
+// sender's pass, sends are held to its end (up to kPassWriteBytes) and
+// written by the sender then; a sender whose queue has grown writes it
+// itself.
 #pragma once
 
 #include <libNetwork/TcpServer.h>
@@ -135,5 +136,9 @@ constexpr int kReadPiece = 1024 * 1024;
 // itself instead of waiting for the loop: large packets go out at once, and
 // a source faster than the loop is held back by its own writes.
 constexpr size_t kSenderWriteBytes = 64 * 1024;
+// Inside a pass, the queue a sender holds to the pass's end before it
+// writes: what one read of a device's stream holds (two megabytes), so that
+// a viewer gets one write per pass, and half the service's slow-reader bound.
+constexpr size_t kPassWriteBytes = 2 * 1024 * 1024;
 
 } // namespace libnetwork

@@ -261,9 +261,10 @@ TEST_F(TcpServerTest, SlowReaderLimitsDropAStalledPeerByBytesOrByTime)
 }
 
 // Shared sends made inside a worker's pass: while the pass lasts, nothing
-// goes out unless the queue passes the sender's write size; everything
-// arrives whole and in order, a receive buffer too small for it included,
-// whose rest the loop writes once the pass has ended.
+// goes out unless the queue passes the pass's write size, however far past
+// the size at which a sender outside a pass writes; everything arrives
+// whole and in order, a receive buffer too small for it included, whose
+// rest the loop writes once the pass has ended.
 TEST_F(TcpServerTest, SharedSendsOfAPassGoOutAtItsEndWholeAndInOrder)
 {
     struct Case {
@@ -273,7 +274,8 @@ TEST_F(TcpServerTest, SharedSendsOfAPassGoOutAtItsEndWholeAndInOrder)
         bool heldWhole;    // nothing is read before the pass ends
     };
     const Case cases[] = {{"below the sender's write size", 40, 0, true},
-                          {"past it, into a small receive buffer", 400, 4096, false}};
+                          {"past the sender's write size, below the pass's", 400, 0, true},
+                          {"past the pass's write size, into a small receive buffer", 2000, 4096, false}};
     class Pass : public ThreadLib::Thread {
     public:
         explicit Pass(std::function<void()> step) : m_step(std::move(step)) {}

@@ -14,6 +14,7 @@
 #include <MariaDbFixture.h>
 #include <TarvelTestClient.h>
 #include <qd/QdBase.h>
+#include <qd/QdServerSDK.h>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@ extern "C" {
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -452,6 +454,94 @@ TEST_P(EndToEnd, LateJoinersGetTheDescriptionThenAKeyFrameFirst)
         ASSERT_NE(picture, media.end());
         EXPECT_EQ(qd::frameTypeOf(*picture), 0) << "the first picture is a key frame";
     }
+}
+
+// The frames a server SDK subscriber of a live stream was handed: its
+// media kind, whether it was told a key frame, and its bytes.
+class SdkFrames {
+public:
+    struct Frame {
+        uint16_t kind;
+        bool key;
+        std::string bytes;
+    };
+
+    static int Take(__tagQdDataParam* data, void* user)
+    {
+        if (data == nullptr || data->data == nullptr)
+            return 0;
+        auto* self = static_cast<SdkFrames*>(user);
+        std::lock_guard<std::mutex> lock(self->m_mutex);
+        self->m_frames.push_back(Frame{qd::mediaKindOf(data->header), qd::isKeyFrame(*data),
+                                       std::string(reinterpret_cast<const char*>(data->data),
+                                                   static_cast<size_t>(data->length))});
+        return 0;
+    }
+    static int Status(const __tagQdConnectionStatusParam*, void*) { return 0; }
+    static int Message(const __tagQdMessageParam*, void*) { return 0; }
+
+    int Subscribe(const char* channel)
+    {
+        int id = QdSvrRegisterRealplay(channel, 0, &Take, this, &Status, &Message);
+        if (id >= 0)
+            QdSvrStartRealplay(id);
+        return id;
+    }
+    std::vector<Frame> Frames()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames;
+    }
+    size_t Count()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Frame> m_frames;
+};
+
+std::vector<SdkFrames::Frame> Pictures(const std::vector<SdkFrames::Frame>& frames)
+{
+    std::vector<SdkFrames::Frame> pictures;
+    std::copy_if(frames.begin(), frames.end(), std::back_inserter(pictures),
+                 [](const SdkFrames::Frame& frame) { return frame.kind == 0; });
+    return pictures;
+}
+
+// A second subscriber of the server SDK's stream, joining well into a group
+// of pictures and while frames keep coming: the description first, then
+// the frames since the key frame and those after them, byte for byte as
+// the first subscriber had them, without a gap or a repeat.
+TEST_P(EndToEnd, AServerSdkJoinerCatchesUpOnTheFramesSinceTheKeyAsTheyWere)
+{
+    device.Settings().liveFps = 100;
+    SdkFrames first;
+    SdkFrames joiner;
+    int firstId = first.Subscribe(kChannel);
+    ASSERT_GE(firstId, 0);
+    ASSERT_TRUE(Eventually([&] { return first.Count() >= 40; }));
+    int joinerId = joiner.Subscribe(kChannel);
+    ASSERT_GE(joinerId, 0);
+    ASSERT_TRUE(Eventually([&] { return joiner.Count() >= 60; }));
+    QdSvrUnRegisterRealplay(joinerId);
+    QdSvrUnRegisterRealplay(firstId);
+
+    std::vector<SdkFrames::Frame> joined = joiner.Frames();
+    EXPECT_EQ(joined.front().kind, 2) << "the description comes first";
+    std::vector<SdkFrames::Frame> seen = Pictures(first.Frames());
+    std::vector<SdkFrames::Frame> caught = Pictures(joined);
+    ASSERT_FALSE(caught.empty());
+    EXPECT_TRUE(caught.front().key) << "the first picture is a key frame";
+    auto start = std::find_if(seen.begin(), seen.end(),
+                              [&](const SdkFrames::Frame& frame) { return frame.bytes == caught.front().bytes; });
+    ASSERT_NE(start, seen.end());
+    size_t from = static_cast<size_t>(start - seen.begin());
+    ASSERT_GE(seen.size() - from, caught.size());
+    for (size_t i = 0; i < caught.size(); ++i)
+        ASSERT_TRUE(caught[i].bytes == seen[from + i].bytes) << "picture " << i << " of the joiner";
 }
 
 uint64_t MonotonicNs()

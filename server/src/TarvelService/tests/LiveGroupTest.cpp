@@ -161,9 +161,10 @@ TEST_F(LiveGroupTest, AViewerThatLeavesInsideAPassGetsNothingMoreAndTheOthersGoO
         group->Leave(leavingId);
         Deliver({Picture, 'b'});
     }
-    // A pass's bytes fill a piece: they go out inside the pass.
+    // A pass's bytes fill a piece, and pass what the network holds to a
+    // pass's end (two megabytes): they go out inside the pass.
     ThreadLib::PassEnd pass;
-    Deliver({Picture, 'c', LiveGroup::kPieceBytes});
+    Deliver({Picture, 'c', 3 * 1024 * 1024});
 
     EXPECT_EQ(Received(staying), "Kabc");
     EXPECT_EQ(Received(leaving), "K");
