@@ -327,8 +327,7 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
         return OnStreamEnd(user);
     // Told once for every subscriber: telling a key frame may mean reading
     // the whole picture.
-    __tagQdDataParam told = qd::withKeyTold(*data);
-    bool key = told.keyTold == qd::key_told::Key;
+    bool key = qd::isKeyFrame(*data);
     std::vector<Delivery> deliveries;
     deliveries.swap(SpareDeliveryList());
     std::vector<Subscriber> starting;
@@ -343,8 +342,8 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
             stream->second.running = true;
             starting = SubscribersLocked(stream->second);
         }
-        DeliveriesOf(stream->second, told, key, &deliveries);
-        KeepForJoiners(stream->second, told, key);
+        DeliveriesOf(stream->second, *data, key, &deliveries);
+        KeepForJoiners(stream->second, *data, key);
     }
     for (const Subscriber& subscriber : starting)
         SendMessage(subscriber, qd::stream_event::Started);
@@ -355,7 +354,7 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
                 delivery.callback(&copy, delivery.user);
             }
             if (delivery.frame)
-                delivery.callback(&told, delivery.user);
+                delivery.callback(data, delivery.user);
         });
     }
     deliveries.clear();

@@ -66,10 +66,7 @@ typedef struct __tagQdDataParam {
     __enumQdVenderType venderType;
     int32_t reserved4;
     __tagQdStreamHeader header;
-    // 0 untold; else what the server SDK found (qd::key_told), which tests
-    // each live frame once for all its subscribers.
-    uint8_t keyTold;
-    uint8_t reserved41[31];
+    uint8_t reserved40[32];
     uint8_t* data;             // Annex B frame bytes; null in an end mark
     uint8_t reserved80[24];
     int32_t length;
@@ -79,8 +76,7 @@ static_assert(sizeof(__tagQdDataParam) == 120);
 static_assert(offsetof(__tagQdDataParam, venderType) == 0);
 static_assert(offsetof(__tagQdDataParam, reserved4) == 4);
 static_assert(offsetof(__tagQdDataParam, header) == 8);
-static_assert(offsetof(__tagQdDataParam, keyTold) == 40);
-static_assert(offsetof(__tagQdDataParam, reserved41) == 41);
+static_assert(offsetof(__tagQdDataParam, reserved40) == 40);
 static_assert(offsetof(__tagQdDataParam, data) == 72);
 static_assert(offsetof(__tagQdDataParam, reserved80) == 80);
 static_assert(offsetof(__tagQdDataParam, length) == 104);
@@ -108,37 +104,13 @@ inline bool holdsIdrSlice(const uint8_t* data, int length)
     return false;
 }
 
-namespace key_told {
-constexpr uint8_t Untold = 0;
-constexpr uint8_t Key = 1;
-constexpr uint8_t NotKey = 2;
-} // namespace key_told
-
 // A video frame that starts a group of pictures: marked so in its header,
 // or holding an IDR slice where a device does not mark it.
-inline bool testKeyFrame(const __tagQdDataParam& data)
+inline bool isKeyFrame(const __tagQdDataParam& data)
 {
     if (mediaKindOf(data.header) != 0 || data.data == nullptr || data.length <= 0)
         return false;
     return frameTypeOf(data.header) == 0 || holdsIdrSlice(data.data, data.length);
-}
-
-// As testKeyFrame, but a verdict told in the record stands: the frame's
-// bytes are not read again.
-inline bool isKeyFrame(const __tagQdDataParam& data)
-{
-    if (data.keyTold != key_told::Untold)
-        return data.keyTold == key_told::Key;
-    return testKeyFrame(data);
-}
-
-// The record with its verdict told, tested afresh, for those it is handed
-// on to.
-inline __tagQdDataParam withKeyTold(const __tagQdDataParam& data)
-{
-    __tagQdDataParam told = data;
-    told.keyTold = testKeyFrame(data) ? key_told::Key : key_told::NotKey;
-    return told;
 }
 } // namespace qd
 

@@ -76,8 +76,8 @@ void LiveGroup::Leave(int connid)
 void LiveGroup::Deliver(const __tagQdDataParam& data)
 {
     uint16_t kind = qd::mediaKindOf(data.header);
-    // The server SDK has told it; a frame it has not is tested outside the
-    // lock, since that may mean reading the whole picture.
+    // Told outside the lock: telling a key frame may mean reading the whole
+    // picture.
     bool key = qd::isKeyFrame(data);
     std::lock_guard<std::mutex> lock(m_lock);
     TakeIn(kind, key);
