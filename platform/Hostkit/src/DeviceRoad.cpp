@@ -171,14 +171,20 @@ void SendMessage(const Subscriber& subscriber, int type)
 }
 
 // Marks the stream running; true when it was not before.
+// Under g_mutex: whether the mark changed.
+bool MarkRunningLocked(LiveStream& stream, bool running)
+{
+    if (stream.running == running)
+        return false;
+    stream.running = running;
+    return true;
+}
+
 bool MarkRunning(int streamKey, bool running)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     auto stream = g_streams.find(streamKey);
-    if (stream == g_streams.end() || stream->second.running == running)
-        return false;
-    stream->second.running = running;
-    return true;
+    return stream != g_streams.end() && MarkRunningLocked(stream->second, running);
 }
 
 KeptFrame Keep(const __tagQdDataParam& data)
@@ -338,10 +344,8 @@ int OnStreamData(int, __tagQdDataParam* data, void* user)
             return 0;
         // The first frame means the stream runs: its subscribers hear so
         // before any frame, whenever the device's own start report comes.
-        if (!stream->second.running) {
-            stream->second.running = true;
+        if (MarkRunningLocked(stream->second, true))
             starting = SubscribersLocked(stream->second);
-        }
         DeliveriesOf(stream->second, *data, key, &deliveries);
         KeepForJoiners(stream->second, *data, key);
     }

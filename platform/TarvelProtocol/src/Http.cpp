@@ -3,6 +3,7 @@
 #include "Base64.h"
 #include "HeaderReader.h"
 #include "Numbers.h"
+#include "ResponseHeadText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -61,34 +62,31 @@ bool Blank(char c)
 }
 
 // The header this protocol's own writer puts before every packet
-// (PacketWriter::ResponseHeader): the 200 start line, the type and the
+// (ResponseHeadText.h): the 200 start line, the type and the
 // length, nothing else. Recognised by its fixed text, it needs no general
 // reading, which is most of a frame's handling in a receive loop. False for
 // any other header and for one not yet whole: the general reading takes
 // those and gives the same answer.
 bool ReadWriterHead(std::string_view text, int length, HttpHead* head)
 {
-    static constexpr std::string_view kStart = "HTTP/1.1 200 OK\r\nContent-Type: ";
-    static constexpr std::string_view kLength = "\r\nContent-Length: ";
-    static constexpr std::string_view kEnd = "\r\n\r\n";
     // Seven digits hold the largest packet.
     constexpr size_t kMaxDigits = 7;
-    if (text.substr(0, kStart.size()) != kStart)
+    if (text.substr(0, kResponseStart.size()) != kResponseStart)
         return false;
-    size_t typeEnd = text.find("\r\n", kStart.size());
-    if (typeEnd == std::string_view::npos || text.substr(typeEnd, kLength.size()) != kLength)
+    size_t typeEnd = text.find("\r\n", kResponseStart.size());
+    if (typeEnd == std::string_view::npos || text.substr(typeEnd, kLengthField.size()) != kLengthField)
         return false;
-    std::string_view type = text.substr(kStart.size(), typeEnd - kStart.size());
+    std::string_view type = text.substr(kResponseStart.size(), typeEnd - kResponseStart.size());
     if (type.empty() || Blank(type.front()) || Blank(type.back()))
         return false;
-    size_t digits = typeEnd + kLength.size();
+    size_t digits = typeEnd + kLengthField.size();
     size_t end = digits;
     int64_t body = 0;
     while (end < text.size() && end - digits < kMaxDigits && text[end] >= '0' && text[end] <= '9')
         body = body * 10 + (text[end++] - '0');
-    if (end == digits || text.substr(end, kEnd.size()) != kEnd)
+    if (end == digits || text.substr(end, kHeaderEnd.size()) != kHeaderEnd)
         return false;
-    int64_t headerLength = static_cast<int64_t>(end + kEnd.size());
+    int64_t headerLength = static_cast<int64_t>(end + kHeaderEnd.size());
     if (headerLength + body > kMaxPacketLength)
         return false;
     head->headerLength = static_cast<int>(headerLength);

@@ -1,6 +1,7 @@
 #include "PacketWriter.h"
 
 #include "Base64.h"
+#include "ResponseHeadText.h"
 
 #include <TarvelProtocol/Http.h>
 
@@ -11,10 +12,6 @@
 namespace tarvelprotocol {
 
 namespace {
-
-constexpr std::string_view kResponseStart = "HTTP/1.1 200 OK\r\nContent-Type: ";
-constexpr std::string_view kLengthField = "\r\nContent-Length: ";
-constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 
 // A header value never carries a line break or another control byte.
 std::string HeaderValue(std::string_view text)
