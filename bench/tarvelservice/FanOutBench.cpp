@@ -3,9 +3,11 @@
 // device road as the server host runs them, side by side in one run with a
 // plain relay of the same packet bytes (captured from the service) that
 // writes as the service writes: one gathered write per client and wake-up.
-// Each throughput round runs the service, then the relay, on the same clip,
-// clients, reader threads and cores; the figure is each round's ratio and
-// their range, the load average beside every round.
+// Each throughput round runs the service and the relay in three pairs, each
+// first in every other pair, on the same clip, clients, reader threads and
+// cores, after a run of each that is not counted; the figure is each
+// round's ratio of the mean rates and the range over rounds, the load
+// average beside every round.
 // Two clips: the test clip's small frames (about 1.2 KB) and a busy
 // picture's large ones (about 30 KB). Measured: delivered bytes per second
 // with the device unpaced (the large clip at 25 frames per second for one
@@ -49,6 +51,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <memory>
@@ -62,11 +65,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr const char* kPassword = "fan-out:bench";
 constexpr int kRounds = 3;
-// Throughput rounds: each a service run then a relay run on the same clip,
-// clients and cores, so that the machine's drift reaches both alike.
-// FANOUT_BENCH_ROUNDS and FANOUT_BENCH_SECONDS override them.
+// Throughput rounds: each three pairs of a service run and a relay run on
+// the same clip, clients and cores, so that the machine's drift reaches
+// both alike. FANOUT_BENCH_ROUNDS, FANOUT_BENCH_PAIRS and
+// FANOUT_BENCH_SECONDS override them.
 constexpr int kThroughputRounds = 5;
-constexpr int kThroughputSeconds = 3;
+constexpr int kThroughputPairs = 3;
+constexpr int kThroughputSeconds = 2;
 // Between every stream running and the measurement: long enough for the
 // connections' windows and buffers to settle.
 constexpr auto kSettle = std::chrono::seconds(1);
@@ -119,7 +124,9 @@ bool SendAll(int fd, const std::string& bytes)
 // Reads, and lets go of, what the streams opened so far are sent while the
 // next ones open, on threads of its own: a single thread draining them all
 // falls behind a service that feeds many unpaced streams fast, and the
-// service drops the readers it leaves behind as slow.
+// service drops the readers it leaves behind as slow. A socket is read from
+// before its start request goes out, as a client reads its own: an unpaced
+// stream fills an unread socket within milliseconds of its start.
 class OpeningDrain {
 public:
     explicit OpeningDrain(int threads)
@@ -139,36 +146,59 @@ public:
     void Add(int fd)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_fds.push_back(fd);
+        m_sockets.emplace_back();
+        m_sockets.back().fd = fd;
+    }
+
+    // Whether anything came on fd, which was added.
+    bool Heard(int fd)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const Socket& socket : m_sockets) {
+            if (socket.fd == fd)
+                return socket.bytes.load() > 0;
+        }
+        return false;
     }
 
 private:
+    struct Socket {
+        int fd = -1;
+        std::atomic<uint64_t> bytes{0};
+    };
+
     void Run(int part, int parts)
     {
         std::vector<char> buffer(1 << 16);
+        std::vector<Socket*> sockets;
+        std::vector<pollfd> mine;
         while (!m_stop.load()) {
-            std::vector<pollfd> mine;
+            sockets.clear();
+            mine.clear();
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
-                for (size_t i = static_cast<size_t>(part); i < m_fds.size(); i += static_cast<size_t>(parts))
-                    mine.push_back(pollfd{m_fds[i], POLLIN, 0});
+                for (size_t i = static_cast<size_t>(part); i < m_sockets.size(); i += static_cast<size_t>(parts)) {
+                    sockets.push_back(&m_sockets[i]);
+                    mine.push_back(pollfd{m_sockets[i].fd, POLLIN, 0});
+                }
             }
             // Briefly: the readers take over at once once the drain ends.
             if (poll(mine.data(), mine.size(), 1) <= 0)
                 continue;
             // Bounded per socket, so that one busy stream leaves the others
             // their turn.
-            for (const pollfd& ready : mine) {
-                for (int reads = 0; reads < 16 && recv(ready.fd, buffer.data(), buffer.size(), MSG_DONTWAIT) > 0;
-                     ++reads) {
-                }
+            for (size_t s = 0; s < mine.size(); ++s) {
+                ssize_t got = 0;
+                for (int reads = 0; reads < 16 && (got = recv(mine[s].fd, buffer.data(), buffer.size(), MSG_DONTWAIT)) > 0;
+                     ++reads)
+                    sockets[s]->bytes += static_cast<uint64_t>(got);
             }
         }
     }
 
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
-    std::vector<int> m_fds;
+    std::deque<Socket> m_sockets; // stable: the threads hold pointers into it
     std::vector<std::thread> m_threads;
 };
 
@@ -261,7 +291,7 @@ private:
         std::vector<std::string> packets;
     };
 
-    int OpenStream();
+    int OpenStream(OpeningDrain* drain = nullptr);
     bool CapturePackets(std::vector<std::string>* packets);
     bool BackToIdle();
 
@@ -372,8 +402,8 @@ void World::Stop()
 }
 
 // A client connection that asked for the channel's live stream and got an
-// answer; -1 on failure.
-int World::OpenStream()
+// answer; -1 on failure. With a drain, the drain reads it from the start.
+int World::OpenStream(OpeningDrain* drain)
 {
     int fd = ConnectLoopback(m_port);
     if (fd < 0)
@@ -381,12 +411,25 @@ int World::OpenStream()
     std::vector<char> buffer(4096);
     int length = tarvelprotocol::GetRealPlayStartReqEncode(m_token, m_channel, 0, "127.0.0.1", m_seq++, buffer.data(),
                                                            static_cast<int>(buffer.size()));
-    if (length <= 0 || !SendAll(fd, std::string(buffer.data(), static_cast<size_t>(length)))) {
+    if (length <= 0) {
         close(fd);
         return -1;
     }
+    std::string request(buffer.data(), static_cast<size_t>(length));
     // Opened one after the other, each once its answer came: the service lets
     // only a few connections per address wait without a session.
+    if (drain != nullptr) {
+        // Kept open whatever comes: the drain polls it until the round ends,
+        // and a stream that never answers leaves the round unstarted.
+        drain->Add(fd);
+        if (SendAll(fd, request))
+            Eventually([&] { return drain->Heard(fd); }, 30000);
+        return fd;
+    }
+    if (!SendAll(fd, request)) {
+        close(fd);
+        return -1;
+    }
     pollfd answered{fd, POLLIN, 0};
     if (poll(&answered, 1, 30000) != 1) {
         close(fd);
@@ -459,11 +502,9 @@ RunResult World::Serve(int clip, int n, int fps, double seconds, bool stalled, H
         // streams are left whole for the latency book.
         auto drain = book == nullptr ? std::make_unique<OpeningDrain>(std::min(n, 4)) : nullptr;
         for (int i = stalled ? 1 : 0; i < n; ++i) {
-            int fd = OpenStream();
+            int fd = OpenStream(drain.get());
             if (fd >= 0)
                 fds.push_back(fd);
-            if (fd >= 0 && drain)
-                drain->Add(fd);
         }
     }
     {
@@ -581,6 +622,46 @@ int PacedFps(int clip, int n)
     return clip == 1 && n == 1 ? 25 : 0;
 }
 
+// Adds one run's figures to a round's: rates summed (divided by the runs
+// at the end), the slowest client the slowest of all runs.
+void AddRun(const RunResult& run, RunResult* round)
+{
+    round->rate += run.rate;
+    round->slowestClient = round->ok ? std::min(round->slowestClient, run.slowestClient) : run.slowestClient;
+    round->sourceFps += run.sourceFps;
+    round->closed += run.closed;
+    round->ok = run.ok;
+}
+
+// One throughput round: pairs of a service run and a relay run, each first
+// in every other pair, so that a drift of the machine reaches both alike;
+// the round's rates are the means over its pairs. Every run starts its
+// threads and connections afresh, and where the scheduler places them
+// differs from run to run: the mean over a few runs is a steadier figure
+// of each than one run. A run that did not start ends the round.
+void PairedRound(World& world, int clip, int n, int fps, double seconds, int pairs, RunResult* s, RunResult* r)
+{
+    *s = RunResult();
+    *r = RunResult();
+    s->ok = true;
+    r->ok = true;
+    int runs = 0;
+    for (int pair = 0; pair < pairs && s->ok && r->ok; ++pair, ++runs) {
+        bool serviceFirst = pair % 2 == 0;
+        RunResult first = serviceFirst ? world.Serve(clip, n, fps, seconds, false, nullptr)
+                                       : Relay(world.Packets(clip), n, fps, seconds, nullptr);
+        RunResult second = serviceFirst ? Relay(world.Packets(clip), n, fps, seconds, nullptr)
+                                        : world.Serve(clip, n, fps, seconds, false, nullptr);
+        AddRun(serviceFirst ? first : second, s);
+        AddRun(serviceFirst ? second : first, r);
+    }
+    if (runs > 0) {
+        s->rate /= runs;
+        s->sourceFps /= runs;
+        r->rate /= runs;
+    }
+}
+
 void BM_FanOutThroughput(benchmark::State& state)
 {
     int n = static_cast<int>(state.range(0));
@@ -588,15 +669,21 @@ void BM_FanOutThroughput(benchmark::State& state)
     int fps = PacedFps(clip, n);
     int rounds = envNumber("FANOUT_BENCH_ROUNDS", kThroughputRounds);
     double seconds = envNumber("FANOUT_BENCH_SECONDS", kThroughputSeconds);
+    int pairs = envNumber("FANOUT_BENCH_PAIRS", kThroughputPairs);
     World& world = TheWorld();
     state.SetLabel(std::string(world.ClipName(clip)) + (fps > 0 ? " 25fps" : " unpaced"));
     Range service, relay, ratio, load;
     int closed = 0;
     int missed = 0;
     for (auto _ : state) {
+        // Not counted: the first runs of a row find the machine and the
+        // service cold, and whichever ran first would pay for it.
+        world.Serve(clip, n, fps, 1.0, false, nullptr);
+        Relay(world.Packets(clip), n, fps, 1.0, nullptr);
         for (int round = 0; round < rounds; ++round) {
-            RunResult s = world.Serve(clip, n, fps, seconds, false, nullptr);
-            RunResult r = Relay(world.Packets(clip), n, fps, seconds, nullptr);
+            RunResult s;
+            RunResult r;
+            PairedRound(world, clip, n, fps, seconds, pairs, &s, &r);
             if (!s.ok || !r.ok) {
                 // On a loaded machine a stream can miss its start bound: the
                 // round is left out and said so.

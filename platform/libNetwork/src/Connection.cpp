@@ -150,6 +150,16 @@ void Connection::WriteHeld()
         event_active(m_writable, EV_WRITE, 0);
 }
 
+bool Connection::HandToLoop()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_handed || m_writable == nullptr || !m_open)
+        return false;
+    m_handed = true;
+    event_active(m_writable, EV_WRITE, 0);
+    return true;
+}
+
 bool Connection::Flush()
 {
     {
@@ -157,6 +167,9 @@ bool Connection::Flush()
         if (!m_open || m_bev == nullptr)
             return true;
         m_blocked = false;
+        // From here on this write takes whatever a sender queues: a sender
+        // at the end of its next pass may hand the connection over again.
+        m_handed = false;
     }
     Written written = Written::All;
     {

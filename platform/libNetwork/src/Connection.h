@@ -4,8 +4,8 @@
 // gathered writes, each call's bytes whole and in order: small sends are
 // written by the loop after one wake-up for many of them; inside the
 // sender's pass, sends are held to its end (up to kPassWriteBytes) and
-// written by the sender then; a sender whose queue has grown writes it
-// itself.
+// written then, by the sender or handed to the loop; a sender whose queue
+// has grown writes it itself.
 #pragma once
 
 #include <libNetwork/TcpServer.h>
@@ -69,6 +69,11 @@ public:
     // writes what the socket does not take once it is writable, and closes
     // a connection whose socket failed.
     void WriteHeld();
+    // The sender, at the end of its pass: asks the loop to write what is
+    // queued instead. False, and nothing asked, while the loop has not yet
+    // written what it was handed last time, or once the connection is shut
+    // down: the sender then writes itself.
+    bool HandToLoop();
     // Refuses further sends; what is still queued moves to the
     // bufferevent's output, which the bufferevent writes.
     void CloseForSending();
@@ -119,6 +124,7 @@ private:
     bool m_failed = false;
     bool m_flushAsked = false; // the loop will flush: asked, or watching the socket
     bool m_blocked = false;    // the socket took no more at the last write
+    bool m_handed = false;     // handed to the loop, which has not flushed since
     // When the queue last went from empty to holding unwritten bytes.
     std::chrono::steady_clock::time_point m_behindSince;
     // Paced: the most unsent bytes a paced send finds (0: not paced), when

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "LibeventRuntime.h"
+#include "PassWrites.h"
 
 #include <event2/buffer.h>
 #include <event2/bufferevent.h>
@@ -145,7 +146,7 @@ int LibeventTcpServer::SendTo(const std::shared_ptr<Connection>& connection, Sha
     case Connection::SendResult::Held:
         // The connection, not the server, is held: the pass may end after
         // the server has gone, and a shut-down connection writes nothing.
-        if (!ThreadLib::PassEnd::Defer([connection] { connection->WriteHeld(); }))
+        if (!PassWrites::Hold(connection))
             connection->WriteHeld();
         return length;
     case Connection::SendResult::Flush:

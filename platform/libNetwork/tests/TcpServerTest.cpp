@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <sys/ioctl.h>
 
 #include <atomic>
@@ -337,6 +338,79 @@ TEST_F(TcpServerTest, SharedSendsOfAPassGoOutAtItsEndWholeAndInOrder)
         EXPECT_EQ(failures.load(), 0);
         ASSERT_EQ(received.size(), expected.size());
         EXPECT_TRUE(received == expected);
+    }
+}
+
+// A stream's passes fanned out to many connections: the writes of each pass
+// are shared between the sending thread and the loop, pass after pass, and
+// every connection still gets every packet, whole and in order.
+TEST_F(TcpServerTest, PassesFannedOutToManyConnectionsArriveWholeAndInOrderOnEach)
+{
+    constexpr int kConnections = 8;
+    constexpr int kPasses = 50;
+    constexpr int kPacketsPerPass = 12;
+    class Passes : public ThreadLib::Thread {
+    public:
+        explicit Passes(std::function<bool()> step) : m_step(std::move(step)) {}
+        ~Passes() override { DestroyThread(); }
+        void Repetition() override
+        {
+            if (!m_step())
+                SetExit(true);
+        }
+
+    private:
+        std::function<bool()> m_step;
+    };
+    std::vector<int> fds;
+    std::vector<int> ids;
+    for (int c = 0; c < kConnections; ++c) {
+        fds.push_back(wardex_testing::ConnectLoopback(port, 0, 30));
+        ASSERT_GE(fds.back(), 0);
+        ids.push_back(AcceptedId());
+    }
+    std::string expected;
+    std::vector<SharedBytes> packets;
+    for (int number = 0; number < kPasses * kPacketsPerPass; ++number) {
+        std::vector<char> packet(700 + number % 5 * 300, static_cast<char>('a' + number % 26));
+        std::memcpy(packet.data(), &number, sizeof(number));
+        expected.append(packet.data(), packet.size());
+        packets.push_back(std::make_shared<const std::vector<char>>(std::move(packet)));
+    }
+    std::atomic<int> failures{0};
+    int pass = 0;
+    Passes passes([&] {
+        for (int i = 0; i < kPacketsPerPass; ++i) {
+            const SharedBytes& packet = packets[static_cast<size_t>(pass * kPacketsPerPass + i)];
+            for (int id : ids) {
+                if (server->SendShared(id, packet) != static_cast<int>(packet->size()))
+                    ++failures;
+            }
+        }
+        return ++pass < kPasses;
+    });
+    ASSERT_TRUE(passes.CreateThread(true, 0));
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    std::vector<std::string> received(kConnections);
+    std::vector<char> buffer(1 << 16);
+    for (int c = 0; c < kConnections; ++c) {
+        while (received[c].size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+            pollfd readable{fds[c], POLLIN, 0};
+            if (poll(&readable, 1, 100) != 1)
+                continue;
+            ssize_t got = recv(fds[c], buffer.data(), buffer.size(), 0);
+            if (got <= 0)
+                break;
+            received[c].append(buffer.data(), static_cast<size_t>(got));
+        }
+    }
+    passes.DestroyThread();
+    EXPECT_EQ(failures.load(), 0);
+    for (int c = 0; c < kConnections; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(received[c].size(), expected.size());
+        EXPECT_TRUE(received[c] == expected);
+        close(fds[c]);
     }
 }
 
