@@ -622,12 +622,12 @@ int PacedFps(int clip, int n)
     return clip == 1 && n == 1 ? 25 : 0;
 }
 
-// Adds one run's figures to a round's: rates summed (divided by the runs
-// at the end), the slowest client the slowest of all runs.
-void AddRun(const RunResult& run, RunResult* round)
+// Adds the round's run number `index` to its figures: rates summed
+// (divided by the runs at the end), the slowest client the slowest of all.
+void AddRun(const RunResult& run, int index, RunResult* round)
 {
     round->rate += run.rate;
-    round->slowestClient = round->ok ? std::min(round->slowestClient, run.slowestClient) : run.slowestClient;
+    round->slowestClient = index == 0 ? run.slowestClient : std::min(round->slowestClient, run.slowestClient);
     round->sourceFps += run.sourceFps;
     round->closed += run.closed;
     round->ok = run.ok;
@@ -652,8 +652,8 @@ void PairedRound(World& world, int clip, int n, int fps, double seconds, int pai
                                        : Relay(world.Packets(clip), n, fps, seconds, nullptr);
         RunResult second = serviceFirst ? Relay(world.Packets(clip), n, fps, seconds, nullptr)
                                         : world.Serve(clip, n, fps, seconds, false, nullptr);
-        AddRun(serviceFirst ? first : second, s);
-        AddRun(serviceFirst ? second : first, r);
+        AddRun(serviceFirst ? first : second, runs, s);
+        AddRun(serviceFirst ? second : first, runs, r);
     }
     if (runs > 0) {
         s->rate /= runs;

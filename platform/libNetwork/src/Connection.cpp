@@ -130,24 +130,30 @@ Connection::SendResult Connection::HoldForPass()
     return SendResult::Held;
 }
 
-void Connection::WriteHeld()
+bool Connection::WriteHeld(bool wait)
 {
     Written written = Written::All;
     {
-        // Waited for, not tried: a writer at it may have gathered its last
-        // pieces before these bytes came, and the loop is not asked for them.
-        std::lock_guard<std::mutex> writing(m_writeMutex);
+        // Waited for unless asked not to: a writer at it may have gathered
+        // its last pieces before these bytes came, and the loop is not
+        // asked for them.
+        std::unique_lock<std::mutex> writing(m_writeMutex, std::defer_lock);
+        if (wait)
+            writing.lock();
+        else if (!writing.try_lock())
+            return false;
         written = WriteQueued();
     }
     std::lock_guard<std::mutex> lock(m_mutex);
     if (written == Written::All || m_writable == nullptr)
-        return;
+        return true;
     // The loop's writable event: it waits for room, or at once finds the
     // failure and closes the connection.
     if (written == Written::Blocked)
         event_add(m_writable, nullptr);
     else
         event_active(m_writable, EV_WRITE, 0);
+    return true;
 }
 
 bool Connection::HandToLoop()

@@ -67,8 +67,9 @@ public:
     bool Flush();
     // The sender, at the end of its pass: writes what is queued. The loop
     // writes what the socket does not take once it is writable, and closes
-    // a connection whose socket failed.
-    void WriteHeld();
+    // a connection whose socket failed. Without wait, a writer already at it
+    // is left to it: false, and nothing written.
+    bool WriteHeld(bool wait = true);
     // The sender, at the end of its pass: asks the loop to write what is
     // queued instead. False, and nothing asked, while the loop has not yet
     // written what it was handed last time, or once the connection is shut

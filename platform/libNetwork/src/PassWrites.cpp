@@ -34,26 +34,28 @@ void PassWrites::End()
     std::vector<std::shared_ptr<Connection>> held;
     held.swap(t_held);
     t_endAsked = false;
-    // The loop's share is handed over first, so that it writes while this
-    // thread writes its own; one the loop has not yet written from an
-    // earlier pass stays with this thread. A single connection is written
-    // here, without a hand-over.
+    // The first connection is this thread's; the others go to the loop,
+    // which writes them from the front while this thread takes them from
+    // the back, so that the two meet wherever their speeds have them meet.
+    // One the loop has not yet written from an earlier pass stays with this
+    // thread. A single connection is written here, without a hand-over.
     std::vector<Connection*> own;
     std::vector<Connection*> handed;
     own.reserve(held.size());
-    handed.reserve(held.size() / 2);
+    handed.reserve(held.size());
     for (size_t i = 0; i < held.size(); ++i) {
-        if (i % 2 == 1 && held[i]->HandToLoop())
+        if (i > 0 && held[i]->HandToLoop())
             handed.push_back(held[i].get());
         else
             own.push_back(held[i].get());
     }
     for (Connection* connection : own)
         connection->WriteHeld();
-    // Then the pass ends only once the loop's share is written too (or its
+    for (auto connection = handed.rbegin(); connection != handed.rend(); ++connection)
+        (*connection)->WriteHeld(false);
+    // The pass ends only once the loop's share is written too (or its
     // socket is full), as when this thread wrote it all: the thread reads
-    // the stream no faster than its viewers take it. What the loop has not
-    // begun, this thread writes; what it is writing, this waits for.
+    // the stream no faster than its viewers take it.
     for (Connection* connection : handed)
         connection->WriteHeld();
 }

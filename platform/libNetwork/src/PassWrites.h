@@ -1,9 +1,10 @@
 // The connections whose writes the calling thread holds to the end of its
 // pass (ThreadLib::PassEnd), written there in one go. A stream's thread
 // fanning one pass out to many connections shares the writes with their
-// loop: every other connection is handed to the loop, which writes it while
-// the thread writes the rest, so that the writing of a pass for many
-// viewers does not all wait on the one thread that also reads the stream.
+// loop, which writes from one end of the list while the thread writes from
+// the other, and the pass ends once all are written: the writing of a pass
+// for many viewers does not all wait on the one thread that also reads the
+// stream.
 #pragma once
 
 #include <memory>
