@@ -144,8 +144,10 @@ constexpr int kReadPiece = 1024 * 1024;
 // a source faster than the loop is held back by its own writes.
 constexpr size_t kSenderWriteBytes = 64 * 1024;
 // Inside a pass, the queue a sender holds to the pass's end before it
-// writes: what one read of a device's stream holds (two megabytes), so that
-// a viewer gets one write per pass, and half the service's slow-reader bound.
-constexpr size_t kPassWriteBytes = 2 * 1024 * 1024;
+// writes: what one read of a device's stream holds (two megabytes) with the
+// packets' heads around its frames (a tenth more for small frames), so that
+// a viewer gets one write per pass, and below the service's slow-reader
+// bound.
+constexpr size_t kPassWriteBytes = 3 * 1024 * 1024;
 
 } // namespace libnetwork

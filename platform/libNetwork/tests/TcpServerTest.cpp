@@ -276,7 +276,7 @@ TEST_F(TcpServerTest, SharedSendsOfAPassGoOutAtItsEndWholeAndInOrder)
     };
     const Case cases[] = {{"below the sender's write size", 40, 0, true},
                           {"past the sender's write size, below the pass's", 400, 0, true},
-                          {"past the pass's write size, into a small receive buffer", 2000, 4096, false}};
+                          {"past the pass's write size, into a small receive buffer", 3000, 4096, false}};
     class Pass : public ThreadLib::Thread {
     public:
         explicit Pass(std::function<void()> step) : m_step(std::move(step)) {}

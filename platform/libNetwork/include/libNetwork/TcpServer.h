@@ -53,9 +53,9 @@ public:
     // As Send, with bytes that are not copied: every connection they are
     // sent to holds the same buffer until it has written them. The bytes
     // must not change once handed over. Sent inside a worker's pass
-    // (ThreadLib::PassEnd), sends wait for the pass's end (up to two megabytes
-    // queued), where the sending thread writes each connection's in one
-    // gathered write.
+    // (ThreadLib::PassEnd), sends wait for the pass's end (up to three
+    // megabytes queued), where each connection's go out in one gathered
+    // write, by the sending thread or by the loop.
     virtual int SendShared(int connectionId, const SharedBytes& bytes) = 0;
     // The handle of an open connection, null when it is not open.
     virtual ConnectionHandle Resolve(int connectionId) = 0;
