@@ -159,7 +159,7 @@ bool Connection::WriteHeld(bool wait)
 bool Connection::HandToLoop()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_handed || m_writable == nullptr || !m_open)
+    if (m_handed || m_writable == nullptr || !m_open || m_queued < kLoopShareBytes)
         return false;
     m_handed = true;
     event_active(m_writable, EV_WRITE, 0);

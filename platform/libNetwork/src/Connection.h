@@ -72,8 +72,9 @@ public:
     bool WriteHeld(bool wait = true);
     // The sender, at the end of its pass: asks the loop to write what is
     // queued instead. False, and nothing asked, while the loop has not yet
-    // written what it was handed last time, or once the connection is shut
-    // down: the sender then writes itself.
+    // written what it was handed last time, when less than kLoopShareBytes
+    // are queued, or once the connection is shut down: the sender then
+    // writes itself.
     bool HandToLoop();
     // Refuses further sends; what is still queued moves to the
     // bufferevent's output, which the bufferevent writes.
@@ -149,5 +150,9 @@ constexpr size_t kSenderWriteBytes = 64 * 1024;
 // a viewer gets one write per pass, and below the service's slow-reader
 // bound.
 constexpr size_t kPassWriteBytes = 3 * 1024 * 1024;
+// A pass that holds less than this for a connection is written by the
+// sender alone: a live stream's pass of a frame or two is written sooner
+// than the loop could be woken for it.
+constexpr size_t kLoopShareBytes = 128 * 1024;
 
 } // namespace libnetwork

@@ -346,8 +346,9 @@ TEST_F(TcpServerTest, SharedSendsOfAPassGoOutAtItsEndWholeAndInOrder)
 // every connection still gets every packet, whole and in order.
 TEST_F(TcpServerTest, PassesFannedOutToManyConnectionsArriveWholeAndInOrderOnEach)
 {
+    // Each pass holds enough for every connection for the loop to share it.
     constexpr int kConnections = 8;
-    constexpr int kPasses = 50;
+    constexpr int kPasses = 20;
     constexpr int kPacketsPerPass = 12;
     class Passes : public ThreadLib::Thread {
     public:
@@ -372,7 +373,7 @@ TEST_F(TcpServerTest, PassesFannedOutToManyConnectionsArriveWholeAndInOrderOnEac
     std::string expected;
     std::vector<SharedBytes> packets;
     for (int number = 0; number < kPasses * kPacketsPerPass; ++number) {
-        std::vector<char> packet(700 + number % 5 * 300, static_cast<char>('a' + number % 26));
+        std::vector<char> packet(11000 + number % 5 * 1000, static_cast<char>('a' + number % 26));
         std::memcpy(packet.data(), &number, sizeof(number));
         expected.append(packet.data(), packet.size());
         packets.push_back(std::make_shared<const std::vector<char>>(std::move(packet)));
