@@ -7,6 +7,7 @@
 
 #include <Logsmith/Logsmith.h>
 #include <MainWindow.h>
+#include <RestartCode.h>
 #include <StreamCloser.h>
 #include <YqLogic.h>
 #include <sharedata/CSystemInfo.h>
@@ -29,7 +30,6 @@ const char* const kUserRestart = "user_restart";
 const int kLogFileSize = 10485760;
 const int kLogFileCount = 20;
 const int kLogLevel = 600;
-const int kRestartCode = 773;
 // Every tile runs several threads (network, decoding, drawing) that each
 // take an allocator arena of their own, up to eight per core; frame buffers
 // freed into one arena are not reused by the others, so each switch of
@@ -134,7 +134,7 @@ int main(int argc, char* argv[])
         return 0;
     mainWindow->show();
     int code = application.exec();
-    if (code != kRestartCode)
+    if (code != kRestartExitCode)
         return code;
 
     application.exitProcess();

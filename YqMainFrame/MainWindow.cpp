@@ -9,6 +9,7 @@
 #include <ClientParams.h>
 #include <IClientUiElement.h>
 #include <QdRightHelper.h>
+#include <RestartCode.h>
 #include <ServiceControl.h>
 #include <SkinMgr.h>
 #include <TabWidget.h>
@@ -46,7 +47,6 @@ MainWindow* g_mainwindow = nullptr;
 
 namespace {
 
-const int kRestartCode = 773;
 const int kInitFinishedDelayMs = 200;
 const char* const kServiceName = "Orvane_Server";
 // Returned by the service check when the server process is not running.
@@ -325,7 +325,7 @@ void MainWindow::unLogin()
     if (!confirm(tr("Are you sure you want to unlogin current user?")))
         return;
     unInit();
-    QCoreApplication::exit(kRestartCode);
+    QCoreApplication::exit(kRestartExitCode);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

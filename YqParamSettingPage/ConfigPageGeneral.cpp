@@ -5,6 +5,7 @@
 #include <CWait.h>
 #include <ClientParams.h>
 #include <LanguageMgr.h>
+#include <RestartCode.h>
 #include <ServerService.h>
 #include <ServiceControl.h>
 #include <YqLogic.h>
@@ -30,8 +31,6 @@ namespace {
 
 const char* const kServiceName = "Orvane_Server";
 const int kStatusIntervalMs = 1000;
-// Ends the client's event loop so that the program starts itself again.
-const int kRestartCode = 773;
 
 QPushButton* smallButton(const QString& text, const char* name, QWidget* parent)
 {
@@ -424,5 +423,5 @@ void ConfigPageGeneral::onExportDbBtnClicked()
 void ConfigPageGeneral::onImportDbBtnClicked()
 {
     if (runTransfer(CWait::Import, tr("Import Configuration...")))
-        QCoreApplication::exit(kRestartCode);
+        QCoreApplication::exit(kRestartExitCode);
 }
