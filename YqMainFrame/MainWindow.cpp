@@ -61,7 +61,7 @@ LoginDlg::LoginType loginTypeFor(const QString& arg)
     return LoginDlg::NormalStart;
 }
 
-void sendToolBarCommand(IClientUiElement* sender, int command, int layout)
+void sendToolBarCommand(IClientUiElement* sender, YQ::ToolBarCommand command, int layout)
 {
     YQ::_TOOLBAR_COMMAND record;
     std::memset(&record, 0, sizeof(record));
@@ -272,11 +272,11 @@ void MainWindow::onInitFinished()
         return;
     const ClientParams params;
     if (params.lastViewNodeGuid().isEmpty())
-        sendToolBarCommand(_toolBar, 2, 1);
+        sendToolBarCommand(_toolBar, YQ::LayoutCommand, 1);
     if (params.showGuide()) {
         startServerService();
         _toolBar->selectIndex(3);
-        sendToolBarCommand(_toolBar, 18, 0);
+        sendToolBarCommand(_toolBar, YQ::DeviceManagementCommand, 0);
         params.setShowGuide(false);
     }
     _leftBar->selectLastViewNode();
@@ -624,35 +624,35 @@ PagePannel* MainWindow::candidateForCommand(const YQ::_TOOLBAR_COMMAND* command)
     if (command == nullptr)
         return currentPannel();
     switch (command->command) {
-    case 0:
+    case YQ::LogOutCommand:
         unLogin();
         return nullptr;
-    case 2:
+    case YQ::LayoutCommand:
         return findThePagePannel(YQ::LivePlayPage);
-    case 13:
+    case YQ::RecorderPlaybackCommand:
         return findThePagePannel(YQ::RecorderPlaybackPage);
-    case 14:
+    case YQ::ExportListCommand:
         return findThePagePannel(YQ::ExportListPage);
-    case 15:
+    case YQ::AlarmListCommand:
         return findThePagePannel(YQ::AlarmListPage);
-    case 16:
+    case YQ::ViewSetupCommand:
         if (QdRightHelper::haveRight(YQ::SharedViews) && QdRightHelper::haveRight(YQ::PrivateViews))
             return findThePagePannel(YQ::ViewSetupPage);
         QMessageBox::information(this, tr("Infomation"), tr("Can not Enter View Setup Page,No Right"), tr("Ok"));
         return nullptr;
-    case 17:
+    case YQ::OptionsCommand:
         return findThePagePannel(YQ::OptionsPage);
-    case 18:
+    case YQ::DeviceManagementCommand:
         return findThePagePannel(YQ::DeviceManagementPage);
-    case 19:
+    case YQ::StoreScheduleCommand:
         return findThePagePannel(YQ::StoreSchedulePage);
-    case 20:
+    case YQ::UserManagementCommand:
         return findThePagePannel(YQ::UserManagementPage);
-    case 21:
+    case YQ::AboutCommand:
         showAbout();
         return nullptr;
-    case 22:
-    case 23:
+    case YQ::MapViewCommand:
+    case YQ::MapEditCommand:
         return findThePagePannel(YQ::EMapPage);
     default:
         return currentPannel();

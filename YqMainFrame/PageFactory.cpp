@@ -28,27 +28,27 @@ PageWidget* forCommand(const YQ::_TOOLBAR_COMMAND& command, QWidget* parent, YQ:
             return made;
     }
     switch (command.command) {
-    case 2:
+    case YQ::LayoutCommand:
         return new PlayPage(parent);
-    case 13:
+    case YQ::RecorderPlaybackCommand:
         return new YqNvrPlayPage(parent);
-    case 14:
+    case YQ::ExportListCommand:
         return new YqExportListPage(parent);
-    case 15:
+    case YQ::AlarmListCommand:
         return new YqAlarmListPage(parent);
-    case 16:
+    case YQ::ViewSetupCommand:
         return new YqViewSetupPage(parent);
-    case 17:
+    case YQ::OptionsCommand:
         return new YqParamSettingPage(parent);
-    case 18:
+    case YQ::DeviceManagementCommand:
         return new YqDeviceMgrPage(parent);
-    case 19:
+    case YQ::StoreScheduleCommand:
         return new YqStoreSchedulePage(parent);
-    case 20:
+    case YQ::UserManagementCommand:
         return new YqUserMgrPage(parent);
-    case 22:
+    case YQ::MapViewCommand:
         return new YqElectronicMapPage(parent);
-    case 23:
+    case YQ::MapEditCommand:
         *initState = YQ::SettingState;
         return new YqElectronicMapPage(parent);
     default:

@@ -129,7 +129,7 @@ void PagePannel::makePage(const YQ::_NOTIFY_PARAM* notification)
     if (notification->type == YQ::NotifyToolBarCommand) {
         const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data);
         auto* playPage = qobject_cast<PlayPage*>(_page);
-        if (command->command == 2 && playPage != nullptr && playPage->playView() != nullptr)
+        if (command->command == YQ::LayoutCommand && playPage != nullptr && playPage->playView() != nullptr)
             playPage->playView()->setLayoutType(static_cast<__enumQdViewLayoutType>(command->layoutType),
                                                  QD_ASPECT_4_3);
     }

@@ -70,7 +70,7 @@ YqToolBar::YqToolBar(QWidget* parent) : QWidget(parent)
     _timePicker->hide();
     connect(_timePicker, &CalendarPicker::dateTimeCommited, this, [this](const QDateTime& chosen) {
         QDateTime time = chosen;
-        sendCommand(12, 0, 0, &time);
+        sendCommand(YQ::GoToTimeCommand, 0, 0, &time);
     });
 
     updateGroups();
@@ -114,7 +114,7 @@ QToolButton* YqToolBar::addButton(QWidget* group, const char* name, const QStrin
 }
 
 void YqToolBar::addCommandButton(QWidget* group, const char* name, const QString& text, const char* icon,
-                                 int command, ButtonKind kind)
+                                 YQ::ToolBarCommand command, ButtonKind kind)
 {
     QToolButton* button = addButton(group, name, text, icon, kind);
     connect(button, &QToolButton::clicked, this, [this, command]() { sendCommand(command); });
@@ -143,7 +143,7 @@ void YqToolBar::buildPageGroup(QHBoxLayout* bar)
         if (!button->icon().isNull())
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         if (index == kDeviceMgrIndex) {
-            connect(button, &QToolButton::clicked, this, [this]() { sendCommand(18); });
+            connect(button, &QToolButton::clicked, this, [this]() { sendCommand(YQ::DeviceManagementCommand); });
             continue;
         }
         const int tab = kPageButtonTabs[index];
@@ -201,13 +201,13 @@ void YqToolBar::buildLiveGroup(QHBoxLayout* bar)
     for (const ScaleButton& spec : scales) {
         QToolButton* button = addButton(_liveGroup, spec.name, spec.text, spec.icon, ButtonKind::Check);
         _scaleButtons->addButton(button, value);
-        connect(button, &QToolButton::clicked, this, [this, value]() { sendCommand(1, 0, value); });
+        connect(button, &QToolButton::clicked, this, [this, value]() { sendCommand(YQ::ScaleCommand, 0, value); });
         ++value;
     }
 
-    addCommandButton(_liveGroup, "snapshotBtn", tr("Snapshot"), "snapshot.png", 4);
-    addCommandButton(_liveGroup, "stopAllBtn", tr("Stop All"), "stopAll.png", 5);
-    addCommandButton(_liveGroup, "startAllBtn", tr("Start All"), "startAll.png", 6);
+    addCommandButton(_liveGroup, "snapshotBtn", tr("Snapshot"), "snapshot.png", YQ::SnapshotCommand);
+    addCommandButton(_liveGroup, "stopAllBtn", tr("Stop All"), "stopAll.png", YQ::StopAllCommand);
+    addCommandButton(_liveGroup, "startAllBtn", tr("Start All"), "startAll.png", YQ::StartAllCommand);
     _ptzButton = addButton(_liveGroup, "ptzBtn", tr("PTZ"), "ptz.png", ButtonKind::Tool);
     connect(_ptzButton, &QToolButton::clicked, this, &YqToolBar::onPtzButtonClicked);
     QToolButton* fullScreen = addButton(_liveGroup, "fullScreenBtn", tr("Full Screen"), "fullScreen.png",
@@ -234,10 +234,11 @@ void YqToolBar::buildPlaybackGroup(QHBoxLayout* bar)
 void YqToolBar::buildMapGroup(QHBoxLayout* bar)
 {
     _mapGroup = addGroup(bar, "mapGroup");
-    addCommandButton(_mapGroup, "mapViewBtn", tr("View Map"), "mapView.png", 22);
-    addCommandButton(_mapGroup, "mapEditBtn", tr("Edit Map"), "mapEdit.png", 23);
-    addCommandButton(_mapGroup, "deleteMapBtn", tr("Delete Map"), "deleteMap.png", 24);
-    addCommandButton(_mapGroup, "deleteItemsBtn", tr("Delete Selected Items"), "deleteItems.png", 25);
+    addCommandButton(_mapGroup, "mapViewBtn", tr("View Map"), "mapView.png", YQ::MapViewCommand);
+    addCommandButton(_mapGroup, "mapEditBtn", tr("Edit Map"), "mapEdit.png", YQ::MapEditCommand);
+    addCommandButton(_mapGroup, "deleteMapBtn", tr("Delete Map"), "deleteMap.png", YQ::DeleteMapCommand);
+    addCommandButton(_mapGroup, "deleteItemsBtn", tr("Delete Selected Items"), "deleteItems.png",
+                     YQ::DeleteMapItemsCommand);
     // The editor of a deleted item goes with it: a GIS marker's deletion
     // tells the property bar nothing of its own.
     connect(_mapGroup->findChild<QToolButton*>(QStringLiteral("deleteItemsBtn")), &QToolButton::clicked, this,
@@ -247,15 +248,16 @@ void YqToolBar::buildMapGroup(QHBoxLayout* bar)
 void YqToolBar::buildToolsGroup(QHBoxLayout* bar)
 {
     QWidget* group = addGroup(bar, "toolsGroup");
-    addCommandButton(group, "recorderPlaybackBtn", tr("Recorder Playback"), "recorderPlayback.png", 13);
-    addCommandButton(group, "exportListBtn", tr("Export List"), "exportList.png", 14);
-    addCommandButton(group, "alarmListBtn", tr("Alarm List"), "alarmList.png", 15);
-    addCommandButton(group, "viewSetupBtn", tr("View Setup"), "viewSetup.png", 16);
-    addCommandButton(group, "optionsBtn", tr("Options"), "options.png", 17);
-    addCommandButton(group, "storeScheduleBtn", tr("Store Schedule"), "storeSchedule.png", 19);
-    addCommandButton(group, "userMgrBtn", tr("User Management"), "userMgr.png", 20);
-    addCommandButton(group, "aboutBtn", tr("About"), "about.png", 21, ButtonKind::Icon);
-    addCommandButton(group, "logoutBtn", tr("Log Out"), "logout.png", 0, ButtonKind::Icon);
+    addCommandButton(group, "recorderPlaybackBtn", tr("Recorder Playback"), "recorderPlayback.png",
+                     YQ::RecorderPlaybackCommand);
+    addCommandButton(group, "exportListBtn", tr("Export List"), "exportList.png", YQ::ExportListCommand);
+    addCommandButton(group, "alarmListBtn", tr("Alarm List"), "alarmList.png", YQ::AlarmListCommand);
+    addCommandButton(group, "viewSetupBtn", tr("View Setup"), "viewSetup.png", YQ::ViewSetupCommand);
+    addCommandButton(group, "optionsBtn", tr("Options"), "options.png", YQ::OptionsCommand);
+    addCommandButton(group, "storeScheduleBtn", tr("Store Schedule"), "storeSchedule.png", YQ::StoreScheduleCommand);
+    addCommandButton(group, "userMgrBtn", tr("User Management"), "userMgr.png", YQ::UserManagementCommand);
+    addCommandButton(group, "aboutBtn", tr("About"), "about.png", YQ::AboutCommand, ButtonKind::Icon);
+    addCommandButton(group, "logoutBtn", tr("Log Out"), "logout.png", YQ::LogOutCommand, ButtonKind::Icon);
 }
 
 void YqToolBar::selectIndex(int index)
@@ -317,7 +319,7 @@ void YqToolBar::setNotify(const YQ::_NOTIFY_PARAM* notification)
     }
 }
 
-void YqToolBar::sendCommand(int command, int layout, int value, QDateTime* argument)
+void YqToolBar::sendCommand(YQ::ToolBarCommand command, int layout, int value, QDateTime* argument)
 {
     YQ::_TOOLBAR_COMMAND record;
     std::memset(&record, 0, sizeof record);
@@ -330,7 +332,7 @@ void YqToolBar::sendCommand(int command, int layout, int value, QDateTime* argum
 
 void YqToolBar::sendLayout(int layout)
 {
-    sendCommand(2, layout);
+    sendCommand(YQ::LayoutCommand, layout);
     // A new layout drops the tile selection, so the scale shown here no
     // longer belongs to a tile; 31 reaches this bar through the main window.
     notify(YQ::NotifyToolBar31, nullptr);

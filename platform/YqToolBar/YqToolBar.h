@@ -53,10 +53,10 @@ private:
     void buildPlaybackGroup(QHBoxLayout* bar);
     void buildMapGroup(QHBoxLayout* bar);
     void buildToolsGroup(QHBoxLayout* bar);
-    void addCommandButton(QWidget* group, const char* name, const QString& text, const char* icon, int command,
-                          ButtonKind kind = ButtonKind::Tool);
+    void addCommandButton(QWidget* group, const char* name, const QString& text, const char* icon,
+                          YQ::ToolBarCommand command, ButtonKind kind = ButtonKind::Tool);
 
-    void sendCommand(int command, int layout = 0, int value = 0, QDateTime* argument = nullptr);
+    void sendCommand(YQ::ToolBarCommand command, int layout = 0, int value = 0, QDateTime* argument = nullptr);
     void sendLayout(int layout);
     void sendInt(YQ::NotifyType type, int value);
     void onPageButtonClicked(int tab);

@@ -183,13 +183,39 @@ static_assert(offsetof(_NOTIFY_PARAM, reserved4) == 4);
 static_assert(offsetof(_NOTIFY_PARAM, data) == 8);
 static_assert(std::is_standard_layout_v<_NOTIFY_PARAM> && std::is_trivially_copyable_v<_NOTIFY_PARAM>);
 
+// The command of a tool-bar notification (_TOOLBAR_COMMAND::command): what
+// the tool bar raises and the main window and the pages act on.
+enum ToolBarCommand : int32_t {
+    LogOutCommand = 0,
+    ScaleCommand = 1,              // value: stretch off or on, zoom 1.0, 2.0 or 3.0
+    LayoutCommand = 2,             // layoutType; opens the live view page
+    SnapshotCommand = 4,
+    StopAllCommand = 5,
+    StartAllCommand = 6,
+    GoToTimeCommand = 12,          // argument
+    RecorderPlaybackCommand = 13,
+    ExportListCommand = 14,
+    AlarmListCommand = 15,
+    ViewSetupCommand = 16,
+    OptionsCommand = 17,
+    DeviceManagementCommand = 18,
+    StoreScheduleCommand = 19,
+    UserManagementCommand = 20,
+    AboutCommand = 21,
+    MapViewCommand = 22,
+    MapEditCommand = 23,
+    DeleteMapCommand = 24,
+    DeleteMapItemsCommand = 25,
+};
+static_assert(sizeof(ToolBarCommand) == 4);
+
 // Data of notification 7; the sender zeroes it before filling it.
 struct _TOOLBAR_COMMAND {
     int32_t command;
     uint8_t reserved4[4];
-    QDateTime* argument;       // command 12; null otherwise
-    int32_t layoutType;        // command 2
-    int32_t value;             // command 1: 0 stretch off, 1 on, 2 zoom 1.0, 3 zoom 2.0, 4 zoom 3.0
+    QDateTime* argument;       // GoToTimeCommand; null otherwise
+    int32_t layoutType;        // LayoutCommand
+    int32_t value;             // ScaleCommand: 0 stretch off, 1 on, 2 zoom 1.0, 3 zoom 2.0, 4 zoom 3.0
     uint8_t reserved24[8];
 };
 static_assert(sizeof(_TOOLBAR_COMMAND) == 32);
