@@ -249,8 +249,8 @@ bool AddedDeviceModel::addDevice(const std::vector<QD_DEVICE_NET_PARAM>& found)
         if (serverInfo != nullptr)
             std::memcpy(device.serverGuid, serverInfo->Guid, sizeof(device.serverGuid));
         net_device_to_device(&device, &net);
-        const char* name = isP2PDeviceType(device.deviceType) ? device.mac : device.address;
-        const size_t width = isP2PDeviceType(device.deviceType) ? sizeof(device.mac) : sizeof(device.address);
+        const char* name = qd::isP2PDeviceType(device.deviceType) ? device.mac : device.address;
+        const size_t width = qd::isP2PDeviceType(device.deviceType) ? sizeof(device.mac) : sizeof(device.address);
         qd::writeText(device.name, qd::readText(name, width));
         if (_isDeviceAdded(&device))
             continue;

@@ -197,11 +197,6 @@ void protocol_to_vender_device(const QString& protocol, __enumQdVenderType& vend
     }
 }
 
-bool isP2PDeviceType(int type)
-{
-    return type == QD_DEVICE_TYPE_P2P_IPC || type == QD_DEVICE_TYPE_P2P_NVR || type == QD_DEVICE_TYPE_P2P_FISHEYE;
-}
-
 int ipCompare(const QString& a, const QString& b)
 {
     if (a.isEmpty() || b.isEmpty())

@@ -29,10 +29,6 @@ QString vender_device_to_protocol(__enumQdVenderType vendor, __enumQdDeviceType 
 // "Auto" gives (0, 0); "IPC" the maker's IPC; "Onvif,Fisheye" (14, 208).
 void protocol_to_vender_device(const QString& protocol, __enumQdVenderType& vendor, __enumQdDeviceType& type);
 
-// True for the device types reached through the cloud (P2P IPC, NVR and
-// fisheye), which are known by their MAC rather than an address.
-bool isP2PDeviceType(int type);
-
 // 1, 0 or -1 for two dotted quads, compared as unsigned 32-bit numbers;
 // otherwise the sign of a byte-wise comparison. 1 when either is empty.
 int ipCompare(const QString& a, const QString& b);

@@ -81,7 +81,7 @@ bool ExportModel::createExportTasks(const std::vector<QdRecordElementParam>& rec
         task.RecordParam.PictureInfo.PictureData = nullptr;
         task.DeviceCount = lookUpDevices(piece.data.ChannelGuid, task, 2);
         // A cloud camera is reached directly, not through the server.
-        if (task.DeviceCount >= 2 && isP2PDeviceType(task.DeviceParam[1].deviceType))
+        if (task.DeviceCount >= 2 && qd::isP2PDeviceType(task.DeviceParam[1].deviceType))
             task.DeviceCount = lookUpDevices(piece.data.ChannelGuid, task, 1);
         addExportTask(task);
     }

@@ -110,7 +110,7 @@ void AddDevicesDlg::addPendingRows()
     for (int i = 0; i < kRowsPerTurn && !_pendingRows.empty(); ++i) {
         const __tagQdDeviceNetParam device = _pendingRows.front();
         _pendingRows.pop_front();
-        (isP2PDeviceType(device.deviceType) ? _p2p : _hardware)->addNewRow(device);
+        (qd::isP2PDeviceType(device.deviceType) ? _p2p : _hardware)->addNewRow(device);
     }
     if (!_pendingRows.empty())
         QTimer::singleShot(0, this, &AddDevicesDlg::addPendingRows);

@@ -81,11 +81,6 @@ struct GuidText {
     bool empty() const { return value[0] == '\0'; }
 };
 
-bool isRelayedCloudDevice(int type)
-{
-    return type == QD_DEVICE_TYPE_P2P_IPC || type == QD_DEVICE_TYPE_P2P_NVR || type == QD_DEVICE_TYPE_P2P_FISHEYE;
-}
-
 // Seconds since 1970 of a time from a page or a controller; false for an
 // invalid time or one out of the protocol's range.
 bool secondsOf(const QDateTime& time, unsigned int* seconds)
@@ -539,7 +534,7 @@ bool VideoWnd::getDeviceInfo(char* channelGuid, bool connectDirectly)
     qd::zeroFill(found[1]);
     qd::zeroFill(channel);
     int n = client->GetDeviceParam(guid.value, found, requested, &channel);
-    if (n > 1 && isRelayedCloudDevice(found[requested - 1].deviceType)) {
+    if (n > 1 && qd::isP2PDeviceType(found[requested - 1].deviceType)) {
         const bool once = _playType == YQ::RealPlay ||
                           (_playType == YQ::PlayBack && viewController()->playbackMode() == QD_SEARCH_MODE_BY_FILE);
         if (once) {

@@ -10,16 +10,9 @@ Route routeFor(const __tagQdDeviceParam* devices, int count)
         return Route::Server;
     if (count != 1 || devices[0].vendor != QD_VENDER_QUENDRA)
         return Route::None;
-    switch (devices[0].deviceType) {
-    case QD_DEVICE_TYPE_SERVER:
+    if (devices[0].deviceType == QD_DEVICE_TYPE_SERVER)
         return Route::Server;
-    case QD_DEVICE_TYPE_P2P_IPC:
-    case QD_DEVICE_TYPE_P2P_NVR:
-    case QD_DEVICE_TYPE_P2P_FISHEYE:
-        return Route::P2P;
-    default:
-        return Route::Device;
-    }
+    return qd::isP2PDeviceType(devices[0].deviceType) ? Route::P2P : Route::Device;
 }
 
 const char* routeName(Route route)

@@ -42,11 +42,6 @@ bool isItemType(int type)
            type == TreeNodeType_Carousel || type == TreeNodeType_Hotspot;
 }
 
-bool isCloudDevice(int type)
-{
-    return type == QD_DEVICE_TYPE_P2P_IPC || type == QD_DEVICE_TYPE_P2P_NVR || type == QD_DEVICE_TYPE_P2P_FISHEYE;
-}
-
 std::string folded(std::string text)
 {
     for (char& c : text)
@@ -379,16 +374,16 @@ CTreeNodeInfo* CTreeNodeInfo::FindDevice(const __tagQdDeviceParam* device)
         return nullptr;
     std::string mac = folded(qd::readText(device->mac));
     std::string address = qd::readText(device->address);
-    bool cloud = isCloudDevice(device->deviceType);
+    bool cloud = qd::isP2PDeviceType(device->deviceType);
     for (CTreeNodeInfo* node : DeviceTreeToDeviceList(this, nullptr, TreeNodeType_Device)) {
         const __tagQdDeviceParam* held = node->GetDeviceParam();
         if (held == nullptr)
             continue;
         if (cloud) {
-            if (isCloudDevice(held->deviceType) && !mac.empty() && folded(qd::readText(held->mac)) == mac)
+            if (qd::isP2PDeviceType(held->deviceType) && !mac.empty() && folded(qd::readText(held->mac)) == mac)
                 return node;
-        } else if (!isCloudDevice(held->deviceType) && !address.empty() && qd::readText(held->address) == address &&
-                   held->port == device->port) {
+        } else if (!qd::isP2PDeviceType(held->deviceType) && !address.empty() &&
+                   qd::readText(held->address) == address && held->port == device->port) {
             return node;
         }
     }

@@ -28,6 +28,15 @@ typedef enum __enumQdDeviceType : int32_t {
 } QD_DEVICE_TYPE;
 static_assert(sizeof(__enumQdDeviceType) == 4);
 
+namespace qd {
+// True for the device types reached through the cloud (P2P IPC, NVR and
+// fisheye), which are known by their MAC rather than an address.
+inline bool isP2PDeviceType(int type)
+{
+    return type == QD_DEVICE_TYPE_P2P_IPC || type == QD_DEVICE_TYPE_P2P_NVR || type == QD_DEVICE_TYPE_P2P_FISHEYE;
+}
+} // namespace qd
+
 // Request kinds of the configuration calls and of their result callbacks.
 typedef enum __enumQdDeviceReqType : int32_t {
     dev_req_none = 0, // report of an e-map picture upload
