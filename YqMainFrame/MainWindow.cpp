@@ -577,7 +577,7 @@ void MainWindow::transmitNotify(const YQ::_NOTIFY_PARAM* notification)
     switch (notification->type) {
     case YQ::NotifyPageData:
     case YQ::NotifyTileScale:
-    case YQ::NotifyToolBar31:
+    case YQ::NotifyTileScaleStale:
         _toolBar->setNotify(notification);
         return;
     case YQ::NotifyShowMessage:

@@ -15,7 +15,7 @@ void CellItemWriter::write(CTreeNodeInfo* viewItemNode, const CTreeNodeInfo* own
     QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
     if (item == nullptr)
         return;
-    if (reason->type == YQ::NotifyItemUpdate23) {
+    if (reason->type == YQ::NotifyItemCleared) {
         item->itemKind = QD_EMPTY_VIEW_ITEM;
     } else {
         item->itemKind = kind;

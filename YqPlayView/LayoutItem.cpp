@@ -565,7 +565,7 @@ void LayoutItem::createNewChildByDrop(CTreeNodeInfo* node)
         tile->setDefaultBitStream(static_cast<__enumQdStreamType>(getDefaultBitStream()));
     initNewChild(node);
     if (_state == YQ::SettingState)
-        updateChildViewItemNode(YQ::NotifyItemUpdate24, node);
+        updateChildViewItemNode(YQ::NotifyItemDropped, node);
 }
 
 void LayoutItem::initNewChild(CTreeNodeInfo* initNode)
@@ -600,7 +600,7 @@ void LayoutItem::removeChildOfUserDrop()
 void LayoutItem::clearChild(bool notify)
 {
     if (notify)
-        updateChildViewItemNode(YQ::NotifyItemUpdate23);
+        updateChildViewItemNode(YQ::NotifyItemCleared);
     if (_child == nullptr)
         return;
     // Forgotten first: a window's stop may turn the event loop.

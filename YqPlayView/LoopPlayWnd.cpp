@@ -145,7 +145,7 @@ void LoopPlayWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOT
     QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
     if (item == nullptr)
         return;
-    if (reason->type == YQ::NotifyItemUpdate23) {
+    if (reason->type == YQ::NotifyItemCleared) {
         item->itemKind = QD_EMPTY_VIEW_ITEM;
     } else {
         item->itemKind = QD_CAROUSEL_VIEW_ITEM;

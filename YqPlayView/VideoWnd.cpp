@@ -475,9 +475,9 @@ void VideoWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY
     if (viewItemNode->GetTreeNodeType() != TreeNodeType_ViewItem || viewItemNode->GetViewItem() == nullptr)
         return;
     QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
-    if (reason->type == YQ::NotifyItemUpdate23) {
+    if (reason->type == YQ::NotifyItemCleared) {
         item->itemKind = 0;
-    } else if (reason->type == YQ::NotifyItemUpdate24) {
+    } else if (reason->type == YQ::NotifyItemDropped) {
         auto* dropped = static_cast<CTreeNodeInfo*>(const_cast<void*>(reason->data));
         if (dropped != nullptr && dropped->GetTreeNodeType() == TreeNodeType_Channel &&
             dropped->GetChannelParam() != nullptr) {

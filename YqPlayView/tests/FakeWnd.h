@@ -126,9 +126,9 @@ public:
     void updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason) override
     {
         QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
-        if (reason->type == YQ::NotifyItemUpdate23) {
+        if (reason->type == YQ::NotifyItemCleared) {
             item->itemKind = QD_EMPTY_VIEW_ITEM;
-        } else if (reason->type == YQ::NotifyItemUpdate24) {
+        } else if (reason->type == YQ::NotifyItemDropped) {
             item->itemKind = _kind;
             auto* dropped = static_cast<CTreeNodeInfo*>(const_cast<void*>(reason->data));
             if (const __tagQdChannelParam* channel = channelOf(dropped))

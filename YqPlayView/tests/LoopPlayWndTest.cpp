@@ -511,7 +511,7 @@ TEST_F(LoopPlayWndTest, DialogsAcceptedInViewEditingHandEachArrayToTheRecordWhic
     CTreeNodeInfo* item = carouselItemNode({});
     QD_VIEW_ITEM_RECORD* record = item->GetViewItem();
     YQ::_NOTIFY_PARAM dropped;
-    dropped.type = YQ::NotifyItemUpdate24;
+    dropped.type = YQ::NotifyItemDropped;
 
     // A carousel node dropped on the cell: the dialog, then the record.
     answerDialog({"ch-1", "ch-2"}, 20);
@@ -569,7 +569,7 @@ TEST_F(LoopPlayWndTest, DialogsAcceptedInViewEditingHandEachArrayToTheRecordWhic
     panel->settingButton()->click();
     ASSERT_EQ(1, record->carouselCount);
     YQ::_NOTIFY_PARAM removed;
-    removed.type = YQ::NotifyItemUpdate23;
+    removed.type = YQ::NotifyItemCleared;
     wnd->updateViewItemNode(item, &removed);
     EXPECT_EQ(QD_EMPTY_VIEW_ITEM, record->itemKind);
     EXPECT_EQ(1, record->carouselCount) << "the entries stay with the record";

@@ -484,9 +484,9 @@ TEST_F(VideoWndCell, CellOperations)
     };
     tile->setDefaultBitStream(QD_STREAM_THIRD);
     const Case cases[] = {
-        {"a camera dropped", YQ::NotifyItemUpdate24, camera, 1, "ch-2", QD_STREAM_THIRD},
-        {"another node dropped", YQ::NotifyItemUpdate24, item, 1, "ch-2", QD_STREAM_THIRD},
-        {"closed", YQ::NotifyItemUpdate23, nullptr, 0, "ch-2", QD_STREAM_THIRD},
+        {"a camera dropped", YQ::NotifyItemDropped, camera, 1, "ch-2", QD_STREAM_THIRD},
+        {"another node dropped", YQ::NotifyItemDropped, item, 1, "ch-2", QD_STREAM_THIRD},
+        {"closed", YQ::NotifyItemCleared, nullptr, 0, "ch-2", QD_STREAM_THIRD},
     };
     for (const Case& c : cases) {
         YQ::_NOTIFY_PARAM reason;

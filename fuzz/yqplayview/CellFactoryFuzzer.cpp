@@ -186,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (child != nullptr && editing) {
             YQ::_NOTIFY_PARAM reason;
-            reason.type = YQ::NotifyItemUpdate24;
+            reason.type = YQ::NotifyItemDropped;
             reason.data = nullptr;
             child->updateViewItemNode(node, &reason);
             check(record->itemKind == windowKindFor(kind), "the kind written");

@@ -311,7 +311,7 @@ void YqToolBar::setNotify(const YQ::_NOTIFY_PARAM* notification)
         else
             clearScale();
         return;
-    case YQ::NotifyToolBar31:
+    case YQ::NotifyTileScaleStale:
         clearScale();
         return;
     default:
@@ -334,8 +334,9 @@ void YqToolBar::sendLayout(int layout)
 {
     sendCommand(YQ::LayoutCommand, layout);
     // A new layout drops the tile selection, so the scale shown here no
-    // longer belongs to a tile; 31 reaches this bar through the main window.
-    notify(YQ::NotifyToolBar31, nullptr);
+    // longer belongs to a tile; the notice comes back to this bar through
+    // the main window.
+    notify(YQ::NotifyTileScaleStale, nullptr);
 }
 
 void YqToolBar::sendInt(YQ::NotifyType type, int value)

@@ -39,7 +39,7 @@ public:
     void init(YQ::TabType tab, YQ::StateType state, void* context) override;
     void unInit(void* context) override;
     // 29 the new current workspace, 30 the clicked tile's scale is 1,
-    // 31 the tile state shown here is stale. Null data is ignored.
+    // 31 the tile scale shown here is stale. Null data is ignored.
     void setNotify(const YQ::_NOTIFY_PARAM* notification) override;
 
 private:

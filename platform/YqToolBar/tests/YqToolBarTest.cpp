@@ -198,10 +198,10 @@ TEST_F(ToolBarTest, EveryButtonSendsItsNotification)
         {"playbackBtn", Page::Live, {{YQ::NotifyTabType, 0, 0, YQ::PlayBackTab}}},
         {"eMapBtn", Page::Live, {{YQ::NotifyTabType, 0, 0, YQ::EMapTab}}},
         {"deviceMgrBtn", Page::Live, {command(18)}},
-        {"layout1x1Btn", Page::Live, {command(2, QD_LAYOUT_1X1), {YQ::NotifyToolBar31}}},
-        {"layout2x2Btn", Page::Live, {command(2, QD_LAYOUT_2X2), {YQ::NotifyToolBar31}}},
-        {"layout3x3Btn", Page::Playback, {command(2, QD_LAYOUT_3X3), {YQ::NotifyToolBar31}}},
-        {"layout4x4Btn", Page::Live, {command(2, QD_LAYOUT_4X4), {YQ::NotifyToolBar31}}},
+        {"layout1x1Btn", Page::Live, {command(2, QD_LAYOUT_1X1), {YQ::NotifyTileScaleStale}}},
+        {"layout2x2Btn", Page::Live, {command(2, QD_LAYOUT_2X2), {YQ::NotifyTileScaleStale}}},
+        {"layout3x3Btn", Page::Playback, {command(2, QD_LAYOUT_3X3), {YQ::NotifyTileScaleStale}}},
+        {"layout4x4Btn", Page::Live, {command(2, QD_LAYOUT_4X4), {YQ::NotifyTileScaleStale}}},
         {"stretchOffBtn", Page::Live, {command(1, 0, 0)}},
         {"stretchOnBtn", Page::Live, {command(1, 0, 1)}},
         {"zoom1Btn", Page::Live, {command(1, 0, 2)}},
@@ -275,7 +275,7 @@ TEST_F(ToolBarTest, LayoutMenuOffersEveryLayoutOfTheTable)
         EXPECT_EQ(QStringLiteral("layoutAction%1").arg(layout), actions[layout]->objectName());
         recorder.sent.clear();
         actions[layout]->trigger();
-        expectSent({command(2, layout), {YQ::NotifyToolBar31}}, recorder.sent, actions[layout]->objectName());
+        expectSent({command(2, layout), {YQ::NotifyTileScaleStale}}, recorder.sent, actions[layout]->objectName());
     }
 }
 
@@ -450,7 +450,7 @@ TEST_F(ToolBarTest, ScaleButtonsFollowTheClickedTile)
     EXPECT_EQ(names({"liveViewBtn"}), checkedButtons());
 
     QTest::mouseClick(find("stretchOnBtn"), Qt::LeftButton);
-    tell(YQ::NotifyToolBar31, nullptr);
+    tell(YQ::NotifyTileScaleStale, nullptr);
     EXPECT_EQ(names({"liveViewBtn"}), checkedButtons());
 }
 
