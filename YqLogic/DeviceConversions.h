@@ -12,6 +12,7 @@
 // Sort state of the two device tables: a column and a Qt::SortOrder (0
 // ascending, 1 descending). Each table's sort writes its pair right before
 // it sorts; the comparators read them.
+// Globals on purpose: the exported comparators below take no sort state of their own.
 extern int g_NetDeviceModelSortColumn;
 extern int g_NetDeviceModelSortOrder;
 extern int g_DeviceModelSortColumn;

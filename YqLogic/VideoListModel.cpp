@@ -102,6 +102,7 @@ QVariant VideoListModel::data(const QModelIndex& index, int role) const
 
 bool VideoListModel::setData(const QModelIndex&, const QVariant&, int)
 {
+    // True on purpose: its callers have always had true here; its tree twin answers false.
     return true;
 }
 

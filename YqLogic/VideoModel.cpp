@@ -81,6 +81,7 @@ QVariant VideoModel::data(const QModelIndex& index, int role) const
 
 bool VideoModel::setData(const QModelIndex&, const QVariant&, int)
 {
+    // False on purpose: its callers have always had false here; its list twin answers true.
     return false;
 }
 

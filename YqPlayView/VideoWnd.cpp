@@ -1589,6 +1589,7 @@ void VideoWnd::switchStream(int streamType, bool pause)
 {
     autoStop();
     if (pause) {
+        // Blocks the GUI thread on purpose: the tile menu reads the switched stream when this returns.
         if (streamSwitchPause())
             streamSwitchPause()();
         else
