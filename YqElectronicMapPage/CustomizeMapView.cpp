@@ -16,7 +16,6 @@ namespace emap_page {
 
 namespace {
 
-constexpr int kDeleteSelected = 25;
 constexpr int kArrowStep = 15;
 
 } // namespace
@@ -69,7 +68,7 @@ void CustomizeMapView::setNotify(const YQ::_NOTIFY_PARAM* notification)
     if (notification->type != YQ::NotifyToolBarCommand || notification->data == nullptr)
         return;
     const int command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data)->command;
-    if (command == kDeleteSelected && state() == YQ::SettingState)
+    if (command == YQ::DeleteMapItemsCommand && state() == YQ::SettingState)
         m_scene->deleteSelectedItems();
 }
 

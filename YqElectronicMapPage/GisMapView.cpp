@@ -14,12 +14,6 @@
 
 namespace emap_page {
 
-namespace {
-
-constexpr int kDeleteSelected = 25;
-
-} // namespace
-
 GisMapView::GisMapView(QWidget* parent) : EMapView(parent), m_bridge(std::make_unique<GisMapBridge>(this))
 {
     setObjectName(QStringLiteral("gisMapView"));
@@ -76,7 +70,7 @@ void GisMapView::setNotify(const YQ::_NOTIFY_PARAM* notification)
     if (notification == nullptr || notification->type != YQ::NotifyToolBarCommand || notification->data == nullptr)
         return;
     const int command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data)->command;
-    if (command == kDeleteSelected && state() == YQ::SettingState && m_loaded)
+    if (command == YQ::DeleteMapItemsCommand && state() == YQ::SettingState && m_loaded)
         m_webView->call(QStringLiteral("deleteCurrentMarker"));
 }
 

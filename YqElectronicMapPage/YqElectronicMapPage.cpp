@@ -20,14 +20,6 @@
 
 using namespace emap_page;
 
-namespace {
-
-constexpr int kCommandViewMap = 22;
-constexpr int kCommandEditMap = 23;
-constexpr int kCommandDeleteMap = 24;
-
-} // namespace
-
 YqElectronicMapPage::YqElectronicMapPage(QWidget* parent) : PageWidget(parent)
 {
     setObjectName(QStringLiteral("electronicMapPage"));
@@ -170,15 +162,15 @@ void YqElectronicMapPage::setNotify(const YQ::_NOTIFY_PARAM* p)
         return;
     if (p->type == YQ::NotifyToolBarCommand && p->data != nullptr) {
         const int command = static_cast<const YQ::_TOOLBAR_COMMAND*>(p->data)->command;
-        if (command == kCommandViewMap) {
+        if (command == YQ::MapViewCommand) {
             setState(YQ::NormalState);
             return;
         }
-        if (command == kCommandEditMap) {
+        if (command == YQ::MapEditCommand) {
             setState(YQ::SettingState);
             return;
         }
-        if (command == kCommandDeleteMap) {
+        if (command == YQ::DeleteMapCommand) {
             if (state() == YQ::SettingState)
                 deleteShownMap();
             return;

@@ -23,7 +23,6 @@
 namespace {
 
 const char* const kSkinDir = "NvrPlayPage";
-const int kGoToDateTimeCommand = 12;
 const char* const kSpeedLabels[] = {"1/8x", "1/4x", "1/2x", "1x", "2x", "4x", "8x"};
 
 QPixmap skinPicture(const char* file, int column)
@@ -148,7 +147,7 @@ void NvrTimelineBar::setNotify(const YQ::_NOTIFY_PARAM* notification)
     if (notification == nullptr || notification->type != YQ::NotifyToolBarCommand || notification->data == nullptr)
         return;
     const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data);
-    if (command->command != kGoToDateTimeCommand || command->argument == nullptr)
+    if (command->command != YQ::GoToTimeCommand || command->argument == nullptr)
         return;
     const QDateTime t(*command->argument);
     if (t.date() != QDateTime::fromTime_t(_timeline->leftDateTime()).date())

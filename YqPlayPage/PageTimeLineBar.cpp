@@ -30,7 +30,6 @@
 namespace {
 
 const char* const kSkinDir = "PlayPage";
-const int kGoToDateTimeCommand = 12;
 
 const char* const kSpeedLabels[] = {"1/8x", "1/4x", "1/2x", "1x", "2x", "4x", "8x", "16x"};
 
@@ -322,7 +321,7 @@ void PageTimeLineBar::setNotify(const YQ::_NOTIFY_PARAM* notification)
     switch (notification->type) {
     case YQ::NotifyToolBarCommand: {
         const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data);
-        if (command != nullptr && command->command == kGoToDateTimeCommand && command->argument != nullptr)
+        if (command != nullptr && command->command == YQ::GoToTimeCommand && command->argument != nullptr)
             _timeLine->setMiddleDateTime(QDateTime(*command->argument));
         break;
     }

@@ -210,12 +210,12 @@ void LoopPlayWnd::setNotify(const YQ::_NOTIFY_PARAM* notification)
         return;
     if (notification->type == YQ::NotifyToolBarCommand && notification->data != nullptr) {
         const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(notification->data);
-        if (command->command == 6) {
+        if (command->command == YQ::StartAllCommand) {
             _paused = false;
             startCarousel();
             return;
         }
-        if (command->command == 5) {
+        if (command->command == YQ::StopAllCommand) {
             _paused = true;
             stopCarousel();
             return;

@@ -281,10 +281,10 @@ void PlayView::setNotify(const YQ::_NOTIFY_PARAM* notification)
         const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(data);
         if (command == nullptr)
             return;
-        if (command->command == 2)
+        if (command->command == YQ::LayoutCommand)
             setLayoutType(static_cast<__enumQdViewLayoutType>(command->layoutType),
                           static_cast<__enumQdViewLayoutTypeProperty>(_layoutTypeProperty));
-        else if (command->command == 5 || command->command == 6)
+        else if (command->command == YQ::StopAllCommand || command->command == YQ::StartAllCommand)
             toAllCells(notification);
         else
             toSelectedCell(notification);

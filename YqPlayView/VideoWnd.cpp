@@ -225,13 +225,13 @@ void VideoWnd::setNotify(const YQ::_NOTIFY_PARAM* notification)
         const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(data);
         if (command == nullptr)
             return;
-        if (command->command == 4)
+        if (command->command == YQ::SnapshotCommand)
             snapshot();
-        else if (command->command == 5)
+        else if (command->command == YQ::StopAllCommand)
             enterUserStop();
-        else if (command->command == 6)
+        else if (command->command == YQ::StartAllCommand)
             quitUserStop();
-        else if (command->command == 1)
+        else if (command->command == YQ::ScaleCommand)
             setDisplayScale(command->value);
         return;
     }
