@@ -622,8 +622,8 @@ int PacedFps(int clip, int n)
     return clip == 1 && n == 1 ? 25 : 0;
 }
 
-// Adds the round's run number `index` to its figures: rates summed
-// (divided by the runs at the end), the slowest client the slowest of all.
+// Adds the run of the round's pair `index` to its figures: rates summed
+// (divided by the pairs at the end), the slowest client the slowest of all.
 void AddRun(const RunResult& run, int index, RunResult* round)
 {
     round->rate += run.rate;
@@ -645,20 +645,24 @@ void PairedRound(World& world, int clip, int n, int fps, double seconds, int pai
     *r = RunResult();
     s->ok = true;
     r->ok = true;
-    int runs = 0;
-    for (int pair = 0; pair < pairs && s->ok && r->ok; ++pair, ++runs) {
-        bool serviceFirst = pair % 2 == 0;
-        RunResult first = serviceFirst ? world.Serve(clip, n, fps, seconds, false, nullptr)
-                                       : Relay(world.Packets(clip), n, fps, seconds, nullptr);
-        RunResult second = serviceFirst ? Relay(world.Packets(clip), n, fps, seconds, nullptr)
-                                        : world.Serve(clip, n, fps, seconds, false, nullptr);
-        AddRun(serviceFirst ? first : second, runs, s);
-        AddRun(serviceFirst ? second : first, runs, r);
+    int pair = 0;
+    for (; pair < pairs && s->ok && r->ok; ++pair) {
+        RunResult service;
+        RunResult relay;
+        if (pair % 2 == 0) {
+            service = world.Serve(clip, n, fps, seconds, false, nullptr);
+            relay = Relay(world.Packets(clip), n, fps, seconds, nullptr);
+        } else {
+            relay = Relay(world.Packets(clip), n, fps, seconds, nullptr);
+            service = world.Serve(clip, n, fps, seconds, false, nullptr);
+        }
+        AddRun(service, pair, s);
+        AddRun(relay, pair, r);
     }
-    if (runs > 0) {
-        s->rate /= runs;
-        s->sourceFps /= runs;
-        r->rate /= runs;
+    if (pair > 0) {
+        s->rate /= pair;
+        s->sourceFps /= pair;
+        r->rate /= pair;
     }
 }
 
