@@ -41,6 +41,9 @@ struct Subscriber {
 
 struct DeviceLink {
     int connection = -1;
+    // Record searches and picture grabs under way on the connection: no
+    // stream may need it any more, but ending it would fail them.
+    int borrowers = 0;
 };
 
 // A frame kept for late joiners; the bytes are shared by the copies.
@@ -89,6 +92,7 @@ std::map<int, Subscriber> g_subscribers;
 
 struct PendingSearch {
     std::shared_ptr<Registration> registration;
+    std::string deviceGuid;
     QdSvrRecordSearchCallback callback = nullptr;
     void* user = nullptr;
 };
@@ -494,13 +498,29 @@ int DeviceConnection(__tagQdDeviceParam& device)
     return connection;
 }
 
+// Marks the device's connection as needed by a search or grab; the caller
+// holds the lock and has just made or found the connection.
+void Borrow(const std::string& deviceGuid)
+{
+    auto link = g_devices.find(deviceGuid);
+    if (link != g_devices.end())
+        ++link->second.borrowers;
+}
+
+void GiveBack(const std::string& deviceGuid)
+{
+    auto link = g_devices.find(deviceGuid);
+    if (link != g_devices.end() && link->second.borrowers > 0)
+        --link->second.borrowers;
+}
+
 // Connections of devices no stream uses any more, taken out of the table;
 // the caller ends them after it released the lock.
 std::vector<int> UnusedConnections()
 {
     std::vector<int> unused;
     for (auto link = g_devices.begin(); link != g_devices.end();) {
-        bool used = false;
+        bool used = link->second.borrowers > 0;
         for (auto& stream : g_streams)
             used = used || stream.second.deviceGuid == link->first;
         for (auto& recorded : g_recorded)
@@ -558,6 +578,7 @@ int OnRecords(__tagQdRecordParam* records, void* user)
             return 0;
         search = found->second;
         g_searches.erase(found);
+        GiveBack(search.deviceGuid);
     }
     if (records == nullptr || records->elements == nullptr || records->count < 1) {
         CallWhileOpen(search.registration,
@@ -672,11 +693,14 @@ std::vector<uint8_t> RecordPicture(const __tagQdRecordElementParam& item)
     param.elements = &element;
     KeyFrameGrab grab;
     int download = -1;
+    const std::string deviceGuid = qd::readText(device.guid);
     {
         std::lock_guard<std::mutex> lock(g_mutex);
         int connection = g_ready ? DeviceConnection(device) : -1;
         if (connection > 0)
             download = QdSdkDownload(connection, &channel, &param);
+        if (download > 0)
+            Borrow(deviceGuid);
     }
     if (download <= 0)
         return {};
@@ -692,6 +716,7 @@ std::vector<uint8_t> RecordPicture(const __tagQdRecordElementParam& item)
     std::vector<int> unused;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
+        GiveBack(deviceGuid);
         unused = UnusedConnections();
     }
     EndConnections(unused);
@@ -884,11 +909,15 @@ int DeviceRoad::SearchRecord(const char* channelGuid, const __tagQdSearchRecordP
         std::lock_guard<std::mutex> lock(g_mutex);
         int connection = g_ready ? DeviceConnection(device) : -1;
         if (connection > 0) {
-            g_searches[id] = PendingSearch{registration, callback, user};
+            const std::string deviceGuid = qd::readText(device.guid);
+            g_searches[id] = PendingSearch{registration, deviceGuid, callback, user};
+            Borrow(deviceGuid);
             __tagQdSearchRecordParam copy = *search;
             started = QdSdkSearchRecord(connection, &channel, &copy, &OnRecords, KeyValue(id)) > 0;
-            if (!started)
+            if (!started) {
                 g_searches.erase(id);
+                GiveBack(deviceGuid);
+            }
         }
     }
     if (!started)
@@ -900,7 +929,11 @@ int DeviceRoad::UnregisterSearch(int id)
 {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        g_searches.erase(id);
+        auto found = g_searches.find(id);
+        if (found != g_searches.end()) {
+            GiveBack(found->second.deviceGuid);
+            g_searches.erase(found);
+        }
     }
     return Registry::Instance().Close(id);
 }

@@ -112,20 +112,26 @@ protected:
         qd::writeText(user.password, "s3cret:pass");
         user.userType = 1;
         ASSERT_EQ(sharedata::ConfigStore::writeUsers(dev_req_add_user_info, &user, 1), 0);
+        SeedDevice(kDevice, kChannel, device.Port());
+    }
+
+    // A camera of one channel on the simulated device at port.
+    void SeedDevice(const char* deviceGuid, const char* channelGuid, int port)
+    {
         __tagQdDeviceParam camera;
         qd::zeroFill(camera);
-        qd::writeText(camera.guid, kDevice);
+        qd::writeText(camera.guid, deviceGuid);
         camera.vendor = QD_VENDER_QUENDRA;
         qd::writeText(camera.name, "sim");
         qd::writeText(camera.address, "127.0.0.1");
-        camera.port = camera.port2 = device.Port();
+        camera.port = camera.port2 = port;
         qd::writeText(camera.userName, "admin");
         qd::writeText(camera.password, "123456");
         camera.channelCount = 1;
         __tagQdChannelParam channel;
         qd::zeroFill(channel);
-        qd::writeText(channel.guid, kChannel);
-        qd::writeText(channel.deviceGuid, kDevice);
+        qd::writeText(channel.guid, channelGuid);
+        qd::writeText(channel.deviceGuid, deviceGuid);
         qd::writeText(channel.name, "sim_1");
         channel.kind = 200;
         ASSERT_EQ(sharedata::ConfigStore::writeDevices(dev_req_add_device_info, &camera, 1, &channel, 1), 0);
@@ -767,6 +773,64 @@ TEST_P(EndToEnd, RecordSearchReachesTheDevice)
         EXPECT_EQ(qd::readText(records->elements[0].FileName), "f.h264");
         tarvelprotocol::ReleaseRecordParam(records);
     }
+}
+
+// A client leaving live for playback: the last stream of one device ends
+// while a record search is still with another device, whose connection no
+// stream uses. The search keeps that connection and is answered with the
+// other device's records.
+TEST_P(EndToEnd, ASearchUnderWayOutlivesTheLastStreamOfAnotherDevice)
+{
+    devicesim::DeviceSim other;
+    ASSERT_TRUE(other.Start());
+    other.AddRecording(devicesim::Recording{0, 2, 1, 100000, 101000, 0, "f.h264", 3});
+    SeedDevice("DEV-0002", "CH-0002", other.Port());
+    SdkFrames live;
+    const int liveId = live.Subscribe(kChannel);
+    ASSERT_GE(liveId, 0);
+    ASSERT_TRUE(Eventually([&] { return live.Count() >= 3; }));
+
+    struct SearchAnswer {
+        std::mutex mutex;
+        bool came = false;
+        int result = -100;
+        int count = -1;
+        static int Take(int result, __tagQdRecordParam* records, void* user)
+        {
+            auto* self = static_cast<SearchAnswer*>(user);
+            std::lock_guard<std::mutex> lock(self->mutex);
+            self->came = true;
+            self->result = result;
+            self->count = records != nullptr ? records->count : -1;
+            return 0;
+        }
+        bool Came()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return came;
+        }
+    };
+    // A first search logs in to the other device; the second one waits
+    // there while the stream of the first device ends.
+    __tagQdSearchRecordParam search{};
+    search.stopTime = 200000;
+    SearchAnswer first;
+    const int firstId = QdSvrRegisterRecordSearch("CH-0002", &search, &SearchAnswer::Take, &first);
+    ASSERT_TRUE(Eventually([&] { return first.Came(); }));
+    ASSERT_EQ(first.count, 1);
+    QdSvrUnRegisterRecordSearch(firstId);
+    other.InjectFault(devicesim::Fault::Silent);
+    SearchAnswer second;
+    const int secondId = QdSvrRegisterRecordSearch("CH-0002", &search, &SearchAnswer::Take, &second);
+    ASSERT_GE(secondId, 0);
+    QdSvrUnRegisterRealplay(liveId);
+    other.InjectFault(devicesim::Fault::Resume);
+
+    ASSERT_TRUE(Eventually([&] { return second.Came(); }));
+    EXPECT_EQ(second.result, 0);
+    EXPECT_EQ(second.count, 1);
+    QdSvrUnRegisterRecordSearch(secondId);
+    other.Stop();
 }
 
 // A playback request for one record piece.
