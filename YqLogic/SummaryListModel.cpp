@@ -1,13 +1,9 @@
 #include "SummaryListModel.h"
 
-#include "SummaryModel.h"
-#include "TreeNodeDrag.h"
-
-#include <QMimeData>
-
 #include <sharedata/CTreeNodeInfo.h>
 
-SummaryListModel::SummaryListModel(QObject* parent) : QAbstractListModel(parent)
+SummaryListModel::SummaryListModel(QObject* parent)
+    : QAbstractListModel(parent), _rows(NodeRowDisplay::summaryLook(), "SummaryListModel")
 {
     for (int type : {TreeNodeType_HtmlPage, TreeNodeType_Image, TreeNodeType_Carousel}) {
         CTreeNodeInfo* node = CTreeNodeInfo::CreateNode(type, nullptr, 0);
@@ -46,29 +42,17 @@ int SummaryListModel::rowCount(const QModelIndex& parent) const
 
 QString SummaryListModel::getDisplayName(CTreeNodeInfo* node) const
 {
-    return SummaryModel::displayName(node, "SummaryListModel");
+    return _rows.name(node);
 }
 
 QIcon SummaryListModel::getIcon(CTreeNodeInfo* node) const
 {
-    return SummaryModel::icon(node);
+    return _rows.icon(node);
 }
 
 QVariant SummaryListModel::data(const QModelIndex& index, int role) const
 {
-    CTreeNodeInfo* node = nodeOf(index);
-    if (node == nullptr)
-        return QVariant();
-    switch (role) {
-    case Qt::TextAlignmentRole:
-        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::DisplayRole:
-        return getDisplayName(node);
-    case Qt::DecorationRole:
-        return getIcon(node);
-    default:
-        return QVariant();
-    }
+    return _rows.data(nodeOf(index), role);
 }
 
 bool SummaryListModel::setData(const QModelIndex&, const QVariant&, int)
@@ -78,12 +62,10 @@ bool SummaryListModel::setData(const QModelIndex&, const QVariant&, int)
 
 QMimeData* SummaryListModel::mimeData(const QModelIndexList& indexes) const
 {
-    if (indexes.isEmpty())
-        return nullptr;
-    return TreeNodeDrag::makeMimeData(nodeOf(indexes.first()));
+    return NodeRowDisplay::mimeData(indexes);
 }
 
 Qt::ItemFlags SummaryListModel::flags(const QModelIndex& index) const
 {
-    return SummaryModel::itemFlags(nodeOf(index));
+    return _rows.flags(nodeOf(index));
 }

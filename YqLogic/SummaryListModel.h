@@ -3,6 +3,7 @@
 // tree's items.
 #pragma once
 
+#include "NodeRowDisplay.h"
 #include "YqLogicGlobal.h"
 
 #include <QAbstractListModel>
@@ -34,5 +35,6 @@ public:
 private:
     CTreeNodeInfo* nodeOf(const QModelIndex& index) const;
 
+    const NodeRowDisplay _rows;
     std::vector<CTreeNodeInfo*> _nodes;
 };

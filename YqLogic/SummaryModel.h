@@ -4,6 +4,7 @@
 // "pointer/CTreeNodeInfo".
 #pragma once
 
+#include "NodeRowDisplay.h"
 #include "TreeNodeModel.h"
 #include "YqLogicGlobal.h"
 
@@ -32,9 +33,6 @@ public:
     QString getDisplayName(CTreeNodeInfo* node) const;
     QIcon getIcon(CTreeNodeInfo* node) const;
 
-    // What both summary models show of a node; the fixed names are
-    // translated in the given context.
-    static QString displayName(CTreeNodeInfo* node, const char* context);
-    static QIcon icon(CTreeNodeInfo* node);
-    static Qt::ItemFlags itemFlags(CTreeNodeInfo* node);
+private:
+    const NodeRowDisplay _rows;
 };
