@@ -1,15 +1,32 @@
 #include "VideoListModel.h"
 
-#include "SkinMgr.h"
-#include "TreeNodeDrag.h"
-#include "TreeNodeText.h"
-#include "YqLogic.h"
-
-#include <QMimeData>
-
 #include <sharedata/CTreeNodeInfo.h>
 
-VideoListModel::VideoListModel(QObject* parent) : QAbstractListModel(parent) {}
+namespace {
+
+// Folders for servers and devices on purpose: the list has always shown
+// them so, where its tree twin shows server and device pictures.
+const char* listIcon(CTreeNodeInfo* node)
+{
+    switch (node->GetTreeNodeType()) {
+    case TreeNodeType_Server:
+    case TreeNodeType_Device:
+        return "tree-folder.png";
+    default:
+        return NodeRowDisplay::deviceTreeLook().icon(node);
+    }
+}
+
+NodeRowDisplay::Look listLook()
+{
+    NodeRowDisplay::Look look = NodeRowDisplay::deviceTreeLook();
+    look.icon = &listIcon;
+    return look;
+}
+
+} // namespace
+
+VideoListModel::VideoListModel(QObject* parent) : QAbstractListModel(parent), _rows(listLook(), "VideoListModel") {}
 
 VideoListModel::~VideoListModel() = default;
 
@@ -52,52 +69,17 @@ int VideoListModel::rowCount(const QModelIndex& parent) const
 
 QString VideoListModel::getDisplayName(CTreeNodeInfo* node) const
 {
-    if (node == nullptr)
-        return QString();
-    switch (node->GetTreeNodeType()) {
-    case TreeNodeType_Server:
-    case TreeNodeType_Device:
-    case TreeNodeType_Channel:
-        return TreeNodeText::name(node);
-    default:
-        return QString();
-    }
+    return _rows.name(node);
 }
 
 QIcon VideoListModel::getIcon(CTreeNodeInfo* node) const
 {
-    if (node == nullptr)
-        return QIcon();
-    const char* file = nullptr;
-    switch (node->GetTreeNodeType()) {
-    case TreeNodeType_Server:
-    case TreeNodeType_Device:
-        file = "tree-folder.png";
-        break;
-    case TreeNodeType_Channel:
-        file = TreeNodeText::isOffline(node) ? "expander-video-offline.png" : "expander-video.png";
-        break;
-    default:
-        return QIcon();
-    }
-    return yqSkinMgr()->getIcon(QStringLiteral("Logic"), QString::fromLatin1(file), QSize(), -1, -1);
+    return _rows.icon(node);
 }
 
 QVariant VideoListModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid())
-        return QVariant();
-    auto* node = static_cast<CTreeNodeInfo*>(index.internalPointer());
-    switch (role) {
-    case Qt::TextAlignmentRole:
-        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::DisplayRole:
-        return getDisplayName(node);
-    case Qt::DecorationRole:
-        return getIcon(node);
-    default:
-        return QVariant();
-    }
+    return _rows.data(NodeRowDisplay::nodeAt(index), role);
 }
 
 bool VideoListModel::setData(const QModelIndex&, const QVariant&, int)
@@ -108,15 +90,12 @@ bool VideoListModel::setData(const QModelIndex&, const QVariant&, int)
 
 QMimeData* VideoListModel::mimeData(const QModelIndexList& indexes) const
 {
-    if (indexes.isEmpty())
-        return nullptr;
-    return TreeNodeDrag::makeMimeData(static_cast<CTreeNodeInfo*>(indexes.first().internalPointer()));
+    return NodeRowDisplay::mimeData(indexes);
 }
 
 Qt::ItemFlags VideoListModel::flags(const QModelIndex& index) const
 {
-    auto* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
-    return TreeNodeText::deviceTreeFlags(node);
+    return _rows.flags(NodeRowDisplay::nodeAt(index));
 }
 
 std::vector<CTreeNodeInfo*> VideoListModel::nodeList(const QModelIndex& index) const

@@ -2,6 +2,7 @@
 // text; several pages keep their own instance for their camera search box.
 #pragma once
 
+#include "NodeRowDisplay.h"
 #include "YqLogicGlobal.h"
 
 #include <QAbstractListModel>
@@ -38,6 +39,7 @@ public:
     std::vector<CTreeNodeInfo*> nodeList(const QModelIndex& index) const;
 
 private:
+    const NodeRowDisplay _rows;
     CTreeNodeInfo* _root = nullptr;
     std::vector<CTreeNodeInfo*> _nodes;
     QString _filter;

@@ -1,18 +1,15 @@
 #include "VideoModel.h"
 
-#include "ModelServices.h"
-#include "TreeNodeDrag.h"
-#include "TreeNodeText.h"
-
-#include <QMimeData>
-
 #include <qd/QdEvents.h>
 #include <sharedata/CTreeNodeInfo.h>
 
 #include <algorithm>
 #include <cstring>
 
-VideoModel::VideoModel(QObject* parent) : TreeNodeModel(TreeNodeType_Channel, parent) {}
+VideoModel::VideoModel(QObject* parent)
+    : TreeNodeModel(TreeNodeType_Channel, parent), _rows(NodeRowDisplay::deviceTreeLook(), "VideoModel")
+{
+}
 
 VideoModel::~VideoModel() = default;
 
@@ -29,54 +26,17 @@ void VideoModel::reSetDeviceTreeNode(CTreeNodeInfo* root)
 
 QString VideoModel::getDisplayName(CTreeNodeInfo* node) const
 {
-    if (node == nullptr)
-        return QString();
-    switch (node->GetTreeNodeType()) {
-    case TreeNodeType_Server:
-    case TreeNodeType_Device:
-    case TreeNodeType_Channel:
-        return TreeNodeText::name(node);
-    default:
-        return QString();
-    }
+    return _rows.name(node);
 }
 
 QIcon VideoModel::getIcon(CTreeNodeInfo* node) const
 {
-    if (node == nullptr)
-        return QIcon();
-    const char* file = nullptr;
-    switch (node->GetTreeNodeType()) {
-    case TreeNodeType_Server:
-        file = "server.png";
-        break;
-    case TreeNodeType_Device:
-        file = "device.png";
-        break;
-    case TreeNodeType_Channel:
-        file = TreeNodeText::isOffline(node) ? "expander-video-offline.png" : "expander-video.png";
-        break;
-    default:
-        return QIcon();
-    }
-    return ModelServices::icon(QStringLiteral("Logic"), QString::fromLatin1(file));
+    return _rows.icon(node);
 }
 
 QVariant VideoModel::data(const QModelIndex& index, int role) const
 {
-    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
-    if (node == nullptr)
-        return QVariant();
-    switch (role) {
-    case Qt::TextAlignmentRole:
-        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::DisplayRole:
-        return getDisplayName(node);
-    case Qt::DecorationRole:
-        return getIcon(node);
-    default:
-        return QVariant();
-    }
+    return _rows.data(NodeRowDisplay::nodeAt(index), role);
 }
 
 bool VideoModel::setData(const QModelIndex&, const QVariant&, int)
@@ -87,15 +47,12 @@ bool VideoModel::setData(const QModelIndex&, const QVariant&, int)
 
 QMimeData* VideoModel::mimeData(const QModelIndexList& indexes) const
 {
-    if (indexes.isEmpty())
-        return nullptr;
-    return TreeNodeDrag::makeMimeData(static_cast<CTreeNodeInfo*>(indexes.first().internalPointer()));
+    return NodeRowDisplay::mimeData(indexes);
 }
 
 Qt::ItemFlags VideoModel::flags(const QModelIndex& index) const
 {
-    auto* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
-    return TreeNodeText::deviceTreeFlags(node);
+    return _rows.flags(NodeRowDisplay::nodeAt(index));
 }
 
 CTreeNodeInfo* VideoModel::indexedChannel(const QString& guid)

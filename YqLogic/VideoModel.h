@@ -5,6 +5,7 @@
 // binding it again.
 #pragma once
 
+#include "NodeRowDisplay.h"
 #include "TreeNodeModel.h"
 #include "YqLogicGlobal.h"
 
@@ -49,6 +50,7 @@ private:
     // each binding.
     CTreeNodeInfo* indexedChannel(const QString& guid);
 
+    const NodeRowDisplay _rows;
     QHash<QString, CTreeNodeInfo*> _channels;
     bool _channelsIndexed = false;
 };
