@@ -15,7 +15,10 @@ const char kContext[] = "ViewGroupListModel";
 
 } // namespace
 
-ViewGroupListModel::ViewGroupListModel(QObject* parent) : QAbstractListModel(parent) {}
+ViewGroupListModel::ViewGroupListModel(QObject* parent)
+    : QAbstractListModel(parent), _rows(NodeRowDisplay::viewGroupLook(), kContext)
+{
+}
 
 ViewGroupListModel::~ViewGroupListModel()
 {
@@ -81,19 +84,7 @@ int ViewGroupListModel::rowCount(const QModelIndex& parent) const
 
 QVariant ViewGroupListModel::data(const QModelIndex& index, int role) const
 {
-    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
-    if (node == nullptr)
-        return QVariant();
-    switch (role) {
-    case Qt::TextAlignmentRole:
-        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::DisplayRole:
-        return ViewGroupModel::displayName(node, kContext);
-    case Qt::DecorationRole:
-        return ViewGroupModel::icon(node);
-    default:
-        return QVariant();
-    }
+    return _rows.data(NodeRowDisplay::nodeAt(index), role);
 }
 
 bool ViewGroupListModel::setData(const QModelIndex& index, const QVariant& value, int role)
@@ -109,9 +100,7 @@ bool ViewGroupListModel::setData(const QModelIndex& index, const QVariant& value
 
 Qt::ItemFlags ViewGroupListModel::flags(const QModelIndex& index) const
 {
-    if (!index.isValid())
-        return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    return _rows.flags(NodeRowDisplay::nodeAt(index));
 }
 
 int ViewGroupListModel::row(CTreeNodeInfo* node) const

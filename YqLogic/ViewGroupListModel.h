@@ -4,6 +4,7 @@
 // configuration, or thrown away.
 #pragma once
 
+#include "NodeRowDisplay.h"
 #include "YqLogicGlobal.h"
 
 #include <QAbstractListModel>
@@ -59,6 +60,7 @@ signals:
 private:
     void releaseOwnTree();
 
+    const NodeRowDisplay _rows;
     CTreeNodeInfo* _rootNode = nullptr;
     std::vector<CTreeNodeInfo*> _nodes;
     bool _changed = false;

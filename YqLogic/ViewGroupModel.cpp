@@ -1,7 +1,6 @@
 #include "ViewGroupModel.h"
 
 #include "LayoutTable.h"
-#include "ModelServices.h"
 #include "TreeNodeText.h"
 
 #include <QCoreApplication>
@@ -50,7 +49,10 @@ bool showsChildren(CTreeNodeInfo* node)
 
 } // namespace
 
-ViewGroupModel::ViewGroupModel(QObject* parent) : TreeNodeModel(TreeNodeType_View, parent) {}
+ViewGroupModel::ViewGroupModel(QObject* parent)
+    : TreeNodeModel(TreeNodeType_View, parent), _rows(NodeRowDisplay::viewGroupLook(), "ViewGroupModel")
+{
+}
 
 ViewGroupModel::~ViewGroupModel()
 {
@@ -62,72 +64,19 @@ void ViewGroupModel::reSetViewGroupTreeNode(CTreeNodeInfo* root)
     resetRoot(root);
 }
 
-QString ViewGroupModel::displayName(CTreeNodeInfo* node, const char* context)
-{
-    if (node == nullptr)
-        return QString();
-    switch (node->GetTreeNodeType()) {
-    case TreeNodeType_ViewGroup:
-        switch (node->GetNodeViewGroupType()) {
-        case QD_VIEW_GROUP_SHARED:
-            return QCoreApplication::translate(context, "Shared");
-        case QD_VIEW_GROUP_PRIVATE:
-            return QCoreApplication::translate(context, "Private");
-        default:
-            return QString();
-        }
-    case TreeNodeType_Group:
-    case TreeNodeType_View:
-        return TreeNodeText::name(node);
-    default:
-        return QString();
-    }
-}
-
-QIcon ViewGroupModel::icon(CTreeNodeInfo* node)
-{
-    if (node == nullptr)
-        return QIcon();
-    const char* file = nullptr;
-    switch (node->GetTreeNodeType()) {
-    case TreeNodeType_ViewGroup:
-    case TreeNodeType_Group:
-        file = "tree-folder.png";
-        break;
-    case TreeNodeType_View:
-        file = "tree-item.png";
-        break;
-    default:
-        return QIcon();
-    }
-    return ModelServices::icon(QStringLiteral("Logic"), QString::fromLatin1(file));
-}
-
 QString ViewGroupModel::getDisplayName(CTreeNodeInfo* node) const
 {
-    return displayName(node, "ViewGroupModel");
+    return _rows.name(node);
 }
 
 QIcon ViewGroupModel::getIcon(CTreeNodeInfo* node) const
 {
-    return icon(node);
+    return _rows.icon(node);
 }
 
 QVariant ViewGroupModel::data(const QModelIndex& index, int role) const
 {
-    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
-    if (node == nullptr)
-        return QVariant();
-    switch (role) {
-    case Qt::TextAlignmentRole:
-        return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
-    case Qt::DisplayRole:
-        return getDisplayName(node);
-    case Qt::DecorationRole:
-        return getIcon(node);
-    default:
-        return QVariant();
-    }
+    return _rows.data(NodeRowDisplay::nodeAt(index), role);
 }
 
 bool ViewGroupModel::rename(CTreeNodeInfo* node, const QVariant& value)
@@ -157,19 +106,7 @@ bool ViewGroupModel::setData(const QModelIndex& index, const QVariant& value, in
 
 Qt::ItemFlags ViewGroupModel::flags(const QModelIndex& index) const
 {
-    CTreeNodeInfo* node = index.isValid() ? static_cast<CTreeNodeInfo*>(index.internalPointer()) : nullptr;
-    if (node == nullptr)
-        return Qt::NoItemFlags;
-    switch (node->GetTreeNodeType()) {
-    case TreeNodeType_ViewGroup:
-        return Qt::ItemIsEnabled;
-    case TreeNodeType_Group:
-        return Qt::ItemIsEditable | Qt::ItemIsEnabled;
-    case TreeNodeType_View:
-        return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
-    default:
-        return Qt::NoItemFlags;
-    }
+    return _rows.flags(NodeRowDisplay::nodeAt(index));
 }
 
 CTreeNodeInfo* ViewGroupModel::makeGroup(const char* context)

@@ -4,6 +4,7 @@
 // appear as rows.
 #pragma once
 
+#include "NodeRowDisplay.h"
 #include "TreeNodeModel.h"
 #include "YqLogicGlobal.h"
 
@@ -53,8 +54,7 @@ public:
     QModelIndex recursiveFind(const QModelIndex& index, const QString& guid);
 
     // What both view-group models share; texts translated in context.
-    static QString displayName(CTreeNodeInfo* node, const char* context);
-    static QIcon icon(CTreeNodeInfo* node);
+
     // Writes a new group or view name into its record, cut to the field.
     static bool rename(CTreeNodeInfo* node, const QVariant& value);
     static CTreeNodeInfo* makeGroup(const char* context);
@@ -69,6 +69,7 @@ private:
     // Appends node under the parent index's node, announced as a new row.
     QModelIndex appendRow(const QModelIndex& parent, CTreeNodeInfo* node);
 
+    const NodeRowDisplay _rows;
     CTreeNodeInfo* _clipboard = nullptr;
     bool _changed = false;
 };
