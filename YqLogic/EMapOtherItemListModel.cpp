@@ -1,7 +1,6 @@
 #include "EMapOtherItemListModel.h"
 
-#include "SkinMgr.h"
-#include "YqLogic.h"
+#include "ModelServices.h"
 
 #include <QMimeData>
 
@@ -39,7 +38,7 @@ QVariant EMapOtherItemListModel::data(const QModelIndex& index, int role) const
     case Qt::DecorationRole:
         if (type != EMapNodeHotRegion)
             return QVariant();
-        return yqSkinMgr()->getIcon(QStringLiteral("EMap"), QStringLiteral("hot-region.png"), QSize(), -1, -1);
+        return ModelServices::icon(QStringLiteral("EMap"), QStringLiteral("hot-region.png"));
     case Qt::TextAlignmentRole:
         return static_cast<int>(Qt::AlignLeft | Qt::AlignVCenter);
     default:

@@ -2,8 +2,7 @@
 
 #include "ChannelNodePropertyWidget.h"
 #include "ConvertHelper.h"
-#include "SkinMgr.h"
-#include "YqLogic.h"
+#include "ModelServices.h"
 
 #include <sharedata/CClient.h>
 
@@ -48,7 +47,7 @@ QVariant EMapTreeChannelNode::nodeData(EMapTreeNodeDataType kind)
     case EMapDataNodeType:
         return ConvertHelper::convertItemType(_item.itemType);
     case EMapDataIcon:
-        return yqSkinMgr()->getPixmap(QStringLiteral("EMap"), QStringLiteral("channel.png"), QSize(), -1, -1);
+        return ModelServices::pixmap(QStringLiteral("EMap"), QStringLiteral("channel.png"));
     case EMapDataImage:
         return QPixmap();
     case EMapDataDisplayName: {

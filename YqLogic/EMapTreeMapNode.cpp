@@ -2,9 +2,8 @@
 
 #include "CustomizeMapNodePropertyWidget.h"
 #include "GisMapNodePropertyWidget.h"
+#include "ModelServices.h"
 #include "PictureLoader.h"
-#include "SkinMgr.h"
-#include "YqLogic.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -257,7 +256,7 @@ QVariant EMapTreeMapNode::nodeData(EMapTreeNodeDataType kind)
         const char* file = type == EMapNodePictureMap ? "customize-map.png"
                            : type == EMapNodeGisMap   ? "gis-map.png"
                                                       : "hot-region.png";
-        return yqSkinMgr()->getPixmap(QStringLiteral("EMap"), QString::fromLatin1(file), QSize(), -1, -1);
+        return ModelServices::pixmap(QStringLiteral("EMap"), QString::fromLatin1(file));
     }
     case EMapDataImage:
         return picture();

@@ -49,6 +49,11 @@ QIcon skinIcon(const QString& dir, const QString& file)
     return yqSkinMgr()->getIcon(dir, file, QSize(), -1, -1);
 }
 
+QPixmap skinPixmap(const QString& dir, const QString& file)
+{
+    return yqSkinMgr()->getPixmap(dir, file, QSize(), -1, -1);
+}
+
 // The record holders and tree models ask this library's thumbnail loader
 // and skin.
 struct ServicesRegistration {
@@ -56,6 +61,7 @@ struct ServicesRegistration {
     {
         ModelServices::setPicLoaderSource(&yqRecordPicLoader);
         ModelServices::setIconSource(&skinIcon);
+        ModelServices::setPixmapSource(&skinPixmap);
     }
 };
 const ServicesRegistration g_servicesRegistration;
