@@ -1,6 +1,7 @@
 #include "COnlineSchedule.h"
 
 #include "CScheduleSet.h"
+#include "ClientList.h"
 #include "ConnectionServer.h"
 #include "FieldText.h"
 #include "StorageAsker.h"
@@ -209,19 +210,17 @@ void COnlineSchedule::getAllSchedule()
         return;
     __tagQdSchedulesInfo filter;
     qd::zeroFill(filter);
-    __tagQdSchedulesInfoList* list =
-        client->GetSchedulesInfo(m_online ? dev_req_get_online_schedule : dev_req_get_record_schedule, &filter, 0, false);
-    if (list == nullptr)
+    const ClientScheduleList list(
+        client, client->GetSchedulesInfo(m_online ? dev_req_get_online_schedule : dev_req_get_record_schedule, &filter,
+                                         0, false));
+    if (!list)
         return;
-    {
-        // Filling the combo selects nothing yet; no selection may run.
-        QSignalBlocker block(m_combo);
-        for (int i = 0; i < list->count; ++i) {
-            m_profiles.push_back(list->items[i]);
-            m_combo->addItem(StorageWords::shownName(fieldText(list->items[i].Name)), fieldText(list->items[i].Guid));
-        }
+    // Filling the combo selects nothing yet; no selection may run.
+    const QSignalBlocker block(m_combo);
+    for (int i = 0; i < list->count; ++i) {
+        m_profiles.push_back(list->items[i]);
+        m_combo->addItem(StorageWords::shownName(fieldText(list->items[i].Name)), fieldText(list->items[i].Guid));
     }
-    client->ReleaseSchedulesInfoList(list);
 }
 
 void COnlineSchedule::setGuiEnabled(bool enabled)
@@ -335,7 +334,8 @@ void COnlineSchedule::renameCurrentSchedule()
     }
     m_profiles[static_cast<size_t>(found)] = copy;
     m_combo->setItemText(m_currentItem, name);
-    client->ReleaseStorageInfoList(client->GetStorageInfo(dev_req_get_all_storage_info, nullptr, 0, true));
+    // Only the reload is wanted: the storage records carry the profile's name.
+    ClientStorageList(client, client->GetStorageInfo(dev_req_get_all_storage_info, nullptr, 0, true)).reset();
     emit isChange();
 }
 
@@ -348,17 +348,17 @@ void COnlineSchedule::deleteCurrentSchedule()
     const QString guid = fieldText(m_profiles[static_cast<size_t>(found)].Guid);
     __tagQdStorageInfo filter;
     qd::zeroFill(filter);
-    __tagQdStorageInfoList* storages = client->GetStorageInfo(dev_req_get_all_storage_info, &filter, 0, false);
+    ClientStorageList storages(client, client->GetStorageInfo(dev_req_get_all_storage_info, &filter, 0, false));
     // Unread records could name the profile: deleting it would leave them
     // pointing at nothing.
-    if (storages == nullptr) {
+    if (!storages) {
         warn(tr("The cameras' storage settings cannot be read, so the schedule is not deleted."), tr("Ok"));
         return;
     }
     bool used = false;
     for (int i = 0; i < storages->count && !used; ++i)
         used = fieldText(storages->items[i].schedule.Guid) == guid;
-    client->ReleaseStorageInfoList(storages);
+    storages.reset();
     if (used) {
         warn(tr("Schedule is in use, you can not delete"), tr("Ok"));
         return;
@@ -445,12 +445,12 @@ bool COnlineSchedule::storeProfiles(SavePlan& plan)
     CClient* client = CClient::GetInstence();
     __tagQdSchedulesInfo filter;
     qd::zeroFill(filter);
-    __tagQdSchedulesInfoList* stored =
-        client == nullptr
-            ? nullptr
-            : client->GetSchedulesInfo(m_online ? dev_req_get_online_schedule : dev_req_get_record_schedule, &filter, 0,
-                                       false);
-    if (stored == nullptr) {
+    ClientScheduleList stored(
+        client, client == nullptr
+                    ? nullptr
+                    : client->GetSchedulesInfo(m_online ? dev_req_get_online_schedule : dev_req_get_record_schedule,
+                                               &filter, 0, false));
+    if (!stored) {
         warn(tr("Invalid modify,Connect to the database fails!"), tr("Ok"));
         return true;
     }
@@ -465,7 +465,7 @@ bool COnlineSchedule::storeProfiles(SavePlan& plan)
         else if (fieldText(same->Schedules) != fieldText(profile.Schedules))
             changed.push_back(profile);
     }
-    client->ReleaseSchedulesInfoList(stored);
+    stored.reset();
 
     bool ok = true;
     if (!changed.empty()) {
@@ -506,8 +506,8 @@ std::vector<__tagQdStorageInfo> COnlineSchedule::collectStorage(const SavePlan& 
         return records;
     __tagQdStorageInfo filter;
     qd::zeroFill(filter);
-    __tagQdStorageInfoList* storages = client->GetStorageInfo(dev_req_get_all_storage_info, &filter, 0, false);
-    if (storages == nullptr)
+    const ClientStorageList storages(client, client->GetStorageInfo(dev_req_get_all_storage_info, &filter, 0, false));
+    if (!storages)
         return records;
     for (const __tagQdSchedulesInfo& profile : plan.changed) {
         const QString guid = fieldText(profile.Guid);
@@ -525,7 +525,6 @@ std::vector<__tagQdStorageInfo> COnlineSchedule::collectStorage(const SavePlan& 
             }
         }
     }
-    client->ReleaseStorageInfoList(storages);
     return records;
 }
 

@@ -1,6 +1,7 @@
 #include "CVRTemModel.h"
 
 #include "COnlineSchedule.h"
+#include "ClientList.h"
 #include "FieldText.h"
 #include "QEditBox.h"
 #include "QPathEditButton.h"
@@ -78,10 +79,10 @@ void CVRTemModel::initInfo()
     if (client != nullptr) {
         __tagQdSchedulesInfo filter;
         qd::zeroFill(filter);
-        __tagQdSchedulesInfoList* profiles = client->GetSchedulesInfo(dev_req_get_record_schedule, &filter, 0, false);
-        for (int i = 0; profiles != nullptr && i < profiles->count; ++i)
+        const ClientScheduleList profiles(client,
+                                          client->GetSchedulesInfo(dev_req_get_record_schedule, &filter, 0, false));
+        for (int i = 0; profiles && i < profiles->count; ++i)
             m_schCombo->addItem(StorageWords::shownName(fieldText(profiles->items[i].Name)));
-        client->ReleaseSchedulesInfoList(profiles);
     }
     m_modeCombo->setCurrentIndex(kMotionDetection);
     m_schCombo->setCurrentIndex(m_schCombo->findText(StorageWords::always(), Qt::MatchExactly | Qt::MatchCaseSensitive));

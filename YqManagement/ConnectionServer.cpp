@@ -1,5 +1,6 @@
 #include "ConnectionServer.h"
 
+#include "ClientList.h"
 #include "FieldText.h"
 
 #include <qd/QdClientSDK.h>
@@ -36,12 +37,10 @@ int serverPort()
     CClient* client = CClient::GetInstence();
     if (client == nullptr)
         return kDefaultPort;
-    __tagQdServerInfoList* servers = client->GetServerParam(dev_req_get_server_info, nullptr, 0, false);
-    int port = kDefaultPort;
-    if (servers != nullptr && servers->count > 0)
-        port = servers->items[servers->count - 1].PrivatePort;
-    client->ReleaseServerParamList(servers);
-    return port;
+    const ClientServerList servers(client, client->GetServerParam(dev_req_get_server_info, nullptr, 0, false));
+    if (!servers || servers->count <= 0)
+        return kDefaultPort;
+    return servers->items[servers->count - 1].PrivatePort;
 }
 
 template <size_t N>

@@ -2,6 +2,7 @@
 // GUID in the order they were read; given back when it goes.
 #pragma once
 
+#include "ClientList.h"
 #include "YqManagementGlobal.h"
 
 #include <qd/QdRecords.h>
@@ -11,12 +12,9 @@
 
 #include <vector>
 
-class CClient;
-
 class YQMANAGEMENT_EXPORT StorageByChannel {
 public:
     StorageByChannel() = default;
-    ~StorageByChannel();
     StorageByChannel(const StorageByChannel&) = delete;
     StorageByChannel& operator=(const StorageByChannel&) = delete;
 
@@ -25,7 +23,6 @@ public:
     std::vector<const __tagQdStorageInfo*> of(const __tagQdChannelParam& channel) const;
 
 private:
-    CClient* m_client = nullptr;
-    __tagQdStorageInfoList* m_list = nullptr;
+    ClientStorageList m_list;
     QHash<QString, std::vector<const __tagQdStorageInfo*>> m_byChannel;
 };

@@ -1,25 +1,11 @@
 #include "UserDirectory.h"
 
+#include "ClientList.h"
+
 #include <qd/QdEnums.h>
 #include <sharedata/CClient.h>
 
-#include <memory>
-
 namespace {
-
-struct UserListRelease {
-    void operator()(__tagQdUserInfoList* list) const { CClient::GetInstence()->ReleaseUserInfo(list); }
-};
-
-struct RightsListRelease {
-    void operator()(__tagQdUserChannelRightsList* list) const
-    {
-        CClient::GetInstence()->ReleaseChannelRightsList(list);
-    }
-};
-
-using UserList = std::unique_ptr<__tagQdUserInfoList, UserListRelease>;
-using RightsList = std::unique_ptr<__tagQdUserChannelRightsList, RightsListRelease>;
 
 std::vector<__tagQdUserInfo> usersOf(const __tagQdUserInfoList* list)
 {
@@ -77,9 +63,9 @@ std::vector<__tagQdUserInfo> UserDirectory::allUsers(bool* listed)
         return {};
     __tagQdUserInfo key;
     qd::zeroFill(key);
-    UserList list(client->GetUserInfo(dev_req_get_all_user_info, &key, 0, false));
+    const ClientUserList list(client, client->GetUserInfo(dev_req_get_all_user_info, &key, 0, false));
     if (listed != nullptr)
-        *listed = list != nullptr;
+        *listed = static_cast<bool>(list);
     return usersOf(list.get());
 }
 
@@ -91,7 +77,7 @@ bool UserDirectory::userByGuid(const std::string& guid, __tagQdUserInfo* user)
     __tagQdUserInfo key;
     qd::zeroFill(key);
     qd::writeText(key.guid, guid);
-    UserList list(client->GetUserInfo(dev_req_get_user_info, &key, 1, false));
+    const ClientUserList list(client, client->GetUserInfo(dev_req_get_user_info, &key, 1, false));
     std::vector<__tagQdUserInfo> found = usersOf(list.get());
     if (found.empty())
         return false;
@@ -123,9 +109,9 @@ std::vector<__tagQdUserChannelRights> UserDirectory::channelRights(const std::st
     __tagQdUserChannelRights key;
     qd::zeroFill(key);
     qd::writeText(key.userGuid, userGuid);
-    RightsList list(client->GetChannelRightsParam(request, &key, request == dev_req_get_user_channel_rights ? 1 : 0,
-                                                  false));
-    for (int i = 0; list != nullptr && list->items != nullptr && i < list->count; ++i) {
+    const ClientRightsList list(client, client->GetChannelRightsParam(
+                                            request, &key, request == dev_req_get_user_channel_rights ? 1 : 0, false));
+    for (int i = 0; list && list->items != nullptr && i < list->count; ++i) {
         if (qd::readText(list->items[i].userGuid) == userGuid)
             rights.push_back(list->items[i]);
     }

@@ -4,6 +4,7 @@
 #include "CVRDelegate.h"
 #include "CVRModel.h"
 #include "CVRTemModel.h"
+#include "ClientList.h"
 #include "FieldText.h"
 #include "QEditBox.h"
 #include "QPathEditButton.h"
@@ -298,10 +299,10 @@ QStringList YqStoreSchedulePage::scheduleNames(bool reload) const
         return names;
     __tagQdSchedulesInfo filter;
     qd::zeroFill(filter);
-    __tagQdSchedulesInfoList* profiles = client->GetSchedulesInfo(dev_req_get_record_schedule, &filter, 0, reload);
-    for (int i = 0; profiles != nullptr && i < profiles->count; ++i)
+    const ClientScheduleList profiles(client,
+                                      client->GetSchedulesInfo(dev_req_get_record_schedule, &filter, 0, reload));
+    for (int i = 0; profiles && i < profiles->count; ++i)
         names.append(StorageWords::shownName(fieldText(profiles->items[i].Name)));
-    client->ReleaseSchedulesInfoList(profiles);
     return names;
 }
 
@@ -333,8 +334,8 @@ void YqStoreSchedulePage::showInfo(const QString& chnName, const QString& devGui
         return;
     __tagQdChannelParam key;
     qd::zeroFill(key);
-    __tagQdChannelParamList* channels = client->GetChannelParam(dev_req_get_all_device_info, &key, 0, false);
-    if (channels == nullptr)
+    const ClientChannelList channels(client, client->GetChannelParam(dev_req_get_all_device_info, &key, 0, false));
+    if (!channels)
         return;
     // A server's or a device's cameras come from one read of every record
     // (a read a camera costs a round trip each); one camera from its own.
@@ -353,7 +354,6 @@ void YqStoreSchedulePage::showInfo(const QString& chnName, const QString& devGui
         }
         addRows(channel, all.of(channel));
     }
-    client->ReleaseChannelParamList(channels);
 }
 
 void YqStoreSchedulePage::addRows(CClient* client, const __tagQdChannelParam& channel)
@@ -361,12 +361,12 @@ void YqStoreSchedulePage::addRows(CClient* client, const __tagQdChannelParam& ch
     __tagQdStorageInfo filter;
     qd::zeroFill(filter);
     std::memcpy(filter.Channel_Guid, channel.guid, sizeof(filter.Channel_Guid));
-    __tagQdStorageInfoList* records = client->GetStorageInfo(dev_req_get_channel_storage_info, &filter, 1, false);
+    const ClientStorageList records(client,
+                                    client->GetStorageInfo(dev_req_get_channel_storage_info, &filter, 1, false));
     std::vector<const __tagQdStorageInfo*> own;
-    for (int r = 0; records != nullptr && r < records->count; ++r)
+    for (int r = 0; records && r < records->count; ++r)
         own.push_back(&records->items[r]);
     addRows(channel, own);
-    client->ReleaseStorageInfoList(records);
 }
 
 void YqStoreSchedulePage::addRows(const __tagQdChannelParam& channel, const std::vector<const __tagQdStorageInfo*>& records)
@@ -492,14 +492,15 @@ void YqStoreSchedulePage::SaveSItem()
     }
     __tagQdSchedulesInfo profileFilter;
     qd::zeroFill(profileFilter);
-    __tagQdSchedulesInfoList* profiles =
-        client->GetSchedulesInfo(dev_req_get_record_schedule, &profileFilter, 0, false);
+    ClientScheduleList profiles(client,
+                                client->GetSchedulesInfo(dev_req_get_record_schedule, &profileFilter, 0, false));
     __tagQdStorageInfo storageFilter;
     qd::zeroFill(storageFilter);
-    __tagQdStorageInfoList* stored = client->GetStorageInfo(dev_req_get_all_storage_info, &storageFilter, 0, false);
-    std::vector<__tagQdStorageInfo> records = StorageRows::changed(m_model->m_items, stored, profiles);
-    client->ReleaseSchedulesInfoList(profiles);
-    client->ReleaseStorageInfoList(stored);
+    ClientStorageList stored(client, client->GetStorageInfo(dev_req_get_all_storage_info, &storageFilter, 0, false));
+    std::vector<__tagQdStorageInfo> records = StorageRows::changed(m_model->m_items, stored.get(), profiles.get());
+    // Given back before the write, where they always were.
+    profiles.reset();
+    stored.reset();
     if (!records.empty()) {
         for (const __tagQdStorageInfo& record : records)
             qDebug() << fieldText(record.Channel_Guid) << fieldText(record.DatabasePath);
