@@ -3,6 +3,7 @@
 #include "PropertyBar.h"
 #include "ViewSetupLeftBar.h"
 
+#include <DialogService.h>
 #include <PlayView.h>
 #include <ViewGroupListModel.h>
 #include <YqLogic.h>
@@ -10,19 +11,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-YqViewSetupPage::Asker& asker()
-{
-    static YqViewSetupPage::Asker s_asker;
-    return s_asker;
-}
-
-} // namespace
 
 YqViewSetupPage::YqViewSetupPage(QWidget* parent) : PageWidget(parent)
 {
@@ -85,27 +75,14 @@ YQ::_PageData YqViewSetupPage::pageData() const
     return data;
 }
 
-void YqViewSetupPage::setAsker(Asker ask)
-{
-    asker() = std::move(ask);
-}
-
 bool YqViewSetupPage::askToSave()
 {
-    QMessageBox box(QMessageBox::Question, tr("Question"),
-                    tr("View data has been changed,do you want to save to database?"), QMessageBox::NoButton, this);
-    QPushButton* ok = box.addButton(tr("Ok"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(tr("Cancel"), QMessageBox::RejectRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(cancel);
-    QAbstractButton* chosen = nullptr;
-    if (asker()) {
-        chosen = asker()(box);
-    } else {
-        box.exec();
-        chosen = box.clickedButton();
-    }
-    return chosen == ok;
+    DialogMessage box = DialogMessage::withRoles(
+        QMessageBox::Question, tr("Question"), tr("View data has been changed,do you want to save to database?"),
+        {{tr("Ok"), QMessageBox::AcceptRole}, {tr("Cancel"), QMessageBox::RejectRole}});
+    box.defaultButton = 0;
+    box.escapeButton = 1;
+    return DialogService::current().ask(this, box) == 0;
 }
 
 void YqViewSetupPage::unInit(void*)

@@ -11,14 +11,10 @@
 
 #include <PageWidget.h>
 
-#include <functional>
-
 class PlayView;
 class PropertyBar;
-class QAbstractButton;
 class QFrame;
 class QLabel;
-class QMessageBox;
 class QPushButton;
 class ViewSetupLeftBar;
 
@@ -27,10 +23,6 @@ class YQVIEWSETUPPAGE_EXPORT YqViewSetupPage : public PageWidget
     Q_OBJECT
 
 public:
-    // Runs the question box and gives the button chosen (null when the box
-    // was closed otherwise); tests answer without a modal loop.
-    using Asker = std::function<QAbstractButton*(QMessageBox& box)>;
-
     explicit YqViewSetupPage(QWidget* parent = nullptr);
     ~YqViewSetupPage() override;
 
@@ -45,9 +37,6 @@ public:
     PlayView* playView() const { return _playView; }
     PropertyBar* propertyBar() const { return _propertyBar; }
     QPushButton* saveButton() const { return _saveBtn; }
-
-    // Null restores the modal box.
-    static void setAsker(Asker asker);
 
 public slots:
     void btnSaveConfClicked();

@@ -7,10 +7,8 @@
 #include "mariadb/MariaDbFixture.h"
 #include "mariadb/OwnAccount.h"
 
+#include <DialogAnswerer.h>
 #include <PlayView.h>
-
-#include <QAbstractButton>
-#include <QMessageBox>
 
 #include <sharedata/CSystemInfo.h>
 
@@ -29,23 +27,19 @@ protected:
         world = std::make_unique<SetupWorld>(std::vector<setup_test::ViewSpec>{
             {"v-1", QD_LAYOUT_2X2, 30, 0, 2}, {"v-2", QD_LAYOUT_1X1, 10, 0, 0}});
         page = std::make_unique<PageDriver>(*world);
-        YqViewSetupPage::setAsker([this](QMessageBox& box) -> QAbstractButton* {
+        dialogs = std::make_unique<DialogAnswerer>();
+        dialogs->always([this](const AskedDialog& box) {
             ++asked;
-            title = box.windowTitle();
-            text = box.text();
-            QAbstractButton* chosen = nullptr;
-            for (QAbstractButton* button : box.buttons()) {
-                buttons << button->text();
-                if (button->text() == answer)
-                    chosen = button;
-            }
-            return chosen;
+            title = box.title;
+            text = box.text;
+            buttons << box.buttons;
+            return box.buttons.contains(answer) ? DialogAnswer::press(answer) : DialogAnswer::cancel();
         });
     }
     void TearDown() override
     {
-        YqViewSetupPage::setAsker(nullptr);
         page.reset();
+        dialogs.reset();
         world.reset();
         CSystemInfo::ReleaseInstence();
     }
@@ -70,6 +64,7 @@ protected:
         ASSERT_TRUE(page->saveShown());
     }
 
+    std::unique_ptr<DialogAnswerer> dialogs;
     std::unique_ptr<SetupWorld> world;
     std::unique_ptr<PageDriver> page;
     int asked = 0;
