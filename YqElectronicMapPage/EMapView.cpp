@@ -3,8 +3,8 @@
 #include "AddCustomizedMapDlg.h"
 #include "EMapDrop.h"
 #include "MapRecords.h"
-#include "ModalRunner.h"
 
+#include <DialogService.h>
 #include <EMapTree.h>
 #include <PreviewVideoWnd.h>
 #include <YqLogic.h>
@@ -96,7 +96,7 @@ EMapView::DropResult EMapView::doDrop(const QMimeData* mime, const QObject* drag
 EMapView::DropResult EMapView::dropRegion(double x, double y)
 {
     AddCustomizedMapDlg dialog(this);
-    if (ModalRunner::run(dialog) != QDialog::Accepted || m_mapNode == nullptr)
+    if (DialogService::current().run(dialog) != QDialog::Accepted || m_mapNode == nullptr)
         return {0, nullptr};
     const QString name = dialog.name().isEmpty() ? tr("New region") : dialog.name();
     EMapTree* tree = yqEMapTree();

@@ -3,8 +3,8 @@
 #include "AddCustomizedMapDlg.h"
 #include "AddGisMapDlg.h"
 #include "MapRecords.h"
-#include "ModalRunner.h"
 
+#include <DialogService.h>
 #include <EMapModel.h>
 #include <EMapOtherItemListModel.h>
 #include <EMapTree.h>
@@ -213,7 +213,7 @@ void LeftBar::onAddNewMapBtnClicked()
 EMapTreeNode* LeftBar::newPictureMap()
 {
     AddCustomizedMapDlg dialog(this);
-    if (ModalRunner::run(dialog) != QDialog::Accepted)
+    if (DialogService::current().run(dialog) != QDialog::Accepted)
         return nullptr;
     const QString name = dialog.name().isEmpty() ? tr("New map") : dialog.name();
     return yqEMapTree()->createNode(MapRecords::pictureMap(name, dialog.imagePath()));
@@ -222,7 +222,7 @@ EMapTreeNode* LeftBar::newPictureMap()
 EMapTreeNode* LeftBar::newGisMap()
 {
     AddGisMapDlg dialog(this);
-    if (ModalRunner::run(dialog) != QDialog::Accepted)
+    if (DialogService::current().run(dialog) != QDialog::Accepted)
         return nullptr;
     const QString name = dialog.name().isEmpty() ? tr("New gis map") : dialog.name();
     const int zoom = dialog.zoom().toInt(nullptr, 10);

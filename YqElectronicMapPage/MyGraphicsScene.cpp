@@ -2,7 +2,7 @@
 
 #include "CustomizeMapView.h"
 #include "EMapDrop.h"
-#include "ModalRunner.h"
+#include "MapBoxes.h"
 #include "MyGraphicsItem.h"
 #include "MyGraphicsView.h"
 
@@ -101,7 +101,7 @@ void MyGraphicsScene::deleteSelectedItems()
             continue;
         EMapTreeNode* node = item->node();
         if (nodeType(node) == EMapNodeHotRegion &&
-            ModalRunner::ask(m_view, tr("Are you sure about deleting this hot region?")) != 0)
+            MapBoxes::ask(m_view, tr("Are you sure about deleting this hot region?")) != 0)
             continue;
         if (item == nullptr)
             continue;

@@ -3,7 +3,7 @@
 #include "CustomizeMapView.h"
 #include "GisMapModule.h"
 #include "LeftBar.h"
-#include "ModalRunner.h"
+#include "MapBoxes.h"
 #include "NodeNavigationBar.h"
 #include "PropertyBar.h"
 
@@ -150,7 +150,7 @@ void YqElectronicMapPage::setState(YQ::StateType state)
 
 void YqElectronicMapPage::askToSaveOrGiveUp()
 {
-    if (ModalRunner::ask(this, tr("Map have been changed,do you want to save?")) == 0)
+    if (MapBoxes::ask(this, tr("Map have been changed,do you want to save?")) == 0)
         onBtnSaveConfClicked();
     else
         _giveupSaving();
@@ -211,7 +211,7 @@ void YqElectronicMapPage::switchMapView(EMapTreeNode* node)
 
 void YqElectronicMapPage::deleteShownMap()
 {
-    if (ModalRunner::ask(this, tr("Are you sure about deleting this whole map?")) != 0 || m_curMapView == nullptr)
+    if (MapBoxes::ask(this, tr("Are you sure about deleting this whole map?")) != 0 || m_curMapView == nullptr)
         return;
     yqEMapTree()->deleteMapNode(m_curMapView->mapNode(), false);
     clearShownMap();
@@ -237,10 +237,10 @@ void YqElectronicMapPage::showSaveButtons(bool shown)
 void YqElectronicMapPage::onBtnSaveConfClicked()
 {
     if (!yqEMapTree()->saveToDatabase()) {
-        ModalRunner::inform(this, tr("Save to database failed!"));
+        MapBoxes::inform(this, tr("Save to database failed!"));
         return;
     }
-    ModalRunner::inform(this, tr("Save to database successfully."));
+    MapBoxes::inform(this, tr("Save to database successfully."));
     showSaveButtons(false);
 }
 
@@ -255,7 +255,7 @@ void YqElectronicMapPage::_giveupSaving()
 
 void YqElectronicMapPage::onBtnDonotSaveConfClicked()
 {
-    if (ModalRunner::ask(this, tr("Are you sure you want to give up saving?")) == 0)
+    if (MapBoxes::ask(this, tr("Are you sure you want to give up saving?")) == 0)
         _giveupSaving();
 }
 

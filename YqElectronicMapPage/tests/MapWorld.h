@@ -8,7 +8,7 @@
 
 #include <ClientWorld.h>
 
-#include <ModalRunner.h>
+#include <DialogAnswerer.h>
 
 #include <EMapTree.h>
 #include <EMapTreeNode.h>
@@ -18,13 +18,11 @@
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
-#include <QAbstractButton>
 #include <QColor>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QImage>
-#include <QMessageBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -141,11 +139,13 @@ public:
     {
         EXPECT_TRUE(m_world.loggedIn());
         IClientUiElement::setNotifyCallBack(&MapWorld::route, this);
-        emap_page::ModalRunner::setRunner([this](QDialog& dialog) { answer(dialog); });
+        m_dialogs.when(DialogAnswerer::ofKind(AskedDialog::Dialog),
+                       [this](const AskedDialog&) { return DialogAnswer::handle([this](QDialog& d) { run(d); }); });
+        m_dialogs.when(DialogAnswerer::ofKind(AskedDialog::Message),
+                       [this](const AskedDialog& box) { return answer(box); });
     }
     ~MapWorld()
     {
-        emap_page::ModalRunner::setRunner(nullptr);
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
         // The models and the e-map tree are bound to this world's client.
         YqLogic::ReleaseInstance();
@@ -208,31 +208,24 @@ private:
                 folder.remove(copy);
         }
     }
-    void answer(QDialog& dialog)
+    void run(QDialog& dialog)
     {
-        auto* box = qobject_cast<QMessageBox*>(&dialog);
-        if (box == nullptr) {
-            ++dialogs;
-            if (dialogHandler)
-                dialogHandler(dialog);
-            return;
-        }
-        boxes.push_back(box->text().toStdString());
-        const QList<QAbstractButton*> buttons = box->buttons();
-        if (buttons.size() == 1) {
-            buttons.front()->click();
-            return;
-        }
+        ++dialogs;
+        if (dialogHandler)
+            dialogHandler(dialog);
+    }
+    DialogAnswer answer(const AskedDialog& box)
+    {
+        boxes.push_back(box.text.toStdString());
+        if (box.buttons.size() == 1)
+            return DialogAnswer::pressIndex(0);
         if (answers.empty()) {
-            ADD_FAILURE() << "unexpected question: " << box->text().toStdString();
-            return;
+            ADD_FAILURE() << "unexpected question: " << box.text.toStdString();
+            return DialogAnswer::cancel();
         }
         const QString wanted = answers.front() == 0 ? QStringLiteral("Ok") : QStringLiteral("Cancel");
         answers.pop_front();
-        for (QAbstractButton* button : buttons) {
-            if (button->text() == wanted)
-                button->click();
-        }
+        return DialogAnswer::press(wanted);
     }
 
     static int route(const YQ::_NOTIFY_PARAM* n, void* user)
@@ -245,6 +238,7 @@ private:
     }
 
     yq_test::ClientWorld m_world;
+    DialogAnswerer m_dialogs;
     IClientUiElement* m_receiver = nullptr;
 };
 

@@ -9,7 +9,6 @@
 #include <CustomizeMapView.h>
 #include <GisMapView.h>
 #include <IClientUiElement.h>
-#include <ModalRunner.h>
 #include <MyGraphicsScene.h>
 #include <MyGraphicsView.h>
 #include <MyWebView.h>

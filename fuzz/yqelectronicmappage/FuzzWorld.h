@@ -6,7 +6,8 @@
 #pragma once
 
 #include <IClientUiElement.h>
-#include <ModalRunner.h>
+#include <DialogService.h>
+#include <DialogServiceInstallation.h>
 
 #include <EMapTree.h>
 #include <YqLogic.h>
@@ -82,6 +83,30 @@ inline CClientContent content()
     return c;
 }
 
+// Boxes closed without a choice; dialogs accepted or rejected at once, as
+// the world says.
+class Dialogs : public DialogService {
+public:
+    explicit Dialogs(const bool& accept) : m_accept(accept) {}
+    int ask(QWidget*, const DialogMessage&) override { return -1; }
+    bool askText(QWidget*, const QString&, const QString&, QString*) override { return false; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return QString(); }
+    QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return QString(); }
+    int run(QDialog& dialog) override
+    {
+        if (m_accept)
+            dialog.accept();
+        else
+            dialog.reject();
+        return dialog.result();
+    }
+    bool openFolder(const QString&) override { return false; }
+
+private:
+    const bool& m_accept;
+};
+
 class World {
 public:
     World()
@@ -96,12 +121,6 @@ public:
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         m_client = CClient::CreateInstence();
         m_client->SetContent(content());
-        emap_page::ModalRunner::setRunner([this](QDialog& dialog) {
-            if (acceptDialogs)
-                dialog.accept();
-            else
-                dialog.reject();
-        });
         IClientUiElement::setNotifyCallBack([](const YQ::_NOTIFY_PARAM*, void*) { return 0; }, nullptr);
         reload();
     }
@@ -113,6 +132,8 @@ public:
     bool acceptDialogs = false;
 
 private:
+    Dialogs m_dialogs{acceptDialogs};
+    DialogServiceInstallation m_installed = DialogService::install(m_dialogs);
     std::unique_ptr<QApplication> m_app;
     CClient* m_client = nullptr;
 };
