@@ -29,6 +29,8 @@ public:
     // Indexes into buttons; -1 leaves the choice to the box.
     int defaultButton = -1;
     int escapeButton = -1;
+    // The text shown as it is, never read as rich text.
+    bool plainText = false;
 
     // The box of QMessageBox's static functions that take button texts:
     // every button an action button, an empty list one "OK".

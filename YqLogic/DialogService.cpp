@@ -5,17 +5,16 @@
 
 DialogService::~DialogService() = default;
 
-DialogService*& DialogService::installed()
+std::vector<DialogService*>& DialogService::installed()
 {
-    static DialogService* s_installed = nullptr;
+    static std::vector<DialogService*> s_installed;
     return s_installed;
 }
 
 DialogService& DialogService::current()
 {
     static QtDialogService s_qt;
-    DialogService* service = installed();
-    return service != nullptr ? *service : s_qt;
+    return installed().empty() ? s_qt : *installed().back();
 }
 
 DialogServiceInstallation DialogService::install(DialogService& service)

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class DialogServiceInstallation;
 class QDialog;
 class QWidget;
@@ -40,10 +42,12 @@ public:
     // The service installed, the Qt one when none is.
     static DialogService& current();
     // Installs service until the installation returned ends; the service
-    // must outlive it.
+    // must outlive it. An installation that ends while a later one lives
+    // takes only its own service away.
     [[nodiscard]] static DialogServiceInstallation install(DialogService& service);
 
 private:
     friend class DialogServiceInstallation;
-    static DialogService*& installed();
+    // The services installed, the latest last.
+    static std::vector<DialogService*>& installed();
 };

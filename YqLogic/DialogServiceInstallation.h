@@ -1,6 +1,6 @@
-// The installation of a dialog service: while it lives, DialogService::current()
-// is its service; its end puts back the service installed before it.
-// Installations end in the reverse order they were made. GUI thread only.
+// The installation of a dialog service: while it lives and no later one
+// does, DialogService::current() is its service; its end takes that service
+// away, so the one installed before it answers again. GUI thread only.
 #pragma once
 
 #include "YqLogicGlobal.h"
@@ -18,6 +18,5 @@ public:
     DialogServiceInstallation& operator=(DialogServiceInstallation&&) = delete;
 
 private:
-    DialogService* m_previous = nullptr;
-    bool m_active = false;
+    DialogService* m_service = nullptr;
 };

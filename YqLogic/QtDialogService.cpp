@@ -31,6 +31,8 @@ QtDialogService::QtDialogService(ProgramRunner runner)
 int QtDialogService::ask(QWidget* parent, const DialogMessage& message)
 {
     QMessageBox box(message.icon, message.title, message.text, QMessageBox::NoButton, parent);
+    if (message.plainText)
+        box.setTextFormat(Qt::PlainText);
     QList<QAbstractButton*> buttons;
     for (const DialogMessage::Button& button : message.buttons)
         buttons.append(addButton(box, button));

@@ -1,9 +1,9 @@
 #include "ImageWnd.h"
 
 #include "CellItemWriter.h"
-#include "CellWndDialogs.h"
 #include "ImageWndProperty.h"
 
+#include <DialogService.h>
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
@@ -144,7 +144,7 @@ QString ImageWnd::getFileName(CTreeNodeInfo* node)
     if (node == nullptr)
         return QString();
     if (node->GetTreeNodeType() == TreeNodeType_Image) {
-        return CellWndDialogs::chooseFile(this, tr("Open image"), QStringLiteral(" "),
+        return DialogService::current().chooseOpenFile(this, tr("Open image"), QStringLiteral(" "),
                                           tr("Image File(*.bmp *.jpeg *.jpg *.gif *.png);;All File(*.*)"));
     }
     const QD_VIEW_ITEM_RECORD* item = node->GetViewItem();

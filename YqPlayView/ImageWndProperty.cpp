@@ -1,8 +1,8 @@
 #include "ImageWndProperty.h"
 
-#include "CellWndDialogs.h"
 #include "ImageWnd.h"
 
+#include <DialogService.h>
 #include <ViewGroupListModel.h>
 #include <YqLogic.h>
 
@@ -60,7 +60,7 @@ void ImageWndProperty::onPreviewBtnClicked()
 {
     if (!windowUsable())
         return;
-    const QString path = CellWndDialogs::chooseFile(this, tr("Select image file"), QStringLiteral(" "),
+    const QString path = DialogService::current().chooseOpenFile(this, tr("Select image file"), QStringLiteral(" "),
                                                     tr("Image file(*.png *.jpg *.jpeg *.bmp);;All file(*.*)"));
     // The chooser turns the event loop: the window may have gone meanwhile.
     if (path.isEmpty() || !windowUsable())

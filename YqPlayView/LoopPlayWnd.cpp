@@ -5,6 +5,7 @@
 #include "LoopPlayWndSettingDlg.h"
 #include "VideoWnd.h"
 
+#include <DialogService.h>
 #include <ViewGroupListModel.h>
 #include <YqLogic.h>
 
@@ -21,12 +22,6 @@
 
 namespace {
 
-LoopPlayWnd::DialogRunner& dialogRunner()
-{
-    static LoopPlayWnd::DialogRunner runner;
-    return runner;
-}
-
 int& tickInterval()
 {
     static int ms = 1000;
@@ -34,11 +29,6 @@ int& tickInterval()
 }
 
 } // namespace
-
-void LoopPlayWnd::setDialogRunner(DialogRunner runner)
-{
-    dialogRunner() = std::move(runner);
-}
 
 void LoopPlayWnd::setTickInterval(int ms)
 {
@@ -288,7 +278,7 @@ bool LoopPlayWnd::showSettingDlgToSet()
     if (hasEntries())
         dlg.setCarouselItems(_carouselItems, _itemCount);
     _inDialog = true;
-    const int result = dialogRunner() ? dialogRunner()(dlg) : dlg.exec();
+    const int result = DialogService::current().run(dlg);
     _inDialog = false;
     // The cell removed the window while the dialog ran.
     if (_deletePending) {

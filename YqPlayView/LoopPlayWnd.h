@@ -39,9 +39,6 @@ public:
     // A dwell time below 1 second counts as this.
     static constexpr int kDefaultDwellSeconds = 10;
 
-    // Runs the setting dialog and returns its result code; unset: exec().
-    using DialogRunner = std::function<int(LoopPlayWndSettingDlg&)>;
-    static void setDialogRunner(DialogRunner runner);
     // Period of the rotation timer in milliseconds (1000); tests stretch it
     // and step the rotation themselves.
     static void setTickInterval(int ms);

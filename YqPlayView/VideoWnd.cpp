@@ -16,6 +16,7 @@
 
 #include <ClientParams.h>
 #include <ConnectDeviceThread.h>
+#include <DialogService.h>
 #include <PlayController.h>
 #include <QdRightHelper.h>
 #include <RecordMgr.h>
@@ -34,7 +35,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -1343,11 +1343,11 @@ void VideoWnd::onTimeLineCalendarHaveBeenHidden() {}
 
 void VideoWnd::showPathBox(const QString& folder)
 {
-    QMessageBox box(QMessageBox::Information, tr("Information"), tr("Can't create this path") + " \"" + folder + "\"",
-                    QMessageBox::NoButton, this);
-    box.setTextFormat(Qt::PlainText);
-    box.addButton(tr("Ok"), QMessageBox::AcceptRole);
-    box.exec();
+    DialogMessage box =
+        DialogMessage::withRoles(QMessageBox::Information, tr("Information"),
+                                 tr("Can't create this path") + " \"" + folder + "\"", {{tr("Ok"), QMessageBox::AcceptRole}});
+    box.plainText = true;
+    DialogService::current().ask(this, box);
 }
 
 bool VideoWnd::prepareMediaPath(bool snapshot, QString* path)

@@ -1,10 +1,10 @@
 #include "WebWnd.h"
 
 #include "CellItemWriter.h"
-#include "CellWndDialogs.h"
 #include "WebWndInputDlg.h"
 #include "WebWndProperty.h"
 
+#include <DialogService.h>
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
@@ -95,7 +95,7 @@ QString WebWnd::getWebAddress(CTreeNodeInfo* node)
     if (node->GetTreeNodeType() == TreeNodeType_HtmlPage) {
         WebWndInputDlg dialog(nullptr);
         dialog.setWindowTitle(tr("Open"));
-        if (CellWndDialogs::exec(&dialog) != QDialog::Accepted)
+        if (DialogService::current().run(dialog) != QDialog::Accepted)
             return QString();
         return dialog.webAddress();
     }

@@ -1,7 +1,7 @@
 #include "WebWndInputDlg.h"
 
-#include "CellWndDialogs.h"
 
+#include <DialogService.h>
 #include <YqLogic.h>
 
 #include <QHBoxLayout>
@@ -59,7 +59,7 @@ QString WebWndInputDlg::webAddress() const
 
 void WebWndInputDlg::onBtnPreviewClicked()
 {
-    const QString path = CellWndDialogs::chooseFile(this, tr("Open HTML File"), QStringLiteral(" "),
+    const QString path = DialogService::current().chooseOpenFile(this, tr("Open HTML File"), QStringLiteral(" "),
                                                     tr("HTML file(*.html *.htm);;All file(*.*)"));
     if (!path.isEmpty())
         _addressEdit->setText(path);

@@ -1,9 +1,9 @@
 #include "WebWndProperty.h"
 
-#include "CellWndDialogs.h"
 #include "WebWnd.h"
 #include "WebWndInputDlg.h"
 
+#include <DialogService.h>
 #include <ViewGroupListModel.h>
 #include <YqLogic.h>
 
@@ -63,7 +63,7 @@ void WebWndProperty::onAlterBtnClicked()
         return;
     WebWndInputDlg dialog(nullptr);
     dialog.setWindowTitle(tr("Open"));
-    if (CellWndDialogs::exec(&dialog) != QDialog::Accepted)
+    if (DialogService::current().run(dialog) != QDialog::Accepted)
         return;
     const QString address = dialog.webAddress();
     // The dialog turns the event loop: the window may have gone meanwhile.

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(QtDialogServiceTest, ATextListWithoutAFirstTextStillHasAnOkButton)
     EXPECT_EQ(QMessageBox::ActionRole, message.buttons.value(0).role);
 }
 
-TEST(DialogServiceInstallationTest, InstallationsRestoreTheServiceBeforeThemInReverseOrder)
+TEST(DialogServiceInstallationTest, AnInstallationsEndPutsBackTheServiceBeforeIt)
 {
     DialogService& program = DialogService::current();
     EXPECT_NE(nullptr, dynamic_cast<QtDialogService*>(&program));
@@ -134,5 +135,12 @@ TEST(DialogServiceInstallationTest, InstallationsRestoreTheServiceBeforeThemInRe
         }
         EXPECT_EQ(&first, &DialogService::current());
     }
+    EXPECT_EQ(&program, &DialogService::current());
+
+    auto outer = std::make_unique<DialogServiceInstallation>(first);
+    auto inner = std::make_unique<DialogServiceInstallation>(second);
+    outer.reset();
+    EXPECT_EQ(&second, &DialogService::current()) << "an earlier installation's end leaves the later one";
+    inner.reset();
     EXPECT_EQ(&program, &DialogService::current());
 }

@@ -5,7 +5,7 @@
 // pictures are files the test makes.
 #include "GridWorld.h"
 
-#include <CellWndDialogs.h>
+#include <DialogAnswerer.h>
 #include <HotPlayWnd.h>
 #include <ImageWnd.h>
 #include <ImageWndProperty.h>
@@ -113,29 +113,27 @@ private:
 struct Answers {
     Answers()
     {
-        CellWndDialogs::setExec([this](QDialog* dialog) {
+        dialogs.when(DialogAnswerer::ofKind(AskedDialog::Dialog), [this](const AskedDialog&) {
             ++asked;
             if (onDialog)
                 onDialog();
-            auto* input = qobject_cast<WebWndInputDlg*>(dialog);
-            if (input == nullptr || !accept)
-                return int(QDialog::Rejected);
-            input->addressEdit()->setText(address);
-            return int(QDialog::Accepted);
+            return DialogAnswer::handle([this](QDialog& dialog) {
+                auto* input = qobject_cast<WebWndInputDlg*>(&dialog);
+                if (input == nullptr || !accept)
+                    return;
+                input->addressEdit()->setText(address);
+                dialog.setResult(QDialog::Accepted);
+            });
         });
-        CellWndDialogs::setFileChooser([this](QWidget*, const QString& caption, const QString&, const QString&) {
+        dialogs.when(DialogAnswerer::ofKind(AskedDialog::OpenFile), [this](const AskedDialog& chooser) {
             ++asked;
-            captions << caption;
+            captions << chooser.title;
             if (onDialog)
                 onDialog();
-            return path;
+            return DialogAnswer::choose(path);
         });
     }
-    ~Answers()
-    {
-        CellWndDialogs::setExec(nullptr);
-        CellWndDialogs::setFileChooser(nullptr);
-    }
+    DialogAnswerer dialogs;
     int asked = 0;
     bool accept = true;
     QString address;

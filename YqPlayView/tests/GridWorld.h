@@ -7,7 +7,7 @@
 
 #include "FakeWnd.h"
 
-#include <CellWndDialogs.h>
+#include <DialogAnswerer.h>
 
 #include <ClientWorld.h>
 #include <LayoutItem.h>
@@ -136,10 +136,10 @@ public:
         : m_world(makeContent(views, groupType, viewRights), withSdk)
     {
         ClientParams::setDefaultFolder(m_params.path());
-        // Dropped pages and pictures ask for an address or a file: nobody answers.
-        CellWndDialogs::setExec([](QDialog*) { return 0; });
-        CellWndDialogs::setFileChooser(
-            [](QWidget*, const QString&, const QString&, const QString&) { return QString(); });
+        // Dropped pages, pictures and carousels ask for an address, a file
+        // or entries: nobody answers.
+        m_dialogs.when(DialogAnswerer::ofKind(AskedDialog::Dialog), DialogAnswer::cancel());
+        m_dialogs.when(DialogAnswerer::ofKind(AskedDialog::OpenFile), DialogAnswer::cancel());
         LayoutItem::setWindowMaker([this](int kind, LayoutItem* cell) -> IChild* {
             if (kind != QD_CAMERA_VIEW_ITEM || !fakeTiles)
                 return LayoutItem::makeDefaultWindow(kind, cell);
@@ -163,8 +163,6 @@ public:
         m_parent.reset();
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
         LayoutItem::setWindowMaker(nullptr);
-        CellWndDialogs::setExec(nullptr);
-        CellWndDialogs::setFileChooser(nullptr);
         ClientParams::setDefaultFolder(QString());
     }
 
@@ -234,6 +232,7 @@ private:
     }
 
     yq_test::ClientWorld m_world;
+    DialogAnswerer m_dialogs;
     QTemporaryDir m_params;
     std::unique_ptr<QWidget> m_parent;
 };

@@ -91,15 +91,13 @@ TEST(LayoutItemWindows, TheItemKindOrTheDroppedNodeTypePicksTheWindow)
     const Drop drops[] = {{TreeNodeType_HtmlPage, 2}, {TreeNodeType_Image, 3}, {TreeNodeType_Carousel, 5},
                           {TreeNodeType_Hotspot, 6}, {TreeNodeType_EMap, 0}, {TreeNodeType_View, 0}};
     LayoutItem* empty = world.view->item(8);
-    // A dropped carousel asks for its entries: cancelled here.
-    LoopPlayWnd::setDialogRunner([](LoopPlayWndSettingDlg&) { return 0; });
+    // A dropped carousel asks for its entries: the world cancels it.
     for (const Drop& d : drops) {
         Node node = itemNode(d.nodeType, "http://127.0.0.1/page");
         empty->setDropNode(node.get());
         EXPECT_EQ(d.window, empty->childType()) << "node type " << d.nodeType;
         world.open("v");
     }
-    LoopPlayWnd::setDialogRunner(nullptr);
     empty->setDropNode(world.channelNode("ch-2"));
     EXPECT_EQ(1, empty->childType());
     empty->setDropNode(nullptr);

@@ -75,7 +75,7 @@ protected:
             }
             return true;
         });
-        LoopPlayWnd::setDialogRunner(nullptr);
+        m_dialogs.reset();
         LoopPlayWnd::setTickInterval(1000);
         for (CTreeNodeInfo* node : m_carouselNodes)
             CTreeNodeInfo::ReleaseTreeNode(node);
@@ -142,9 +142,9 @@ protected:
 
     // The dialog's answer: the list cleared, the channels picked from its
     // camera tree with its default time, then OK (or Cancel).
-    static void answerDialog(const std::vector<std::string>& channels, int seconds, bool accept = true)
+    void answerDialog(const std::vector<std::string>& channels, int seconds, bool accept = true)
     {
-        LoopPlayWnd::setDialogRunner([=](LoopPlayWndSettingDlg& dlg) {
+        runDialogWith([=](LoopPlayWndSettingDlg& dlg) {
             EXPECT_EQ("Carousel setup", dlg.windowTitle());
             dlg.defaultTime()->setValue(seconds);
             dlg.onDeleteAllBtnClicked();
@@ -154,8 +154,21 @@ protected:
         });
     }
 
+    // The setting dialog is run by runner, which gives its result code;
+    // in place of the answer given before.
+    void runDialogWith(std::function<int(LoopPlayWndSettingDlg&)> runner)
+    {
+        m_dialogs.reset();
+        m_dialogs = std::make_unique<DialogAnswerer>();
+        m_dialogs->when(DialogAnswerer::dialogOf<LoopPlayWndSettingDlg>(),
+                        DialogAnswer::handle([runner](QDialog& dialog) {
+                            dialog.setResult(runner(static_cast<LoopPlayWndSettingDlg&>(dialog)));
+                        }));
+    }
+
     std::vector<QPointer<LoopPlayWnd>> m_windows;
     std::vector<CTreeNodeInfo*> m_carouselNodes;
+    std::unique_ptr<DialogAnswerer> m_dialogs;
 };
 
 TEST_F(LoopPlayWndTest, TenTwentyAndThirtySecondsTurnOnScheduleWithEachEntrysStream)
@@ -480,7 +493,7 @@ TEST_F(LoopPlayWndTest, ADroppedCarouselNodeKeepsTheDialogsEntriesOutsideViewEdi
     // once the dialog has returned.
     QPointer<LoopPlayWnd> removed;
     bool aliveInDialog = false;
-    LoopPlayWnd::setDialogRunner([&](LoopPlayWndSettingDlg& dlg) {
+    runDialogWith([&](LoopPlayWndSettingDlg& dlg) {
         removed->safeDelete();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         aliveInDialog = removed != nullptr;
@@ -538,7 +551,7 @@ TEST_F(LoopPlayWndTest, DialogsAcceptedInViewEditingHandEachArrayToTheRecordWhic
     for (const std::vector<std::string>& pick :
          std::vector<std::vector<std::string>>{{"ch-3"}, {"ch-4", "ch-1", "ch-2"}}) {
         const __tagQdCarouselItem* before = record->carouselItems;
-        LoopPlayWnd::setDialogRunner([&](LoopPlayWndSettingDlg& dlg) {
+        runDialogWith([&](LoopPlayWndSettingDlg& dlg) {
             EXPECT_EQ(static_cast<size_t>(record->carouselCount), dlg.carouselItems().size())
                 << "filled with the window's entries";
             dlg.onDeleteAllBtnClicked();
@@ -582,7 +595,7 @@ TEST_F(LoopPlayWndTest, DialogsAcceptedInViewEditingHandEachArrayToTheRecordWhic
         return gone == nullptr;
     }));
     bool ran = false;
-    LoopPlayWnd::setDialogRunner([&](LoopPlayWndSettingDlg&) {
+    runDialogWith([&](LoopPlayWndSettingDlg&) {
         ran = true;
         return QDialog::Accepted;
     });

@@ -11,6 +11,7 @@
 #include "VideoWndTitleBar.h"
 
 #include <ClientParams.h>
+#include <DialogAnswerer.h>
 #include <IClientUiElement.h>
 #include <PlayController.h>
 #include <QdRightHelper.h>
@@ -19,7 +20,6 @@
 
 #include <QApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPointer>
 #include <QThread>
 #include <QStringList>
@@ -203,18 +203,13 @@ protected:
     QStringList answerBox(const std::function<void()>& action)
     {
         QStringList seen;
-        QTimer poll;
-        poll.setInterval(5);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            seen = QStringList{box->windowTitle(), box->text()};
-            box->done(0);
+        DialogAnswerer dialogs;
+        dialogs.when(DialogAnswerer::ofKind(AskedDialog::Message), [&](const AskedDialog& box) {
+            if (seen.isEmpty())
+                seen = QStringList{box.title, box.text};
+            return DialogAnswer::cancel();
         });
-        poll.start();
         action();
-        poll.stop();
         return seen;
     }
 

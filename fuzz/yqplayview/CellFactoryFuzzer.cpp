@@ -12,12 +12,13 @@
 // goes to a proxy on a closed loopback port (no name is looked up either),
 // scripts and name prefetching are off, so nothing leaves the machine.
 // Seeds: fuzz/yqplayview/corpus_cells.
-#include "CellWndDialogs.h"
 #include "IChild.h"
 #include "LayoutItem.h"
 #include "LoopPlayWnd.h"
 #include "LoopPlayWndSettingDlg.h"
 
+#include <DialogService.h>
+#include <DialogServiceInstallation.h>
 #include <qd/QdBase.h>
 #include <sharedata/CTreeNodeInfo.h>
 
@@ -74,6 +75,26 @@ QString& answer()
     return text;
 }
 
+// Dialogs get the fuzzed text in their line edit and are accepted when it
+// is of even length; choosers give the text; boxes are closed.
+class FuzzDialogs : public DialogService {
+public:
+    int ask(QWidget*, const DialogMessage&) override { return -1; }
+    bool askText(QWidget*, const QString&, const QString&, QString*) override { return false; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return answer(); }
+    QString chooseOpenFile(QWidget*, const QString&, const QString&, const QString&) override { return answer(); }
+    QString chooseSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return answer(); }
+    int run(QDialog& dialog) override
+    {
+        if (qobject_cast<LoopPlayWndSettingDlg*>(&dialog) == nullptr) {
+            if (auto* edit = dialog.findChild<QLineEdit*>())
+                edit->setText(answer());
+        }
+        return answer().size() % 2 == 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    }
+    bool openFolder(const QString&) override { return false; }
+};
+
 int windowKindFor(int kind)
 {
     switch (kind) {
@@ -126,16 +147,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     QWebSettings::globalSettings()->setAttribute(QWebSettings::JavascriptEnabled, false);
     QWebSettings::globalSettings()->setAttribute(QWebSettings::DnsPrefetchEnabled, false);
     QWebSettings::globalSettings()->setAttribute(QWebSettings::AutoLoadImages, false);
-    CellWndDialogs::setExec([](QDialog* dialog) {
-        if (auto* edit = dialog->findChild<QLineEdit*>())
-            edit->setText(answer());
-        return answer().size() % 2 == 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    });
-    LoopPlayWnd::setDialogRunner([](LoopPlayWndSettingDlg&) {
-        return answer().size() % 2 == 0 ? int(QDialog::Accepted) : int(QDialog::Rejected);
-    });
-    CellWndDialogs::setFileChooser(
-        [](QWidget*, const QString&, const QString&, const QString&) { return answer(); });
+    static FuzzDialogs dialogs;
+    static DialogServiceInstallation installed = DialogService::install(dialogs);
+    Q_UNUSED(installed);
     return 0;
 }
 
