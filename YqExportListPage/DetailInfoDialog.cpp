@@ -2,13 +2,12 @@
 
 #include "DetailLink.h"
 
-#include <FolderOpener.h>
+#include <DialogService.h>
 #include <RecordGaps.h>
 #include <YqLogic.h>
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -97,9 +96,9 @@ void DetailInfoDialog::openFile(const QString& fileFullName)
         folder = fileFullName.left(slash);
     else if (slash == 0)
         folder = QStringLiteral("/"); // a file directly under the root
-    if (FolderOpener::open(folder))
+    DialogService& dialogs = DialogService::current();
+    if (dialogs.openFolder(folder))
         return;
-    QMessageBox box(QMessageBox::Information, tr("Open File"), tr("Open File Error!"), QMessageBox::NoButton, this);
-    box.addButton(tr("Ok"), QMessageBox::AcceptRole);
-    box.exec();
+    dialogs.ask(this, DialogMessage::withRoles(QMessageBox::Information, tr("Open File"), tr("Open File Error!"),
+                                               {{tr("Ok"), QMessageBox::AcceptRole}}));
 }

@@ -1,10 +1,10 @@
 #include "ExportVideoDialog.h"
 
 #include <ClientParams.h>
+#include <DialogService.h>
 #include <ExportModel.h>
 #include <YqLogic.h>
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,19 +16,6 @@ namespace {
 
 const int kLabelWidth = 90;
 const QSize kButtonSize(80, 22);
-
-ExportVideoDialog::FolderChooser& folderChooser()
-{
-    static ExportVideoDialog::FolderChooser chooser;
-    return chooser;
-}
-
-QString chooseFolder(QWidget* parent, const QString& caption, const QString& start)
-{
-    if (folderChooser())
-        return folderChooser()(parent, caption, start);
-    return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
-}
 
 QLabel* makeLabel(const QString& text, QWidget* parent)
 {
@@ -95,14 +82,9 @@ void ExportVideoDialog::setExportPath(const QString& path)
     _pathEdit->setText(path);
 }
 
-void ExportVideoDialog::setFolderChooser(FolderChooser chooser)
-{
-    folderChooser() = std::move(chooser);
-}
-
 void ExportVideoDialog::onPreviewPathBtnClicked()
 {
-    const QString folder = chooseFolder(this, tr("Select a path to save"), _pathEdit->text());
+    const QString folder = DialogService::current().chooseFolder(this, tr("Select a path to save"), _pathEdit->text());
     // Empty: the chooser was cancelled and the path stays.
     if (!folder.isEmpty())
         _pathEdit->setText(folder);
@@ -160,7 +142,7 @@ bool ExportVideoDialog::confirm(QWidget* parent, const QString& title, const QSt
     dialog.setWindowTitle(title);
     dialog.setExportName(name);
     dialog.setExportPath(ClientParams().exportFolder());
-    if (dialog.exec() != QDialog::Accepted)
+    if (DialogService::current().run(dialog) != QDialog::Accepted)
         return false;
     exportName = dialog.exportName();
     exportPath = dialog.exportPath();

@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QString>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,10 +20,6 @@ class YQEXPORTLISTPAGE_EXPORT ExportVideoDialog : public QDialog
     Q_OBJECT
 
 public:
-    // Asks for a folder: the parent, the caption and the folder to start
-    // in; an empty answer means the operator cancelled.
-    using FolderChooser = std::function<QString(QWidget*, const QString&, const QString&)>;
-
     explicit ExportVideoDialog(QWidget* parent = nullptr);
     ~ExportVideoDialog() override;
 
@@ -32,10 +27,6 @@ public:
     void setExportPath(const QString& path);
     QString exportName() const { return _nameEdit->text(); }
     QString exportPath() const { return _pathEdit->text(); }
-
-    // In-process tests: replaces the platform's folder chooser; an empty
-    // function restores it.
-    static void setFolderChooser(FolderChooser chooser);
 
     // The dialog, titled and named as given, proposing the export folder of
     // params.ini; false when the operator cancels, else the task name and

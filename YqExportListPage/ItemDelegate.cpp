@@ -2,6 +2,7 @@
 
 #include "DetailInfoDialog.h"
 
+#include <DialogService.h>
 #include <ExportModel.h>
 
 #include <QApplication>
@@ -193,5 +194,5 @@ void ItemDelegate::showDetail(const QModelIndex& stateIndex)
     if (task == nullptr)
         return;
     DetailInfoDialog dialog(task, nullptr);
-    dialog.exec();
+    DialogService::current().run(dialog);
 }

@@ -2,20 +2,18 @@
 // finished task's file whatever its name holds, and opening its folder.
 #include <DetailInfoDialog.h>
 #include <DetailLink.h>
-#include <FolderOpener.h>
+#include <DialogAnswerer.h>
+#include <QtDialogService.h>
 #include <RecordGaps.h>
 
 #include <Artefacts.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +58,7 @@ Link linkOf(const QString& html)
     return link;
 }
 
-// What the message box shown next said; it is closed.
+// What the message box shown said; its first button is pressed.
 struct BoxSeen {
     QString title;
     QString text;
@@ -68,32 +66,33 @@ struct BoxSeen {
     int shown = 0;
 };
 
-void watchNextBox(BoxSeen* seen)
-{
-    QTimer::singleShot(0, [seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        ++seen->shown;
-        seen->title = box->windowTitle();
-        seen->text = box->text();
-        for (QAbstractButton* button : box->buttons())
-            seen->buttons << button->text();
-        box->buttons().front()->click();
-    });
-}
-
+// The program's own folder opening, with every run of the file manager
+// recorded and answered with status; the boxes that follow are seen.
 class OpenerSpy {
 public:
     explicit OpenerSpy(int status)
+        : m_opener([this, status](const QString& program, const QStringList& arguments) {
+              runs.push_back(QStringList{program} + arguments);
+              return status;
+          })
     {
-        FolderOpener::setRunner([this, status](const QString& program, const QStringList& arguments) {
-            runs.push_back(QStringList{program} + arguments);
-            return status;
+        m_dialogs.when(DialogAnswerer::ofKind(AskedDialog::OpenFolder), [this](const AskedDialog& asked) {
+            return DialogAnswer::open(m_opener.openFolder(asked.text));
+        });
+        m_dialogs.when(DialogAnswerer::ofKind(AskedDialog::Message), [this](const AskedDialog& box) {
+            ++seen.shown;
+            seen.title = box.title;
+            seen.text = box.text;
+            seen.buttons = box.buttons;
+            return DialogAnswer::pressIndex(0);
         });
     }
-    ~OpenerSpy() { FolderOpener::setRunner({}); }
     std::vector<QStringList> runs;
+    BoxSeen seen;
+
+private:
+    QtDialogService m_opener;
+    DialogAnswerer m_dialogs;
 };
 
 } // namespace
@@ -175,13 +174,10 @@ TEST(DetailInfoDialog, TheLinkOpensTheFolderOfTheFileAsOneArgumentOrSaysItFailed
     const QString href = linkOf(detail->text()).href;
     {
         OpenerSpy opener(0);
-        BoxSeen seen;
-        watchNextBox(&seen);
         emit detail->linkActivated(href);
         ASSERT_EQ(1u, opener.runs.size());
         EXPECT_EQ((QStringList{"xdg-open", folder}), opener.runs[0]);
-        QApplication::processEvents();
-        EXPECT_EQ(0, seen.shown);
+        EXPECT_EQ(0, opener.seen.shown);
     }
     struct Case {
         const char* name;
@@ -196,14 +192,12 @@ TEST(DetailInfoDialog, TheLinkOpensTheFolderOfTheFileAsOneArgumentOrSaysItFailed
             ASSERT_TRUE(QDir(folder).removeRecursively());
         }
         OpenerSpy opener(c.status);
-        BoxSeen seen;
-        watchNextBox(&seen);
         emit detail->linkActivated(href);
         EXPECT_EQ(c.runs, opener.runs.size());
-        EXPECT_EQ(1, seen.shown);
-        EXPECT_EQ("Open File", seen.title);
-        EXPECT_EQ("Open File Error!", seen.text);
-        EXPECT_EQ(QStringList{"Ok"}, seen.buttons);
+        EXPECT_EQ(1, opener.seen.shown);
+        EXPECT_EQ("Open File", opener.seen.title);
+        EXPECT_EQ("Open File Error!", opener.seen.text);
+        EXPECT_EQ(QStringList{"Ok"}, opener.seen.buttons);
     }
 }
 

@@ -1,6 +1,7 @@
 // The export list page over the process-wide export queue: what its cells
 // paint, the button a click puts into a row, cancelling and the details of
 // an ended task, and two pages over the one queue.
+#include <DialogAnswerer.h>
 #include <ExportModel.h>
 #include <ItemDelegate.h>
 #include <TableView.h>
@@ -20,7 +21,6 @@
 #include <QStyleOptionProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -316,15 +316,13 @@ TEST_F(ExportListTest, DetailInfoOfAFailedTaskShowsItsError)
     QString state;
     QString detail;
     bool parentless = false;
-    QTimer::singleShot(0, [&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog == nullptr)
-            return;
-        parentless = dialog->parentWidget() == nullptr;
-        state = dialog->findChild<QLabel*>("stateLabel")->text();
-        detail = dialog->findChild<QLabel*>("detailLabel")->text();
-        dialog->close();
-    });
+    DialogAnswerer dialogs;
+    dialogs.then(DialogAnswer::handle([&](QDialog& dialog) {
+        parentless = dialog.parentWidget() == nullptr;
+        state = dialog.findChild<QLabel*>("stateLabel")->text();
+        detail = dialog.findChild<QLabel*>("detailLabel")->text();
+        dialog.close();
+    }));
     button->click();
     EXPECT_TRUE(parentless);
     EXPECT_EQ("Download error", state);

@@ -1,11 +1,14 @@
 // The export dialog: when Export closes it, what it hands back, and the
 // folder chooser behind Browse.
+#include <DialogAnswerer.h>
 #include <ExportVideoDialog.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -63,9 +66,10 @@ TEST(ExportVideoDialog, BrowseTakesAChosenFolderAndACancelledChooserKeepsThePath
     };
     std::vector<Asked> asked;
     QStringList answers{"/srv/chosen", ""};
-    ExportVideoDialog::setFolderChooser([&](QWidget* parent, const QString& caption, const QString& start) {
-        asked.push_back({parent, caption, start});
-        return answers.takeFirst();
+    auto dialogs = std::make_unique<DialogAnswerer>();
+    dialogs->when(DialogAnswerer::ofKind(AskedDialog::Folder), [&](const AskedDialog& chooser) {
+        asked.push_back({chooser.parent, chooser.title, chooser.text});
+        return DialogAnswer::choose(answers.takeFirst());
     });
     ExportVideoDialog dialog;
     dialog.setExportPath("/srv/first");
@@ -75,7 +79,7 @@ TEST(ExportVideoDialog, BrowseTakesAChosenFolderAndACancelledChooserKeepsThePath
     button(dialog, "browseBtn")->click();
     EXPECT_EQ("/srv/chosen", dialog.exportPath()) << "cancelled";
     EXPECT_TRUE(dialog.isVisible());
-    ExportVideoDialog::setFolderChooser(nullptr);
+    dialogs.reset();
 
     ASSERT_EQ(2u, asked.size());
     EXPECT_EQ(&dialog, asked[0].parent);

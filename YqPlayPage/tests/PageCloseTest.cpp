@@ -10,6 +10,7 @@
 #include <PageTimeLineBar.h>
 #include <PlayPage.h>
 
+#include <ExportDialogAnswer.h>
 #include <ExportVideoDialog.h>
 #include <FakeWnd.h>
 #include <GridWorld.h>
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 #include <QWhatsThis>
 
 #include <gtest/gtest.h>
@@ -140,23 +140,14 @@ TEST_F(PageClose, APlayPageDeletedWhileItsExportsRunLeavesThemToFinish)
     line->setTimeLineLeftHandleTime(QDateTime::fromSecsSinceEpoch(kT0));
     line->setTimeLineRightHandleTime(QDateTime::fromSecsSinceEpoch(kT0 + kExportSeconds));
 
-    // The dialog is answered from the event loop it runs.
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<ExportVideoDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || answered)
-            return;
-        answered = true;
-        dialog->findChild<QLineEdit*>("pathEdit")->setText(m_exports.path());
-        dialog->findChild<QPushButton*>("exportBtn")->click();
-    });
-    poll.start();
     QPushButton anchor("Export");
-    notify(page.get(), YQ::NotifyExport, &anchor);
-    poll.stop();
-    ASSERT_TRUE(answered);
+    const QString folder = m_exports.path();
+    const ShownExportDialog shown = answerExportDialog([&] { notify(page.get(), YQ::NotifyExport, &anchor); },
+                                                       [&folder](ExportVideoDialog* dialog) {
+                                                           dialog->findChild<QLineEdit*>("pathEdit")->setText(folder);
+                                                           dialog->findChild<QPushButton*>("exportBtn")->click();
+                                                       });
+    ASSERT_TRUE(shown.opened);
     ASSERT_EQ(2u, tasks().size());
     ASSERT_TRUE(waitFor(anyExporting, 60000));
     close(page);

@@ -1,14 +1,13 @@
 // An export dialog met by a test: what it showed when it opened, and an
-// answer that closes it, while the action that opens it runs its modal loop.
+// answer that closes it, given through the dialog answerer.
 #pragma once
+
+#include "DialogAnswerer.h"
 
 #include <ExportVideoDialog.h>
 
-#include <QApplication>
-#include <QObject>
 #include <QPushButton>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
@@ -19,23 +18,29 @@ struct ShownExportDialog {
     QString path;
 };
 
-// Runs action; the dialog it opens is handed to answer, which must close it.
+// The answerer's handling of an export dialog: what it shows goes to
+// *shown, then answer fills and closes it.
+inline DialogAnswer exportDialogAnswer(ShownExportDialog* shown, std::function<void(ExportVideoDialog*)> answer)
+{
+    return DialogAnswer::handle([shown, answer](QDialog& dialog) {
+        auto* exportDialog = qobject_cast<ExportVideoDialog*>(&dialog);
+        if (exportDialog == nullptr)
+            return;
+        *shown = ShownExportDialog{true, exportDialog->windowTitle(), exportDialog->exportName(),
+                                   exportDialog->exportPath()};
+        answer(exportDialog);
+    });
+}
+
+// Runs action; the export dialog it opens is handed to answer, which must
+// close it. Anything else it asks fails the test.
 inline ShownExportDialog answerExportDialog(const std::function<void()>& action,
                                             const std::function<void(ExportVideoDialog*)>& answer)
 {
     ShownExportDialog shown;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<ExportVideoDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || shown.opened)
-            return;
-        shown = ShownExportDialog{true, dialog->windowTitle(), dialog->exportName(), dialog->exportPath()};
-        answer(dialog);
-    });
-    poll.start();
+    DialogAnswerer dialogs;
+    dialogs.when(DialogAnswerer::dialogOf<ExportVideoDialog>(), exportDialogAnswer(&shown, answer));
     action();
-    poll.stop();
     return shown;
 }
 
