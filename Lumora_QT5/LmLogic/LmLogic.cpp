@@ -6,6 +6,7 @@
 #include "RecordMgr.h"
 #include "SkinMgr.h"
 
+#include <DialogService.h>
 #include <ModelServices.h>
 #include <PlayController.h>
 #include <RecordFindModel.h>
@@ -18,7 +19,6 @@
 #include <sharedata/CClient.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QResource>
 
 LmLogic* LmLogic::_instance = nullptr;
@@ -104,8 +104,10 @@ bool LmLogic::init(QApplication* app)
     qRegisterMetaType<QD::PlayControlType>("PlayControlType");
     const QString path = resourcePath();
     if (!QResource::registerResource(path)) {
-        QMessageBox::critical(nullptr, tr("Critical Error"), tr("Register Resource Failed!") + path, QMessageBox::Ok,
-                              QMessageBox::NoButton);
+        DialogMessage box = DialogMessage::withStandard(QMessageBox::Critical, tr("Critical Error"),
+                                                        tr("Register Resource Failed!") + path, QMessageBox::Ok);
+        box.defaultButton = 0;
+        DialogService::current().ask(nullptr, box);
         return false;
     }
     languageMgr()->init(app);

@@ -5,11 +5,11 @@
 #include "LmTestSupport.h"
 #include "SkinMgr.h"
 
-#include <QAbstractButton>
+#include <DialogAnswerer.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QMovie>
-#include <QTimer>
 
 #include <memory>
 
@@ -23,20 +23,13 @@ struct BoxSeen {
     int buttons = 0;
 };
 
-// Closes the next modal message box with OK and notes what it showed.
-void closeNextBox(std::vector<BoxSeen>& seen)
+// What a box showed: its title, text and standard buttons.
+BoxSeen seenOf(const AskedDialog& box)
 {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr)
-            return;
-        seen.push_back(BoxSeen{box->windowTitle(), box->text(), static_cast<int>(box->standardButtons())});
-        timer->stop();
-        timer->deleteLater();
-        box->button(QMessageBox::Ok)->click();
-    });
-    timer->start(10);
+    int standard = 0;
+    for (const DialogMessage::Button& button : box.message.buttons)
+        standard |= button.standard;
+    return BoxSeen{box.title, box.text, standard};
 }
 
 } // namespace
@@ -47,10 +40,12 @@ TEST(LmNoResource, InitShowsTheBoxOnEveryTryAndReturnsFalse)
     const QString path = QCoreApplication::applicationDirPath() + "/Resources/Client/default.rcc";
     ASSERT_FALSE(QFile::exists(path));
     std::vector<BoxSeen> seen;
+    DialogAnswerer dialogs;
     for (int attempt = 1; attempt <= 2; ++attempt) {
-        closeNextBox(seen);
+        dialogs.then(DialogAnswer::pressIndex(0));
         EXPECT_FALSE(LmLogic::instance()->init(qApp)) << attempt;
-        ASSERT_EQ(static_cast<size_t>(attempt), seen.size());
+        ASSERT_EQ(static_cast<size_t>(attempt), static_cast<size_t>(dialogs.count()));
+        seen.push_back(seenOf(dialogs.asked().back()));
     }
     for (const BoxSeen& box : seen) {
         EXPECT_EQ("Critical Error", box.title);
