@@ -1,9 +1,10 @@
 #include "PelApplication.h"
 
+#include <DialogService.h>
+
 #include <QDebug>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QMessageBox>
 
 namespace {
 
@@ -26,8 +27,9 @@ bool PelApplication::isExistProcess(const QString& name)
     QLocalSocket socket;
     socket.connectToServer(name, QIODevice::ReadWrite);
     if (socket.waitForConnected(kConnectWaitMs)) {
-        QMessageBox::information(nullptr, tr("Ruruv Avarodi Rorure"), tr("The program is already running"),
-                                 tr("ok"), QString(), QString(), 0, -1);
+        DialogService::current().ask(nullptr, DialogMessage::withTexts(QMessageBox::Information,
+                                                                       tr("Ruruv Avarodi Rorure"),
+                                                                       tr("The program is already running"), {tr("ok")}));
         return true;
     }
     listenOn(name);
