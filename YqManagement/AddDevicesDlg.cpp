@@ -7,6 +7,7 @@
 
 #include <AddedDeviceModel.h>
 #include <DeviceConversions.h>
+#include <DialogService.h>
 #include <YqLogic.h>
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -147,7 +147,7 @@ void AddDevicesDlg::onSetDefualtUserPswLabelClicked(const QString&)
     CDevLoginCfg dialog(this);
     blocker.reset();
     _reading = false;
-    dialog.exec();
+    DialogService::current().run(dialog);
     // The next probe takes the list as the operator left it.
     _defaultUsers.reset();
 }
@@ -173,10 +173,7 @@ void AddDevicesDlg::onAddBtnClicked()
     const bool added = yqAddedDeviceModel()->addDevice(records);
     setCursor(Qt::ArrowCursor);
     if (!added) {
-        QMessageBox::warning(this, tr("Add Devices"),
-                             tr("The devices could not be added: the configuration refused them. Nothing was "
-                                "added."),
-                             tr("Ok"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Add Devices"), tr("The devices could not be added: the configuration refused them. Nothing was " "added."), {tr("Ok")}));
         return;
     }
     accept();

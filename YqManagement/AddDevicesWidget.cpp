@@ -8,6 +8,7 @@
 
 #include <AddedDeviceModel.h>
 #include <DeviceConversions.h>
+#include <DialogService.h>
 #include <NetDeviceModel.h>
 #include <NetDeviceSearcher.h>
 #include <QdRightHelper.h>
@@ -23,7 +24,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMovie>
 #include <QPersistentModelIndex>
 #include <QPushButton>
@@ -356,7 +356,7 @@ void AddDevicesWidget::runAddDialog(const std::vector<__tagQdDeviceNetParam>& de
     // the one that ends the dialog.
     auto* dialog = new AddDevicesDlg(this);
     dialog->initDevices(devices);
-    dialog->exec();
+    DialogService::current().run(*dialog);
     dialog->deleteLater();
 }
 
@@ -379,7 +379,7 @@ void AddDevicesWidget::onEditBtnClicked()
     dialog.setWindowTitle(tr("Edit Devices"));
     dialog.setDlgMode(EditDevicesDlg::FullForm);
     dialog.setData(shown);
-    if (dialog.exec() != QDialog::Accepted)
+    if (DialogService::current().run(dialog) != QDialog::Accepted)
         return;
     // The list may have been rebuilt while the dialog was open.
     if (!current.isValid())
@@ -391,17 +391,13 @@ void AddDevicesWidget::onEditBtnClicked()
     __tagQdDeviceParam record = *device;
     overlayEdits(record, shown, dialog.data());
     if (!yqAddedDeviceModel()->editDevice(current, &record))
-        QMessageBox::warning(this, tr("Edit Devices"),
-                             tr("The device could not be changed: the configuration refused it. It stays as it "
-                                "was."),
-                             tr("Ok"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Edit Devices"), tr("The device could not be changed: the configuration refused it. It stays as it " "was."), {tr("Ok")}));
     _devicesTable->viewport()->update();
 }
 
 bool AddDevicesWidget::askToDelete()
 {
-    return QMessageBox::question(this, tr("Question"), tr("Are you sure you want to delete?"), tr("Ok"), tr("Cancel"),
-                                 QString(), 0, 1) == 0;
+    return DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Question, tr("Question"), tr("Are you sure you want to delete?"), {tr("Ok"), tr("Cancel")}, 0, 1)) == 0;
 }
 
 void AddDevicesWidget::onDeleteBtnClicked()
@@ -426,10 +422,7 @@ void AddDevicesWidget::onDeleteBtnClicked()
     }
     _devicesHeader->setChecked(false);
     if (!deleted)
-        QMessageBox::warning(this, tr("Delete"),
-                             tr("Not every device could be deleted: the configuration refused it. The list shows "
-                                "what it holds."),
-                             tr("Ok"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Delete"), tr("Not every device could be deleted: the configuration refused it. The list shows " "what it holds."), {tr("Ok")}));
 }
 
 void AddDevicesWidget::onAddToBtnClicked()
@@ -438,7 +431,7 @@ void AddDevicesWidget::onAddToBtnClicked()
         return;
     const std::vector<YQ::_NetDeviceInfo*> checked = yqNetDeviceModel()->getCheckedDevices(false);
     if (checked.empty()) {
-        QMessageBox::information(this, QString(), tr("Please checks some devices to add!"), tr("Ok"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, QString(), tr("Please checks some devices to add!"), {tr("Ok")}));
         return;
     }
     std::vector<__tagQdDeviceNetParam> copies;

@@ -4,11 +4,11 @@
 #include "QLoginConfigDelegate.h"
 #include "QLoginConfigModel.h"
 
+#include <DialogService.h>
 #include <qd/QdBase.h>
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 
@@ -108,14 +108,10 @@ void CDevLoginCfg::save()
         close();
         return;
     case DefaultDeviceUsers::SaveResult::NoStore:
-        QMessageBox::warning(this, windowTitle(),
-                             tr("The passwords cannot be kept: no credential store is available. Nothing was "
-                                "saved."),
-                             tr("Ok"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, windowTitle(), tr("The passwords cannot be kept: no credential store is available. Nothing was " "saved."), {tr("Ok")}));
         break;
     case DefaultDeviceUsers::SaveResult::FileError:
-        QMessageBox::warning(this, windowTitle(), tr("The default users could not be saved to %1.").arg(path),
-                             tr("Ok"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, windowTitle(), tr("The default users could not be saved to %1.").arg(path), {tr("Ok")}));
         break;
     }
     _table->setEnabled(true);

@@ -4,10 +4,11 @@
 #include "ClientList.h"
 #include "ConnectionServer.h"
 #include "FieldText.h"
-#include "StorageAsker.h"
+#include "StorageBox.h"
 #include "StorageWords.h"
 #include "WeekScheduleText.h"
 
+#include <DialogService.h>
 #include <ServiceControl.h>
 #include <YqLogic.h>
 
@@ -275,7 +276,7 @@ void COnlineSchedule::revertSelection()
 void COnlineSchedule::addProfile()
 {
     QString name;
-    if (!StorageAsker::askText(this, tr("Add profile"), tr("Name:"), &name) || name.isEmpty()) {
+    if (!DialogService::current().askText(this, tr("Add profile"), tr("Name:"), &name) || name.isEmpty()) {
         revertSelection();
         return;
     }
@@ -318,7 +319,7 @@ bool COnlineSchedule::nameRefused(const QString& name, bool withStoredNames)
 void COnlineSchedule::renameCurrentSchedule()
 {
     QString name;
-    if (!StorageAsker::askText(this, tr("Rename profile"), tr("Name:"), &name) || name.isEmpty())
+    if (!DialogService::current().askText(this, tr("Rename profile"), tr("Name:"), &name) || name.isEmpty())
         return;
     if (nameRefused(name, true))
         return;
@@ -363,7 +364,7 @@ void COnlineSchedule::deleteCurrentSchedule()
         warn(tr("Schedule is in use, you can not delete"), tr("Ok"));
         return;
     }
-    if (StorageAsker::ask(this, StorageAsker::Warning, tr("Are you sure to delete the current schedule?"),
+    if (StorageBox::ask(this, QMessageBox::Warning, tr("Are you sure to delete the current schedule?"),
                           {tr("Yes"), tr("No")}) != 0)
         return;
     __tagQdSchedulesInfo copy = m_profiles[static_cast<size_t>(found)];
@@ -554,7 +555,7 @@ bool COnlineSchedule::pushStorage(std::vector<__tagQdStorageInfo>& records)
 
 void COnlineSchedule::restartServer()
 {
-    StorageAsker::ask(this, StorageAsker::Information, tr("Server error, restart the server!"), {tr("OK")});
+    StorageBox::ask(this, QMessageBox::Information, tr("Server error, restart the server!"), {tr("OK")});
     if (StopSevice(kServerName))
         StartSevice(kServerName);
 }
@@ -587,5 +588,5 @@ QString COnlineSchedule::itemGuid(int item) const
 
 void COnlineSchedule::warn(const QString& text, const QString& buttonText)
 {
-    StorageAsker::ask(this, StorageAsker::Warning, text, {buttonText});
+    StorageBox::ask(this, QMessageBox::Warning, text, {buttonText});
 }

@@ -7,13 +7,13 @@
 #include "UserDirectory.h"
 #include "UserRightsPolicy.h"
 
+#include <DialogService.h>
 #include <qd/QdEnums.h>
 #include <sharedata/CClient.h>
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QtDebug>
@@ -152,7 +152,7 @@ void CUserAdd::selectAll(bool)
 
 void CUserAdd::warn(const QString& text)
 {
-    QMessageBox::warning(this, tr("Wardex"), text, tr("OK"));
+    DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Wardex"), text, {tr("OK")}));
 }
 
 bool CUserAdd::nameTaken(const QString& name)

@@ -7,12 +7,12 @@
 #include "UserDirectory.h"
 #include "UserRightsPolicy.h"
 
+#include <DialogService.h>
 #include <qd/QdEnums.h>
 #include <sharedata/CClient.h>
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QtDebug>
@@ -206,11 +206,11 @@ void CUserSet::saveChangeData()
     const QString typed = m_editPassword->text();
     const QString password = typed.trimmed();
     if (!typed.isEmpty() && password.isEmpty()) {
-        QMessageBox::information(this, tr("Wardex"), tr("Please input password!"), tr("OK"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"), tr("Please input password!"), {tr("OK")}));
         return;
     }
     if (m_editPassword2->text().trimmed() != password) {
-        QMessageBox::information(this, tr("Wardex"), tr("Password mismatch!"), tr("OK"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"), tr("Password mismatch!"), {tr("OK")}));
         return;
     }
     CClient* client = CClient::GetInstence();
@@ -230,7 +230,7 @@ void CUserSet::saveChangeData()
     qd::zeroFill(user.password);
     qDebug() << "SetUserInfo 402" << userResult;
     if (userResult < 0) {
-        QMessageBox::warning(this, tr("Wardex"), tr("Modify the user fails!"), tr("Ok"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Wardex"), tr("Modify the user fails!"), {tr("Ok")}));
         return;
     }
     m_user.rights = user.rights;
@@ -240,7 +240,7 @@ void CUserSet::saveChangeData()
             client->SetChannelRightsParam(dev_req_update_channel_rights, changed.data(), static_cast<int>(changed.size()));
         qDebug() << "SetChannelRightsParam 502" << rightsResult;
         if (rightsResult < 0) {
-            QMessageBox::warning(this, tr("Wardex"), tr("Modify the user fails!"), tr("Ok"));
+            DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Wardex"), tr("Modify the user fails!"), {tr("Ok")}));
             return;
         }
     }

@@ -5,9 +5,10 @@
 #include "FieldText.h"
 #include "QEditBox.h"
 #include "QPathEditButton.h"
-#include "StorageAsker.h"
+#include "StorageBox.h"
 #include "StorageWords.h"
 
+#include <DialogService.h>
 #include <NewStorage.h>
 
 #include <qd/QdEnums.h>
@@ -114,6 +115,6 @@ void CVRTemModel::openProfiles()
     connect(&dialog, &COnlineSchedule::isChange, this, &CVRTemModel::upSch);
     dialog.setInfo(false);
     dialog.setModal(true);
-    StorageAsker::runModal(&dialog);
+    DialogService::current().run(dialog);
     m_schCombo->setCurrentIndex(m_schCombo->findText(m_schName, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }

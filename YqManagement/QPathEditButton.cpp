@@ -1,7 +1,9 @@
 #include "QPathEditButton.h"
 
 #include "CPathEdit.h"
-#include "StorageAsker.h"
+#include "StorageBox.h"
+
+#include <DialogService.h>
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +45,7 @@ void QPathEditButton::setText(const QString& path)
 
 void QPathEditButton::selPath()
 {
-    QString folder = StorageAsker::askFolder(this);
+    QString folder = DialogService::current().chooseFolder(this, QString(), QString());
     if (folder.isEmpty())
         return;
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -98,5 +100,5 @@ bool QPathEditButton::writable(const QString& path) const
 
 void QPathEditButton::refuse(const QString& text)
 {
-    StorageAsker::ask(this, StorageAsker::Warning, text, {tr("OK")});
+    StorageBox::ask(this, QMessageBox::Warning, text, {tr("OK")});
 }

@@ -8,7 +8,7 @@
 #include "FieldText.h"
 #include "QEditBox.h"
 #include "QPathEditButton.h"
-#include "StorageAsker.h"
+#include "StorageBox.h"
 #include "StorageByChannel.h"
 #include "StorageRows.h"
 #include "StorageWords.h"
@@ -468,8 +468,8 @@ void YqStoreSchedulePage::SaveSItem()
     if (!changed() || m_model == nullptr)
         return;
     if (sender() != m_save) {
-        const int answer = StorageAsker::ask(
-            this, StorageAsker::Question,
+        const int answer = StorageBox::ask(
+            this, QMessageBox::Question,
             tr("You have made changes to the configuration. Save the changes to apply them to the system?"),
             {tr("Yes"), tr("No")}, 0);
         if (answer == 1) {
@@ -482,7 +482,7 @@ void YqStoreSchedulePage::SaveSItem()
         return;
     for (const VRModelItem* row : m_model->m_items) {
         if (!StorageRows::fits(*row)) {
-            StorageAsker::ask(this, StorageAsker::Warning,
+            StorageBox::ask(this, QMessageBox::Warning,
                               tr("The recording path of %1 is too long: at most %2 bytes.")
                                   .arg(row->chnName)
                                   .arg(QPathEditButton::kMaxPathBytes),
@@ -509,7 +509,7 @@ void YqStoreSchedulePage::SaveSItem()
         qDebug() << "SetStorageInfo: " << result;
         if (result < 0) {
             // The edits stay shown, so nothing the operator did is lost.
-            StorageAsker::ask(this, StorageAsker::Warning,
+            StorageBox::ask(this, QMessageBox::Warning,
                               tr("The recording settings could not be saved! Your changes are kept."), {tr("OK")});
             return;
         }

@@ -5,6 +5,7 @@
 #include "UserDirectory.h"
 #include "UserRightsPolicy.h"
 
+#include <DialogService.h>
 #include <qd/QdEnums.h>
 #include <sharedata/CClient.h>
 #include <yq/YqTypes.h>
@@ -13,7 +14,6 @@
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QTableWidget>
@@ -159,7 +159,7 @@ void YqUserMgrPage::operatorState(QTableWidgetItem* item)
 void YqUserMgrPage::addUser()
 {
     CUserAdd dialog(this);
-    dialog.exec();
+    DialogService::current().run(dialog);
     reload();
 }
 
@@ -174,8 +174,7 @@ bool YqUserMgrPage::chosenUser(bool forDelete, __tagQdUserInfo* user)
     const bool found = UserDirectory::userByGuid(guid, user);
     if (found && (forDelete ? UserRightsPolicy::mayDelete(me, *user) : UserRightsPolicy::mayEdit(me, *user)))
         return true;
-    QMessageBox::information(this, tr("Wardex"),
-                             found ? tr("You may not change this user!") : tr("The user does not exist!"), tr("OK"));
+    DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"), found ? tr("You may not change this user!") : tr("The user does not exist!"), {tr("OK")}));
     reload();
     return false;
 }
@@ -189,7 +188,7 @@ void YqUserMgrPage::editUser()
     CUserSet dialog(m_tableUsers->item(row, 0)->data(kGuidRole).toString(), this);
     QTableWidgetItem* name = m_tableUsers->item(row, 1);
     dialog.addUserAccessInfo(name != nullptr ? name->text() : QString());
-    dialog.exec();
+    DialogService::current().run(dialog);
     reload();
 }
 
@@ -199,7 +198,7 @@ void YqUserMgrPage::deleteUser()
     if (!chosenUser(true, &user))
         return;
     const int answer =
-        QMessageBox::question(this, tr("Wardex"), tr("Delete the selected user?"), tr("Yes"), tr("No"), QString(), 0, 1);
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Question, tr("Wardex"), tr("Delete the selected user?"), {tr("Yes"), tr("No")}, 0, 1));
     if (answer != 0)
         return;
     removeUser(user);
@@ -217,7 +216,7 @@ void YqUserMgrPage::removeUser(const __tagQdUserInfo& user)
     const int result = client != nullptr ? client->SetUserInfo(dev_req_delete_user_info, &key, 1) : -1;
     qDebug() << "SetUserInfo 403" << result;
     if (result < 0) {
-        QMessageBox::information(this, tr("Wardex"), tr("Remove user failed!"), tr("OK"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"), tr("Remove user failed!"), {tr("OK")}));
         return;
     }
     __tagQdUserChannelRights rights;

@@ -4,6 +4,7 @@
 
 #include <CWait.h>
 #include <ClientParams.h>
+#include <DialogService.h>
 #include <LanguageMgr.h>
 #include <RestartCode.h>
 #include <ServerService.h>
@@ -15,13 +16,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -295,8 +294,8 @@ void ConfigPageGeneral::onLanguageCurrentIndexChanged(int)
 
 void ConfigPageGeneral::chooseFolder(QLineEdit* field, const QString& title)
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, title, QDir::toNativeSeparators(QDir::currentPath()),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString folder =
+        DialogService::current().chooseFolder(this, title, QDir::toNativeSeparators(QDir::currentPath()));
     if (!folder.isEmpty())
         field->setText(folder);
 }
@@ -318,7 +317,8 @@ void ConfigPageGeneral::onRecordingPathBtnClicked()
 
 void ConfigPageGeneral::information(const QString& text)
 {
-    QMessageBox::information(this, QObject::tr("Ruruv Avarodi Rorure"), text, tr("OK"));
+    DialogService::current().ask(
+        this, DialogMessage::withTexts(QMessageBox::Information, QObject::tr("Ruruv Avarodi Rorure"), text, {tr("OK")}));
 }
 
 void ConfigPageGeneral::setServiceButtonsEnabled(bool enabled)

@@ -113,3 +113,18 @@ TEST(DialogAnswererTest, AnAnswerLeftOverFailsAndTheServiceBeforeComesBack)
         "never asked");
     EXPECT_EQ(before, &DialogService::current());
 }
+
+TEST(DialogAnswererTest, AnAnswererThatPassesOnLeavesOtherKindsToTheOneBefore)
+{
+    DialogAnswerer boxes;
+    boxes.when(DialogAnswerer::ofKind(AskedDialog::Message), DialogAnswer::pressIndex(0));
+    {
+        DialogAnswerer folders;
+        folders.passOn().when(DialogAnswerer::ofKind(AskedDialog::Folder), DialogAnswer::choose("/srv"));
+        EXPECT_EQ("/srv", DialogService::current().chooseFolder(nullptr, "Folder", "/"));
+        EXPECT_EQ(0, DialogService::current().ask(nullptr, question("Save?")));
+        EXPECT_EQ(1, folders.count());
+        EXPECT_EQ(1, boxes.count()) << "the box went to the answerer before";
+    }
+    EXPECT_NONFATAL_FAILURE(DialogService::current().chooseFolder(nullptr, "Folder", "/"), "folder chooser");
+}

@@ -3,7 +3,7 @@
 #include "ConnectionServer.h"
 #include "ServerService.h"
 #include "ServiceControl.h"
-#include "StorageAsker.h"
+#include "StorageBox.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -32,7 +32,7 @@ QString CMonitoringService::registration(const char* key)
 
 void CMonitoringService::tell(const QString& text)
 {
-    StorageAsker::ask(nullptr, StorageAsker::Information, text, {tr("OK")});
+    StorageBox::ask(nullptr, QMessageBox::Information, text, {tr("OK")});
 }
 
 void CMonitoringService::ServiceStatus()
@@ -52,7 +52,7 @@ void CMonitoringService::ServiceStatus()
         return;
     }
     case ServerService::Stopped:
-        if (StorageAsker::ask(nullptr, StorageAsker::Question, tr("Wardex Service is stopped,whether to open service?"),
+        if (StorageBox::ask(nullptr, QMessageBox::Question, tr("Wardex Service is stopped,whether to open service?"),
                               {tr("Yes"), tr("No")})
             != 0)
             return;

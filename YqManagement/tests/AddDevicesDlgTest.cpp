@@ -162,11 +162,10 @@ TEST_F(AddDevices, ARefusedAddSaysSoAndKeepsTheRows)
     poll(dialog);
     CSystemInfo::ReleaseInstence();
     QString told;
-    device_test::ModalAnswers answers([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            told = box->text();
-            box->reject();
-        }
+    device_test::ModalAnswers answers([&](const AskedDialog& box) {
+        if (box.kind == AskedDialog::Message)
+            told = box.text;
+        return DialogAnswer::dismiss();
     });
     dialog.addButton()->click();
     EXPECT_TRUE(told.contains("could not be added")) << told.toStdString();

@@ -12,7 +12,7 @@
 #include <CWait.h>
 #include <ConfigDump.h>
 #include <ConfigFileReader.h>
-#include <StorageAsker.h>
+#include <DialogAnswerer.h>
 
 #include <Artefacts.h>
 #include <LogSecrets.h>
@@ -28,6 +28,8 @@
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <map>
 
@@ -75,25 +77,32 @@ protected:
                                      ++m_stops;
                                      return service.stop() ? 1 : 0;
                                  });
-        StorageAsker::setBoxAnswer([this](QWidget* parent, const StorageAsker::Box& box) {
+        m_dialogs = std::make_unique<DialogAnswerer>();
+        m_dialogs->when(DialogAnswerer::ofKind(AskedDialog::Message), [this](const AskedDialog& box) {
             m_boxes.push_back(box.text.toStdString());
             // The overlay as it stands behind the box, for a person to look at.
+            QWidget* parent = box.parent;
             if (parent != nullptr && parent->isVisible())
                 parent->grab().save(QString::fromStdString(
                     wardex_testing::Artefacts::path("overlay-" + std::to_string(m_boxes.size()) + ".png")));
-            return m_boxAnswer;
+            return m_boxAnswer >= 0 && m_boxAnswer < box.buttons.size() ? DialogAnswer::pressIndex(m_boxAnswer)
+                                                                        : DialogAnswer::dismiss();
         });
-        StorageAsker::setFileAnswer([this](QWidget*, bool save, const QString&, const QString&, const QString& filter) {
-            ++m_fileQuestions;
-            EXPECT_EQ(filter, "SQL(*.sql)");
-            return QString::fromStdString(save ? m_exportTo : m_importFrom);
-        });
+        m_dialogs->when(
+            [](const AskedDialog& asked) {
+                return asked.kind == AskedDialog::SaveFile || asked.kind == AskedDialog::OpenFile;
+            },
+            [this](const AskedDialog& chooser) {
+                ++m_fileQuestions;
+                EXPECT_EQ(chooser.filter, "SQL(*.sql)");
+                return DialogAnswer::choose(
+                    QString::fromStdString(chooser.kind == AskedDialog::SaveFile ? m_exportTo : m_importFrom));
+            });
     }
 
     void TearDown() override
     {
-        StorageAsker::setBoxAnswer({});
-        StorageAsker::setFileAnswer({});
+        m_dialogs.reset();
         setServiceControlForTest({}, {}, {});
         CSystemInfo::ReleaseInstence();
         CClient::ReleaseInstence();
@@ -163,6 +172,7 @@ protected:
     std::string m_exportTo;
     std::string m_importFrom;
     int m_boxAnswer = 0;
+    std::unique_ptr<DialogAnswerer> m_dialogs;
     int m_fileQuestions = 0;
     int m_starts = 0;
     int m_stops = 0;

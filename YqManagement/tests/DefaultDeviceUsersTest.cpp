@@ -241,11 +241,10 @@ TEST(DefaultDeviceUsers, ADialogThatCannotKeepThePasswordsSaysSoAndStaysOpen)
     dialog.model()->setData(dialog.model()->index(0, 0), "admin");
     dialog.model()->setData(dialog.model()->index(0, 1), "secret");
     QString told;
-    device_test::ModalAnswers answers([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            told = box->text();
-            box->reject();
-        }
+    device_test::ModalAnswers answers([&](const AskedDialog& box) {
+        if (box.kind == AskedDialog::Message)
+            told = box.text;
+        return DialogAnswer::dismiss();
     });
     for (QPushButton* b : dialog.findChildren<QPushButton*>())
         if (b->text() == "OK")

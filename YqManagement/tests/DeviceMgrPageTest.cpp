@@ -39,7 +39,6 @@
 using device_test::DeviceWorld;
 using device_test::foundDevice;
 using device_test::ModalAnswers;
-using device_test::press;
 using yq_test::waitFor;
 
 namespace {
@@ -176,13 +175,9 @@ TEST_F(DevicePage, DeleteTakesTheCheckedRowsOrElseTheCurrentOne)
 {
     QStringList asked;
     QString answer = "Ok";
-    ModalAnswers answers([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        asked << (box != nullptr ? box->windowTitle() + "|" + box->text() : QString("?"));
-        if (answer == "Escape")
-            QTest::keyClick(modal, Qt::Key_Escape);
-        else
-            press(modal, answer);
+    ModalAnswers answers([&](const AskedDialog& box) {
+        asked << (box.kind == AskedDialog::Message ? box.title + "|" + box.text : QString("?"));
+        return answer == "Escape" ? DialogAnswer::cancel() : DialogAnswer::press(answer);
     });
     clickRow(added(), 0, 5);
     clickRow(added(), 2, 5);
@@ -213,10 +208,9 @@ TEST_F(DevicePage, DeleteTakesTheCheckedRowsOrElseTheCurrentOne)
 TEST_F(DevicePage, ARefusedDeleteSaysSoAndTheListShowsWhatIsConfigured)
 {
     QStringList told;
-    ModalAnswers answers([&](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        told << (box != nullptr ? box->text() : QString());
-        press(modal, "Ok");
+    ModalAnswers answers([&](const AskedDialog& box) {
+        told << (box.kind == AskedDialog::Message ? box.text : QString());
+        return DialogAnswer::press("Ok");
     });
     clickRow(added(), 0, 5);
     CSystemInfo::ReleaseInstence();
@@ -231,16 +225,17 @@ TEST_F(DevicePage, AddToHandsTheAddDialogCopiesWithoutCredentials)
     QString info;
     std::vector<std::pair<QString, QString>> credentials;
     int hardwareRows = 0;
-    ModalAnswers answers([&](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            info = box->windowTitle() + "|" + box->text();
-            press(modal, "Ok");
-        } else if (auto* dialog = qobject_cast<AddDevicesDlg*>(modal)) {
-            hardwareRows = static_cast<int>(dialog->hardwareTable()->rows().size());
-            for (TemplateWidget* row : dialog->hardwareTable()->rows())
-                credentials.emplace_back(row->userEdit()->text(), row->passwordEdit()->text());
-            dialog->reject();
+    ModalAnswers answers([&](const AskedDialog& asked) {
+        if (asked.kind == AskedDialog::Message) {
+            info = asked.title + "|" + asked.text;
+            return DialogAnswer::press("Ok");
         }
+        return device_test::handleDialog<AddDevicesDlg>([&](AddDevicesDlg& dialog) {
+            hardwareRows = static_cast<int>(dialog.hardwareTable()->rows().size());
+            for (TemplateWidget* row : dialog.hardwareTable()->rows())
+                credentials.emplace_back(row->userEdit()->text(), row->passwordEdit()->text());
+            dialog.reject();
+        });
     });
     body()->addToButton()->click();
     EXPECT_EQ("|Please checks some devices to add!", info);
@@ -266,15 +261,15 @@ TEST_F(DevicePage, AnEditChangesTheFormsFieldsOfTheDevicesOwnRecord)
     device->valueA = 7;
     const std::string guid = qd::readText(device->guid);
     QString title;
-    ModalAnswers answers([&](QWidget* modal) {
-        if (auto* dialog = qobject_cast<EditDevicesDlg*>(modal)) {
-            title = dialog->windowTitle();
-            dialog->nameEdit()->setText("Renamed");
-            dialog->portEdit()->setText("7000");
-            dialog->okButton()->click();
-        } else {
-            press(modal, "Ok");
-        }
+    ModalAnswers answers([&](const AskedDialog& asked) {
+        if (asked.kind == AskedDialog::Message)
+            return DialogAnswer::press("Ok");
+        return device_test::handleDialog<EditDevicesDlg>([&](EditDevicesDlg& dialog) {
+            title = dialog.windowTitle();
+            dialog.nameEdit()->setText("Renamed");
+            dialog.portEdit()->setText("7000");
+            dialog.okButton()->click();
+        });
     });
     const QRect cell = added()->visualRect(yqAddedDeviceModel()->index(0, 1));
     QCursor::setPos(added()->viewport()->mapToGlobal(cell.center()));
@@ -357,7 +352,7 @@ TEST_F(OperatorPage, AnOperatorIsOfferedNoChangeEvenWithTheManagementRight)
         EXPECT_FALSE(button->isEnabled()) << button->text().toStdString();
     EXPECT_TRUE(body()->refreshButton()->isEnabled());
 
-    ModalAnswers answers([](QWidget* modal) { modal->close(); });
+    ModalAnswers answers([](const AskedDialog&) { return DialogAnswer::cancel(); });
     clickRow(added(), 0, 5);
     clickRow(online(), 0, 5);
     body()->onDeleteBtnClicked();

@@ -4,21 +4,17 @@
 #pragma once
 
 #include <DefaultDeviceUsers.h>
+#include <DialogAnswerer.h>
 
 #include <MemoryCredentialStore.h>
 
 #include <qd/QdBase.h>
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QTemporaryDir>
-#include <QTimer>
-#include <QAbstractButton>
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -127,43 +123,27 @@ private:
     SharedStore m_store;
 };
 
-// While it lives, every modal widget that comes up is answered once,
-// from the event loop of the exec() that shows it.
+// While it lives, every box and dialog the code asks is answered by
+// answer, and counted.
 class ModalAnswers {
 public:
-    explicit ModalAnswers(std::function<void(QWidget*)> answer) : m_answer(std::move(answer))
-    {
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
-        m_timer.start(5);
-    }
-    int count() const { return m_count; }
+    explicit ModalAnswers(DialogAnswerer::Responder answer) { m_dialogs.always(std::move(answer)); }
+    int count() const { return m_dialogs.count(); }
 
 private:
-    void look()
-    {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || (m_last != nullptr && m_last == modal))
-            return;
-        m_last = modal;
-        ++m_count;
-        m_answer(modal);
-    }
-
-    std::function<void(QWidget*)> m_answer;
-    QTimer m_timer;
-    QPointer<QWidget> m_last;
-    int m_count = 0;
+    DialogAnswerer m_dialogs;
 };
 
-// The button of a message box that shows text.
-inline void press(QWidget* modal, const QString& text)
+// A dialog run modally handled by handle when it is a T, rejected otherwise.
+template <typename T>
+DialogAnswer handleDialog(std::function<void(T&)> handle)
 {
-    for (QAbstractButton* button : modal->findChildren<QAbstractButton*>()) {
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    }
+    return DialogAnswer::handle([handle](QDialog& dialog) {
+        if (auto* wanted = qobject_cast<T*>(&dialog))
+            handle(*wanted);
+        else
+            dialog.reject();
+    });
 }
 
 } // namespace device_test

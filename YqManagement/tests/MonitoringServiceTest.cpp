@@ -4,7 +4,7 @@
 #include <CMonitoringService.h>
 #include <ConnectionServer.h>
 #include <ServiceControl.h>
-#include <StorageAsker.h>
+#include <DialogAnswerer.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -38,15 +40,18 @@ protected:
     {
         ASSERT_TRUE(m_folder.isValid());
         setConnectionServerFolder(m_folder.path());
-        StorageAsker::setBoxAnswer([this](QWidget* parent, const StorageAsker::Box& box) {
-            EXPECT_EQ(parent, nullptr);
+        m_dialogs = std::make_unique<DialogAnswerer>();
+        m_dialogs->when(DialogAnswerer::ofKind(AskedDialog::Message), [this](const AskedDialog& box) {
+            EXPECT_EQ(box.parent, nullptr);
             m_boxes.push_back(box.text.toStdString());
-            return box.buttons.size() > 1 ? m_answer : 0;
+            const int answer = box.buttons.size() > 1 ? m_answer : 0;
+            return answer >= 0 && answer < box.buttons.size() ? DialogAnswer::pressIndex(answer)
+                                                              : DialogAnswer::dismiss();
         });
     }
     void TearDown() override
     {
-        StorageAsker::setBoxAnswer({});
+        m_dialogs.reset();
         setServiceControlForTest({}, {}, {});
         setConnectionServerFolder(QString());
     }
@@ -80,6 +85,7 @@ protected:
     QTemporaryDir m_folder;
     std::vector<std::string> m_boxes;
     int m_answer = 0;
+    std::unique_ptr<DialogAnswerer> m_dialogs;
 };
 
 TEST_F(MonitoringServiceTest, EachStatusGetsItsBoxRegistrationOrStart)

@@ -176,7 +176,7 @@ TEST_F(ScheduleDialogWithServer, ARefusedPushSaysSoAndRestartsTheServer)
         EXPECT_TRUE(dialog->saveCurrentSchedule()) << "what the database took stays";
 
         ASSERT_EQ(boxes.boxes().size(), 1u);
-        EXPECT_EQ(boxes.boxes()[0].icon, StorageAsker::Information);
+        EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Information);
         EXPECT_EQ(boxes.boxes()[0].text, "Server error, restart the server!");
         EXPECT_EQ(boxes.boxes()[0].buttons, QStringList{"OK"});
         EXPECT_EQ(writes(m_client), (QStringList{"recordschedules Nights", "storage Simulated device_3"}));

@@ -1,10 +1,11 @@
 // What the storage tests share: the boxes, inputs, folder choosers and
 // modal dialogs of the storage pages answered in place of a person, each
-// answer held for the life of one object, and a home folder of the test's
-// own (the template row makes "<home>/Wardex/Record").
+// kind by one object for its life (each its own answerer, passing the other
+// kinds on to the one before it), and a home folder of the test's own (the
+// template row makes "<home>/Wardex/Record").
 #pragma once
 
-#include <StorageAsker.h>
+#include <DialogAnswerer.h>
 
 #include <QByteArray>
 #include <QDialog>
@@ -37,16 +38,16 @@ class BoxRecorder {
 public:
     BoxRecorder()
     {
-        StorageAsker::setBoxAnswer([this](QWidget*, const StorageAsker::Box& box) {
+        m_dialogs.passOn().when(DialogAnswerer::ofKind(AskedDialog::Message), [this](const AskedDialog& box) {
             m_boxes.push_back(box);
             if (m_answers.empty())
-                return 0;
+                return DialogAnswer::pressIndex(0);
             const QString answer = m_answers.front();
             m_answers.pop_front();
-            return static_cast<int>(box.buttons.indexOf(answer));
+            // An unknown text closes the box without a choice.
+            return box.buttons.contains(answer) ? DialogAnswer::press(answer) : DialogAnswer::dismiss();
         });
     }
-    ~BoxRecorder() { StorageAsker::setBoxAnswer({}); }
     BoxRecorder(const BoxRecorder&) = delete;
     BoxRecorder& operator=(const BoxRecorder&) = delete;
 
@@ -56,7 +57,7 @@ public:
         for (const QString& b : buttons)
             m_answers.push_back(b);
     }
-    const std::vector<StorageAsker::Box>& boxes() const { return m_boxes; }
+    const std::vector<AskedDialog>& boxes() const { return m_boxes; }
     QStringList texts() const
     {
         QStringList out;
@@ -67,8 +68,9 @@ public:
     void clear() { m_boxes.clear(); }
 
 private:
-    std::vector<StorageAsker::Box> m_boxes;
+    std::vector<AskedDialog> m_boxes;
     std::deque<QString> m_answers;
+    DialogAnswerer m_dialogs;
 };
 
 // The names typed into the next inputs; an empty queue cancels.
@@ -78,16 +80,15 @@ public:
     {
         for (const QString& n : names)
             m_names.push_back(n);
-        StorageAsker::setTextAnswer([this](QWidget*, const QString& title, const QString& label, QString* text) {
-            m_asked << title + " " + label;
+        m_dialogs.passOn().when(DialogAnswerer::ofKind(AskedDialog::Text), [this](const AskedDialog& input) {
+            m_asked << input.title + " " + input.text;
             if (m_names.empty())
-                return false;
-            *text = m_names.front();
+                return DialogAnswer::cancel();
+            const QString name = m_names.front();
             m_names.pop_front();
-            return true;
+            return DialogAnswer::type(name);
         });
     }
-    ~TextAnswers() { StorageAsker::setTextAnswer({}); }
     TextAnswers(const TextAnswers&) = delete;
     TextAnswers& operator=(const TextAnswers&) = delete;
 
@@ -97,37 +98,42 @@ public:
 private:
     std::deque<QString> m_names;
     QStringList m_asked;
+    DialogAnswerer m_dialogs;
 };
 
 class FolderAnswer {
 public:
     explicit FolderAnswer(const QString& folder)
     {
-        StorageAsker::setFolderAnswer([folder](QWidget*) { return folder; });
+        m_dialogs.passOn().when(DialogAnswerer::ofKind(AskedDialog::Folder), DialogAnswer::choose(folder));
     }
-    ~FolderAnswer() { StorageAsker::setFolderAnswer({}); }
     FolderAnswer(const FolderAnswer&) = delete;
     FolderAnswer& operator=(const FolderAnswer&) = delete;
+
+private:
+    DialogAnswerer m_dialogs;
 };
 
 // Runs what a modal dialog's person would do, then gives the result.
-class DialogAnswer {
+class ModalDialogAnswer {
 public:
-    explicit DialogAnswer(std::function<int(QDialog*)> run)
+    explicit ModalDialogAnswer(std::function<int(QDialog*)> run)
     {
-        StorageAsker::setDialogAnswer([this, run](QDialog* dialog) {
-            ++m_runs;
-            return run(dialog);
+        m_dialogs.passOn().when(DialogAnswerer::ofKind(AskedDialog::Dialog), [this, run](const AskedDialog&) {
+            return ::DialogAnswer::handle([this, run](QDialog& dialog) {
+                ++m_runs;
+                dialog.setResult(run(&dialog));
+            });
         });
     }
-    ~DialogAnswer() { StorageAsker::setDialogAnswer({}); }
-    DialogAnswer(const DialogAnswer&) = delete;
-    DialogAnswer& operator=(const DialogAnswer&) = delete;
+    ModalDialogAnswer(const ModalDialogAnswer&) = delete;
+    ModalDialogAnswer& operator=(const ModalDialogAnswer&) = delete;
 
     int runs() const { return m_runs; }
 
 private:
     int m_runs = 0;
+    DialogAnswerer m_dialogs;
 };
 
 // HOME points at a scratch folder while it lives.

@@ -268,7 +268,7 @@ TEST_F(StorePage, TheTemplatesEditRunsTheDialogAndComesBackToMotionAndAlways)
     t->m_modeCombo->setCurrentIndex(3);
     t->m_schCombo->setCurrentText("Days");
     storage_test::TextAnswers names{{"Weekdays"}};
-    storage_test::DialogAnswer run([](QDialog* d) {
+    storage_test::ModalDialogAnswer run([](QDialog* d) {
         auto* dialog = static_cast<COnlineSchedule*>(d);
         EXPECT_EQ(dialog->windowTitle(), "Schedule Properties");
         dialog->profileCombo()->setCurrentText("Days");

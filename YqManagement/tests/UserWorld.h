@@ -9,17 +9,15 @@
 #include "mariadb/OwnAccount.h"
 
 #include <ClientWorld.h>
+#include <DialogAnswerer.h>
 #include <PasswordHash.h>
 
 #include <sharedata/CClient.h>
 #include <sharedata/CSystemInfo.h>
 
-#include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,9 +33,8 @@ class Boxes {
 public:
     Boxes()
     {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { answerOpenBox(); });
-        m_timer.start();
+        m_dialogs.passOn().when(DialogAnswerer::ofKind(AskedDialog::Message),
+                                [this](const AskedDialog& box) { return answer(box); });
     }
 
     void answerNext(const QString& button) { m_answers.push_back(button); }
@@ -48,30 +45,21 @@ public:
     QList<QStringList> buttons;
 
 private:
-    void answerOpenBox()
+    DialogAnswer answer(const AskedDialog& box)
     {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        titles << box->windowTitle();
-        texts << box->text();
-        QStringList shown;
-        QAbstractButton* chosen = nullptr;
+        titles << box.title;
+        texts << box.text;
+        buttons << box.buttons;
         const QString wanted = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
-        for (QAbstractButton* button : box->buttons()) {
-            shown << button->text();
-            if (chosen == nullptr && (wanted.isEmpty() || button->text() == wanted))
-                chosen = button;
-        }
-        buttons << shown;
-        if (chosen != nullptr)
-            chosen->click();
-        else
-            box->done(0);
+        if (box.buttons.isEmpty())
+            return DialogAnswer::dismiss();
+        if (wanted.isEmpty())
+            return DialogAnswer::pressIndex(0);
+        return box.buttons.contains(wanted) ? DialogAnswer::press(wanted) : DialogAnswer::dismiss();
     }
 
-    QTimer m_timer;
     QStringList m_answers;
+    DialogAnswerer m_dialogs;
 };
 
 // A left click in the middle of a cell of a shown view.

@@ -2,9 +2,10 @@
 
 #include "CSQLOperating.h"
 #include "ServiceControl.h"
-#include "StorageAsker.h"
+#include "StorageBox.h"
 #include "UserDirectory.h"
 
+#include <DialogService.h>
 #include <qd/QdEnums.h>
 
 #include <QDebug>
@@ -66,7 +67,7 @@ bool CWait::mayTransfer()
     // users: the database lets only a Super User's account do either.
     if (me.guid[0] != '\0' && me.userType == QD_USER_SUPER)
         return true;
-    StorageAsker::ask(anchor(), StorageAsker::Warning, tr("Only a Super User may export or import the configuration."),
+    StorageBox::ask(anchor(), QMessageBox::Warning, tr("Only a Super User may export or import the configuration."),
                       {tr("OK")});
     return false;
 }
@@ -74,11 +75,11 @@ bool CWait::mayTransfer()
 bool CWait::beginExport()
 {
     const QString file =
-        StorageAsker::askFile(anchor(), true, tr("Export Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
+        DialogService::current().chooseSaveFile(anchor(), tr("Export Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
     if (file.isEmpty())
         return false;
     if (!canExportToThisPath(file)) {
-        StorageAsker::ask(anchor(), StorageAsker::Warning, tr("No write permission to this path!"), {tr("OK")});
+        StorageBox::ask(anchor(), QMessageBox::Warning, tr("No write permission to this path!"), {tr("OK")});
         return false;
     }
     start(new CSQLOperating(CSQLOperating::kDumpTool, file));
@@ -87,13 +88,13 @@ bool CWait::beginExport()
 
 bool CWait::beginImport()
 {
-    const int answer = StorageAsker::ask(
-        anchor(), StorageAsker::Warning, tr("This action will overwrite the current data and restart program,are you sure?"),
+    const int answer = StorageBox::ask(
+        anchor(), QMessageBox::Warning, tr("This action will overwrite the current data and restart program,are you sure?"),
         {tr("Yes"), tr("No")}, 1);
     if (answer != 0)
         return false;
     const QString file =
-        StorageAsker::askFile(anchor(), false, tr("Import Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
+        DialogService::current().chooseOpenFile(anchor(), tr("Import Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
     if (file.isEmpty())
         return false;
     start(new CSQLOperating(CSQLOperating::kReplayProgram, file));
@@ -115,20 +116,20 @@ void CWait::threadFinished()
     const QString failure = _worker != nullptr ? _worker->failure() : QString();
     if (_mode == Export) {
         if (succeeded)
-            StorageAsker::ask(anchor(), StorageAsker::Information, tr("Export Configuration Success!"), {tr("OK")});
+            StorageBox::ask(anchor(), QMessageBox::Information, tr("Export Configuration Success!"), {tr("OK")});
         else
-            StorageAsker::ask(anchor(), StorageAsker::Warning, tr("Export Configuration Failed!") + "\n" + failure,
+            StorageBox::ask(anchor(), QMessageBox::Warning, tr("Export Configuration Failed!") + "\n" + failure,
                               {tr("OK")});
         close();
         return;
     }
     if (!succeeded) {
-        StorageAsker::ask(anchor(), StorageAsker::Warning, tr("Import Configuration Failed!") + "\n" + failure, {tr("OK")});
+        StorageBox::ask(anchor(), QMessageBox::Warning, tr("Import Configuration Failed!") + "\n" + failure, {tr("OK")});
         close();
         return;
     }
     _importCommitted = true;
-    StorageAsker::ask(anchor(), StorageAsker::Information, tr("Import Configuration Success!"), {tr("OK")});
+    StorageBox::ask(anchor(), QMessageBox::Information, tr("Import Configuration Success!"), {tr("OK")});
     restartService();
     close();
 }
@@ -141,7 +142,7 @@ void CWait::restartService()
         setShowText(tr("Restart Service successfully!"));
         return;
     }
-    StorageAsker::ask(anchor(), StorageAsker::Warning, tr("Restart Service Failed!"), {tr("OK")});
+    StorageBox::ask(anchor(), QMessageBox::Warning, tr("Restart Service Failed!"), {tr("OK")});
 }
 
 bool canExportToThisPath(const QString& path)

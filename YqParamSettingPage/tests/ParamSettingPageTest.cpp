@@ -12,7 +12,7 @@
 #include <DeviceTestSupport.h>
 #include <LanguageMgr.h>
 #include <ServiceControl.h>
-#include <StorageAsker.h>
+#include <DialogAnswerer.h>
 #include <YqLogic.h>
 
 #include <QCheckBox>
@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -53,15 +52,13 @@ struct ServiceCalls {
 class Boxes {
 public:
     Boxes()
-        : m_answers([this](QWidget* modal) {
-              auto* box = qobject_cast<QMessageBox*>(modal);
-              if (box == nullptr) {
-                  texts << QStringLiteral("not a box: ") + modal->metaObject()->className();
-                  modal->close();
-                  return;
+        : m_answers([this](const AskedDialog& asked) {
+              if (asked.kind != AskedDialog::Message) {
+                  texts << QStringLiteral("not a box: ") + kindName(asked.kind);
+                  return DialogAnswer::cancel();
               }
-              texts << box->windowTitle() + "|" + box->text();
-              box->buttons().first()->click();
+              texts << asked.title + "|" + asked.text;
+              return DialogAnswer::pressIndex(0);
           })
     {
     }
@@ -77,22 +74,26 @@ class TransferAnswers {
 public:
     TransferAnswers(int button, const QString& file)
     {
-        StorageAsker::setBoxAnswer([this, button](QWidget*, const StorageAsker::Box& box) {
+        m_dialogs.when(DialogAnswerer::ofKind(AskedDialog::Message), [this, button](const AskedDialog& box) {
             texts << box.text;
-            return box.buttons.size() > 1 ? button : 0;
+            const int answer = box.buttons.size() > 1 ? button : 0;
+            return answer >= 0 && answer < box.buttons.size() ? DialogAnswer::pressIndex(answer)
+                                                              : DialogAnswer::dismiss();
         });
-        StorageAsker::setFileAnswer([this, file](QWidget*, bool, const QString&, const QString&, const QString&) {
-            ++choosers;
-            return file;
-        });
-    }
-    ~TransferAnswers()
-    {
-        StorageAsker::setBoxAnswer({});
-        StorageAsker::setFileAnswer({});
+        m_dialogs.when(
+            [](const AskedDialog& asked) {
+                return asked.kind == AskedDialog::OpenFile || asked.kind == AskedDialog::SaveFile;
+            },
+            [this, file](const AskedDialog&) {
+                ++choosers;
+                return DialogAnswer::choose(file);
+            });
     }
     QStringList texts;
     int choosers = 0;
+
+private:
+    DialogAnswerer m_dialogs;
 };
 
 // The code the application's event loop ends with when the button is
@@ -417,11 +418,10 @@ TEST_F(ParamSettingPageTest, ACancelledFolderChooserChangesNothingAndAChosenFold
     ASSERT_TRUE(QDir().mkpath(chosen));
     QStringList titles;
     {
-        ModalAnswers answers([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            titles << dialog->windowTitle();
-            dialog->reject();
+        ModalAnswers answers([&](const AskedDialog& chooser) {
+            EXPECT_EQ(chooser.kind, AskedDialog::Folder);
+            titles << chooser.title;
+            return DialogAnswer::cancel();
         });
         child<QPushButton>("capturePathBtn")->click();
     }
@@ -429,11 +429,9 @@ TEST_F(ParamSettingPageTest, ACancelledFolderChooserChangesNothingAndAChosenFold
     EXPECT_EQ(capturePath()->text(), before);
     EXPECT_TRUE(save()->isHidden());
     {
-        ModalAnswers answers([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            dialog->setDirectory(chosen);
-            static_cast<QDialog*>(dialog)->accept();
+        ModalAnswers answers([&](const AskedDialog& chooser) {
+            EXPECT_EQ(chooser.kind, AskedDialog::Folder);
+            return DialogAnswer::choose(chosen);
         });
         child<QPushButton>("capturePathBtn")->click();
     }

@@ -26,6 +26,7 @@
 #include <DefaultDeviceUsers.h>
 
 #include "ClientContent.h"
+#include "DialogAnswerer.h"
 #include "DeviceSimProcess.h"
 #include "SdkTestSupport.h"
 #include "mariadb/MariaDbFixture.h"
@@ -48,7 +49,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -200,11 +200,10 @@ AddRound addFoundDevices()
     latency.start();
     QElapsedTimer total;
     total.start();
-    // The dialog is modal: it is driven from its own event loop.
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<AddDevicesDlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr)
-            return;
+    // The dialog is driven by the answerer as the page runs it.
+    DialogAnswerer dialogs;
+    dialogs.when(DialogAnswerer::dialogOf<AddDevicesDlg>(), DialogAnswer::handle([&](QDialog& shown) {
+        auto* dialog = qobject_cast<AddDevicesDlg*>(&shown);
         // Long lists fill in batches; the operator presses "Next step" on
         // the full list.
         round.upMs = msSince(total);
@@ -225,7 +224,7 @@ AddRound addFoundDevices()
         round.addMs = msSince(adding);
         if (dialog->isVisible())
             dialog->reject();
-    });
+    }));
     body->addToButton()->click();
     round.totalS = msSince(total) / 1000;
     runUntil([] { return false; }, 200);

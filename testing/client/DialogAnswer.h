@@ -9,7 +9,7 @@
 #include <functional>
 
 struct DialogAnswer {
-    enum Action { Press, PressIndex, Type, Choose, Handle, Open, Cancel };
+    enum Action { Press, PressIndex, Type, Choose, Handle, Open, Cancel, Dismiss };
 
     Action action = Cancel;
     QString value;
@@ -46,6 +46,9 @@ struct DialogAnswer {
     }
     // Input or chooser cancelled, dialog rejected, box closed by Escape.
     static DialogAnswer cancel() { return make(Cancel); }
+    // A box closed with no button chosen (its answer -1); anything else
+    // cancelled.
+    static DialogAnswer dismiss() { return make(Dismiss); }
 
 private:
     static DialogAnswer make(Action action, const QString& value = QString())

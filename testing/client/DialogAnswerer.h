@@ -7,7 +7,10 @@
 // the test and gets the box's escape or default button (input and choosers
 // cancelled, dialogs rejected, folders not opened), so nothing hangs; so
 // does an answer that does not fit its question. Ordered answers left over
-// when the answerer ends fail the test too. GUI thread only.
+// when the answerer ends fail the test too. An answerer told to pass on
+// hands what it does not answer to the test's answerer installed before it
+// (helpers that each answer one kind of question stack this way).
+// GUI thread only.
 #pragma once
 
 #include "AskedDialog.h"
@@ -30,7 +33,7 @@ public:
     using Matcher = std::function<bool(const AskedDialog&)>;
     using Responder = std::function<DialogAnswer(const AskedDialog&)>;
 
-    DialogAnswerer() : m_installation(DialogService::install(*this)) {}
+    DialogAnswerer() : m_before(&DialogService::current()), m_installation(DialogService::install(*this)) {}
     ~DialogAnswerer() override
     {
         for (const DialogAnswer& left : m_ordered)
@@ -52,6 +55,13 @@ public:
     DialogAnswerer& when(Matcher matcher, Responder responder)
     {
         m_rules.push_back(Rule{std::move(matcher), std::move(responder)});
+        return *this;
+    }
+    // What neither then() nor when() answers goes to the answerer installed
+    // before this one, when there is one.
+    DialogAnswerer& passOn()
+    {
+        m_passOn = true;
         return *this;
     }
     // Every question of any kind.
@@ -98,11 +108,13 @@ public:
 
     int ask(QWidget* parent, const DialogMessage& message) override
     {
-        AskedDialog asked = recorded(AskedDialog::Message, parent, message.title, message.text);
+        AskedDialog asked = question(AskedDialog::Message, parent, message.title, message.text);
         asked.icon = message.icon;
         asked.buttons = message.buttonTexts();
         asked.message = message;
-        m_asked.back() = asked;
+        if (passes(asked))
+            return m_before->ask(parent, message);
+        m_asked.push_back(asked);
         bool scripted = true;
         const DialogAnswer answer = answerFor(asked, &scripted);
         if (!scripted)
@@ -122,6 +134,8 @@ public:
             return unanswered(message);
         case DialogAnswer::Cancel:
             return escaped(message);
+        case DialogAnswer::Dismiss:
+            return -1;
         default:
             return misfit(asked, unanswered(message));
         }
@@ -129,43 +143,55 @@ public:
 
     bool askText(QWidget* parent, const QString& title, const QString& label, QString* text) override
     {
-        const AskedDialog asked = recorded(AskedDialog::Text, parent, title, label);
+        const AskedDialog asked = question(AskedDialog::Text, parent, title, label);
+        if (passes(asked))
+            return m_before->askText(parent, title, label, text);
+        m_asked.push_back(asked);
         const DialogAnswer answer = answerFor(asked);
         text->clear();
         if (answer.action == DialogAnswer::Type) {
             *text = answer.value;
             return true;
         }
-        return answer.action == DialogAnswer::Cancel ? false : misfit(asked, false);
+        return cancels(answer) ? false : misfit(asked, false);
     }
 
     QString chooseFolder(QWidget* parent, const QString& caption, const QString& start) override
     {
-        return chosen(recorded(AskedDialog::Folder, parent, caption, start));
+        const AskedDialog asked = question(AskedDialog::Folder, parent, caption, start);
+        if (passes(asked))
+            return m_before->chooseFolder(parent, caption, start);
+        return chosen(asked);
     }
     QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& start,
                            const QString& filter) override
     {
-        AskedDialog& asked = recorded(AskedDialog::OpenFile, parent, caption, start);
+        AskedDialog asked = question(AskedDialog::OpenFile, parent, caption, start);
         asked.filter = filter;
+        if (passes(asked))
+            return m_before->chooseOpenFile(parent, caption, start, filter);
         return chosen(asked);
     }
     QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
                            const QString& filter) override
     {
-        AskedDialog& asked = recorded(AskedDialog::SaveFile, parent, caption, start);
+        AskedDialog asked = question(AskedDialog::SaveFile, parent, caption, start);
         asked.filter = filter;
+        if (passes(asked))
+            return m_before->chooseSaveFile(parent, caption, start, filter);
         return chosen(asked);
     }
 
     int run(QDialog& dialog) override
     {
-        AskedDialog asked = recorded(AskedDialog::Dialog, dialog.parentWidget(), dialog.windowTitle(), QString());
+        AskedDialog asked = question(AskedDialog::Dialog, dialog.parentWidget(), dialog.windowTitle(), QString());
         asked.dialog = &dialog;
-        m_asked.back().dialog = &dialog;
+        if (passes(asked))
+            return m_before->run(dialog);
+        m_asked.push_back(asked);
         const DialogAnswer answer = answerFor(asked);
         dialog.setResult(QDialog::Rejected);
-        if (answer.action == DialogAnswer::Cancel)
+        if (cancels(answer))
             return QDialog::Rejected;
         if (answer.action != DialogAnswer::Handle)
             return misfit(asked, QDialog::Rejected);
@@ -179,11 +205,14 @@ public:
 
     bool openFolder(const QString& folder) override
     {
-        const AskedDialog asked = recorded(AskedDialog::OpenFolder, nullptr, QString(), folder);
+        const AskedDialog asked = question(AskedDialog::OpenFolder, nullptr, QString(), folder);
+        if (passes(asked))
+            return m_before->openFolder(folder);
+        m_asked.push_back(asked);
         const DialogAnswer answer = answerFor(asked);
         if (answer.action == DialogAnswer::Open)
             return answer.opened;
-        return answer.action == DialogAnswer::Cancel ? false : misfit(asked, false);
+        return cancels(answer) ? false : misfit(asked, false);
     }
 
 private:
@@ -192,15 +221,26 @@ private:
         Responder responder;
     };
 
-    AskedDialog& recorded(AskedDialog::Kind kind, QWidget* parent, const QString& title, const QString& text)
+    static AskedDialog question(AskedDialog::Kind kind, QWidget* parent, const QString& title, const QString& text)
     {
         AskedDialog asked;
         asked.kind = kind;
         asked.parent = parent;
         asked.title = title;
         asked.text = text;
-        m_asked.push_back(asked);
-        return m_asked.back();
+        return asked;
+    }
+
+    // Nothing here answers it and an answerer before this one may.
+    bool passes(const AskedDialog& asked) const
+    {
+        if (!m_passOn || !m_ordered.empty() || dynamic_cast<DialogAnswerer*>(m_before) == nullptr)
+            return false;
+        for (const Rule& rule : m_rules) {
+            if (rule.matcher(asked))
+                return false;
+        }
+        return true;
     }
 
     // A copy of asked is taken first: answering may ask further questions.
@@ -221,12 +261,18 @@ private:
         return DialogAnswer::cancel();
     }
 
-    QString chosen(AskedDialog asked)
+    QString chosen(const AskedDialog& asked)
     {
+        m_asked.push_back(asked);
         const DialogAnswer answer = answerFor(asked);
         if (answer.action == DialogAnswer::Choose)
             return answer.value;
-        return answer.action == DialogAnswer::Cancel ? QString() : misfit(asked, QString());
+        return cancels(answer) ? QString() : misfit(asked, QString());
+    }
+
+    static bool cancels(const DialogAnswer& answer)
+    {
+        return answer.action == DialogAnswer::Cancel || answer.action == DialogAnswer::Dismiss;
     }
 
     template <typename T>
@@ -254,5 +300,7 @@ private:
     std::vector<AskedDialog> m_asked;
     std::deque<DialogAnswer> m_ordered;
     std::vector<Rule> m_rules;
+    bool m_passOn = false;
+    DialogService* m_before = nullptr;
     DialogServiceInstallation m_installation;
 };
