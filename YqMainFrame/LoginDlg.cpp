@@ -5,6 +5,7 @@
 
 #include <ClientParams.h>
 #include <CredentialStore.h>
+#include <DialogService.h>
 #include <KeychainCredentialStore.h>
 #include <QdRightHelper.h>
 #include <SkinMgr.h>
@@ -485,9 +486,7 @@ void LoginDlg::failLogin(QMessageBox::Icon icon, const QString& title, const QSt
 
 void LoginDlg::showMessage(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    QMessageBox box(icon, title, text, QMessageBox::NoButton, this);
-    box.addButton(tr("Ok"), QMessageBox::AcceptRole);
-    box.exec();
+    DialogService::current().ask(this, DialogMessage::withRoles(icon, title, text, {{tr("Ok"), QMessageBox::AcceptRole}}));
 }
 
 std::unique_ptr<QSettings> LoginDlg::nativeSettings() const

@@ -7,6 +7,7 @@
 
 #include <AlarmModel.h>
 #include <ClientParams.h>
+#include <DialogService.h>
 #include <IClientUiElement.h>
 #include <QdRightHelper.h>
 #include <RestartCode.h>
@@ -27,7 +28,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSplitter>
@@ -239,7 +239,7 @@ int MainWindow::login(const QString& arg, const LoginPlaces& places)
         ClientParams::setDefaultFolder(places.paramsFolder);
     LoginDlg dialog(loginTypeFor(arg), places);
     dialog.setStyleSheet(g_strStyleSheet);
-    const int result = dialog.exec();
+    const int result = DialogService::current().run(dialog);
     // The client's events keep arriving on its own thread: they move to
     // this window, or end with the client, while the dialog still exists.
     if (result == 1)
@@ -340,7 +340,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::confirm(const QString& text)
 {
-    int answer = QMessageBox::question(this, tr("Question"), text, tr("Ok"), tr("Cancel"), QString(), 0, -1);
+    int answer = DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Question, tr("Question"), text, {tr("Ok"), tr("Cancel")}));
     return answer == 0;
 }
 
@@ -638,7 +638,7 @@ PagePannel* MainWindow::candidateForCommand(const YQ::_TOOLBAR_COMMAND* command)
     case YQ::ViewSetupCommand:
         if (QdRightHelper::haveRight(YQ::SharedViews) && QdRightHelper::haveRight(YQ::PrivateViews))
             return findThePagePannel(YQ::ViewSetupPage);
-        QMessageBox::information(this, tr("Infomation"), tr("Can not Enter View Setup Page,No Right"), tr("Ok"));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Infomation"), tr("Can not Enter View Setup Page,No Right"), {tr("Ok")}));
         return nullptr;
     case YQ::OptionsCommand:
         return findThePagePannel(YQ::OptionsPage);
@@ -735,7 +735,7 @@ void MainWindow::refreshTab(PagePannel* pannel)
 void MainWindow::showAbout()
 {
     AboutDlg about(this);
-    about.exec();
+    DialogService::current().run(about);
 }
 
 // ---- server events ----

@@ -1,6 +1,6 @@
 #include "NotifyWidget.h"
 
-#include <FolderOpener.h>
+#include <DialogService.h>
 #include <HtmlText.h>
 #include <SkinMgr.h>
 #include <YqLogic.h>
@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QStringList>
@@ -125,7 +124,7 @@ void NotifyWidget::openFile(const QString& fileFullName)
         return;
     const int cut = fileFullName.lastIndexOf(QDir::separator());
     const QString folder = cut < 0 ? fileFullName : fileFullName.left(cut);
-    if (FolderOpener::open(folder))
+    if (DialogService::current().openFolder(folder))
         return;
-    QMessageBox::information(this, tr("Open File"), tr("Open File Error!"), tr("Ok"));
+    DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Open File"), tr("Open File Error!"), {tr("Ok")}));
 }

@@ -18,7 +18,7 @@ DialogMessage question(const QString& text)
 
 } // namespace
 
-TEST(DialogAnswererTest, AnswersInOrderThenByRuleAndRecordsWhatWasAsked)
+TEST(DialogAnswererTest, AnswersByRuleThenInOrderAndRecordsWhatWasAsked)
 {
     DialogAnswerer answers;
     EXPECT_EQ(&answers, &DialogService::current());
@@ -68,7 +68,8 @@ TEST(DialogAnswererTest, RunsADialogThroughTheHandlerWithoutAModalLoop)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ("Add Devices", answers.asked().at(0).title);
 
-    answers.then(DialogAnswer::handle([](QDialog&) {}));
+    DialogAnswerer leaves;
+    leaves.then(DialogAnswer::handle([](QDialog&) {}));
     EXPECT_EQ(QDialog::Rejected, DialogService::current().run(dialog)) << "a dialog left open counts as rejected";
     EXPECT_FALSE(dialog.isVisible());
 }

@@ -8,22 +8,20 @@
 
 #include <ClientParams.h>
 #include <ClientWorld.h>
+#include <DialogAnswerer.h>
 #include <MemoryCredentialStore.h>
 #include <YqLogic.h>
 
 #include <sharedata/CClient.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <array>
 #include <cstring>
@@ -43,9 +41,12 @@ class MessageBoxes {
 public:
     MessageBoxes()
     {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { closeOpenBox(); });
-        m_timer.start();
+        m_dialogs.passOn().when(DialogAnswerer::ofKind(AskedDialog::Message), [this](const AskedDialog& box) {
+            titles << box.title;
+            texts << box.text;
+            buttons << box.buttons.value(0);
+            return DialogAnswer::dismiss();
+        });
     }
 
     QStringList titles;
@@ -53,19 +54,7 @@ public:
     QStringList buttons;
 
 private:
-    void closeOpenBox()
-    {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        titles << box->windowTitle();
-        texts << box->text();
-        const QList<QAbstractButton*> list = box->buttons();
-        buttons << (list.isEmpty() ? QString() : list.first()->text());
-        box->done(0);
-    }
-
-    QTimer m_timer;
+    DialogAnswerer m_dialogs;
 };
 
 inline QComboBox* serverField(LoginDlg* d) { return d->findChildren<QComboBox*>(QString(), Qt::FindDirectChildrenOnly).at(0); }

@@ -59,29 +59,23 @@ private:
     std::thread m_thread;
 };
 
-// Types the login into the dialog once it shows as the modal window. The
-// hand-over is held open a little, at the dialog's accept and again as it
-// goes, so that events fall into it every time.
-void loginWhenShown(const QString& user, const QString& password)
+// Types the login into the dialog the window runs, and waits for the
+// login to end it. The hand-over is held open a little, at the dialog's
+// accept and again as it goes, so that events fall into it every time.
+void loginWhenShown(DialogAnswerer& dialogs, const QString& user, const QString& password)
 {
-    auto* poll = new QTimer();
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, user, password]() {
-        auto* dialog = qobject_cast<LoginDlg*>(QApplication::activeModalWidget());
-        if (dialog == nullptr && ++*tries < 250)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (dialog == nullptr)
-            return;
+    dialogs.then(DialogAnswer::handle([user, password](QDialog& shown) {
+        auto* dialog = qobject_cast<LoginDlg*>(&shown);
+        ASSERT_NE(dialog, nullptr);
         auto holdOpen = [] { std::this_thread::sleep_for(std::chrono::milliseconds(20)); };
         QObject::connect(dialog, &QDialog::accepted, holdOpen);
         QObject::connect(dialog, &QObject::destroyed, holdOpen);
         userField(dialog)->setEditText(user);
         passwordField(dialog)->setText(password);
         connectButton(dialog)->click();
-    });
-    poll->start(20);
+        // The login goes on in the dialog's own turns of the event loop.
+        EXPECT_TRUE(waitFor([dialog] { return !dialog->isVisible(); }, 30000));
+    }));
 }
 
 using MainWindowLogin = LoginFixture;
@@ -92,7 +86,8 @@ TEST_F(MainWindowLogin, ServerEventsDuringTheHandOverReachOnlyLiveReceivers)
         SCOPED_TRACE(round);
         auto window = std::make_unique<MainWindow>(nullptr);
         EventStorm storm(server(), 2000);
-        loginWhenShown("operator", "pass");
+        DialogAnswerer dialogs;
+        loginWhenShown(dialogs, "operator", "pass");
         ASSERT_EQ(window->login("user_restart", m_places), 1);
         EXPECT_TRUE(window->isLogined());
         EXPECT_EQ(IClientUiElement::s_userdata, window.get());
@@ -118,7 +113,8 @@ TEST_F(MainWindowLogin, AWindowGoingWhileLoggedInTakesNoMoreEvents)
 {
     auto window = std::make_unique<MainWindow>(nullptr);
     EventStorm storm(server(), 2000);
-    loginWhenShown("operator", "pass");
+    DialogAnswerer dialogs;
+    loginWhenShown(dialogs, "operator", "pass");
     ASSERT_EQ(window->login("user_restart", m_places), 1);
     spin(100);
     // Gone without a log-out, as at the program's end: the client stays
@@ -135,7 +131,8 @@ TEST_F(MainWindowLogin, ServerEventsDuringTheLogOutAreReleasedOrHandledNeverLost
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
         auto window = std::make_unique<MainWindow>(nullptr);
-        loginWhenShown("operator", "pass");
+        DialogAnswerer dialogs;
+        loginWhenShown(dialogs, "operator", "pass");
         ASSERT_EQ(window->login("user_restart", m_places), 1);
         spin(250);
         // The storm runs through the whole tear-down and a little beyond.

@@ -11,7 +11,8 @@
 #include <AlarmModel.h>
 #include <ClientParams.h>
 #include <ClientWorld.h>
-#include <FolderOpener.h>
+#include <DialogAnswerer.h>
+#include <QtDialogService.h>
 #include <PlayPage.h>
 #include <PlayView.h>
 #include <QdEventHelper.h>
@@ -26,7 +27,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTabBar>
@@ -107,30 +108,6 @@ YQ::_TOOLBAR_COMMAND command(int id, int layout = 0)
     return record;
 }
 
-// Closes the next message box with its first button and keeps its text.
-void closeNextBox(QString* text)
-{
-    auto* poll = new QTimer();
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, text]() {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (box == nullptr && ++*tries < 250)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (box == nullptr)
-            return;
-        if (auto* message = qobject_cast<QMessageBox*>(box)) {
-            *text = message->text();
-            message->buttons().first()->click();
-            return;
-        }
-        *text = box->windowTitle();
-        box->accept();
-    });
-    poll->start(20);
-}
-
 // The text a rich text shows, and the target of its first link, as the
 // label's parser reads them.
 QString shownText(const QString& html)
@@ -180,6 +157,12 @@ protected:
         ClientParams().setLastViewNodeGuid("no-such-view");
         // The window's log-out releases the client object it finds.
         CClient::CreateInstence()->SetContent(contentWithRights());
+        m_dialogs = std::make_unique<DialogAnswerer>();
+        // Folders open through the program's own opener, with the file
+        // manager's run left to the test.
+        m_dialogs->when(DialogAnswerer::ofKind(AskedDialog::OpenFolder), [this](const AskedDialog& asked) {
+            return DialogAnswer::open(m_opener.openFolder(asked.text));
+        });
         m_window = std::make_unique<MainWindow>(nullptr);
         m_window->init();
         spin(250);
@@ -192,8 +175,22 @@ protected:
             CClient::ReleaseInstence();
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
         ClientParams::setDefaultFolder(QString());
-        FolderOpener::setRunner(FolderOpener::Runner());
+        m_dialogs.reset();
         PageFactory::setCommandPageMaker(nullptr);
+    }
+
+    // Closes the next message box with its first button and keeps its
+    // text; a dialog is accepted and its title kept.
+    void closeNextBox(QString* text)
+    {
+        m_dialogs->then([text](const AskedDialog& asked) {
+            if (asked.kind == AskedDialog::Message) {
+                *text = asked.text;
+                return DialogAnswer::pressIndex(0);
+            }
+            *text = asked.title;
+            return DialogAnswer::handle([](QDialog& dialog) { dialog.accept(); });
+        });
     }
 
     // The tool-bar command makes a page that records what reaches it, with
@@ -246,6 +243,13 @@ protected:
 
     LivePageTrace m_trace;
     QTemporaryDir m_params;
+    QtDialogService::ProgramRunner m_runOpener = [](const QString& program, const QStringList& arguments) {
+        return QProcess::execute(program, arguments);
+    };
+    QtDialogService m_opener{[this](const QString& program, const QStringList& arguments) {
+        return m_runOpener(program, arguments);
+    }};
+    std::unique_ptr<DialogAnswerer> m_dialogs;
     std::unique_ptr<MainWindow> m_window;
     QdEventHelper m_relay;
     IClientUiElement m_sender;
@@ -783,10 +787,10 @@ TEST_F(RoutingTest, TheStripShowsPlainTitlesAndOpensTheFolderOfTheLinkAsOneArgum
     NotifyWidget* strip = m_window->notifyWidget();
     QStringList ran;
     int exitCode = 0;
-    FolderOpener::setRunner([&ran, &exitCode](const QString& program, const QStringList& arguments) {
+    m_runOpener = [&ran, &exitCode](const QString& program, const QStringList& arguments) {
         ran = QStringList{program} + arguments;
         return exitCode;
-    });
+    };
     QTemporaryDir root;
     const char* const folders[] = {"Cam 1", "it's \"here\"", "a & b", "<c>", "-x"};
     for (const char* name : folders) {

@@ -3,81 +3,51 @@
 #include "MainWindow.h"
 
 #include <ClientParams.h>
+#include <DialogAnswerer.h>
 #include <IClientUiElement.h>
 #include <TabWidget.h>
 #include <YqLogic.h>
 #include <sharedata/CClient.h>
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <functional>
+#include <memory>
 
 namespace {
 
-// Runs act on the next modal window (the login dialog, a question box) once
-// it shows; polls, since the modal call blocks the test until it ends.
-void whenModal(std::function<void(QWidget*)> act)
-{
-    auto* poll = new QTimer();
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, act, tries]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr && ++*tries < 250)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        if (modal != nullptr)
-            act(modal);
-    });
-    poll->start(20);
-}
-
-void endDialog(int result)
-{
-    whenModal([result](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->done(result);
-    });
-}
-
-// Answers a question box by the text of one of its buttons.
-void answer(const QString& button, QString* asked = nullptr)
-{
-    whenModal([button, asked](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (box == nullptr)
-            return;
-        if (asked != nullptr)
-            *asked = box->text();
-        for (QAbstractButton* candidate : box->buttons()) {
-            if (candidate->text() == button) {
-                candidate->click();
-                return;
-            }
-        }
-    });
-}
-
 class MainWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { ClientParams::setDefaultFolder(m_params.path()); }
+    void SetUp() override
+    {
+        ClientParams::setDefaultFolder(m_params.path());
+        m_dialogs = std::make_unique<DialogAnswerer>();
+    }
     void TearDown() override
     {
+        m_dialogs.reset();
         ClientParams::setDefaultFolder(QString());
         if (CClient::GetInstence() != nullptr)
             CClient::ReleaseInstence();
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
     }
 
+    // The login dialog the window runs ends with result.
+    void endDialog(int result)
+    {
+        m_dialogs->then(DialogAnswer::handle([result](QDialog& dialog) { dialog.done(result); }));
+    }
+    // The next question box is answered by the button of that text.
+    void answer(const QString& button) { m_dialogs->then(DialogAnswer::press(button)); }
+    QString lastAsked() const { return m_dialogs->count() == 0 ? QString() : m_dialogs->asked().back().text; }
+
     QTemporaryDir m_params;
+    std::unique_ptr<DialogAnswerer> m_dialogs;
 };
 
 TEST_F(MainWindowTest, ConstructionLeavesAHiddenWindowWithTheSkinsStyle)
@@ -125,14 +95,13 @@ TEST_F(MainWindowTest, LogOutAsksAndEndsTheLoopWithTheRestartCode)
     EXPECT_NE(IClientUiElement::s_pFun, nullptr);
     EXPECT_EQ(IClientUiElement::s_userdata, &window);
 
-    QString asked;
-    answer("Cancel", &asked);
+    answer("Cancel");
     window.unLogin();
-    EXPECT_EQ(asked, "Are you sure you want to unlogin current user?");
+    EXPECT_EQ(lastAsked(), "Are you sure you want to unlogin current user?");
     EXPECT_TRUE(window.isLogined());
     EXPECT_NE(CClient::GetInstence(), nullptr);
 
-    QTimer::singleShot(0, [&window]() {
+    QTimer::singleShot(0, [this, &window]() {
         answer("Ok");
         window.unLogin();
     });
@@ -153,10 +122,9 @@ TEST_F(MainWindowTest, CloseAsksFirstAndLogsOutOnOk)
     ASSERT_EQ(window.login("user_restart"), 1);
     window.show();
 
-    QString asked;
-    answer("Cancel", &asked);
+    answer("Cancel");
     window.close();
-    EXPECT_EQ(asked, "Are you sure you want to quit?");
+    EXPECT_EQ(lastAsked(), "Are you sure you want to quit?");
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.isLogined());
 

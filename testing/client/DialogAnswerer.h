@@ -1,9 +1,9 @@
 // The dialog service of the client's tests. While it lives it is the
 // installed service: every question the client asks is recorded (read back
 // with asked()) and answered at once from the test's script, with no modal
-// loop and no timer. Answers given with then() are used in order, one per
-// question; when none is left, the first rule given with when() whose
-// matcher takes the question answers it. A question neither answers fails
+// loop and no timer. The first rule given with when() whose matcher takes
+// the question answers it; otherwise the answers given with then() are used
+// in order, one per question. A question neither answers fails
 // the test and gets the box's escape or default button (input and choosers
 // cancelled, dialogs rejected, folders not opened), so nothing hangs; so
 // does an answer that does not fit its question. Ordered answers left over
@@ -36,16 +36,20 @@ public:
     DialogAnswerer() : m_before(&DialogService::current()), m_installation(DialogService::install(*this)) {}
     ~DialogAnswerer() override
     {
-        for (const DialogAnswer& left : m_ordered)
-            ADD_FAILURE() << "an answer was scripted for a question the client never asked (action "
-                          << static_cast<int>(left.action) << ", \"" << left.value.toStdString() << "\")";
+        if (!m_ordered.empty())
+            ADD_FAILURE() << m_ordered.size() << " answer(s) scripted for questions the client never asked";
     }
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
 
     DialogAnswerer& then(DialogAnswer answer)
     {
-        m_ordered.push_back(std::move(answer));
+        return then([answer](const AskedDialog&) { return answer; });
+    }
+    // The next question answered by what responder makes of it.
+    DialogAnswerer& then(Responder responder)
+    {
+        m_ordered.push_back(std::move(responder));
         return *this;
     }
     DialogAnswerer& when(Matcher matcher, DialogAnswer answer)
@@ -57,7 +61,7 @@ public:
         m_rules.push_back(Rule{std::move(matcher), std::move(responder)});
         return *this;
     }
-    // What neither then() nor when() answers goes to the answerer installed
+    // What neither when() nor then() answers goes to the answerer installed
     // before this one, when there is one.
     DialogAnswerer& passOn()
     {
@@ -246,14 +250,14 @@ private:
     // A copy of asked is taken first: answering may ask further questions.
     DialogAnswer answerFor(AskedDialog asked, bool* scripted = nullptr)
     {
-        if (!m_ordered.empty()) {
-            DialogAnswer answer = std::move(m_ordered.front());
-            m_ordered.pop_front();
-            return answer;
-        }
         for (const Rule& rule : m_rules) {
             if (rule.matcher(asked))
                 return rule.responder(asked);
+        }
+        if (!m_ordered.empty()) {
+            const Responder responder = std::move(m_ordered.front());
+            m_ordered.pop_front();
+            return responder(asked);
         }
         ADD_FAILURE() << "the test did not answer the " << asked;
         if (scripted != nullptr)
@@ -298,7 +302,7 @@ private:
     }
 
     std::vector<AskedDialog> m_asked;
-    std::deque<DialogAnswer> m_ordered;
+    std::deque<Responder> m_ordered;
     std::vector<Rule> m_rules;
     bool m_passOn = false;
     DialogService* m_before = nullptr;
