@@ -27,9 +27,9 @@ bool PelApplication::isExistProcess(const QString& name)
     QLocalSocket socket;
     socket.connectToServer(name, QIODevice::ReadWrite);
     if (socket.waitForConnected(kConnectWaitMs)) {
-        DialogService::current().ask(nullptr, DialogMessage::withTexts(QMessageBox::Information,
-                                                                       tr("Ruruv Avarodi Rorure"),
-                                                                       tr("The program is already running"), {tr("ok")}));
+        DialogService::current().ask(nullptr,
+                                     DialogMessage::withTexts(QMessageBox::Information, tr("Ruruv Avarodi Rorure"),
+                                                              tr("The program is already running"), {tr("ok")}));
         return true;
     }
     listenOn(name);

@@ -17,17 +17,17 @@ QString text(const char* source)
 
 int MapBoxes::ask(QWidget* parent, const QString& question)
 {
-    DialogMessage box = DialogMessage::withRoles(QMessageBox::Information, QString(), question,
-                                                 {{text("Ok"), QMessageBox::AcceptRole},
-                                                  {text("Cancel"), QMessageBox::RejectRole}});
+    DialogMessage box =
+        DialogMessage::withRoles(QMessageBox::Information, QString(), question,
+                                 {{text("Ok"), QMessageBox::AcceptRole}, {text("Cancel"), QMessageBox::RejectRole}});
     box.defaultButton = 0;
     return DialogService::current().ask(parent, box);
 }
 
 void MapBoxes::inform(QWidget* parent, const QString& message)
 {
-    DialogService::current().ask(parent,
-                                 DialogMessage::withStandard(QMessageBox::Information, QString(), message, QMessageBox::Ok));
+    DialogService::current().ask(
+        parent, DialogMessage::withStandard(QMessageBox::Information, QString(), message, QMessageBox::Ok));
 }
 
 } // namespace emap_page

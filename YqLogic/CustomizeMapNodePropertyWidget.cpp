@@ -68,8 +68,8 @@ void CustomizeMapNodePropertyWidget::onDiscriptionEditTextChanged()
 
 void CustomizeMapNodePropertyWidget::onPreviewBtnClicked()
 {
-    const QString path = DialogService::current().chooseOpenFile(this, tr("Open File"), QDir::currentPath(),
-                                                                 tr("Images (*.png *.jpg)"));
+    const QString path =
+        DialogService::current().chooseOpenFile(this, tr("Open File"), QDir::currentPath(), tr("Images (*.png *.jpg)"));
     if (!path.isEmpty())
         _imageFileEdit->setText(path);
 }

@@ -486,7 +486,8 @@ void LoginDlg::failLogin(QMessageBox::Icon icon, const QString& title, const QSt
 
 void LoginDlg::showMessage(QMessageBox::Icon icon, const QString& title, const QString& text)
 {
-    DialogService::current().ask(this, DialogMessage::withRoles(icon, title, text, {{tr("Ok"), QMessageBox::AcceptRole}}));
+    DialogService::current().ask(this,
+                                 DialogMessage::withRoles(icon, title, text, {{tr("Ok"), QMessageBox::AcceptRole}}));
 }
 
 std::unique_ptr<QSettings> LoginDlg::nativeSettings() const

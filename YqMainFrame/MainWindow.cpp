@@ -340,7 +340,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::confirm(const QString& text)
 {
-    int answer = DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Question, tr("Question"), text, {tr("Ok"), tr("Cancel")}));
+    int answer = DialogService::current().ask(
+        this, DialogMessage::withTexts(QMessageBox::Question, tr("Question"), text, {tr("Ok"), tr("Cancel")}));
     return answer == 0;
 }
 
@@ -638,7 +639,9 @@ PagePannel* MainWindow::candidateForCommand(const YQ::_TOOLBAR_COMMAND* command)
     case YQ::ViewSetupCommand:
         if (QdRightHelper::haveRight(YQ::SharedViews) && QdRightHelper::haveRight(YQ::PrivateViews))
             return findThePagePannel(YQ::ViewSetupPage);
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Infomation"), tr("Can not Enter View Setup Page,No Right"), {tr("Ok")}));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Infomation"),
+                                                                    tr("Can not Enter View Setup Page,No Right"),
+                                                                    {tr("Ok")}));
         return nullptr;
     case YQ::OptionsCommand:
         return findThePagePannel(YQ::OptionsPage);

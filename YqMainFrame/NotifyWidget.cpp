@@ -126,5 +126,6 @@ void NotifyWidget::openFile(const QString& fileFullName)
     const QString folder = cut < 0 ? fileFullName : fileFullName.left(cut);
     if (DialogService::current().openFolder(folder))
         return;
-    DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Open File"), tr("Open File Error!"), {tr("Ok")}));
+    DialogService::current().ask(
+        this, DialogMessage::withTexts(QMessageBox::Information, tr("Open File"), tr("Open File Error!"), {tr("Ok")}));
 }

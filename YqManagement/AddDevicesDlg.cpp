@@ -173,7 +173,12 @@ void AddDevicesDlg::onAddBtnClicked()
     const bool added = yqAddedDeviceModel()->addDevice(records);
     setCursor(Qt::ArrowCursor);
     if (!added) {
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Add Devices"), tr("The devices could not be added: the configuration refused them. Nothing was " "added."), {tr("Ok")}));
+        DialogService::current().ask(
+            this,
+            DialogMessage::withTexts(QMessageBox::Warning, tr("Add Devices"),
+                                     tr("The devices could not be added: the configuration refused them. Nothing was "
+                                        "added."),
+                                     {tr("Ok")}));
         return;
     }
     accept();

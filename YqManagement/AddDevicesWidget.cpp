@@ -391,13 +391,20 @@ void AddDevicesWidget::onEditBtnClicked()
     __tagQdDeviceParam record = *device;
     overlayEdits(record, shown, dialog.data());
     if (!yqAddedDeviceModel()->editDevice(current, &record))
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Edit Devices"), tr("The device could not be changed: the configuration refused it. It stays as it " "was."), {tr("Ok")}));
+        DialogService::current().ask(
+            this,
+            DialogMessage::withTexts(QMessageBox::Warning, tr("Edit Devices"),
+                                     tr("The device could not be changed: the configuration refused it. It stays as it "
+                                        "was."),
+                                     {tr("Ok")}));
     _devicesTable->viewport()->update();
 }
 
 bool AddDevicesWidget::askToDelete()
 {
-    return DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Question, tr("Question"), tr("Are you sure you want to delete?"), {tr("Ok"), tr("Cancel")}, 0, 1)) == 0;
+    return DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Question, tr("Question"),
+                                                                       tr("Are you sure you want to delete?"),
+                                                                       {tr("Ok"), tr("Cancel")}, 0, 1)) == 0;
 }
 
 void AddDevicesWidget::onDeleteBtnClicked()
@@ -422,7 +429,12 @@ void AddDevicesWidget::onDeleteBtnClicked()
     }
     _devicesHeader->setChecked(false);
     if (!deleted)
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Delete"), tr("Not every device could be deleted: the configuration refused it. The list shows " "what it holds."), {tr("Ok")}));
+        DialogService::current().ask(
+            this, DialogMessage::withTexts(
+                      QMessageBox::Warning, tr("Delete"),
+                      tr("Not every device could be deleted: the configuration refused it. The list shows "
+                         "what it holds."),
+                      {tr("Ok")}));
 }
 
 void AddDevicesWidget::onAddToBtnClicked()
@@ -431,7 +443,9 @@ void AddDevicesWidget::onAddToBtnClicked()
         return;
     const std::vector<YQ::_NetDeviceInfo*> checked = yqNetDeviceModel()->getCheckedDevices(false);
     if (checked.empty()) {
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, QString(), tr("Please checks some devices to add!"), {tr("Ok")}));
+        DialogService::current().ask(this,
+                                     DialogMessage::withTexts(QMessageBox::Information, QString(),
+                                                              tr("Please checks some devices to add!"), {tr("Ok")}));
         return;
     }
     std::vector<__tagQdDeviceNetParam> copies;

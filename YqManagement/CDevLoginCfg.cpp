@@ -108,10 +108,17 @@ void CDevLoginCfg::save()
         close();
         return;
     case DefaultDeviceUsers::SaveResult::NoStore:
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, windowTitle(), tr("The passwords cannot be kept: no credential store is available. Nothing was " "saved."), {tr("Ok")}));
+        DialogService::current().ask(
+            this,
+            DialogMessage::withTexts(QMessageBox::Warning, windowTitle(),
+                                     tr("The passwords cannot be kept: no credential store is available. Nothing was "
+                                        "saved."),
+                                     {tr("Ok")}));
         break;
     case DefaultDeviceUsers::SaveResult::FileError:
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, windowTitle(), tr("The default users could not be saved to %1.").arg(path), {tr("Ok")}));
+        DialogService::current().ask(
+            this, DialogMessage::withTexts(QMessageBox::Warning, windowTitle(),
+                                           tr("The default users could not be saved to %1.").arg(path), {tr("Ok")}));
         break;
     }
     _table->setEnabled(true);

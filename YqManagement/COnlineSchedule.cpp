@@ -365,7 +365,7 @@ void COnlineSchedule::deleteCurrentSchedule()
         return;
     }
     if (StorageBox::ask(this, QMessageBox::Warning, tr("Are you sure to delete the current schedule?"),
-                          {tr("Yes"), tr("No")}) != 0)
+                        {tr("Yes"), tr("No")}) != 0)
         return;
     __tagQdSchedulesInfo copy = m_profiles[static_cast<size_t>(found)];
     if (client->SetSchedulesInfo(m_online ? dev_req_delete_online_schedule : dev_req_delete_record_schedule, &copy, 1) < 0) {

@@ -206,11 +206,13 @@ void CUserSet::saveChangeData()
     const QString typed = m_editPassword->text();
     const QString password = typed.trimmed();
     if (!typed.isEmpty() && password.isEmpty()) {
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"), tr("Please input password!"), {tr("OK")}));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"),
+                                                                    tr("Please input password!"), {tr("OK")}));
         return;
     }
     if (m_editPassword2->text().trimmed() != password) {
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"), tr("Password mismatch!"), {tr("OK")}));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"),
+                                                                    tr("Password mismatch!"), {tr("OK")}));
         return;
     }
     CClient* client = CClient::GetInstence();
@@ -230,7 +232,8 @@ void CUserSet::saveChangeData()
     qd::zeroFill(user.password);
     qDebug() << "SetUserInfo 402" << userResult;
     if (userResult < 0) {
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Wardex"), tr("Modify the user fails!"), {tr("Ok")}));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Wardex"),
+                                                                    tr("Modify the user fails!"), {tr("Ok")}));
         return;
     }
     m_user.rights = user.rights;
@@ -240,7 +243,8 @@ void CUserSet::saveChangeData()
             client->SetChannelRightsParam(dev_req_update_channel_rights, changed.data(), static_cast<int>(changed.size()));
         qDebug() << "SetChannelRightsParam 502" << rightsResult;
         if (rightsResult < 0) {
-            DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Wardex"), tr("Modify the user fails!"), {tr("Ok")}));
+            DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Warning, tr("Wardex"),
+                                                                        tr("Modify the user fails!"), {tr("Ok")}));
             return;
         }
     }

@@ -11,7 +11,8 @@
 
 class QWidget;
 
-class YQMANAGEMENT_EXPORT StorageBox {
+class YQMANAGEMENT_EXPORT StorageBox
+{
 public:
     // The index of the button chosen; -1 when the box was closed otherwise.
     static int ask(QWidget* parent, QMessageBox::Icon icon, const QString& text, const QStringList& buttons,

@@ -483,10 +483,10 @@ void YqStoreSchedulePage::SaveSItem()
     for (const VRModelItem* row : m_model->m_items) {
         if (!StorageRows::fits(*row)) {
             StorageBox::ask(this, QMessageBox::Warning,
-                              tr("The recording path of %1 is too long: at most %2 bytes.")
-                                  .arg(row->chnName)
-                                  .arg(QPathEditButton::kMaxPathBytes),
-                              {tr("OK")});
+                            tr("The recording path of %1 is too long: at most %2 bytes.")
+                                .arg(row->chnName)
+                                .arg(QPathEditButton::kMaxPathBytes),
+                            {tr("OK")});
             return;
         }
     }
@@ -510,7 +510,7 @@ void YqStoreSchedulePage::SaveSItem()
         if (result < 0) {
             // The edits stay shown, so nothing the operator did is lost.
             StorageBox::ask(this, QMessageBox::Warning,
-                              tr("The recording settings could not be saved! Your changes are kept."), {tr("OK")});
+                            tr("The recording settings could not be saved! Your changes are kept."), {tr("OK")});
             return;
         }
     }

@@ -174,7 +174,10 @@ bool YqUserMgrPage::chosenUser(bool forDelete, __tagQdUserInfo* user)
     const bool found = UserDirectory::userByGuid(guid, user);
     if (found && (forDelete ? UserRightsPolicy::mayDelete(me, *user) : UserRightsPolicy::mayEdit(me, *user)))
         return true;
-    DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"), found ? tr("You may not change this user!") : tr("The user does not exist!"), {tr("OK")}));
+    DialogService::current().ask(
+        this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"),
+                                       found ? tr("You may not change this user!") : tr("The user does not exist!"),
+                                       {tr("OK")}));
     reload();
     return false;
 }
@@ -197,8 +200,9 @@ void YqUserMgrPage::deleteUser()
     __tagQdUserInfo user;
     if (!chosenUser(true, &user))
         return;
-    const int answer =
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Question, tr("Wardex"), tr("Delete the selected user?"), {tr("Yes"), tr("No")}, 0, 1));
+    const int answer = DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Question, tr("Wardex"),
+                                                                                   tr("Delete the selected user?"),
+                                                                                   {tr("Yes"), tr("No")}, 0, 1));
     if (answer != 0)
         return;
     removeUser(user);
@@ -216,7 +220,8 @@ void YqUserMgrPage::removeUser(const __tagQdUserInfo& user)
     const int result = client != nullptr ? client->SetUserInfo(dev_req_delete_user_info, &key, 1) : -1;
     qDebug() << "SetUserInfo 403" << result;
     if (result < 0) {
-        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"), tr("Remove user failed!"), {tr("OK")}));
+        DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information, tr("Wardex"),
+                                                                    tr("Remove user failed!"), {tr("OK")}));
         return;
     }
     __tagQdUserChannelRights rights;

@@ -317,8 +317,8 @@ void ConfigPageGeneral::onRecordingPathBtnClicked()
 
 void ConfigPageGeneral::information(const QString& text)
 {
-    DialogService::current().ask(
-        this, DialogMessage::withTexts(QMessageBox::Information, QObject::tr("Ruruv Avarodi Rorure"), text, {tr("OK")}));
+    DialogService::current().ask(this, DialogMessage::withTexts(QMessageBox::Information,
+                                                                QObject::tr("Ruruv Avarodi Rorure"), text, {tr("OK")}));
 }
 
 void ConfigPageGeneral::setServiceButtonsEnabled(bool enabled)

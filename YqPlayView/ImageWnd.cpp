@@ -145,7 +145,7 @@ QString ImageWnd::getFileName(CTreeNodeInfo* node)
         return QString();
     if (node->GetTreeNodeType() == TreeNodeType_Image) {
         return DialogService::current().chooseOpenFile(this, tr("Open image"), QStringLiteral(" "),
-                                          tr("Image File(*.bmp *.jpeg *.jpg *.gif *.png);;All File(*.*)"));
+                                                       tr("Image File(*.bmp *.jpeg *.jpg *.gif *.png);;All File(*.*)"));
     }
     const QD_VIEW_ITEM_RECORD* item = node->GetViewItem();
     if (node->GetTreeNodeType() == TreeNodeType_ViewItem && item != nullptr && item->itemKind == QD_PICTURE_VIEW_ITEM)

@@ -60,8 +60,8 @@ void ImageWndProperty::onPreviewBtnClicked()
 {
     if (!windowUsable())
         return;
-    const QString path = DialogService::current().chooseOpenFile(this, tr("Select image file"), QStringLiteral(" "),
-                                                    tr("Image file(*.png *.jpg *.jpeg *.bmp);;All file(*.*)"));
+    const QString path = DialogService::current().chooseOpenFile(
+        this, tr("Select image file"), QStringLiteral(" "), tr("Image file(*.png *.jpg *.jpeg *.bmp);;All file(*.*)"));
     // The chooser turns the event loop: the window may have gone meanwhile.
     if (path.isEmpty() || !windowUsable())
         return;

@@ -1343,9 +1343,9 @@ void VideoWnd::onTimeLineCalendarHaveBeenHidden() {}
 
 void VideoWnd::showPathBox(const QString& folder)
 {
-    DialogMessage box =
-        DialogMessage::withRoles(QMessageBox::Information, tr("Information"),
-                                 tr("Can't create this path") + " \"" + folder + "\"", {{tr("Ok"), QMessageBox::AcceptRole}});
+    DialogMessage box = DialogMessage::withRoles(QMessageBox::Information, tr("Information"),
+                                                 tr("Can't create this path") + " \"" + folder + "\"",
+                                                 {{tr("Ok"), QMessageBox::AcceptRole}});
     box.plainText = true;
     DialogService::current().ask(this, box);
 }

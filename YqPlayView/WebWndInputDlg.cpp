@@ -1,6 +1,5 @@
 #include "WebWndInputDlg.h"
 
-
 #include <DialogService.h>
 #include <YqLogic.h>
 
@@ -60,7 +59,7 @@ QString WebWndInputDlg::webAddress() const
 void WebWndInputDlg::onBtnPreviewClicked()
 {
     const QString path = DialogService::current().chooseOpenFile(this, tr("Open HTML File"), QStringLiteral(" "),
-                                                    tr("HTML file(*.html *.htm);;All file(*.*)"));
+                                                                 tr("HTML file(*.html *.htm);;All file(*.*)"));
     if (!path.isEmpty())
         _addressEdit->setText(path);
 }

@@ -20,7 +20,8 @@ namespace {
 
 // Hands each message box to look the first time it shows, from the box's
 // own modal loop, so the box is seen exactly as the user sees it.
-class ShownBoxes : public QObject {
+class ShownBoxes : public QObject
+{
 public:
     explicit ShownBoxes(std::function<void(QMessageBox&)> look) : m_look(std::move(look))
     {
@@ -101,14 +102,14 @@ TEST(QtDialogServiceTest, EscapeAndStandardButtonsAnswerAsTheBoxDoes)
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&box, &escape);
     });
-    const DialogMessage standard =
-        DialogMessage::withStandard(QMessageBox::Critical, "Critical Error", "Register Resource Failed!", QMessageBox::Ok);
+    const DialogMessage standard = DialogMessage::withStandard(QMessageBox::Critical, "Critical Error",
+                                                               "Register Resource Failed!", QMessageBox::Ok);
     ASSERT_EQ(1, standard.buttons.size());
     EXPECT_EQ(0, service.ask(nullptr, standard)) << "Escape on a one-button box is that button";
     EXPECT_EQ(QMessageBox::Ok, shown);
-    EXPECT_EQ(-1, service.ask(nullptr, DialogMessage::withRoles(QMessageBox::Information, "", "Save?",
-                                                                {{"Ok", QMessageBox::AcceptRole},
-                                                                 {"Later", QMessageBox::ActionRole}})))
+    EXPECT_EQ(-1, service.ask(nullptr, DialogMessage::withRoles(
+                                           QMessageBox::Information, "", "Save?",
+                                           {{"Ok", QMessageBox::AcceptRole}, {"Later", QMessageBox::ActionRole}})))
         << "a box with no escape button closed otherwise answers no button";
 }
 

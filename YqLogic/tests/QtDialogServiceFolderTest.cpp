@@ -20,7 +20,8 @@ struct OpenerRun {
 };
 
 // Records every run and answers with a fixed status.
-class FolderOpeningTest : public ::testing::Test {
+class FolderOpeningTest : public ::testing::Test
+{
 protected:
     void SetUp() override { ASSERT_TRUE(_root.isValid()); }
 

@@ -246,9 +246,8 @@ protected:
     QtDialogService::ProgramRunner m_runOpener = [](const QString& program, const QStringList& arguments) {
         return QProcess::execute(program, arguments);
     };
-    QtDialogService m_opener{[this](const QString& program, const QStringList& arguments) {
-        return m_runOpener(program, arguments);
-    }};
+    QtDialogService m_opener{
+        [this](const QString& program, const QStringList& arguments) { return m_runOpener(program, arguments); }};
     std::unique_ptr<DialogAnswerer> m_dialogs;
     std::unique_ptr<MainWindow> m_window;
     QdEventHelper m_relay;

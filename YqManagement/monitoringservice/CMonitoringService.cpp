@@ -53,8 +53,7 @@ void CMonitoringService::ServiceStatus()
     }
     case ServerService::Stopped:
         if (StorageBox::ask(nullptr, QMessageBox::Question, tr("Wardex Service is stopped,whether to open service?"),
-                              {tr("Yes"), tr("No")})
-            != 0)
+                            {tr("Yes"), tr("No")}) != 0)
             return;
         if (StartSevice(kServerName) == 0)
             tell(tr("Start Wardex Service Failed"));

@@ -115,7 +115,8 @@ private:
 };
 
 // Runs what a modal dialog's person would do, then gives the result.
-class ModalDialogAnswer {
+class ModalDialogAnswer
+{
 public:
     explicit ModalDialogAnswer(std::function<int(QDialog*)> run)
     {

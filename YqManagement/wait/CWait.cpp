@@ -68,14 +68,14 @@ bool CWait::mayTransfer()
     if (me.guid[0] != '\0' && me.userType == QD_USER_SUPER)
         return true;
     StorageBox::ask(anchor(), QMessageBox::Warning, tr("Only a Super User may export or import the configuration."),
-                      {tr("OK")});
+                    {tr("OK")});
     return false;
 }
 
 bool CWait::beginExport()
 {
-    const QString file =
-        DialogService::current().chooseSaveFile(anchor(), tr("Export Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
+    const QString file = DialogService::current().chooseSaveFile(anchor(), tr("Export Configuration"), startFile(),
+                                                                 QStringLiteral("SQL(*.sql)"));
     if (file.isEmpty())
         return false;
     if (!canExportToThisPath(file)) {
@@ -89,12 +89,12 @@ bool CWait::beginExport()
 bool CWait::beginImport()
 {
     const int answer = StorageBox::ask(
-        anchor(), QMessageBox::Warning, tr("This action will overwrite the current data and restart program,are you sure?"),
-        {tr("Yes"), tr("No")}, 1);
+        anchor(), QMessageBox::Warning,
+        tr("This action will overwrite the current data and restart program,are you sure?"), {tr("Yes"), tr("No")}, 1);
     if (answer != 0)
         return false;
-    const QString file =
-        DialogService::current().chooseOpenFile(anchor(), tr("Import Configuration"), startFile(), QStringLiteral("SQL(*.sql)"));
+    const QString file = DialogService::current().chooseOpenFile(anchor(), tr("Import Configuration"), startFile(),
+                                                                 QStringLiteral("SQL(*.sql)"));
     if (file.isEmpty())
         return false;
     start(new CSQLOperating(CSQLOperating::kReplayProgram, file));
@@ -119,12 +119,13 @@ void CWait::threadFinished()
             StorageBox::ask(anchor(), QMessageBox::Information, tr("Export Configuration Success!"), {tr("OK")});
         else
             StorageBox::ask(anchor(), QMessageBox::Warning, tr("Export Configuration Failed!") + "\n" + failure,
-                              {tr("OK")});
+                            {tr("OK")});
         close();
         return;
     }
     if (!succeeded) {
-        StorageBox::ask(anchor(), QMessageBox::Warning, tr("Import Configuration Failed!") + "\n" + failure, {tr("OK")});
+        StorageBox::ask(anchor(), QMessageBox::Warning, tr("Import Configuration Failed!") + "\n" + failure,
+                        {tr("OK")});
         close();
         return;
     }

@@ -203,28 +203,28 @@ AddRound addFoundDevices()
     // The dialog is driven by the answerer as the page runs it.
     DialogAnswerer dialogs;
     dialogs.when(DialogAnswerer::dialogOf<AddDevicesDlg>(), DialogAnswer::handle([&](QDialog& shown) {
-        auto* dialog = qobject_cast<AddDevicesDlg*>(&shown);
-        // Long lists fill in batches; the operator presses "Next step" on
-        // the full list.
-        round.upMs = msSince(total);
-        runUntil([&] { return !dialog->isFilling() && dialog->checkButton()->isEnabled(); }, 60000);
-        round.dialogMs = msSince(total);
-        QElapsedTimer probing;
-        probing.start();
-        dialog->checkButton()->click();
-        const bool ready =
-            runUntil([&] { return !dialog->isProbing() && !dialog->addButton()->isHidden(); }, 300000);
-        round.probeS = msSince(probing) / 1000;
-        round.probedMs = msSince(total);
-        if (!ready)
-            round.late = "not ready to add: " + rowStates(*dialog);
-        QElapsedTimer adding;
-        adding.start();
-        dialog->addButton()->click();
-        round.addMs = msSince(adding);
-        if (dialog->isVisible())
-            dialog->reject();
-    }));
+                     auto* dialog = qobject_cast<AddDevicesDlg*>(&shown);
+                     // Long lists fill in batches; the operator presses "Next step" on
+                     // the full list.
+                     round.upMs = msSince(total);
+                     runUntil([&] { return !dialog->isFilling() && dialog->checkButton()->isEnabled(); }, 60000);
+                     round.dialogMs = msSince(total);
+                     QElapsedTimer probing;
+                     probing.start();
+                     dialog->checkButton()->click();
+                     const bool ready =
+                         runUntil([&] { return !dialog->isProbing() && !dialog->addButton()->isHidden(); }, 300000);
+                     round.probeS = msSince(probing) / 1000;
+                     round.probedMs = msSince(total);
+                     if (!ready)
+                         round.late = "not ready to add: " + rowStates(*dialog);
+                     QElapsedTimer adding;
+                     adding.start();
+                     dialog->addButton()->click();
+                     round.addMs = msSince(adding);
+                     if (dialog->isVisible())
+                         dialog->reject();
+                 }));
     body->addToButton()->click();
     round.totalS = msSince(total) / 1000;
     runUntil([] { return false; }, 200);

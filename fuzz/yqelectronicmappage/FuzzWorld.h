@@ -85,7 +85,8 @@ inline CClientContent content()
 
 // Boxes closed without a choice; dialogs accepted or rejected at once, as
 // the world says.
-class Dialogs : public DialogService {
+class Dialogs : public DialogService
+{
 public:
     explicit Dialogs(const bool& accept) : m_accept(accept) {}
     int ask(QWidget*, const DialogMessage&) override { return -1; }

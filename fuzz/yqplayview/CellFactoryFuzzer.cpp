@@ -77,7 +77,8 @@ QString& answer()
 
 // Dialogs get the fuzzed text in their line edit and are accepted when it
 // is of even length; choosers give the text; boxes are closed.
-class FuzzDialogs : public DialogService {
+class FuzzDialogs : public DialogService
+{
 public:
     int ask(QWidget*, const DialogMessage&) override { return -1; }
     bool askText(QWidget*, const QString&, const QString&, QString*) override { return false; }

@@ -87,7 +87,9 @@ public:
     // A box whose text holds part.
     static Matcher saying(const QString& part)
     {
-        return [part](const AskedDialog& asked) { return asked.kind == AskedDialog::Message && asked.text.contains(part); };
+        return [part](const AskedDialog& asked) {
+            return asked.kind == AskedDialog::Message && asked.text.contains(part);
+        };
     }
     // A dialog run modally that is a T.
     template <typename T>
