@@ -3,9 +3,7 @@
 #include "StreamCloser.h"
 
 #include "BitRateText.h"
-#include "ChannelFolder.h"
 #include "FisheyeLayout.h"
-#include "LocalMediaNames.h"
 #include "StyleSheetSetter.h"
 #include "VideoWndActionType.h"
 #include "VideoWndMacToolBar.h"
@@ -30,10 +28,7 @@
 #include <sharedata/CTreeNodeInfo.h>
 
 #include <QDateTime>
-#include <QDir>
 #include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QMouseEvent>
@@ -813,7 +808,7 @@ void VideoWnd::autoStop()
 
 void VideoWnd::stopAll(bool showStopText)
 {
-    if (_isLocalRecording)
+    if (_recorder.isRecording())
         stopLocalRecord(-1);
     if (_isSpeakerOpen)
         closeSpeaker();
@@ -825,9 +820,9 @@ void VideoWnd::stopAll(bool showStopText)
     // With the stream gone nothing records or sounds any more, whatever the
     // SDK answered to the stop calls; a flag left set would keep the tile
     // from ever counting as stopped.
-    if (_isLocalRecording) {
+    if (_recorder.isRecording()) {
         qWarning("stopAll(): the recording ended with its stream; its file keeps the start-time name");
-        _isLocalRecording = false;
+        _recorder.forget();
         updateTitleBar();
     }
     if (_isSpeakerOpen) {
@@ -836,7 +831,7 @@ void VideoWnd::stopAll(bool showStopText)
         updateTitleBar();
     }
     if (showStopText)
-        _resumeLocalRecord = false;
+        _recorder.setResumePending(false);
     _playBackPlayingTime = 0;
     setPlaying(false);
     _fisheyeMode = 0;
@@ -881,7 +876,7 @@ bool VideoWnd::canStopNow() const
 bool VideoWnd::isAllStop() const
 {
     return !_connectThread->isRunning() && _isConnectFinished && !_isPlaying && _streamHandle == -1 &&
-           _connectHandle == -1 && !_isLocalRecording && !_isSpeakerOpen && !_isMicrophoneOpen &&
+           _connectHandle == -1 && !_recorder.isRecording() && !_isSpeakerOpen && !_isMicrophoneOpen &&
            !_heartbeatTimer->isActive() && !_reconnectTimer->isActive();
 }
 
@@ -920,8 +915,8 @@ void VideoWnd::onStreamEventReceived(int eventType)
         // Only the failure of what the tile holds: a late word of a stream
         // already closed (its end told twice) takes the usual 20 s.
         const bool neverPlayed = !_isPlaying && (_streamHandle >= 0 || _connectHandle >= 0);
-        if (_playType == YQ::RealPlay && _videoWndType != PreviewTile && _isLocalRecording)
-            _resumeLocalRecord = true;
+        if (_playType == YQ::RealPlay && _videoWndType != PreviewTile && _recorder.isRecording())
+            _recorder.setResumePending(true);
         stopAll(false);
         showInfoText(closed ? InfoStreamClosed : InfoStreamStartFailed);
         if (_playType != YQ::RealPlay)
@@ -951,9 +946,9 @@ void VideoWnd::onStreamEventReceived(int eventType)
         } else {
             if (_reconnectTimer->isActive())
                 _reconnectTimer->stop();
-            if (_resumeLocalRecord) {
+            if (_recorder.resumePending()) {
                 startLocalRecord();
-                _resumeLocalRecord = false;
+                _recorder.setResumePending(false);
             }
         }
         _retriedAtOnce = false;
@@ -988,8 +983,8 @@ void VideoWnd::reconnect(int delayMs)
 {
     if (_videoWndType == PreviewTile)
         return;
-    if (_isLocalRecording)
-        _resumeLocalRecord = true;
+    if (_recorder.isRecording())
+        _recorder.setResumePending(true);
     stopAll(false);
     _reconnectTimer->start(delayMs >= 0 ? delayMs : ClientParams().tileReconnectMs());
 }
@@ -1341,100 +1336,26 @@ void VideoWnd::onTimeLineCalendarHaveBeenHidden() {}
 // ---------------------------------------------------------------------------
 // Local recording and snapshot
 
-void VideoWnd::showPathBox(const QString& folder)
-{
-    DialogMessage box = DialogMessage::withRoles(QMessageBox::Information, tr("Information"),
-                                                 tr("Can't create this path") + " \"" + folder + "\"",
-                                                 {{tr("Ok"), QMessageBox::AcceptRole}});
-    box.plainText = true;
-    DialogService::current().ask(this, box);
-}
-
-bool VideoWnd::prepareMediaPath(bool snapshot, QString* path)
-{
-    const ClientParams params;
-    const QString root = snapshot ? params.snapshotFolder() : params.localRecordFolder();
-    const QString folder = ChannelFolder::path(root, channelName());
-    const QString file = LocalMediaNames::freePath(folder, QDateTime::currentDateTime(),
-                                                   snapshot ? QStringLiteral(".jpg") : QStringLiteral(".mov"));
-    // The SDK's path field holds 1023 bytes: a longer path would be cut
-    // into another file's name.
-    if (!ChannelFolder::fitsLocalPath(file) || !QDir().mkpath(folder)) {
-        showPathBox(folder);
-        return false;
-    }
-    *path = file;
-    return true;
-}
-
 void VideoWnd::startLocalRecord()
 {
-    if (_streamHandle < 0)
-        return;
-    QString path;
-    if (!prepareMediaPath(false, &path))
-        return;
-    QD_EXPORT_RECORD_PARAM request;
-    qd::zeroFill(request);
-    const QByteArray local = QFile::encodeName(path);
-    std::memcpy(request.path, local.constData(), static_cast<size_t>(local.size()));
-    request.fileType = 3;
-    request.recordValue = 1800;
-    const int ret = QdSdkStartRecord(_streamHandle, &request);
-    qDebug("startLocalRecord(),ret:%d", ret);
-    if (ret < 0)
-        return;
-    _isLocalRecording = true;
-    _localRecordFile = path;
-    updateTitleBar();
+    if (_recorder.start(_streamHandle, channelName()))
+        updateTitleBar();
 }
 
 void VideoWnd::stopLocalRecord(int reason)
 {
-    if (_streamHandle < 0)
+    QStringList message;
+    if (!_recorder.stop(_streamHandle, reason, channelName(), &message))
         return;
-    if (QdSdkStopRecord(_streamHandle, reason) < 0) {
-        qWarning("stopLocalRecord(): the client SDK refused to stop the recording");
-        return;
-    }
-    const QString started = _localRecordFile;
-    const QString finished = LocalMediaNames::finishedRecordPath(started, QDateTime::currentDateTime());
-    QString saved = started;
-    if (QFile::rename(started, finished))
-        saved = finished;
-    else
-        qWarning("stopLocalRecord(): the recording keeps its start-time name");
-    _isLocalRecording = false;
-    _localRecordFile.clear();
     updateTitleBar();
-    // A recording that left no file failed, whatever the stop said.
-    const bool written = QFileInfo::exists(saved);
-    if (!written)
-        qWarning("stopLocalRecord(): the client SDK wrote no file");
-    QString message;
-    if (reason == qd::stream_event::RecordWriteError || !written)
-        message = tr("%1 Write Error,Record Stoped.Location:");
-    else if (reason == qd::stream_event::RecordLengthReached)
-        message = tr("%1 A Part of Record save successfully.Location:");
-    else
-        message = tr("%1 Record save successfully.Location:");
-    const QStringList data = {message.arg(channelName()), saved};
-    notify(YQ::NotifyShowMessage, &data);
+    notify(YQ::NotifyShowMessage, &message);
 }
 
 void VideoWnd::snapshot()
 {
-    if (_streamHandle < 0)
-        return;
-    QString path;
-    if (!prepareMediaPath(true, &path))
-        return;
-    const QByteArray local = QFile::encodeName(path);
-    if (QdSdkSnapshot(_streamHandle, local.constData(), 0) < 0)
-        return;
-    const QStringList data = {
-        tr("%1 Image save successfully.Location:").arg(ChannelFolder::folderName(channelName())), path};
-    notify(YQ::NotifyShowMessage, &data);
+    QStringList message;
+    if (_recorder.snapshot(_streamHandle, channelName(), &message))
+        notify(YQ::NotifyShowMessage, &message);
 }
 
 // ---------------------------------------------------------------------------
@@ -1643,7 +1564,7 @@ void VideoWnd::onToolBarBtnClicked(int actionType, void*)
                                  tr("Can not start local record on this channel,no right"));
             return;
         }
-        if (_isLocalRecording)
+        if (_recorder.isRecording())
             stopLocalRecord(-1);
         else
             startLocalRecord();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "IChild.h"
+#include "TileRecorder.h"
 #include "TileZoom.h"
 #include "VideoWndInfo.h"
 #include "YqPlayViewGlobal.h"
@@ -204,8 +205,8 @@ public:
     int sdkWindowHandle() const { return _windowHandle; }
     bool isUserStop() const { return _isUserStop; }
     bool isIndependentPlay() const { return _isIndependentPlay; }
-    bool isLocalRecording() const { return _isLocalRecording; }
-    QString localRecordFile() const { return _localRecordFile; }
+    bool isLocalRecording() const { return _recorder.isRecording(); }
+    QString localRecordFile() const { return _recorder.file(); }
     bool isServerRecording() const { return _isServerRecording; }
     bool isAlarm() const { return _isAlarm; }
     bool isSpeakerOpen() const { return _isSpeakerOpen; }
@@ -314,8 +315,6 @@ private:
     void tilePtzCommand(int kind, int command);
     PlayController* viewController() const;
     QString infoText(InfoType type) const;
-    bool prepareMediaPath(bool snapshot, QString* path);
-    void showPathBox(const QString& folder);
     void closeStreamAndConnection();
     void releaseWindow();
     void finishDelete();
@@ -350,6 +349,8 @@ private:
     int _connectHandle = -1;
 
     bool _isZoomMode = false;
+    // Local recording and snapshots.
+    TileRecorder _recorder{this};
     // Zoom factor, shown part and its fractions of the play widget.
     TileZoom _zoom;
     QPoint _lastPoint;
@@ -360,12 +361,9 @@ private:
     bool _isUserStop = false;
     bool _isIndependentPlay = false;
     bool _isServerRecording = false;
-    bool _isLocalRecording = false;
-    QString _localRecordFile;
     bool _isAlarm = false;
     bool _isSpeakerOpen = false;
     bool _isMicrophoneOpen = false;
-    bool _resumeLocalRecord = false;
     bool _isConnectFinished = true;
     bool _isConnectDirectly = false;
     VideoWndType _videoWndType = CellTile;
