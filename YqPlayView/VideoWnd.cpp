@@ -47,13 +47,6 @@ namespace {
 constexpr int kTitleHeight = 15;
 constexpr int kToolBarHeight = 40;
 constexpr int kSwitchPauseMs = 800;
-// The PTZ command of each button of the tile's ring (0 right, counter-
-// clockwise, 8 the centre, which has none), as the tool bar's ring sends.
-constexpr int kRingCommands[9] = {16, 18, 13, 17, 15, 19, 14, 20, 0};
-constexpr int kPtzStart = 1;
-constexpr int kPtzStop = 2;
-constexpr int kPtzZoomIn = 7;
-constexpr int kPtzZoomOut = 8;
 constexpr uint32_t kPlayBackSpanSeconds = 86400000;
 const char* const kSpeedTexts[] = {"1/8", "1/4", "1/2", "1/1", "2/1", "4/1", "8/1", "16/1"};
 const char* const kDirectStyle =
@@ -810,9 +803,9 @@ void VideoWnd::stopAll(bool showStopText)
 {
     if (_recorder.isRecording())
         stopLocalRecord(-1);
-    if (_isSpeakerOpen)
+    if (_sound.isSpeakerOpen())
         closeSpeaker();
-    if (_isMicrophoneOpen)
+    if (_sound.isMicrophoneOpen())
         closeMicrophone();
     _reconnectTimer->stop();
     _heartbeatTimer->stop();
@@ -825,9 +818,9 @@ void VideoWnd::stopAll(bool showStopText)
         _recorder.forget();
         updateTitleBar();
     }
-    if (_isSpeakerOpen) {
+    if (_sound.isSpeakerOpen()) {
         qWarning("stopAll(): the sound ended with its stream");
-        _isSpeakerOpen = false;
+        _sound.forgetSpeaker();
         updateTitleBar();
     }
     if (showStopText)
@@ -876,7 +869,7 @@ bool VideoWnd::canStopNow() const
 bool VideoWnd::isAllStop() const
 {
     return !_connectThread->isRunning() && _isConnectFinished && !_isPlaying && _streamHandle == -1 &&
-           _connectHandle == -1 && !_recorder.isRecording() && !_isSpeakerOpen && !_isMicrophoneOpen &&
+           _connectHandle == -1 && !_recorder.isRecording() && !_sound.isSpeakerOpen() && !_sound.isMicrophoneOpen() &&
            !_heartbeatTimer->isActive() && !_reconnectTimer->isActive();
 }
 
@@ -1363,65 +1356,38 @@ void VideoWnd::snapshot()
 
 void VideoWnd::openSpeaker()
 {
-    if (_streamHandle < 0)
-        return;
-    if (QdSdkOpenSound(_streamHandle) < 0) {
-        // Once the stream shows its picture, the player refuses the sound
-        // only where no sound server takes it; before that it has no
-        // display to open it on, and a later press opens it.
-        int width = 0;
-        int height = 0;
-        if (QdSdkGetVideoSize(_streamHandle, &width, &height) >= 0 && width > 0) {
-            QWhatsThis::showText(tipPoint(), tr("No sound: no sound server is running"), this);
-            qWarning("channel:%s, the sound cannot be opened", qPrintable(channelName()));
-        }
-        return;
-    }
-    _isSpeakerOpen = true;
-    updateTitleBar();
+    if (_sound.openSpeaker(_streamHandle, channelName()))
+        updateTitleBar();
 }
 
 void VideoWnd::closeSpeaker()
 {
-    if (_streamHandle < 0 || QdSdkCloseSound(_streamHandle) < 0)
-        return;
-    _isSpeakerOpen = false;
-    updateTitleBar();
+    if (_sound.closeSpeaker(_streamHandle))
+        updateTitleBar();
 }
 
 void VideoWnd::openMicrophone()
 {
-    if (_streamHandle < 0)
-        return;
-    _isMicrophoneOpen = true;
-    updateTitleBar();
+    if (_sound.openMicrophone(_streamHandle))
+        updateTitleBar();
 }
 
 void VideoWnd::closeMicrophone()
 {
-    if (_streamHandle < 0)
-        return;
-    _isMicrophoneOpen = false;
-    updateTitleBar();
+    if (_sound.closeMicrophone(_streamHandle))
+        updateTitleBar();
 }
 
 QPoint VideoWnd::tipPoint() const
 {
-    return mapToGlobal(geometry().center());
+    return _sound.tipPoint();
 }
 
 void VideoWnd::ptzControl(const QD_PTZ_PARAM* param)
 {
     if (param == nullptr || !isClicked() || _connectHandle < 0)
         return;
-    GuidText guid(_channelParam.guid);
-    if (!QdRightHelper::haveRight(guid.value, YQ::Ptz)) {
-        QWhatsThis::showText(tipPoint(), tr("Can not do PTZ control on this channel,no right"));
-        return;
-    }
-    QD_PTZ_PARAM command = *param;
-    const int ret = QdSdkPtzControl(_connectHandle, _deviceParams, _deviceCount, &_channelParam, &command);
-    qDebug("channel:%s,ptz Control. ret:%d", qPrintable(channelName()), ret);
+    _sound.ptzControl(*param, _connectHandle, _deviceParams, _deviceCount, &_channelParam);
 }
 
 void VideoWnd::getAlarmInfo(char* channelGuid)
@@ -1571,13 +1537,13 @@ void VideoWnd::onToolBarBtnClicked(int actionType, void*)
         return;
     }
     case SpeakerAction:
-        if (_isSpeakerOpen)
+        if (_sound.isSpeakerOpen())
             closeSpeaker();
         else
             openSpeaker();
         return;
     case MicrophoneAction:
-        if (_isMicrophoneOpen)
+        if (_sound.isMicrophoneOpen())
             closeMicrophone();
         else
             openMicrophone();
@@ -1718,7 +1684,7 @@ void VideoWnd::fisheyePtzControl(const QD_PTZ_PARAM* ptz)
         return;
     // A look-at is one step: the press makes it. The release that follows
     // carries the same command and must not step again.
-    if (ptz->kind == kPtzStop)
+    if (ptz->kind == TileSoundPtz::kPtzStop)
         return;
     sendFisheyeLookAt(_fisheyeSelectedView, FisheyeLayout::ptzLookAt(ptz->command));
 }
@@ -1821,9 +1787,10 @@ void VideoWnd::adjustPos()
 
 void VideoWnd::onControlButtonClicked(int btn, int operation)
 {
-    if (btn < 0 || btn >= 9 || kRingCommands[btn] == 0)
+    const int command = TileSoundPtz::ringCommand(btn);
+    if (command == 0)
         return;
-    tilePtzCommand(operation == 0 ? kPtzStart : kPtzStop, kRingCommands[btn]);
+    tilePtzCommand(operation == 0 ? TileSoundPtz::kPtzStart : TileSoundPtz::kPtzStop, command);
 }
 
 void VideoWnd::onZoomButtonClicked(int zoomType, int operation)
@@ -1835,19 +1802,13 @@ void VideoWnd::onZoomButtonClicked(int zoomType, int operation)
             setDisplayRect(zoomType);
         return;
     }
-    tilePtzCommand(operation == 0 ? kPtzStart : kPtzStop, zoomType == 0 ? kPtzZoomIn : kPtzZoomOut);
+    tilePtzCommand(operation == 0 ? TileSoundPtz::kPtzStart : TileSoundPtz::kPtzStop,
+                   TileSoundPtz::zoomCommand(zoomType));
 }
 
 void VideoWnd::tilePtzCommand(int kind, int command)
 {
-    if (kind == kPtzStart)
-        _heldPtzCommand = command;
-    else if (command == _heldPtzCommand)
-        _heldPtzCommand = 0;
-    QD_PTZ_PARAM ptz;
-    std::memset(&ptz, 0, sizeof ptz);
-    ptz.kind = kind;
-    ptz.command = command;
+    const QD_PTZ_PARAM ptz = _sound.buttonCommand(kind, command);
     if (isFisheye())
         fisheyePtzControl(&ptz);
     else
@@ -1863,8 +1824,8 @@ void VideoWnd::onPlayRectChanged(double xRatio, double yRatio, double zoomTimes)
 void VideoWnd::onToolBarIsHided(bool hide)
 {
     // A button held down as its bar slides away never sees its release.
-    if (hide && _heldPtzCommand != 0)
-        tilePtzCommand(kPtzStop, _heldPtzCommand);
+    if (hide && _sound.heldCommand() != 0)
+        tilePtzCommand(TileSoundPtz::kPtzStop, _sound.heldCommand());
 }
 
 void VideoWnd::mousePressEvent(QMouseEvent* event)

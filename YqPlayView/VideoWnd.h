@@ -8,6 +8,7 @@
 
 #include "IChild.h"
 #include "TileRecorder.h"
+#include "TileSoundPtz.h"
 #include "TileZoom.h"
 #include "VideoWndInfo.h"
 #include "YqPlayViewGlobal.h"
@@ -209,8 +210,8 @@ public:
     QString localRecordFile() const { return _recorder.file(); }
     bool isServerRecording() const { return _isServerRecording; }
     bool isAlarm() const { return _isAlarm; }
-    bool isSpeakerOpen() const { return _isSpeakerOpen; }
-    bool isMicrophoneOpen() const { return _isMicrophoneOpen; }
+    bool isSpeakerOpen() const { return _sound.isSpeakerOpen(); }
+    bool isMicrophoneOpen() const { return _sound.isMicrophoneOpen(); }
     bool isNoData() const { return _isNoData.load(); }
     bool isConnectDirectly() const { return _isConnectDirectly; }
     bool isZoomMode() const { return _isZoomMode; }
@@ -354,16 +355,14 @@ private:
     // Zoom factor, shown part and its fractions of the play widget.
     TileZoom _zoom;
     QPoint _lastPoint;
-    // The PTZ command held down on the tile's own buttons, 0 for none.
-    int _heldPtzCommand = 0;
+    // Sound, talk and PTZ.
+    TileSoundPtz _sound{this};
 
     bool _isBreaking = false;
     bool _isUserStop = false;
     bool _isIndependentPlay = false;
     bool _isServerRecording = false;
     bool _isAlarm = false;
-    bool _isSpeakerOpen = false;
-    bool _isMicrophoneOpen = false;
     bool _isConnectFinished = true;
     bool _isConnectDirectly = false;
     VideoWndType _videoWndType = CellTile;
