@@ -47,8 +47,6 @@ namespace {
 constexpr int kTitleHeight = 15;
 constexpr int kToolBarHeight = 40;
 constexpr int kSwitchPauseMs = 800;
-constexpr uint32_t kPlayBackSpanSeconds = 86400000;
-const char* const kSpeedTexts[] = {"1/8", "1/4", "1/2", "1/1", "2/1", "4/1", "8/1", "16/1"};
 const char* const kDirectStyle =
     ".QLabel{background-color:transparent;color:yellow;font-size:18px;text-align:center;}";
 
@@ -94,8 +92,6 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
     qd::zeroFill(_deviceParams[0]);
     qd::zeroFill(_deviceParams[1]);
     qd::zeroFill(_channelParam);
-    qd::zeroFill(_playBackParam);
-    qd::zeroFill(_playBackPiece);
     _videoWndInfo.channelGuid = _channelParam.guid;
 
     _titleBar = new VideoWndTitleBar(kTitleHeight, this);
@@ -122,8 +118,6 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
     _connectThread = new ConnectDeviceThread(this);
     connect(_connectThread, &QThread::finished, this, &VideoWnd::onConnectDeviceFinished);
     connect(this, &VideoWnd::streamEventReceived, this, &VideoWnd::onStreamEventReceived, Qt::QueuedConnection);
-
-    _playBackParam.playMode = QD_SEARCH_MODE_BY_TIME;
 
     _heartbeatTimer = new QTimer(this);
     connect(_heartbeatTimer, &QTimer::timeout, this, &VideoWnd::onHeartbeatTimeout);
@@ -391,7 +385,7 @@ YQ::_VIDEO_WND_INFO* VideoWnd::info()
     _videoWndInfo.channelGuid = _channelParam.guid;
     _videoWndInfo.playing = _isPlaying;
     _videoWndInfo.playTime = _playBackPlayingTime.load();
-    _videoWndInfo.playSpeed = _playSpeed;
+    _videoWndInfo.playSpeed = _playBack.speed();
     return &_videoWndInfo;
 }
 
@@ -607,15 +601,15 @@ void VideoWnd::connectDevice()
     }
     showInfoText(InfoConnecting);
     if (_playType == YQ::PlayBack)
-        CSystemInfo::GetGuid(_playBackParam.playGuid, sizeof(_playBackParam.playGuid));
+        _playBack.newPlayId();
     auto opening = std::make_shared<Opening>();
     opening->tile = this;
     opening->playBack = _playType == YQ::PlayBack;
     opening->fisheye = isFisheye();
     opening->windowHandle = _windowHandle;
     opening->channel = _channelParam;
-    opening->playBackParam = _playBackParam;
-    opening->piece = _playBackPiece;
+    opening->playBackParam = _playBack.param();
+    opening->piece = _playBack.piece();
     _opening = opening;
     _eventsWhileConnecting.clear();
     _connectThread->setAfterConnect([opening](int handle) { runOpening(*opening, handle); });
@@ -1098,94 +1092,42 @@ PlayController* VideoWnd::viewController() const
     return yqPlayController(_view);
 }
 
-bool VideoWnd::sendPlayBackControl(QD_PLAYBACK_CTRL& control, int code)
+TilePlayback::Route VideoWnd::playRoute()
 {
-    std::memcpy(control.playbackId, _playBackParam.playGuid, sizeof(control.playbackId));
-    control.code = code;
-    return QdSdkPlaybackControl(_connectHandle, _deviceParams, _deviceCount, &_channelParam, &control) >= 0;
+    return {_connectHandle, _deviceParams, _deviceCount, &_channelParam};
 }
 
 void VideoWnd::pause()
 {
-    if (_connectHandle < 0)
-        return;
-    QD_PLAYBACK_CTRL control;
-    qd::zeroFill(control);
-    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::Pause);
-    if (ok)
+    if (_playBack.pause(playRoute()))
         _videoWndInfo.playControlType = YQ::PlayControlPause;
-    qDebug("channel:%s,pause ret:%d", qPrintable(channelName()), ok ? 0 : -1);
 }
 
 void VideoWnd::resume()
 {
-    if (_connectHandle < 0)
-        return;
-    QD_PLAYBACK_CTRL control;
-    qd::zeroFill(control);
-    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::Resume);
-    if (ok)
+    if (_playBack.resume(playRoute()))
         _videoWndInfo.playControlType = YQ::PlayControlForward;
-    qDebug("channel:%s,resume ret:%d", qPrintable(channelName()), ok ? 0 : -1);
 }
 
 void VideoWnd::nextFrame()
 {
-    if (_connectHandle < 0)
-        return;
-    QD_PLAYBACK_CTRL control;
-    qd::zeroFill(control);
-    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::SingleFrame);
-    qDebug("channel:%s,next frame. ret:%d", qPrintable(channelName()), ok ? 0 : -1);
+    _playBack.nextFrame(playRoute());
 }
 
 void VideoWnd::speedTo(YQ::PlaySpeed speed)
 {
-    if (_connectHandle < 0 || speed < YQ::PlaySpeed1_8 || speed > YQ::PlaySpeed16_1)
-        return;
-    QD_PLAYBACK_CTRL control;
-    qd::zeroFill(control);
-    qd::writeText(control.speed, kSpeedTexts[speed]);
-    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::Speed);
-    if (ok)
-        _playSpeed = speed;
-    qDebug("channel:%s,speed:%s,ret:%d", qPrintable(channelName()), kSpeedTexts[speed], ok ? 0 : -1);
+    _playBack.speedTo(playRoute(), speed);
 }
 
 void VideoWnd::positionTo(unsigned int time)
 {
-    if (_connectHandle < 0)
-        return;
-    QD_PLAYBACK_CTRL control;
-    qd::zeroFill(control);
-    std::memcpy(control.position.positionId, _playBackParam.playGuid, sizeof(control.position.positionId));
-    control.position.time = time;
-    const bool ok = sendPlayBackControl(control, qd::playback_ctrl::Seek);
-    qDebug("channel:%s,qd_playback_setposition,time:%s,ret:%d", qPrintable(channelName()), qPrintable(timeText(time)),
-           ok ? 0 : -1);
+    _playBack.positionTo(playRoute(), time);
 }
 
 void VideoWnd::setPlayBackStartTime(unsigned int time)
 {
-    _playBackParam.playMode = viewController()->playbackMode();
-    _playBackParam.startTime = time;
-    _playBackParam.stopTime = time > UINT_MAX - kPlayBackSpanSeconds ? UINT_MAX : time + kPlayBackSpanSeconds;
-    _playBackParam.elements = nullptr;
-    _playBackParam.elementCount = 0;
-    if (_playBackParam.playMode != QD_SEARCH_MODE_BY_FILE || _view == nullptr)
-        return;
-    // A playback by piece names the piece: the one of the view's search that
-    // holds the time, played from that time.
     const std::string guid = qd::readText(_channelParam.guid);
-    const QdRecordElementParam* piece = yqRecordMgr(_view)->find(guid.c_str(), time, RecordMgr::FindContaining);
-    if (piece == nullptr)
-        return;
-    _playBackPiece = piece->data;
-    _playBackPiece.PictureInfo.PictureData = nullptr;
-    _playBackPiece.PictureInfo.PictureSize = 0;
-    _playBackPiece.StartTime = std::max(time, piece->data.StartTime);
-    _playBackParam.elements = &_playBackPiece;
-    _playBackParam.elementCount = 1;
+    _playBack.setStartTime(time, viewController()->playbackMode(), _view, guid.c_str());
 }
 
 void VideoWnd::playControl(YQ::PlayControlType type)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "IChild.h"
+#include "TilePlayback.h"
 #include "TileRecorder.h"
 #include "TileSoundPtz.h"
 #include "TileZoom.h"
@@ -199,8 +200,8 @@ public:
     QString channelName() const;
     const QD_DEVICE_PARAM* deviceParams() const { return _deviceParams; }
     int deviceCount() const { return _deviceCount; }
-    const QD_PLAYBACK_PARAM& playBackParam() const { return _playBackParam; }
-    YQ::PlaySpeed playSpeed() const { return _playSpeed; }
+    const QD_PLAYBACK_PARAM& playBackParam() const { return _playBack.param(); }
+    YQ::PlaySpeed playSpeed() const { return _playBack.speed(); }
     int streamHandle() const { return _streamHandle; }
     int connectHandle() const { return _connectHandle; }
     int sdkWindowHandle() const { return _windowHandle; }
@@ -299,7 +300,7 @@ private:
     void switchStream(int streamType, bool pause);
     void setFisheyeMode(int mode, int viewCount);
     void setDisplayScale(int value);
-    bool sendPlayBackControl(QD_PLAYBACK_CTRL& control, int code);
+    TilePlayback::Route playRoute();
     QString channelFolder(bool snapshotRoot);
     QString deviceAddress() const;
     QPoint tipPoint() const;
@@ -332,17 +333,14 @@ private:
     QD_DEVICE_PARAM _deviceParams[2];
     int _deviceCount = 2;
     QD_CHANNEL_PARAM _channelParam;
-    QD_PLAYBACK_PARAM _playBackParam;
-    // A playback by piece: the stored piece that holds the start time, from
-    // that time on; what _playBackParam.elements points to.
-    __tagQdRecordElementParam _playBackPiece;
+    // The recorded stream's parameters and its controls.
+    TilePlayback _playBack;
     std::atomic<int> _playBackPlayingTime{0};
     int _defaultStreamType = 1;
     int _fisheyeMode = 0;
     int _fisheyeViewCount = 1;
     int _fisheyeSelectedView = -1;
     YQ::_VIDEO_WND_INFO _videoWndInfo;
-    YQ::PlaySpeed _playSpeed = YQ::PlaySpeed1_1;
     YQ::PlayType _playType = YQ::RealPlay;
     bool _isPlaying = false;
     int _windowHandle = -1;
