@@ -121,8 +121,7 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
 
     _heartbeatTimer = new QTimer(this);
     connect(_heartbeatTimer, &QTimer::timeout, this, &VideoWnd::onHeartbeatTimeout);
-    _reconnectTimer = new QTimer(this);
-    connect(_reconnectTimer, &QTimer::timeout, this, &VideoWnd::onReconnectTimeout);
+    connect(_reconnect.timer(), &QTimer::timeout, this, &VideoWnd::onReconnectTimeout);
 
     QPalette black = palette();
     black.setColor(QPalette::Window, QColor(0, 0, 0, 255));
@@ -338,10 +337,10 @@ void VideoWnd::setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode)
 {
     IChild::setNode(initNode, viewItemNode);
     if (!getDeviceInfo(initNode)) {
-        showInfoText(InfoDeviceError);
+        showInfoText(TileStatusText::InfoDeviceError);
         return;
     }
-    showInfoText(InfoNotStart);
+    showInfoText(TileStatusText::InfoNotStart);
     GuidText guid(_channelParam.guid);
     getAlarmInfo(guid.value);
     getRecordStatus(guid.value);
@@ -582,24 +581,24 @@ void VideoWnd::connectDevice()
     GuidText guid(_channelParam.guid);
     if (_playType == YQ::RealPlay) {
         if (!QdRightHelper::haveRight(YQ::ViewLive)) {
-            showInfoText(InfoNoRealPlayRight);
+            showInfoText(TileStatusText::InfoNoRealPlayRight);
             return;
         }
         if (!QdRightHelper::haveRight(guid.value, YQ::VideoLive)) {
-            showInfoText(InfoNoChannelRealPlayRight);
+            showInfoText(TileStatusText::InfoNoChannelRealPlayRight);
             return;
         }
     } else {
         if (!QdRightHelper::haveRight(YQ::ViewBrowse)) {
-            showInfoText(InfoNoPlayBackRight);
+            showInfoText(TileStatusText::InfoNoPlayBackRight);
             return;
         }
         if (!QdRightHelper::haveRight(guid.value, YQ::VideoBrowse)) {
-            showInfoText(InfoNoChannelPlayBackRight);
+            showInfoText(TileStatusText::InfoNoChannelPlayBackRight);
             return;
         }
     }
-    showInfoText(InfoConnecting);
+    showInfoText(TileStatusText::InfoConnecting);
     if (_playType == YQ::PlayBack)
         _playBack.newPlayId();
     auto opening = std::make_shared<Opening>();
@@ -617,7 +616,7 @@ void VideoWnd::connectDevice()
     if (_connectThread->connectDevice(_deviceParams, _deviceCount) != 0) {
         _isConnectFinished = true;
         _opening.reset();
-        showInfoText(InfoConnectionFailed);
+        showInfoText(TileStatusText::InfoConnectionFailed);
     }
 }
 
@@ -639,12 +638,12 @@ void VideoWnd::onConnectDeviceFinished()
     if (_isBreaking)
         return;
     if (_connectHandle < 0) {
-        showInfoText(InfoConnectionFailed);
+        showInfoText(TileStatusText::InfoConnectionFailed);
         return;
     }
     if (!opening || opening->loginResult < 0) {
         if (_playType == YQ::PlayBack)
-            showInfoText(InfoLoginFailed);
+            showInfoText(TileStatusText::InfoLoginFailed);
         else
             emit streamEventReceived(qd::stream_event::StartFailed);
         return;
@@ -676,11 +675,11 @@ void VideoWnd::runOpening(Opening& opening, int connectHandle)
     };
     if (opening.cancelled)
         return;
-    step(InfoConnectionSuccess);
+    step(TileStatusText::InfoConnectionSuccess);
     opening.loginResult = QdSdkLoginDevice(connectHandle);
     if (opening.loginResult < 0 || opening.cancelled)
         return;
-    step(InfoLoginOk);
+    step(TileStatusText::InfoLoginOk);
     QdSdkSetEventCallback(connectHandle, &VideoWnd::callbackStreamEvent, tile);
     int stream = -1;
     if (opening.playBack) {
@@ -699,7 +698,7 @@ void VideoWnd::runOpening(Opening& opening, int connectHandle)
     QdSdkSetVideoDrawCallback(stream, &VideoWnd::callbackVideoDraw, tile);
     if (opening.playBack)
         QdSdkSetPlayerPositionCallback(stream, &VideoWnd::callbackPlaybackPosition, tile);
-    step(InfoStreamStarting);
+    step(TileStatusText::InfoStreamStarting);
     if (opening.playBack) {
         const int ret = QdSdkStartPlayback(stream);
         qDebug("QdSdkStartPlayback(),ret:%d,channel:%s,startTime:%s", ret,
@@ -723,7 +722,7 @@ void VideoWnd::startRealPlay(char* channelGuid, __enumQdStreamType type)
         stopAll(true);
     }
     if (!getDeviceInfo(channelGuid, readConnectDirectly())) {
-        showInfoText(InfoDeviceError);
+        showInfoText(TileStatusText::InfoDeviceError);
         updateTitleBar();
         return;
     }
@@ -737,7 +736,7 @@ void VideoWnd::startPlayBack(char* channelGuid, unsigned int startTime)
     if (tab() != YQ::PlayBackTab || state() != YQ::NormalState || !isAllStop())
         return;
     if (!getDeviceInfo(channelGuid, readConnectDirectly())) {
-        showInfoText(InfoDeviceError);
+        showInfoText(TileStatusText::InfoDeviceError);
         return;
     }
     setPlayBackStartTime(startTime);
@@ -756,7 +755,7 @@ void VideoWnd::autoStart()
             return;
     }
     if (!getDeviceInfo(initNode())) {
-        showInfoText(InfoDeviceError);
+        showInfoText(TileStatusText::InfoDeviceError);
         return;
     }
     if (state() == YQ::NormalState && tab() == YQ::RealPlayTab) {
@@ -801,7 +800,7 @@ void VideoWnd::stopAll(bool showStopText)
         closeSpeaker();
     if (_sound.isMicrophoneOpen())
         closeMicrophone();
-    _reconnectTimer->stop();
+    _reconnect.stop();
     _heartbeatTimer->stop();
     closeStreamAndConnection();
     // With the stream gone nothing records or sounds any more, whatever the
@@ -823,7 +822,7 @@ void VideoWnd::stopAll(bool showStopText)
     setPlaying(false);
     _fisheyeMode = 0;
     if (showStopText)
-        showInfoText(InfoStop);
+        showInfoText(TileStatusText::InfoStop);
     qDebug("stopAll()");
 }
 
@@ -864,7 +863,7 @@ bool VideoWnd::isAllStop() const
 {
     return !_connectThread->isRunning() && _isConnectFinished && !_isPlaying && _streamHandle == -1 &&
            _connectHandle == -1 && !_recorder.isRecording() && !_sound.isSpeakerOpen() && !_sound.isMicrophoneOpen() &&
-           !_heartbeatTimer->isActive() && !_reconnectTimer->isActive();
+           !_heartbeatTimer->isActive() && !_reconnect.isActive();
 }
 
 void VideoWnd::setPlaying(bool playing)
@@ -905,25 +904,17 @@ void VideoWnd::onStreamEventReceived(int eventType)
         if (_playType == YQ::RealPlay && _videoWndType != PreviewTile && _recorder.isRecording())
             _recorder.setResumePending(true);
         stopAll(false);
-        showInfoText(closed ? InfoStreamClosed : InfoStreamStartFailed);
+        showInfoText(closed ? TileStatusText::InfoStreamClosed : TileStatusText::InfoStreamStartFailed);
         if (_playType != YQ::RealPlay)
             return;
-        // A stream turned away before it ever played (a server that keeps
-        // only so many connections waiting for their login closes the
-        // rest at once) tries once more at once, then every 20 s.
-        if (neverPlayed && !_retriedAtOnce) {
-            _retriedAtOnce = true;
-            reconnect(0);
-            return;
-        }
-        reconnect();
+        reconnect(_reconnect.delayAfterFailure(neverPlayed));
         return;
     }
     case qd::stream_event::Reconnecting:
-        showInfoText(InfoReconnecting);
+        showInfoText(TileStatusText::InfoReconnecting);
         return;
     case qd::stream_event::ReconnectFailed:
-        showInfoText(InfoReconnectFailed);
+        showInfoText(TileStatusText::InfoReconnectFailed);
         return;
     case qd::stream_event::Started:
         if (_playType == YQ::PlayBack) {
@@ -931,28 +922,28 @@ void VideoWnd::onStreamEventReceived(int eventType)
                 _heartbeatTimer->start(kHeartbeatMs);
             synchronizePlay();
         } else {
-            if (_reconnectTimer->isActive())
-                _reconnectTimer->stop();
+            if (_reconnect.isActive())
+                _reconnect.stop();
             if (_recorder.resumePending()) {
                 startLocalRecord();
                 _recorder.setResumePending(false);
             }
         }
-        _retriedAtOnce = false;
+        _reconnect.played();
         setPlaying(true);
-        showInfoText(InfoStreamStartOk);
+        showInfoText(TileStatusText::InfoStreamStartOk);
         return;
     case qd::stream_event::NoData:
         _isNoData = true;
-        showInfoText(InfoNoVideoData);
+        showInfoText(TileStatusText::InfoNoVideoData);
         return;
     case qd::stream_event::NoVideo:
         stopAll(false);
-        showInfoText(InfoNoVideo);
+        showInfoText(TileStatusText::InfoNoVideo);
         return;
     case qd::stream_event::ChannelDisabled:
         stopAll(false);
-        showInfoText(InfoChannelDisabled);
+        showInfoText(TileStatusText::InfoChannelDisabled);
         return;
     case qd::stream_event::RecordWriteError:
         stopLocalRecord(qd::stream_event::RecordWriteError);
@@ -973,12 +964,12 @@ void VideoWnd::reconnect(int delayMs)
     if (_recorder.isRecording())
         _recorder.setResumePending(true);
     stopAll(false);
-    _reconnectTimer->start(delayMs >= 0 ? delayMs : ClientParams().tileReconnectMs());
+    _reconnect.start(delayMs);
 }
 
 void VideoWnd::onReconnectTimeout()
 {
-    _reconnectTimer->stop();
+    _reconnect.stop();
     connectDevice();
     qDebug("---autoReconnect()---");
 }
@@ -997,66 +988,14 @@ QString VideoWnd::deviceAddress() const
     return QString::fromStdString(qd::readText(_deviceParams[_deviceCount - 1].address));
 }
 
-QString VideoWnd::infoText(InfoType type) const
-{
-    const bool real = _playType == YQ::RealPlay;
-    switch (type) {
-    case InfoNotStart:
-        return tr("Not Start");
-    case InfoStop:
-        return tr("Stop");
-    case InfoConnecting:
-        return tr("Connecting ") + QString("(%1)...").arg(deviceAddress());
-    case InfoConnectionTerminated:
-        return tr("Connection terminated");
-    case InfoConnectionSuccess:
-        return tr("Connection success");
-    case InfoConnectionFailed:
-        return tr("Connection failed") + QString("(%1)").arg(deviceAddress());
-    case InfoReconnecting:
-        return tr("Trying to Reconnect ") + QString("(%1)...").arg(deviceAddress());
-    case InfoReconnectFailed:
-        return tr("Reconnect failed") + QString("(%1)...").arg(deviceAddress());
-    case InfoLoginOk:
-        return tr("Login device OK");
-    case InfoLoginFailed:
-        return tr("Login device failed");
-    case InfoDeviceError:
-        return tr("Device error");
-    case InfoStreamStarting:
-        return real ? tr("Real-Play stream starting...") : tr("Play-Back stream starting...");
-    case InfoStreamStartOk:
-        return QStringLiteral("StreamStartOK");
-    case InfoStreamStartFailed:
-        return real ? tr("Real-Play stream start failed") : tr("Play-Back stream start failed");
-    case InfoStreamClosed:
-        return real ? tr("Real-Play stream closed") : tr("Play-Back stream closed");
-    case InfoNoRealPlayRight:
-        return tr("Can not start real-play,no right");
-    case InfoNoPlayBackRight:
-        return tr("Can not start play-back,no right");
-    case InfoNoChannelRealPlayRight:
-        return tr("Can not start real-play on this channel,no right");
-    case InfoNoChannelPlayBackRight:
-        return tr("Can not start play-back on this channel,no right");
-    case InfoChannelDisabled:
-        return tr("Channel disable");
-    case InfoNoVideoData:
-        return tr("No video data");
-    case InfoNoVideo:
-        return tr("No video");
-    }
-    return QString();
-}
-
 void VideoWnd::showInfoText(InfoType type)
 {
     _infoLabel->show();
     _playWidget->hide();
     if (_isConnectDirectly)
         setStyleSheetWhenChanged(_infoLabel, kDirectStyle);
-    _infoLabel->setText(infoText(type));
-    if (type == InfoStreamStartOk) {
+    _infoLabel->setText(TileStatusText::text(type, _playType == YQ::RealPlay, deviceAddress()));
+    if (type == TileStatusText::InfoStreamStartOk) {
         _infoLabel->hide();
         _playWidget->show();
     }

@@ -8,7 +8,9 @@
 
 #include "IChild.h"
 #include "TilePlayback.h"
+#include "TileReconnect.h"
 #include "TileRecorder.h"
+#include "TileStatusText.h"
 #include "TileSoundPtz.h"
 #include "TileZoom.h"
 #include "VideoWndInfo.h"
@@ -62,30 +64,7 @@ public:
     };
 
     // The overlay texts; the numbers are fixed.
-    enum InfoType {
-        InfoNotStart = 0,
-        InfoStop = 1,
-        InfoConnecting = 2,
-        InfoConnectionTerminated = 3,
-        InfoConnectionSuccess = 4,
-        InfoConnectionFailed = 5,
-        InfoReconnecting = 6,
-        InfoReconnectFailed = 7,
-        InfoLoginOk = 8,
-        InfoLoginFailed = 9,
-        InfoDeviceError = 10,
-        InfoStreamStarting = 11,
-        InfoStreamStartOk = 12,
-        InfoStreamStartFailed = 13,
-        InfoStreamClosed = 14,
-        InfoNoRealPlayRight = 15,
-        InfoNoPlayBackRight = 16,
-        InfoNoChannelRealPlayRight = 17,
-        InfoNoChannelPlayBackRight = 18,
-        InfoChannelDisabled = 19,
-        InfoNoVideoData = 20,
-        InfoNoVideo = 21,
-    };
+    using InfoType = TileStatusText::InfoType;
 
     // Delay of the automatic reconnection and period of the playback
     // heartbeat, in milliseconds.
@@ -231,7 +210,7 @@ public:
     VideoWndMacToolBar* macToolBar();
     QObject* view() const { return _view; }
     PlayController* ownPlayController() const { return _playController; }
-    QTimer* reconnectTimer() const { return _reconnectTimer; }
+    QTimer* reconnectTimer() const { return _reconnect.timer(); }
     QTimer* heartbeatTimer() const { return _heartbeatTimer; }
 
     // Tests: replaces the blocking 800 ms pause of a main or sub stream
@@ -316,7 +295,6 @@ private:
     // it, kind 2 stops it, as the tool bar's PTZ panel sends them.
     void tilePtzCommand(int kind, int command);
     PlayController* viewController() const;
-    QString infoText(InfoType type) const;
     void closeStreamAndConnection();
     void releaseWindow();
     void finishDelete();
@@ -365,7 +343,8 @@ private:
     bool _isConnectDirectly = false;
     VideoWndType _videoWndType = CellTile;
     QTimer* _heartbeatTimer = nullptr;
-    QTimer* _reconnectTimer = nullptr;
+    // The automatic reconnection's timer and back-off.
+    TileReconnect _reconnect{this};
     std::atomic<bool> _isNoData{false};
     PlayController* _playController = nullptr;
     QObject* _view = nullptr;
@@ -381,7 +360,4 @@ private:
     // Stream events that came while the worker still ran, handled in order
     // once its results are taken.
     std::vector<int> _eventsWhileConnecting;
-    // The one try at once after a stream that failed before it played was
-    // made; cleared when a stream plays.
-    bool _retriedAtOnce = false;
 };
