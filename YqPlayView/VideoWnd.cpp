@@ -1,7 +1,5 @@
 #include "VideoWnd.h"
 
-#include "StreamCloser.h"
-
 #include "BitRateText.h"
 #include "FisheyeLayout.h"
 #include "StyleSheetSetter.h"
@@ -13,8 +11,6 @@
 #include "VideoWndTitleBar.h"
 
 #include <ClientParams.h>
-#include <ConnectDeviceThread.h>
-#include <DialogService.h>
 #include <PlayController.h>
 #include <QdRightHelper.h>
 #include <RecordMgr.h>
@@ -87,7 +83,8 @@ QString timeText(unsigned int seconds)
 
 } // namespace
 
-VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(parent)
+VideoWnd::VideoWnd(bool withBars, QWidget* parent)
+    : AutoHideSupportWidget(parent), _session(std::make_unique<TileSession>(this))
 {
     qd::zeroFill(_deviceParams[0]);
     qd::zeroFill(_deviceParams[1]);
@@ -97,10 +94,7 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
     _titleBar = new VideoWndTitleBar(kTitleHeight, this);
     _playWidget = new VideoWndPlayWidget(this);
     _playWidget->setMouseTracking(true);
-    __tagQdWindowDesc window;
-    qd::zeroFill(window);
-    window.nativeWindow = reinterpret_cast<void*>(_playWidget->winId());
-    _windowHandle = QdSdkCreateWindow(&window);
+    _session->createWindow(reinterpret_cast<void*>(_playWidget->winId()));
     _infoLabel = new QLabel(this);
     _infoLabel->setObjectName("videoInfoLabel");
     _infoLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
@@ -115,12 +109,11 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
         connect(_playController, &PlayController::playControlTypeChanged, this, &VideoWnd::onPlayControlTypeChanged);
     }
 
-    _connectThread = new ConnectDeviceThread(this);
-    connect(_connectThread, &QThread::finished, this, &VideoWnd::onConnectDeviceFinished);
+    connect(_session.get(), &TileSession::finished, this, &VideoWnd::onConnectDeviceFinished);
+    connect(_session.get(), &TileSession::openingStep, this, &VideoWnd::onOpeningStep);
+    // On the SDK's thread: the tile's own signal posts the event over.
+    connect(_session.get(), &TileSession::streamEvent, this, &VideoWnd::streamEventReceived, Qt::DirectConnection);
     connect(this, &VideoWnd::streamEventReceived, this, &VideoWnd::onStreamEventReceived, Qt::QueuedConnection);
-
-    _heartbeatTimer = new QTimer(this);
-    connect(_heartbeatTimer, &QTimer::timeout, this, &VideoWnd::onHeartbeatTimeout);
     connect(_reconnect.timer(), &QTimer::timeout, this, &VideoWnd::onReconnectTimeout);
 
     QPalette black = palette();
@@ -132,19 +125,7 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent) : AutoHideSupportWidget(paren
 VideoWnd::~VideoWnd()
 {
     qDebug("###################~VideoWnd()");
-    // Only a tile deleted without safeDelete gets here with work running:
-    // nothing of the SDK may call back into a deleted tile.
-    if (_connectThread->isRunning())
-        _connectThread->wait();
-    if (!_isConnectFinished && _connectHandle < 0) {
-        _connectHandle = _connectThread->getConnectHandle();
-        if (_opening && _opening->streamHandle >= 0 && _connectHandle >= 0) {
-            _streamHandle = _opening->streamHandle;
-            _streamIsPlayBack = _opening->playBack;
-        }
-    }
-    closeStreamAndConnection();
-    releaseWindow();
+    _session->shutDown();
 }
 
 // ---------------------------------------------------------------------------
@@ -328,8 +309,8 @@ void VideoWnd::setClicked(bool clicked)
         qDebug("clicked guid: %s", GuidText(_channelParam.guid).value);
         const bool scaleIsOne = getScale_helper() == 1.0;
         notify(YQ::NotifyTileScale, &scaleIsOne);
-    } else if (_streamHandle >= 0) {
-        QdSdkPaintClean(_streamHandle);
+    } else if (_session->streamHandle() >= 0) {
+        QdSdkPaintClean(_session->streamHandle());
     }
 }
 
@@ -383,7 +364,7 @@ YQ::_VIDEO_WND_INFO* VideoWnd::info()
 {
     _videoWndInfo.channelGuid = _channelParam.guid;
     _videoWndInfo.playing = _isPlaying;
-    _videoWndInfo.playTime = _playBackPlayingTime.load();
+    _videoWndInfo.playTime = _session->playingTime();
     _videoWndInfo.playSpeed = _playBack.speed();
     return &_videoWndInfo;
 }
@@ -403,7 +384,7 @@ void VideoWnd::setTitleRightRoom(int pixels)
 void VideoWnd::setMax(bool max)
 {
     IChild::setMax(max);
-    if (tab() != YQ::RealPlayTab || _streamHandle < 0)
+    if (tab() != YQ::RealPlayTab || _session->streamHandle() < 0)
         return;
     if (!ClientParams().autoSwitchBitStream())
         return;
@@ -439,7 +420,7 @@ void VideoWnd::safeDelete()
 
 void VideoWnd::finishDelete()
 {
-    releaseWindow();
+    _session->releaseWindow();
     qDebug("################### delete now");
     deleteLater();
 }
@@ -601,47 +582,29 @@ void VideoWnd::connectDevice()
     showInfoText(TileStatusText::InfoConnecting);
     if (_playType == YQ::PlayBack)
         _playBack.newPlayId();
-    auto opening = std::make_shared<Opening>();
-    opening->tile = this;
-    opening->playBack = _playType == YQ::PlayBack;
-    opening->fisheye = isFisheye();
-    opening->windowHandle = _windowHandle;
-    opening->channel = _channelParam;
-    opening->playBackParam = _playBack.param();
-    opening->piece = _playBack.piece();
-    _opening = opening;
-    _eventsWhileConnecting.clear();
-    _connectThread->setAfterConnect([opening](int handle) { runOpening(*opening, handle); });
-    _isConnectFinished = false;
-    if (_connectThread->connectDevice(_deviceParams, _deviceCount) != 0) {
-        _isConnectFinished = true;
-        _opening.reset();
+    TileSession::Request request;
+    request.playBack = _playType == YQ::PlayBack;
+    request.fisheye = isFisheye();
+    request.channel = _channelParam;
+    request.playBackParam = _playBack.param();
+    request.piece = _playBack.piece();
+    if (!_session->open(_deviceParams, _deviceCount, request))
         showInfoText(TileStatusText::InfoConnectionFailed);
-    }
 }
 
 void VideoWnd::onConnectDeviceFinished()
 {
-    const int handle = _connectThread->getConnectHandle();
-    std::shared_ptr<Opening> opening = std::move(_opening);
-    _isConnectFinished = true;
+    const TileSession::Result result = _session->takeResult();
     if (_stopWait != nullptr)
         _stopWait->quit();
-    _connectHandle = handle >= 0 ? handle : -1;
-    if (opening && opening->streamHandle >= 0 && _connectHandle >= 0) {
-        _streamHandle = opening->streamHandle;
-        _streamIsPlayBack = opening->playBack;
-    }
-    std::vector<int> events;
-    events.swap(_eventsWhileConnecting);
     // A running automatic stop closes what the worker opened.
     if (_isBreaking)
         return;
-    if (_connectHandle < 0) {
+    if (!result.connected) {
         showInfoText(TileStatusText::InfoConnectionFailed);
         return;
     }
-    if (!opening || opening->loginResult < 0) {
+    if (!result.loggedIn) {
         if (_playType == YQ::PlayBack)
             showInfoText(TileStatusText::InfoLoginFailed);
         else
@@ -650,9 +613,9 @@ void VideoWnd::onConnectDeviceFinished()
     }
     // Without a stream the tile keeps "Login device OK" and its connection
     // until the next stop.
-    for (int event : events) {
+    for (int event : result.events) {
         // What follows an end concerns the stream that ended.
-        if (_streamHandle < 0 && _connectHandle < 0)
+        if (_session->streamHandle() < 0 && _session->connectHandle() < 0)
             break;
         onStreamEventReceived(event);
     }
@@ -660,53 +623,9 @@ void VideoWnd::onConnectDeviceFinished()
 
 void VideoWnd::onOpeningStep(int infoType)
 {
-    if (_isBreaking || _isConnectFinished)
+    if (_isBreaking || _session->isConnectFinished())
         return;
     showInfoText(static_cast<InfoType>(infoType));
-}
-
-// On the connect worker: the calls of the main road after the connection,
-// in their order; each text is queued to the tile before the call after it.
-void VideoWnd::runOpening(Opening& opening, int connectHandle)
-{
-    VideoWnd* tile = opening.tile;
-    const auto step = [tile](InfoType type) {
-        QMetaObject::invokeMethod(tile, [tile, type] { tile->onOpeningStep(type); }, Qt::QueuedConnection);
-    };
-    if (opening.cancelled)
-        return;
-    step(TileStatusText::InfoConnectionSuccess);
-    opening.loginResult = QdSdkLoginDevice(connectHandle);
-    if (opening.loginResult < 0 || opening.cancelled)
-        return;
-    step(TileStatusText::InfoLoginOk);
-    QdSdkSetEventCallback(connectHandle, &VideoWnd::callbackStreamEvent, tile);
-    int stream = -1;
-    if (opening.playBack) {
-        if (opening.playBackParam.elements != nullptr)
-            opening.playBackParam.elements = &opening.piece;
-        stream = QdSdkPlayback(connectHandle, &opening.channel, &opening.playBackParam);
-    } else {
-        stream = QdSdkRealplay(connectHandle, &opening.channel);
-    }
-    if (stream < 0)
-        return;
-    opening.streamHandle = stream;
-    QdSdkSetPlayWindow(stream, opening.windowHandle);
-    if (opening.fisheye)
-        QdSdkSetDisplayMode(stream, 1);
-    QdSdkSetVideoDrawCallback(stream, &VideoWnd::callbackVideoDraw, tile);
-    if (opening.playBack)
-        QdSdkSetPlayerPositionCallback(stream, &VideoWnd::callbackPlaybackPosition, tile);
-    step(TileStatusText::InfoStreamStarting);
-    if (opening.playBack) {
-        const int ret = QdSdkStartPlayback(stream);
-        qDebug("QdSdkStartPlayback(),ret:%d,channel:%s,startTime:%s", ret,
-               qd::readText(opening.channel.name).c_str(), qPrintable(timeText(opening.playBackParam.startTime)));
-    } else {
-        const int ret = QdSdkStartRealplay(stream);
-        qDebug("QdSdkStartRealplay(),ret:%d", ret);
-    }
 }
 
 // ---------------------------------------------------------------------------
@@ -771,8 +690,7 @@ void VideoWnd::autoStop()
         return;
     }
     _isBreaking = true;
-    if (_opening)
-        _opening->cancelled = true;
+    _session->cancel();
     const bool deletingAlready = _deletePending;
     if (!canStopNow()) {
         qDebug("################### stop later");
@@ -780,7 +698,7 @@ void VideoWnd::autoStop()
         // result has been taken; onConnectDeviceFinished ends each pass.
         QEventLoop wait;
         _stopWait = &wait;
-        connect(_connectThread, &QThread::finished, &wait, &QEventLoop::quit);
+        connect(_session.get(), &TileSession::finished, &wait, &QEventLoop::quit);
         while (!canStopNow())
             wait.exec(QEventLoop::ExcludeUserInputEvents);
         _stopWait = nullptr;
@@ -801,8 +719,8 @@ void VideoWnd::stopAll(bool showStopText)
     if (_sound.isMicrophoneOpen())
         closeMicrophone();
     _reconnect.stop();
-    _heartbeatTimer->stop();
-    closeStreamAndConnection();
+    _session->heartbeatTimer()->stop();
+    _session->closeStreamAndConnection();
     // With the stream gone nothing records or sounds any more, whatever the
     // SDK answered to the stop calls; a flag left set would keep the tile
     // from ever counting as stopped.
@@ -818,7 +736,7 @@ void VideoWnd::stopAll(bool showStopText)
     }
     if (showStopText)
         _recorder.setResumePending(false);
-    _playBackPlayingTime = 0;
+    _session->resetPlayingTime();
     setPlaying(false);
     _fisheyeMode = 0;
     if (showStopText)
@@ -826,44 +744,17 @@ void VideoWnd::stopAll(bool showStopText)
     qDebug("stopAll()");
 }
 
-void VideoWnd::closeStreamAndConnection()
-{
-    // Nothing of the SDK calls back into the tile once these have returned;
-    // the stop, the log-out and the disconnect follow on the closer's
-    // thread, in this order.
-    if (_streamHandle >= 0) {
-        QdSdkSetVideoDrawCallback(_streamHandle, nullptr, nullptr);
-        if (_streamIsPlayBack)
-            QdSdkSetPlayerPositionCallback(_streamHandle, nullptr, nullptr);
-    }
-    if (_connectHandle >= 0)
-        QdSdkSetEventCallback(_connectHandle, nullptr, nullptr);
-    if (_streamHandle >= 0 || _connectHandle >= 0)
-        StreamCloser::instance().close(_streamHandle, _streamIsPlayBack, _connectHandle);
-    _streamHandle = -1;
-    _connectHandle = -1;
-}
-
-void VideoWnd::releaseWindow()
-{
-    if (_windowHandle < 0)
-        return;
-    // After the stream that drew into it has stopped, on the closer's
-    // thread: a window closed under a last frame is no harm to the player.
-    StreamCloser::instance().close(-1, false, -1, _windowHandle);
-    _windowHandle = -1;
-}
-
 bool VideoWnd::canStopNow() const
 {
-    return !_connectThread->isRunning() && _isConnectFinished;
+    return _session->canStopNow();
 }
 
 bool VideoWnd::isAllStop() const
 {
-    return !_connectThread->isRunning() && _isConnectFinished && !_isPlaying && _streamHandle == -1 &&
-           _connectHandle == -1 && !_recorder.isRecording() && !_sound.isSpeakerOpen() && !_sound.isMicrophoneOpen() &&
-           !_heartbeatTimer->isActive() && !_reconnect.isActive();
+    return _session->canStopNow() && !_isPlaying && _session->streamHandle() == -1 &&
+           _session->connectHandle() == -1 && !_recorder.isRecording() && !_sound.isSpeakerOpen() && !_sound.isMicrophoneOpen() &&
+           !_session->heartbeatTimer()->isActive() &&
+           !_reconnect.isActive();
 }
 
 void VideoWnd::setPlaying(bool playing)
@@ -888,10 +779,8 @@ void VideoWnd::autoUpdate()
 
 void VideoWnd::onStreamEventReceived(int eventType)
 {
-    if (!_isConnectFinished) {
-        _eventsWhileConnecting.push_back(eventType);
+    if (_session->holdWhileConnecting(eventType))
         return;
-    }
     if (isAllStop())
         return;
     switch (eventType) {
@@ -900,7 +789,7 @@ void VideoWnd::onStreamEventReceived(int eventType)
         const bool closed = eventType == qd::stream_event::Closed;
         // Only the failure of what the tile holds: a late word of a stream
         // already closed (its end told twice) takes the usual 20 s.
-        const bool neverPlayed = !_isPlaying && (_streamHandle >= 0 || _connectHandle >= 0);
+        const bool neverPlayed = !_isPlaying && (_session->streamHandle() >= 0 || _session->connectHandle() >= 0);
         if (_playType == YQ::RealPlay && _videoWndType != PreviewTile && _recorder.isRecording())
             _recorder.setResumePending(true);
         stopAll(false);
@@ -919,7 +808,7 @@ void VideoWnd::onStreamEventReceived(int eventType)
     case qd::stream_event::Started:
         if (_playType == YQ::PlayBack) {
             if (_videoWndType != PreviewTile)
-                _heartbeatTimer->start(kHeartbeatMs);
+                _session->heartbeatTimer()->start(kHeartbeatMs);
             synchronizePlay();
         } else {
             if (_reconnect.isActive())
@@ -934,7 +823,7 @@ void VideoWnd::onStreamEventReceived(int eventType)
         showInfoText(TileStatusText::InfoStreamStartOk);
         return;
     case qd::stream_event::NoData:
-        _isNoData = true;
+        _session->setNoData();
         showInfoText(TileStatusText::InfoNoVideoData);
         return;
     case qd::stream_event::NoVideo:
@@ -976,9 +865,7 @@ void VideoWnd::onReconnectTimeout()
 
 void VideoWnd::onHeartbeatTimeout()
 {
-    if (_connectHandle > 0)
-        QdSdkSendHeartbeat(_connectHandle);
-    qDebug("---send hearbeat---");
+    _session->sendHeartbeat();
 }
 
 QString VideoWnd::deviceAddress() const
@@ -1002,28 +889,6 @@ void VideoWnd::showInfoText(InfoType type)
 }
 
 // ---------------------------------------------------------------------------
-// SDK callbacks (SDK threads)
-
-int VideoWnd::callbackStreamEvent(QD_EVENT_INFO* event, int, int, void* user)
-{
-    if (event != nullptr && user != nullptr)
-        emit static_cast<VideoWnd*>(user)->streamEventReceived(event->type);
-    return 0;
-}
-
-void VideoWnd::callbackVideoDraw(void*, void*) {}
-
-int VideoWnd::callbackPlaybackPosition(QD_POSITION_PARAM* position, void* user)
-{
-    if (user == nullptr || position == nullptr)
-        return 0;
-    auto* wnd = static_cast<VideoWnd*>(user);
-    wnd->_playBackPlayingTime = static_cast<int>(position->time);
-    wnd->_isNoData = false;
-    return 0;
-}
-
-// ---------------------------------------------------------------------------
 // Playback control
 
 PlayController* VideoWnd::viewController() const
@@ -1033,7 +898,7 @@ PlayController* VideoWnd::viewController() const
 
 TilePlayback::Route VideoWnd::playRoute()
 {
-    return {_connectHandle, _deviceParams, _deviceCount, &_channelParam};
+    return {_session->connectHandle(), _deviceParams, _deviceCount, &_channelParam};
 }
 
 void VideoWnd::pause()
@@ -1212,14 +1077,14 @@ void VideoWnd::onTimeLineCalendarHaveBeenHidden() {}
 
 void VideoWnd::startLocalRecord()
 {
-    if (_recorder.start(_streamHandle, channelName()))
+    if (_recorder.start(_session->streamHandle(), channelName()))
         updateTitleBar();
 }
 
 void VideoWnd::stopLocalRecord(int reason)
 {
     QStringList message;
-    if (!_recorder.stop(_streamHandle, reason, channelName(), &message))
+    if (!_recorder.stop(_session->streamHandle(), reason, channelName(), &message))
         return;
     updateTitleBar();
     notify(YQ::NotifyShowMessage, &message);
@@ -1228,7 +1093,7 @@ void VideoWnd::stopLocalRecord(int reason)
 void VideoWnd::snapshot()
 {
     QStringList message;
-    if (_recorder.snapshot(_streamHandle, channelName(), &message))
+    if (_recorder.snapshot(_session->streamHandle(), channelName(), &message))
         notify(YQ::NotifyShowMessage, &message);
 }
 
@@ -1237,25 +1102,25 @@ void VideoWnd::snapshot()
 
 void VideoWnd::openSpeaker()
 {
-    if (_sound.openSpeaker(_streamHandle, channelName()))
+    if (_sound.openSpeaker(_session->streamHandle(), channelName()))
         updateTitleBar();
 }
 
 void VideoWnd::closeSpeaker()
 {
-    if (_sound.closeSpeaker(_streamHandle))
+    if (_sound.closeSpeaker(_session->streamHandle()))
         updateTitleBar();
 }
 
 void VideoWnd::openMicrophone()
 {
-    if (_sound.openMicrophone(_streamHandle))
+    if (_sound.openMicrophone(_session->streamHandle()))
         updateTitleBar();
 }
 
 void VideoWnd::closeMicrophone()
 {
-    if (_sound.closeMicrophone(_streamHandle))
+    if (_sound.closeMicrophone(_session->streamHandle()))
         updateTitleBar();
 }
 
@@ -1266,9 +1131,9 @@ QPoint VideoWnd::tipPoint() const
 
 void VideoWnd::ptzControl(const QD_PTZ_PARAM* param)
 {
-    if (param == nullptr || !isClicked() || _connectHandle < 0)
+    if (param == nullptr || !isClicked() || _session->connectHandle() < 0)
         return;
-    _sound.ptzControl(*param, _connectHandle, _deviceParams, _deviceCount, &_channelParam);
+    _sound.ptzControl(*param, _session->connectHandle(), _deviceParams, _deviceCount, &_channelParam);
 }
 
 void VideoWnd::getAlarmInfo(char* channelGuid)
@@ -1302,16 +1167,16 @@ void VideoWnd::getRecordStatus(char* channelGuid)
 
 void VideoWnd::calcBitRate(QString& text)
 {
-    if (_streamHandle < 0)
+    if (_session->streamHandle() < 0)
         return;
     float bytesPerSecond = 0.0f;
-    QdSdkGetDataRate(_streamHandle, &bytesPerSecond, nullptr);
+    QdSdkGetDataRate(_session->streamHandle(), &bytesPerSecond, nullptr);
     text = BitRateText::format(bytesPerSecond);
 }
 
 void VideoWnd::refreshWindow()
 {
-    QdSdkRefreshWindow(_streamHandle);
+    QdSdkRefreshWindow(_session->streamHandle());
 }
 
 // ---------------------------------------------------------------------------
@@ -1374,15 +1239,15 @@ void VideoWnd::setStreamSwitchPause(std::function<void()> pause)
 
 void VideoWnd::setFisheyeMode(int mode, int viewCount)
 {
-    if (_streamHandle >= 0) {
+    if (_session->streamHandle() >= 0) {
         _fisheyeMode = mode;
-        QdSdkSetFishEyeMode(_streamHandle, 0, mode);
+        QdSdkSetFishEyeMode(_session->streamHandle(), 0, mode);
         _fisheyeViewCount = viewCount;
         _fisheyeSelectedView = -1;
     }
     if (_isZoomMode)
         onToolBarBtnClicked(DigitalZoomAction);
-    QdSdkPaintClean(_streamHandle);
+    QdSdkPaintClean(_session->streamHandle());
 }
 
 void VideoWnd::onToolBarBtnClicked(int actionType, void*)
@@ -1530,22 +1395,22 @@ void VideoWnd::setDisplayRect(int type)
 
 void VideoWnd::updateDisplayRect()
 {
-    if (_streamHandle < 0)
+    if (_session->streamHandle() < 0)
         return;
     // The whole picture needs no size and no fractions: a zoom turned off
     // always reaches the SDK.
     if (_zoom.zoomTimes() == TileZoom::kMinZoom) {
-        QdSdkShowRect(_streamHandle, nullptr);
+        QdSdkShowRect(_session->streamHandle(), nullptr);
         return;
     }
     int pictureWidth = 0;
     int pictureHeight = 0;
-    if (QdSdkGetVideoSize(_streamHandle, &pictureWidth, &pictureHeight) < 0)
+    if (QdSdkGetVideoSize(_session->streamHandle(), &pictureWidth, &pictureHeight) < 0)
         return;
     QD_RECT rect;
     if (!_zoom.pictureRect(pictureWidth, pictureHeight, &rect.left, &rect.top, &rect.right, &rect.bottom))
         return;
-    QdSdkShowRect(_streamHandle, &rect);
+    QdSdkShowRect(_session->streamHandle(), &rect);
 }
 
 void VideoWnd::adjustDisplayRect()
@@ -1572,21 +1437,21 @@ void VideoWnd::fisheyePtzControl(const QD_PTZ_PARAM* ptz)
 
 void VideoWnd::sendFisheyeLookAt(int subView, const QD_FISHEYE_LOOKAT_PARAM& lookAt)
 {
-    if (_streamHandle < 0)
+    if (_session->streamHandle() < 0)
         return;
     QD_FISHEYE_LOOKAT_PARAM record = lookAt;
-    QdSdkSetFisheyeLookAt(_streamHandle, subView, &record);
+    QdSdkSetFisheyeLookAt(_session->streamHandle(), subView, &record);
 }
 
 void VideoWnd::fisheyePaintShape()
 {
-    if (_streamHandle < 0 || !isFisheye() || _fisheyeSelectedView == -1)
+    if (_session->streamHandle() < 0 || !isFisheye() || _fisheyeSelectedView == -1)
         return;
     QRect frame;
     if (!FisheyeLayout::frameRect(_fisheyeMode, _fisheyeViewCount, playWidgetW(), playWidgetH(), &frame))
         return;
     QD_PAINT_PARAM shape = FisheyeLayout::shapeRecord(_fisheyeSelectedView, frame);
-    QdSdkPaintShape(_streamHandle, &shape, 1);
+    QdSdkPaintShape(_session->streamHandle(), &shape, 1);
 }
 
 bool VideoWnd::isFisheye() const

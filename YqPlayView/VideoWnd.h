@@ -1,14 +1,17 @@
 // The video tile: the window a layout cell, the carousel window, the hot-spot
 // window and the preview player host for one camera channel. It looks the
-// channel's devices up, connects them on a worker thread, logs in, opens a
-// live or recorded stream through the client SDK onto its own native play
-// surface and answers the stream's events. GUI thread only, except the three
-// SDK callbacks, which touch no widget.
+// channel's devices up and has its stream session connect them, log in and
+// open a live or recorded stream onto the tile's own native play surface,
+// and answers the stream's events; recording, sound and PTZ, playback
+// control and zoom sit in parts of their own. GUI thread only, except the
+// tile's streamEventReceived signal, which the session emits on the SDK's
+// thread.
 #pragma once
 
 #include "IChild.h"
 #include "TilePlayback.h"
 #include "TileReconnect.h"
+#include "TileSession.h"
 #include "TileRecorder.h"
 #include "TileStatusText.h"
 #include "TileSoundPtz.h"
@@ -26,12 +29,9 @@
 #include <QRect>
 #include <QString>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <vector>
 
-class ConnectDeviceThread;
 struct __tagQdFisheyeLookAtParam;
 class PlayController;
 class QDateTime;
@@ -70,7 +70,7 @@ public:
     // heartbeat, in milliseconds.
     // The default; params.ini may set another (ClientParams::tileReconnectMs).
     static constexpr int kReconnectMs = ClientParams::kDefaultTileReconnectMs;
-    static constexpr int kHeartbeatMs = 20000;
+    static constexpr int kHeartbeatMs = TileSession::kHeartbeatMs;
 
     // withBars: the tile has its context menu, compact tool bar and own play
     // controller (cells and the hot-spot window pass true).
@@ -140,7 +140,7 @@ public:
     void setPlayBackStartTime(unsigned int time);
     void enterIndependentPlay();
     void quitIndependentPlay();
-    int playBackPlayingTime() const { return _playBackPlayingTime.load(); }
+    int playBackPlayingTime() const { return _session->playingTime(); }
 
     // Local recording and snapshot.
     void startLocalRecord();
@@ -181,9 +181,9 @@ public:
     int deviceCount() const { return _deviceCount; }
     const QD_PLAYBACK_PARAM& playBackParam() const { return _playBack.param(); }
     YQ::PlaySpeed playSpeed() const { return _playBack.speed(); }
-    int streamHandle() const { return _streamHandle; }
-    int connectHandle() const { return _connectHandle; }
-    int sdkWindowHandle() const { return _windowHandle; }
+    int streamHandle() const { return _session->streamHandle(); }
+    int connectHandle() const { return _session->connectHandle(); }
+    int sdkWindowHandle() const { return _session->windowHandle(); }
     bool isUserStop() const { return _isUserStop; }
     bool isIndependentPlay() const { return _isIndependentPlay; }
     bool isLocalRecording() const { return _recorder.isRecording(); }
@@ -192,7 +192,7 @@ public:
     bool isAlarm() const { return _isAlarm; }
     bool isSpeakerOpen() const { return _sound.isSpeakerOpen(); }
     bool isMicrophoneOpen() const { return _sound.isMicrophoneOpen(); }
-    bool isNoData() const { return _isNoData.load(); }
+    bool isNoData() const { return _session->isNoData(); }
     bool isConnectDirectly() const { return _isConnectDirectly; }
     bool isZoomMode() const { return _isZoomMode; }
     double zoomTimes() const { return _zoom.zoomTimes(); }
@@ -211,7 +211,7 @@ public:
     QObject* view() const { return _view; }
     PlayController* ownPlayController() const { return _playController; }
     QTimer* reconnectTimer() const { return _reconnect.timer(); }
-    QTimer* heartbeatTimer() const { return _heartbeatTimer; }
+    QTimer* heartbeatTimer() const { return _session->heartbeatTimer(); }
 
     // Tests: replaces the blocking 800 ms pause of a main or sub stream
     // switch; an empty function restores it.
@@ -247,32 +247,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static int callbackStreamEvent(QD_EVENT_INFO* event, int eventNum, int channelIndex, void* user);
-    static void callbackVideoDraw(void* drawingContext, void* user);
-    static int callbackPlaybackPosition(QD_POSITION_PARAM* position, void* user);
-
     bool getDeviceInfo(char* channelGuid, bool connectDirectly);
     bool getDeviceInfo(CTreeNodeInfo* node);
     bool readConnectDirectly();
     bool isGetDeviceInfoOk() const;
-    // What the connect worker does after the connection: the login and
-    // the stream's opening and start, from a copy of what the tile holds,
-    // so that no network wait reaches the GUI thread. The tile takes the
-    // results once the worker has finished.
-    struct Opening {
-        VideoWnd* tile = nullptr;
-        bool playBack = false;
-        bool fisheye = false;
-        int windowHandle = -1;
-        QD_CHANNEL_PARAM channel;
-        QD_PLAYBACK_PARAM playBackParam;
-        __tagQdRecordElementParam piece;
-        int loginResult = -1;
-        int streamHandle = -1;
-        // A stop came: what is not begun yet is left out.
-        std::atomic<bool> cancelled{false};
-    };
-    static void runOpening(Opening& opening, int connectHandle);
     // A step's text, queued from the worker before what follows it.
     void onOpeningStep(int infoType);
     void setPlaying(bool playing);
@@ -295,10 +273,11 @@ private:
     // it, kind 2 stops it, as the tool bar's PTZ panel sends them.
     void tilePtzCommand(int kind, int command);
     PlayController* viewController() const;
-    void closeStreamAndConnection();
-    void releaseWindow();
     void finishDelete();
 
+    // Window, connection, stream and their worker; first made, last gone.
+    // A child of the tile too, so that its worker is found among the tile's.
+    std::unique_ptr<TileSession> _session;
     VideoWndTitleBar* _titleBar = nullptr;
     VideoWndPlayWidget* _playWidget = nullptr;
     QLabel* _infoLabel = nullptr;
@@ -306,14 +285,12 @@ private:
     bool _withBars = false;
     VideoWndMenu* _menu = nullptr;
     VideoWndMacToolBar* _macToolBar = nullptr;
-    ConnectDeviceThread* _connectThread = nullptr;
 
     QD_DEVICE_PARAM _deviceParams[2];
     int _deviceCount = 2;
     QD_CHANNEL_PARAM _channelParam;
     // The recorded stream's parameters and its controls.
     TilePlayback _playBack;
-    std::atomic<int> _playBackPlayingTime{0};
     int _defaultStreamType = 1;
     int _fisheyeMode = 0;
     int _fisheyeViewCount = 1;
@@ -321,9 +298,6 @@ private:
     YQ::_VIDEO_WND_INFO _videoWndInfo;
     YQ::PlayType _playType = YQ::RealPlay;
     bool _isPlaying = false;
-    int _windowHandle = -1;
-    int _streamHandle = -1;
-    int _connectHandle = -1;
 
     bool _isZoomMode = false;
     // Local recording and snapshots.
@@ -339,25 +313,15 @@ private:
     bool _isIndependentPlay = false;
     bool _isServerRecording = false;
     bool _isAlarm = false;
-    bool _isConnectFinished = true;
     bool _isConnectDirectly = false;
     VideoWndType _videoWndType = CellTile;
-    QTimer* _heartbeatTimer = nullptr;
     // The automatic reconnection's timer and back-off.
     TileReconnect _reconnect{this};
-    std::atomic<bool> _isNoData{false};
     PlayController* _playController = nullptr;
     QObject* _view = nullptr;
     double _streachScale = -1.0;
     // The nested loop of a stop that waits for the connect worker.
     QEventLoop* _stopWait = nullptr;
-    // The open stream is a playback (the play type may change under it).
-    bool _streamIsPlayBack = false;
     // safeDelete came while an outer stop waited: that stop deletes.
     bool _deletePending = false;
-    // The worker's part of the current connection, read once it finished.
-    std::shared_ptr<Opening> _opening;
-    // Stream events that came while the worker still ran, handled in order
-    // once its results are taken.
-    std::vector<int> _eventsWhileConnecting;
 };
