@@ -52,17 +52,6 @@ std::function<void()>& streamSwitchPause()
     return pause;
 }
 
-// A GUID text of a record, always terminated, for calls that take char*.
-struct GuidText {
-    explicit GuidText(const char* field, size_t width = 48)
-    {
-        const std::string text = field != nullptr ? qd::readText(field, width) : std::string();
-        std::memcpy(value, text.data(), std::min(text.size(), sizeof(value) - 1));
-    }
-    char value[49] = {};
-    bool empty() const { return value[0] == '\0'; }
-};
-
 // Seconds since 1970 of a time from a page or a controller; false for an
 // invalid time or one out of the protocol's range.
 bool secondsOf(const QDateTime& time, unsigned int* seconds)
@@ -86,10 +75,7 @@ QString timeText(unsigned int seconds)
 VideoWnd::VideoWnd(bool withBars, QWidget* parent)
     : AutoHideSupportWidget(parent), _session(std::make_unique<TileSession>(this))
 {
-    qd::zeroFill(_deviceParams[0]);
-    qd::zeroFill(_deviceParams[1]);
-    qd::zeroFill(_channelParam);
-    _videoWndInfo.channelGuid = _channelParam.guid;
+    _videoWndInfo.channelGuid = _channel.channel().guid;
 
     _titleBar = new VideoWndTitleBar(kTitleHeight, this);
     _playWidget = new VideoWndPlayWidget(this);
@@ -237,27 +223,8 @@ void VideoWnd::setNotify(const YQ::_NOTIFY_PARAM* notification)
 
 void VideoWnd::setEvent(const QD_EVENT_INFO* event, int, int)
 {
-    if (event == nullptr || event->data == nullptr)
-        return;
-    const GuidText own(_channelParam.guid);
-    if (own.empty())
-        return;
-    if (event->type == qd::data_event::RecordingStatus) {
-        const auto* status = static_cast<const QD_RECORDING_STATUS*>(event->data);
-        if (GuidText(status->channelGuid).value != std::string(own.value))
-            return;
-        _isServerRecording = status->recordingState == 1;
+    if (_channel.applyEvent(event))
         updateTitleBar();
-    } else if (event->type == qd::data_event::Alarm) {
-        const auto* alarm = static_cast<const QD_ALARM_DATA*>(event->data);
-        if (GuidText(alarm->channelGuid).value != std::string(own.value))
-            return;
-        GuidText guid(_channelParam.guid);
-        if (!QdRightHelper::haveRight(guid.value, YQ::SubscriptionAlarm))
-            return;
-        _isAlarm = alarm->state == 1;
-        updateTitleBar();
-    }
 }
 
 QMenu* VideoWnd::menu()
@@ -306,7 +273,7 @@ void VideoWnd::setClicked(bool clicked)
     IChild::setClicked(clicked);
     updateTitleBar();
     if (clicked) {
-        qDebug("clicked guid: %s", GuidText(_channelParam.guid).value);
+        qDebug("clicked guid: %s", _channel.guid().constData());
         const bool scaleIsOne = getScale_helper() == 1.0;
         notify(YQ::NotifyTileScale, &scaleIsOne);
     } else if (_session->streamHandle() >= 0) {
@@ -322,9 +289,9 @@ void VideoWnd::setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode)
         return;
     }
     showInfoText(TileStatusText::InfoNotStart);
-    GuidText guid(_channelParam.guid);
-    getAlarmInfo(guid.value);
-    getRecordStatus(guid.value);
+    QByteArray guid = _channel.guid();
+    getAlarmInfo(guid.data());
+    getRecordStatus(guid.data());
     autoUpdate();
     autoStart();
 }
@@ -362,7 +329,7 @@ QWidget* VideoWnd::createPropertyWidget()
 
 YQ::_VIDEO_WND_INFO* VideoWnd::info()
 {
-    _videoWndInfo.channelGuid = _channelParam.guid;
+    _videoWndInfo.channelGuid = _channel.channel().guid;
     _videoWndInfo.playing = _isPlaying;
     _videoWndInfo.playTime = _session->playingTime();
     _videoWndInfo.playSpeed = _playBack.speed();
@@ -389,7 +356,7 @@ void VideoWnd::setMax(bool max)
     if (!ClientParams().autoSwitchBitStream())
         return;
     autoStop();
-    _channelParam.streamType = max ? QD_STREAM_MAIN : QD_STREAM_SUB;
+    _channel.channel().streamType = max ? QD_STREAM_MAIN : QD_STREAM_SUB;
     connectDevice();
 }
 
@@ -468,13 +435,8 @@ void VideoWnd::setDefaultBitStream(__enumQdStreamType type)
 
 void VideoWnd::setRequestedStreamType(int type)
 {
-    _channelParam.streamType = static_cast<__enumQdStreamType>(type);
+    _channel.channel().streamType = static_cast<__enumQdStreamType>(type);
     _defaultStreamType = type;
-}
-
-QString VideoWnd::channelName() const
-{
-    return QString::fromStdString(qd::readText(_channelParam.name));
 }
 
 // ---------------------------------------------------------------------------
@@ -482,69 +444,17 @@ QString VideoWnd::channelName() const
 
 bool VideoWnd::getDeviceInfo(char* channelGuid, bool connectDirectly)
 {
-    qd::zeroFill(_deviceParams[0]);
-    qd::zeroFill(_deviceParams[1]);
-    qd::zeroFill(_channelParam);
-    CClient* client = CClient::GetInstence();
-    if (channelGuid == nullptr || client == nullptr)
-        return false;
-    const GuidText guid(channelGuid);
-    const int requested = _playType == YQ::RealPlay && connectDirectly ? 1 : 2;
-    QD_DEVICE_PARAM found[2];
-    QD_CHANNEL_PARAM channel;
-    qd::zeroFill(found[0]);
-    qd::zeroFill(found[1]);
-    qd::zeroFill(channel);
-    int n = client->GetDeviceParam(guid.value, found, requested, &channel);
-    if (n > 1 && qd::isP2PDeviceType(found[requested - 1].deviceType)) {
-        const bool once = _playType == YQ::RealPlay ||
-                          (_playType == YQ::PlayBack && viewController()->playbackMode() == QD_SEARCH_MODE_BY_FILE);
-        if (once) {
-            qd::zeroFill(found[0]);
-            qd::zeroFill(found[1]);
-            qd::zeroFill(channel);
-            n = client->GetDeviceParam(guid.value, found, 1, &channel);
-        }
-    }
-    if (n <= 0)
-        return false;
-    // The tile holds two records, the last the device finally reached.
-    n = std::min(n, requested);
-    for (int i = 0; i < n; ++i)
-        _deviceParams[i] = found[i];
-    _deviceCount = n;
-    _channelParam = channel;
-    return true;
+    return _channel.lookUp(channelGuid, connectDirectly, _playType == YQ::RealPlay, playBackByFile());
 }
 
 bool VideoWnd::getDeviceInfo(CTreeNodeInfo* node)
 {
-    if (node == nullptr)
-        return false;
-    std::string guid;
-    if (node->GetTreeNodeType() == TreeNodeType_Channel && node->GetChannelParam() != nullptr) {
-        guid = qd::readText(node->GetChannelParam()->guid);
-    } else if (node->GetTreeNodeType() == TreeNodeType_ViewItem && node->GetViewItem() != nullptr) {
-        const QD_VIEW_ITEM_RECORD* item = node->GetViewItem();
-        guid = qd::readText(item->channelGuid);
-        if (item->streamType >= QD_STREAM_MAIN && item->streamType <= QD_STREAM_THIRD)
-            _defaultStreamType = item->streamType;
-    } else {
-        return false;
-    }
-    GuidText text(guid.c_str(), guid.size());
-    return getDeviceInfo(text.value, readConnectDirectly());
+    return _channel.lookUp(node, _playType == YQ::RealPlay, playBackByFile(), &_defaultStreamType);
 }
 
-bool VideoWnd::readConnectDirectly()
+std::function<bool()> VideoWnd::playBackByFile() const
 {
-    _isConnectDirectly = ClientParams().connectDeviceDirectly();
-    return _isConnectDirectly;
-}
-
-bool VideoWnd::isGetDeviceInfoOk() const
-{
-    return _deviceParams[0].guid[0] != '\0' || _deviceParams[1].guid[0] != '\0';
+    return [this] { return viewController()->playbackMode() == QD_SEARCH_MODE_BY_FILE; };
 }
 
 void VideoWnd::connectDevice()
@@ -553,19 +463,18 @@ void VideoWnd::connectDevice()
         qDebug("connectDevice()--------- wait to stop");
         return;
     }
-    if (_deletePending || !isGetDeviceInfoOk())
+    if (_deletePending || !_channel.isFound())
         return;
     if (!isAllStop()) {
         qWarning("connectDevice(): the tile is not stopped");
         return;
     }
-    GuidText guid(_channelParam.guid);
     if (_playType == YQ::RealPlay) {
         if (!QdRightHelper::haveRight(YQ::ViewLive)) {
             showInfoText(TileStatusText::InfoNoRealPlayRight);
             return;
         }
-        if (!QdRightHelper::haveRight(guid.value, YQ::VideoLive)) {
+        if (!_channel.hasRight(YQ::VideoLive)) {
             showInfoText(TileStatusText::InfoNoChannelRealPlayRight);
             return;
         }
@@ -574,7 +483,7 @@ void VideoWnd::connectDevice()
             showInfoText(TileStatusText::InfoNoPlayBackRight);
             return;
         }
-        if (!QdRightHelper::haveRight(guid.value, YQ::VideoBrowse)) {
+        if (!_channel.hasRight(YQ::VideoBrowse)) {
             showInfoText(TileStatusText::InfoNoChannelPlayBackRight);
             return;
         }
@@ -585,10 +494,10 @@ void VideoWnd::connectDevice()
     TileSession::Request request;
     request.playBack = _playType == YQ::PlayBack;
     request.fisheye = isFisheye();
-    request.channel = _channelParam;
+    request.channel = _channel.channel();
     request.playBackParam = _playBack.param();
     request.piece = _playBack.piece();
-    if (!_session->open(_deviceParams, _deviceCount, request))
+    if (!_session->open(_channel.devices(), _channel.deviceCount(), request))
         showInfoText(TileStatusText::InfoConnectionFailed);
 }
 
@@ -640,13 +549,13 @@ void VideoWnd::startRealPlay(char* channelGuid, __enumQdStreamType type)
             return;
         stopAll(true);
     }
-    if (!getDeviceInfo(channelGuid, readConnectDirectly())) {
+    if (!getDeviceInfo(channelGuid, _channel.readConnectDirectly())) {
         showInfoText(TileStatusText::InfoDeviceError);
         updateTitleBar();
         return;
     }
     updateTitleBar();
-    _channelParam.streamType = type;
+    _channel.channel().streamType = type;
     connectDevice();
 }
 
@@ -654,7 +563,7 @@ void VideoWnd::startPlayBack(char* channelGuid, unsigned int startTime)
 {
     if (tab() != YQ::PlayBackTab || state() != YQ::NormalState || !isAllStop())
         return;
-    if (!getDeviceInfo(channelGuid, readConnectDirectly())) {
+    if (!getDeviceInfo(channelGuid, _channel.readConnectDirectly())) {
         showInfoText(TileStatusText::InfoDeviceError);
         return;
     }
@@ -664,7 +573,7 @@ void VideoWnd::startPlayBack(char* channelGuid, unsigned int startTime)
 
 void VideoWnd::autoStart()
 {
-    if (_isBreaking || _deletePending || initNode() == nullptr || !isGetDeviceInfoOk())
+    if (_isBreaking || _deletePending || initNode() == nullptr || !_channel.isFound())
         return;
     if (_isUserStop)
         return;
@@ -678,7 +587,7 @@ void VideoWnd::autoStart()
         return;
     }
     if (state() == YQ::NormalState && tab() == YQ::RealPlayTab) {
-        _channelParam.streamType = static_cast<__enumQdStreamType>(_defaultStreamType);
+        _channel.channel().streamType = static_cast<__enumQdStreamType>(_defaultStreamType);
         connectDevice();
     }
 }
@@ -868,20 +777,13 @@ void VideoWnd::onHeartbeatTimeout()
     _session->sendHeartbeat();
 }
 
-QString VideoWnd::deviceAddress() const
-{
-    if (_deviceCount <= 0)
-        return QString();
-    return QString::fromStdString(qd::readText(_deviceParams[_deviceCount - 1].address));
-}
-
 void VideoWnd::showInfoText(InfoType type)
 {
     _infoLabel->show();
     _playWidget->hide();
-    if (_isConnectDirectly)
+    if (_channel.isConnectDirectly())
         setStyleSheetWhenChanged(_infoLabel, kDirectStyle);
-    _infoLabel->setText(TileStatusText::text(type, _playType == YQ::RealPlay, deviceAddress()));
+    _infoLabel->setText(TileStatusText::text(type, _playType == YQ::RealPlay, _channel.address()));
     if (type == TileStatusText::InfoStreamStartOk) {
         _infoLabel->hide();
         _playWidget->show();
@@ -898,7 +800,7 @@ PlayController* VideoWnd::viewController() const
 
 TilePlayback::Route VideoWnd::playRoute()
 {
-    return {_session->connectHandle(), _deviceParams, _deviceCount, &_channelParam};
+    return {_session->connectHandle(), _channel.devices(), _channel.deviceCount(), &_channel.channel()};
 }
 
 void VideoWnd::pause()
@@ -930,13 +832,13 @@ void VideoWnd::positionTo(unsigned int time)
 
 void VideoWnd::setPlayBackStartTime(unsigned int time)
 {
-    const std::string guid = qd::readText(_channelParam.guid);
+    const std::string guid = qd::readText(_channel.channel().guid);
     _playBack.setStartTime(time, viewController()->playbackMode(), _view, guid.c_str());
 }
 
 void VideoWnd::playControl(YQ::PlayControlType type)
 {
-    if (!isGetDeviceInfoOk())
+    if (!_channel.isFound())
         return;
     if (_isIndependentPlay && _macToolBar != nullptr) {
         _macToolBar->timeLine()->setPlayControlType(static_cast<TimeLine::TimeLineControlType>(type));
@@ -1015,7 +917,7 @@ void VideoWnd::enterIndependentPlay()
         SimpleTimeLine* timeLine = _macToolBar->timeLine();
         timeLine->setTimeLineDataMgr(yqRecordMgr(_view));
         timeLine->setMiddleDateTime(start);
-        _macToolBar->setChannelGuid(QByteArray(GuidText(_channelParam.guid).value));
+        _macToolBar->setChannelGuid(_channel.guid());
     }
     adjustPos();
 }
@@ -1133,36 +1035,18 @@ void VideoWnd::ptzControl(const QD_PTZ_PARAM* param)
 {
     if (param == nullptr || !isClicked() || _session->connectHandle() < 0)
         return;
-    _sound.ptzControl(*param, _session->connectHandle(), _deviceParams, _deviceCount, &_channelParam);
+    _sound.ptzControl(*param, _session->connectHandle(), _channel.devices(), _channel.deviceCount(), &_channel.channel());
 }
 
 void VideoWnd::getAlarmInfo(char* channelGuid)
 {
-    CClient* client = CClient::GetInstence();
-    if (channelGuid == nullptr || client == nullptr)
-        return;
-    GuidText guid(channelGuid);
-    if (!QdRightHelper::haveRight(guid.value, YQ::SubscriptionAlarm))
-        return;
-    QD_ALARM_DATA alarm;
-    qd::zeroFill(alarm);
-    client->GetChannelLastAlarmData(guid.value, &alarm);
-    _isAlarm = alarm.state == 1;
+    _channel.readAlarm(channelGuid);
 }
 
 void VideoWnd::getRecordStatus(char* channelGuid)
 {
-    CClient* client = CClient::GetInstence();
-    if (channelGuid == nullptr || client == nullptr)
-        return;
-    GuidText guid(channelGuid);
-    if (!QdRightHelper::haveRight(guid.value, YQ::StartRecording))
-        return;
-    QD_RECORDING_STATUS status;
-    qd::zeroFill(status);
-    client->GetChannelRecordStatus(guid.value, &status);
-    _isServerRecording = status.recordingState == 1;
-    updateTitleBar();
+    if (_channel.readRecordStatus(channelGuid))
+        updateTitleBar();
 }
 
 void VideoWnd::calcBitRate(QString& text)
@@ -1228,7 +1112,7 @@ void VideoWnd::switchStream(int streamType, bool pause)
         else
             QThread::msleep(kSwitchPauseMs);
     }
-    _channelParam.streamType = static_cast<__enumQdStreamType>(streamType);
+    _channel.channel().streamType = static_cast<__enumQdStreamType>(streamType);
     connectDevice();
 }
 
@@ -1270,8 +1154,7 @@ void VideoWnd::onToolBarBtnClicked(int actionType, void*)
         snapshot();
         return;
     case LocalRecordAction: {
-        GuidText guid(_channelParam.guid);
-        if (!QdRightHelper::haveRight(guid.value, YQ::StartRecording)) {
+        if (!_channel.hasRight(YQ::StartRecording)) {
             QWhatsThis::showText(tipPoint() - QPoint(20, 40),
                                  tr("Can not start local record on this channel,no right"));
             return;
@@ -1452,14 +1335,6 @@ void VideoWnd::fisheyePaintShape()
         return;
     QD_PAINT_PARAM shape = FisheyeLayout::shapeRecord(_fisheyeSelectedView, frame);
     QdSdkPaintShape(_session->streamHandle(), &shape, 1);
-}
-
-bool VideoWnd::isFisheye() const
-{
-    if (_channelParam.number != 0 || _deviceCount <= 0)
-        return false;
-    const int type = _deviceParams[_deviceCount - 1].deviceType;
-    return type == QD_DEVICE_TYPE_FISHEYE || type == QD_DEVICE_TYPE_P2P_FISHEYE;
 }
 
 int VideoWnd::playWidgetW() const

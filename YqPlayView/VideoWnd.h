@@ -9,6 +9,7 @@
 #pragma once
 
 #include "IChild.h"
+#include "TileChannel.h"
 #include "TilePlayback.h"
 #include "TileReconnect.h"
 #include "TileSession.h"
@@ -169,16 +170,16 @@ public:
     void setDisplayRect(double zoomTimes, const QPoint& centre);
     void setStreach(bool stretch);
     void fisheyePtzControl(const QD_PTZ_PARAM* ptz);
-    bool isFisheye() const;
+    bool isFisheye() const { return _channel.isFisheye(); }
     int playWidgetW() const;
     int playWidgetH() const;
     void adjustPos();
 
     // What the bars, the pages and tests read.
-    const QD_CHANNEL_PARAM& channelParam() const { return _channelParam; }
-    QString channelName() const;
-    const QD_DEVICE_PARAM* deviceParams() const { return _deviceParams; }
-    int deviceCount() const { return _deviceCount; }
+    const QD_CHANNEL_PARAM& channelParam() const { return _channel.channel(); }
+    QString channelName() const { return _channel.name(); }
+    const QD_DEVICE_PARAM* deviceParams() const { return _channel.devices(); }
+    int deviceCount() const { return _channel.deviceCount(); }
     const QD_PLAYBACK_PARAM& playBackParam() const { return _playBack.param(); }
     YQ::PlaySpeed playSpeed() const { return _playBack.speed(); }
     int streamHandle() const { return _session->streamHandle(); }
@@ -188,12 +189,12 @@ public:
     bool isIndependentPlay() const { return _isIndependentPlay; }
     bool isLocalRecording() const { return _recorder.isRecording(); }
     QString localRecordFile() const { return _recorder.file(); }
-    bool isServerRecording() const { return _isServerRecording; }
-    bool isAlarm() const { return _isAlarm; }
+    bool isServerRecording() const { return _channel.isServerRecording(); }
+    bool isAlarm() const { return _channel.isAlarm(); }
     bool isSpeakerOpen() const { return _sound.isSpeakerOpen(); }
     bool isMicrophoneOpen() const { return _sound.isMicrophoneOpen(); }
     bool isNoData() const { return _session->isNoData(); }
-    bool isConnectDirectly() const { return _isConnectDirectly; }
+    bool isConnectDirectly() const { return _channel.isConnectDirectly(); }
     bool isZoomMode() const { return _isZoomMode; }
     double zoomTimes() const { return _zoom.zoomTimes(); }
     // The shown part of the play widget.
@@ -249,8 +250,8 @@ protected:
 private:
     bool getDeviceInfo(char* channelGuid, bool connectDirectly);
     bool getDeviceInfo(CTreeNodeInfo* node);
-    bool readConnectDirectly();
-    bool isGetDeviceInfoOk() const;
+    // Whether a playback of the view goes by piece, asked only when needed.
+    std::function<bool()> playBackByFile() const;
     // A step's text, queued from the worker before what follows it.
     void onOpeningStep(int infoType);
     void setPlaying(bool playing);
@@ -259,7 +260,6 @@ private:
     void setDisplayScale(int value);
     TilePlayback::Route playRoute();
     QString channelFolder(bool snapshotRoot);
-    QString deviceAddress() const;
     QPoint tipPoint() const;
     double getScale_helper() const;
     void setDisplayRect(int dx, int dy);
@@ -286,9 +286,8 @@ private:
     VideoWndMenu* _menu = nullptr;
     VideoWndMacToolBar* _macToolBar = nullptr;
 
-    QD_DEVICE_PARAM _deviceParams[2];
-    int _deviceCount = 2;
-    QD_CHANNEL_PARAM _channelParam;
+    // The channel, its devices and its marks.
+    TileChannel _channel;
     // The recorded stream's parameters and its controls.
     TilePlayback _playBack;
     int _defaultStreamType = 1;
@@ -311,9 +310,6 @@ private:
     bool _isBreaking = false;
     bool _isUserStop = false;
     bool _isIndependentPlay = false;
-    bool _isServerRecording = false;
-    bool _isAlarm = false;
-    bool _isConnectDirectly = false;
     VideoWndType _videoWndType = CellTile;
     // The automatic reconnection's timer and back-off.
     TileReconnect _reconnect{this};
