@@ -1,7 +1,6 @@
 #include "VideoWnd.h"
 
 #include "BitRateText.h"
-#include "FisheyeLayout.h"
 #include "StyleSheetSetter.h"
 #include "VideoWndActionType.h"
 #include "VideoWndMacToolBar.h"
@@ -307,7 +306,7 @@ bool VideoWnd::canDragMove()
 {
     if (_isZoomMode)
         return false;
-    return !(isFisheye() && _fisheyeMode != 0);
+    return !(isFisheye() && _fisheye.isExpanded());
 }
 
 bool VideoWnd::createNewWhenStateChanged(YQ::StateType)
@@ -647,7 +646,7 @@ void VideoWnd::stopAll(bool showStopText)
         _recorder.setResumePending(false);
     _session->resetPlayingTime();
     setPlaying(false);
-    _fisheyeMode = 0;
+    _fisheye.reset();
     if (showStopText)
         showInfoText(TileStatusText::InfoStop);
     qDebug("stopAll()");
@@ -1123,12 +1122,7 @@ void VideoWnd::setStreamSwitchPause(std::function<void()> pause)
 
 void VideoWnd::setFisheyeMode(int mode, int viewCount)
 {
-    if (_session->streamHandle() >= 0) {
-        _fisheyeMode = mode;
-        QdSdkSetFishEyeMode(_session->streamHandle(), 0, mode);
-        _fisheyeViewCount = viewCount;
-        _fisheyeSelectedView = -1;
-    }
+    _fisheye.setMode(_session->streamHandle(), mode, viewCount);
     if (_isZoomMode)
         onToolBarBtnClicked(DigitalZoomAction);
     QdSdkPaintClean(_session->streamHandle());
@@ -1309,32 +1303,8 @@ void VideoWnd::setStreach(bool stretch)
 
 void VideoWnd::fisheyePtzControl(const QD_PTZ_PARAM* ptz)
 {
-    if (ptz == nullptr || _fisheyeMode == 0 || _fisheyeSelectedView < 0)
-        return;
-    // A look-at is one step: the press makes it. The release that follows
-    // carries the same command and must not step again.
-    if (ptz->kind == TileSoundPtz::kPtzStop)
-        return;
-    sendFisheyeLookAt(_fisheyeSelectedView, FisheyeLayout::ptzLookAt(ptz->command));
-}
-
-void VideoWnd::sendFisheyeLookAt(int subView, const QD_FISHEYE_LOOKAT_PARAM& lookAt)
-{
-    if (_session->streamHandle() < 0)
-        return;
-    QD_FISHEYE_LOOKAT_PARAM record = lookAt;
-    QdSdkSetFisheyeLookAt(_session->streamHandle(), subView, &record);
-}
-
-void VideoWnd::fisheyePaintShape()
-{
-    if (_session->streamHandle() < 0 || !isFisheye() || _fisheyeSelectedView == -1)
-        return;
-    QRect frame;
-    if (!FisheyeLayout::frameRect(_fisheyeMode, _fisheyeViewCount, playWidgetW(), playWidgetH(), &frame))
-        return;
-    QD_PAINT_PARAM shape = FisheyeLayout::shapeRecord(_fisheyeSelectedView, frame);
-    QdSdkPaintShape(_session->streamHandle(), &shape, 1);
+    if (ptz != nullptr)
+        _fisheye.ptz(_session->streamHandle(), *ptz);
 }
 
 int VideoWnd::playWidgetW() const
@@ -1454,8 +1424,7 @@ void VideoWnd::mousePressEvent(QMouseEvent* event)
     const QPoint pos = event->pos();
     if (event->button() == Qt::LeftButton)
         _lastPoint = pos;
-    _fisheyeSelectedView = FisheyeLayout::pressedView(_fisheyeMode, pos, width(), height(), _fisheyeSelectedView);
-    fisheyePaintShape();
+    _fisheye.press(_session->streamHandle(), isFisheye(), pos, size(), _playWidget->size());
     AutoHideSupportWidget::mousePressEvent(event);
 }
 
@@ -1474,18 +1443,8 @@ void VideoWnd::mouseMoveEvent(QMouseEvent* event)
         updateDisplayRect();
         _lastPoint = pos;
     }
-    if (isFisheye() && _fisheyeMode != 0 && leftHeld) {
-        const float dx = static_cast<float>(int64_t(_lastPoint.x()) - pos.x());
-        const float dy = static_cast<float>(int64_t(_lastPoint.y()) - pos.y());
-        const int view = FisheyeLayout::draggedView(_fisheyeMode, pos, W, H);
-        if (_fisheyeMode == 2 || _fisheyeMode == 3) {
-            int column = -1;
-            int row = -1;
-            FisheyeLayout::cellAt(_fisheyeMode == 3 ? 2 : 1, 2, pos, W, H, &column, &row);
-            qDebug("%s", qPrintable(QStringLiteral("c:%1,r:%2,index:%3").arg(column).arg(row).arg(view)));
-        }
-        if (view >= 0)
-            sendFisheyeLookAt(view, FisheyeLayout::lookAt(0, dy, dx));
+    if (isFisheye() && _fisheye.isExpanded() && leftHeld) {
+        _fisheye.drag(_session->streamHandle(), _lastPoint, pos, size());
         _lastPoint = pos;
     }
     AutoHideSupportWidget::mouseMoveEvent(event);
@@ -1494,8 +1453,8 @@ void VideoWnd::mouseMoveEvent(QMouseEvent* event)
 void VideoWnd::wheelEvent(QWheelEvent* event)
 {
     const bool forward = event->angleDelta().y() > 0;
-    if (isFisheye() && _fisheyeMode != 0 && _fisheyeSelectedView >= 0)
-        sendFisheyeLookAt(_fisheyeSelectedView, FisheyeLayout::lookAt(forward ? -0.8f : 0.8f, 0, 0));
+    if (isFisheye())
+        _fisheye.wheel(_session->streamHandle(), forward);
     if (_isZoomMode)
         setDisplayRect(forward ? 0 : 1);
     event->accept();

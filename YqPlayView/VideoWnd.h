@@ -10,6 +10,7 @@
 
 #include "IChild.h"
 #include "TileChannel.h"
+#include "TileFisheye.h"
 #include "TilePlayback.h"
 #include "TileReconnect.h"
 #include "TileSession.h"
@@ -33,7 +34,6 @@
 #include <functional>
 #include <memory>
 
-struct __tagQdFisheyeLookAtParam;
 class PlayController;
 class QDateTime;
 class QEventLoop;
@@ -199,9 +199,9 @@ public:
     double zoomTimes() const { return _zoom.zoomTimes(); }
     // The shown part of the play widget.
     QRect playRect() const { return _zoom.playRect(); }
-    int fisheyeMode() const { return _fisheyeMode; }
-    int fisheyeViewCount() const { return _fisheyeViewCount; }
-    int fisheyeSelectedView() const { return _fisheyeSelectedView; }
+    int fisheyeMode() const { return _fisheye.mode(); }
+    int fisheyeViewCount() const { return _fisheye.viewCount(); }
+    int fisheyeSelectedView() const { return _fisheye.selectedView(); }
     QLabel* infoLabel() const { return _infoLabel; }
     VideoWndPlayWidget* playWidget() const { return _playWidget; }
     VideoWndTitleBar* titleBar() const { return _titleBar; }
@@ -267,8 +267,6 @@ private:
     void setDisplayRect(int type);
     void updateDisplayRect();
     void adjustDisplayRect();
-    void fisheyePaintShape();
-    void sendFisheyeLookAt(int subView, const __tagQdFisheyeLookAtParam& lookAt);
     // A PTZ command from the tile's own ring or zoom buttons: kind 1 starts
     // it, kind 2 stops it, as the tool bar's PTZ panel sends them.
     void tilePtzCommand(int kind, int command);
@@ -291,9 +289,8 @@ private:
     // The recorded stream's parameters and its controls.
     TilePlayback _playBack;
     int _defaultStreamType = 1;
-    int _fisheyeMode = 0;
-    int _fisheyeViewCount = 1;
-    int _fisheyeSelectedView = -1;
+    // The fisheye expansion and its picked view.
+    TileFisheye _fisheye;
     YQ::_VIDEO_WND_INFO _videoWndInfo;
     YQ::PlayType _playType = YQ::RealPlay;
     bool _isPlaying = false;
