@@ -2,6 +2,7 @@
 
 #include "BitRateText.h"
 #include "StyleSheetSetter.h"
+#include "TileLayout.h"
 #include "VideoWndActionType.h"
 #include "VideoWndMacToolBar.h"
 #include "VideoWndMenu.h"
@@ -39,8 +40,8 @@
 
 namespace {
 
-constexpr int kTitleHeight = 15;
-constexpr int kToolBarHeight = 40;
+constexpr int kTitleHeight = TileLayout::kTitleHeight;
+constexpr int kToolBarHeight = TileLayout::kToolBarHeight;
 constexpr int kSwitchPauseMs = 800;
 const char* const kDirectStyle =
     ".QLabel{background-color:transparent;color:yellow;font-size:18px;text-align:center;}";
@@ -1334,30 +1335,11 @@ void VideoWnd::adjustPos()
         return;
     }
     _titleBar->setGeometry(0, 0, W, kTitleHeight);
-    int x = 0;
-    int y = kTitleHeight;
-    int w = W;
-    int h = H - kTitleHeight;
-    const double s = getScale_helper();
-    if (s > 1.0) {
-        h = static_cast<int>(W / s);
-        y = (H - kTitleHeight - h) / 2 + kTitleHeight;
-        if (y < kTitleHeight) {
-            h = H - kTitleHeight;
-            w = static_cast<int>((H - kTitleHeight) * s);
-            x = (W - w) / 2;
-            y = kTitleHeight;
-        }
-    } else if (s < 1.0) {
-        w = static_cast<int>((H - kTitleHeight) * s);
-        x = (W - w) / 2;
-        if (x < 0) {
-            w = W;
-            h = static_cast<int>(W / s);
-            y = (H - kTitleHeight - h) / 2 + kTitleHeight;
-            x = 0;
-        }
-    }
+    const QRect area = TileLayout::pictureArea(W, H, getScale_helper());
+    const int x = area.x();
+    const int y = area.y();
+    const int w = area.width();
+    const int h = area.height();
     if (_isIndependentPlay && _macToolBar != nullptr && H > kToolBarHeight) {
         _playWidget->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
         _infoLabel->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
