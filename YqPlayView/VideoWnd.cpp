@@ -1,6 +1,7 @@
 #include "VideoWnd.h"
 
 #include "BitRateText.h"
+#include "CellItemWriter.h"
 #include "StyleSheetSetter.h"
 #include "TileLayout.h"
 #include "VideoWndActionType.h"
@@ -15,7 +16,6 @@
 #include <QdRightHelper.h>
 #include <RecordMgr.h>
 #include <SimpleTimeLine.h>
-#include <ViewGroupListModel.h>
 #include <YqLogic.h>
 #include <qd/QdClientSDK.h>
 #include <qd/QdEvents.h>
@@ -399,23 +399,7 @@ int VideoWnd::type()
 
 void VideoWnd::updateViewItemNode(CTreeNodeInfo* viewItemNode, const YQ::_NOTIFY_PARAM* reason)
 {
-    if (viewItemNode == nullptr || reason == nullptr || state() != YQ::SettingState)
-        return;
-    if (viewItemNode->GetTreeNodeType() != TreeNodeType_ViewItem || viewItemNode->GetViewItem() == nullptr)
-        return;
-    QD_VIEW_ITEM_RECORD* item = viewItemNode->GetViewItem();
-    if (reason->type == YQ::NotifyItemCleared) {
-        item->itemKind = 0;
-    } else if (reason->type == YQ::NotifyItemDropped) {
-        auto* dropped = static_cast<CTreeNodeInfo*>(const_cast<void*>(reason->data));
-        if (dropped != nullptr && dropped->GetTreeNodeType() == TreeNodeType_Channel &&
-            dropped->GetChannelParam() != nullptr) {
-            item->itemKind = 1;
-            qd::writeText(item->channelGuid, qd::readText(dropped->GetChannelParam()->guid));
-            item->streamType = static_cast<__enumQdStreamType>(_defaultStreamType);
-        }
-    }
-    yqViewGroupListModel()->setDataChanged();
+    CellItemWriter::writeCamera(viewItemNode, state() == YQ::SettingState, reason, _defaultStreamType);
 }
 
 // ---------------------------------------------------------------------------
