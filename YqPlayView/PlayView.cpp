@@ -1,10 +1,12 @@
 #include "PlayView.h"
 
+#include "CellSwapAnimation.h"
+#include "GridShape.h"
 #include "LayoutItem.h"
+#include "ViewCarousel.h"
 #include "VideoWndInfo.h"
 
 #include <ClientParams.h>
-#include <LayoutTable.h>
 #include <ViewGroupListModel.h>
 #include <YqLogic.h>
 
@@ -14,82 +16,11 @@
 #include <QDebug>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPropertyAnimation>
 #include <QTimer>
 
 #include <cstring>
 
 namespace {
-
-double ratioOf(int property)
-{
-    switch (property) {
-    case QD_ASPECT_4_3:
-        return 1.33;
-    case QD_ASPECT_4_3_PORTRAIT:
-        return 0.75;
-    case QD_ASPECT_16_9:
-        return 1.78;
-    case QD_ASPECT_16_9_PORTRAIT:
-        return 0.56;
-    default:
-        return 1.0;
-    }
-}
-
-// A cell of a special layout in unit squares: column, row, spans.
-struct UnitCell {
-    int column;
-    int row;
-    int columns = 1;
-    int rows = 1;
-};
-
-struct SpecialLayout {
-    int rows = 0;
-    int columns = 0;
-    std::vector<UnitCell> cells;
-};
-
-SpecialLayout specialLayout(int layout)
-{
-    SpecialLayout s;
-    switch (layout) {
-    case QD_LAYOUT_1P5:
-        s.rows = s.columns = 3;
-        s.cells = {{0, 0, 2, 2}, {2, 0}, {2, 1}, {0, 2}, {1, 2}, {2, 2}};
-        break;
-    case QD_LAYOUT_1P7:
-        s.rows = s.columns = 4;
-        s.cells = {{0, 0, 3, 3}};
-        for (int i = 1; i <= 3; ++i)
-            s.cells.push_back({3, i - 1});
-        for (int i = 4; i <= 7; ++i)
-            s.cells.push_back({i - 4, 3});
-        break;
-    case QD_LAYOUT_1P12:
-        s.rows = s.columns = 4;
-        for (int i = 0; i <= 3; ++i)
-            s.cells.push_back({i, 0});
-        s.cells.push_back({0, 1});
-        s.cells.push_back({1, 1, 2, 2});
-        s.cells.push_back({3, 1});
-        s.cells.push_back({0, 2});
-        s.cells.push_back({3, 2});
-        for (int i = 9; i <= 12; ++i)
-            s.cells.push_back({i - 9, 3});
-        break;
-    case QD_LAYOUT_2P18:
-        s.rows = s.columns = 6;
-        s.cells = {{0, 0, 3, 3}, {3, 0, 3, 3}};
-        for (int i = 2; i <= 19; ++i)
-            s.cells.push_back({(i + 16) % 6, (i + 16) / 6});
-        break;
-    default:
-        break;
-    }
-    return s;
-}
 
 bool sameViewGuid(CTreeNodeInfo* a, CTreeNodeInfo* b)
 {
@@ -112,9 +43,8 @@ PlayView::PlayView(QWidget* parent) : QFrame(parent)
         connect(cell, &LayoutItem::switchLayoutItemRequested, this, &PlayView::onItemSwitchLayoutItemRequested);
         _items[i] = cell;
     }
-    _carouselTimer = new QTimer(this);
-    _carouselTimer->setInterval(1000);
-    connect(_carouselTimer, &QTimer::timeout, this, &PlayView::onCarouselTimerTimeout);
+    _carousel = std::make_unique<ViewCarousel>(this);
+    connect(_carousel->timer(), &QTimer::timeout, this, &PlayView::onCarouselTimerTimeout);
     _fillTimer = new QTimer(this);
     _fillTimer->setSingleShot(true);
     _fillTimer->setInterval(0);
@@ -124,13 +54,12 @@ PlayView::PlayView(QWidget* parent) : QFrame(parent)
     _maskScreen->setObjectName(QStringLiteral("maskScreen"));
     _maskScreen->setAlignment(Qt::AlignCenter);
     _maskScreen->hide();
-    _switchAnimation1 = new QPropertyAnimation(this);
-    _switchAnimation2 = new QPropertyAnimation(this);
+    _swap = std::make_unique<CellSwapAnimation>(this);
 }
 
 PlayView::~PlayView()
 {
-    _carouselTimer->stop();
+    _carousel->timer()->stop();
 }
 
 void PlayView::setLayoutType(__enumQdViewLayoutType layout, __enumQdViewLayoutTypeProperty property)
@@ -138,7 +67,7 @@ void PlayView::setLayoutType(__enumQdViewLayoutType layout, __enumQdViewLayoutTy
     completeOpen();
     _layoutType = layout;
     _layoutTypeProperty = property;
-    _scale = ratioOf(property);
+    _scale = GridShape::aspectOf(property);
     placeCells();
 }
 
@@ -148,12 +77,12 @@ void PlayView::placeCells()
         resetVisible(0);
         return;
     }
-    const int layout = _layoutType;
-    const _LayoutItemCountInfo info = getLayoutItemCountInfo(static_cast<__enumQdViewLayoutType>(layout));
-    if (info.regular)
-        setNormalLayoutType(info.rows, info.columns);
-    else
-        setSpecialLayoutType(layout);
+    std::vector<QRectF> cells;
+    if (!GridShape::cells(_layoutType, width(), height(), kCellCount, &cells))
+        return;
+    resetVisible(static_cast<int>(cells.size()));
+    for (int i = 0; i < _numToShow; ++i)
+        placeCell(i, cells[i]);
 }
 
 std::vector<char*> PlayView::getSelectedChannelGUIDs()
@@ -185,7 +114,7 @@ int PlayView::getSelectedWndIndex() const
 
 bool PlayView::isViewCarouseling() const
 {
-    return _carouselTimer->isActive();
+    return _carousel->isRunning();
 }
 
 LayoutItem* PlayView::item(int index) const
@@ -378,10 +307,8 @@ void PlayView::onCarouselTimerTimeout()
     // is still filling.
     if (_openingView)
         return;
-    if (_carouselTicks > _carouselTime)
-        playNextView(_carouselIndex + 1);
-    else
-        ++_carouselTicks;
+    if (_carousel->tick())
+        playNextView(_carousel->index() + 1);
 }
 
 void PlayView::onItemSwitchLayoutItemRequested(LayoutItem* item1, LayoutItem* item2)
@@ -389,8 +316,7 @@ void PlayView::onItemSwitchLayoutItemRequested(LayoutItem* item1, LayoutItem* it
     completeOpen();
     if (item1 == nullptr || item2 == nullptr || item1 == item2)
         return;
-    if (_switchAnimation1->state() == QAbstractAnimation::Running ||
-        _switchAnimation2->state() == QAbstractAnimation::Running)
+    if (_swap->isRunning())
         return;
     if (_state == YQ::SettingState) {
         CTreeNodeInfo* node1 = item1->viewItemNode();
@@ -402,20 +328,7 @@ void PlayView::onItemSwitchLayoutItemRequested(LayoutItem* item1, LayoutItem* it
             yqViewGroupListModel()->setDataChanged();
         }
     }
-    const QRect rect1 = item1->geometry();
-    const QRect rect2 = item2->geometry();
-    _switchAnimation1->setTargetObject(item1);
-    _switchAnimation1->setPropertyName("geometry");
-    _switchAnimation1->setDuration(300);
-    _switchAnimation1->setStartValue(rect1);
-    _switchAnimation1->setEndValue(rect2);
-    _switchAnimation2->setTargetObject(item2);
-    _switchAnimation2->setPropertyName("geometry");
-    _switchAnimation2->setDuration(300);
-    _switchAnimation2->setStartValue(rect2);
-    _switchAnimation2->setEndValue(rect1);
-    _switchAnimation1->start();
-    _switchAnimation2->start();
+    _swap->start(item1, item2);
 }
 
 void PlayView::mousePressEvent(QMouseEvent* event)
@@ -456,37 +369,11 @@ void PlayView::resetVisible(int count)
         _items[i]->setVisible(i < count);
 }
 
-void PlayView::setNormalLayoutType(int rows, int columns)
-{
-    if (rows < 1 || columns < 1 || rows * columns > kCellCount)
-        return;
-    resetVisible(rows * columns);
-    const double cw = width() / static_cast<double>(columns);
-    const double ch = height() / static_cast<double>(rows);
-    for (int i = 0; i < _numToShow; ++i)
-        placeCell(i, (i % columns) * cw, (i / columns) * ch, cw, ch);
-}
-
-void PlayView::setSpecialLayoutType(int layout)
-{
-    const SpecialLayout s = specialLayout(layout);
-    if (s.cells.empty()) {
-        resetVisible(0);
-        return;
-    }
-    resetVisible(static_cast<int>(s.cells.size()));
-    const double cw = width() / static_cast<double>(s.columns);
-    const double ch = height() / static_cast<double>(s.rows);
-    for (int i = 0; i < _numToShow; ++i) {
-        const UnitCell& u = s.cells[i];
-        placeCell(i, u.column * cw, u.row * ch, u.columns * cw, u.rows * ch);
-    }
-}
-
-void PlayView::placeCell(int index, double x, double y, double w, double h)
+void PlayView::placeCell(int index, const QRectF& place)
 {
     // Each value truncated on its own: neighbours may leave a 1-pixel seam.
-    _items[index]->setGeometry(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
+    _items[index]->setGeometry(static_cast<int>(place.x()), static_cast<int>(place.y()),
+                               static_cast<int>(place.width()), static_cast<int>(place.height()));
     _items[index]->setChildScale(_scale);
 }
 
@@ -688,30 +575,23 @@ void PlayView::toSelectedCell(const YQ::_NOTIFY_PARAM* notification)
 
 void PlayView::startViewCarousel(const std::vector<CTreeNodeInfo*>& views)
 {
-    if (views.size() < 2)
+    if (!_carousel->setViews(views))
         return;
-    _carouselViews = views;
     playNextView(0);
-    _carouselTimer->start(1000);
+    _carousel->start();
     ClientParams().setViewCarouseling(true);
 }
 
 void PlayView::playNextView(int index)
 {
-    if (_carouselViews.empty())
-        return;
-    _carouselIndex = index % static_cast<int>(_carouselViews.size());
-    _carouselTicks = 0;
-    CTreeNodeInfo* view = _carouselViews[_carouselIndex];
-    const QD_VIEW_RECORD* record = view != nullptr ? view->GetViewInfo() : nullptr;
-    _carouselTime = record != nullptr ? record->carouselTime : 0;
-    setCurrentClickedView(view);
+    CTreeNodeInfo* view = nullptr;
+    if (_carousel->moveTo(index, &view))
+        setCurrentClickedView(view);
 }
 
 void PlayView::stopViewCarousel()
 {
-    _carouselTimer->stop();
-    _carouselViews.clear();
+    _carousel->stop();
     ClientParams().setViewCarouseling(false);
 }
 

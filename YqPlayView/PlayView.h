@@ -17,14 +17,17 @@
 #include <QFrame>
 
 #include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
+class CellSwapAnimation;
 class CTreeNodeInfo;
 class LayoutItem;
 class QLabel;
-class QPropertyAnimation;
+class QRectF;
 class QTimer;
+class ViewCarousel;
 
 namespace YQ {
 struct _VIDEO_WND_INFO;
@@ -95,9 +98,7 @@ protected:
 
 private:
     void resetVisible(int count);
-    void setNormalLayoutType(int rows, int columns);
-    void setSpecialLayoutType(int layout);
-    void placeCell(int index, double x, double y, double w, double h);
+    void placeCell(int index, const QRectF& place);
     LayoutItem* cellAt(const QPoint& point) const;
     void setCurrentClickedItem(LayoutItem* cell);
     void showMaxItem(LayoutItem* cell);
@@ -131,13 +132,8 @@ private:
     std::vector<__tagQdChannelParam*> _channels;
     CTreeNodeInfo* _viewNode = nullptr;
     bool _syncControl = true;
-    QTimer* _carouselTimer = nullptr;
-    int _carouselTicks = 0;
-    int _carouselTime = 0;
-    int _carouselIndex = 0;
-    std::vector<CTreeNodeInfo*> _carouselViews;
-    QPropertyAnimation* _switchAnimation1 = nullptr;
-    QPropertyAnimation* _switchAnimation2 = nullptr;
+    std::unique_ptr<ViewCarousel> _carousel;
+    std::unique_ptr<CellSwapAnimation> _swap;
     // Opening a view stops the windows of the old one, which may turn the
     // event loop; the carousel's ticks and a second opening wait for it.
     bool _openingView = false;
