@@ -1,15 +1,12 @@
 #include "LayoutItem.h"
 
 #include "CellDropDecoder.h"
-#include "HotPlayWnd.h"
+#include "CellFrame.h"
+#include "CellWindowFactory.h"
 #include "IChild.h"
-#include "ImageWnd.h"
-#include "LoopPlayWnd.h"
 #include "PlayView.h"
 #include "VideoWnd.h"
-#include "OnDemandModule.h"
 #include "VideoWndInfo.h"
-#include "WebCellModule.h"
 
 #include <QdRightHelper.h>
 #include <SkinMgr.h>
@@ -26,8 +23,6 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QWhatsThis>
 
@@ -36,71 +31,26 @@ namespace {
 // The export check box's place at the cell's top right, from its edge.
 constexpr int kCheckBoxRoom = 16;
 
-LayoutItem::WindowMaker& windowMaker()
-{
-    static LayoutItem::WindowMaker maker;
-    return maker;
-}
-
-// Web page cells come from a module of their own, loaded with the first
-// one: the web engine it links is not mapped at the program's start.
-IChild* makeWebWindow(LayoutItem* cell)
-{
-    static OnDemandModule module("libYqPlayViewWeb.so");
-    auto create = reinterpret_cast<PFN_YqCreateWebWnd>(module.entry("YqCreateWebWnd"));
-    return create != nullptr ? create(cell) : nullptr;
-}
-
 bool isViewItemNode(CTreeNodeInfo* node)
 {
     return node != nullptr && node->GetTreeNodeType() == TreeNodeType_ViewItem && node->GetViewItem() != nullptr;
 }
 
-// Frame colours while the skin's style sheet has set none.
-const QColor kDefaultBorder(58, 58, 58);
-const QColor kDefaultSelectedBorder(255, 170, 0);
-
 } // namespace
 
 void LayoutItem::setWindowMaker(WindowMaker maker)
 {
-    windowMaker() = std::move(maker);
+    CellWindowFactory::setMaker(std::move(maker));
 }
 
 IChild* LayoutItem::makeDefaultWindow(int kind, LayoutItem* cell)
 {
-    switch (kind) {
-    case QD_CAMERA_VIEW_ITEM:
-        return new VideoWnd(true, cell);
-    case QD_WEB_VIEW_ITEM:
-        return makeWebWindow(cell);
-    case QD_PICTURE_VIEW_ITEM:
-        return new ImageWnd(cell);
-    case QD_CAROUSEL_VIEW_ITEM:
-        return new LoopPlayWnd(cell);
-    case QD_HOTSPOT_VIEW_ITEM:
-        return new HotPlayWnd(cell);
-    default:
-        return nullptr;
-    }
+    return CellWindowFactory::makeDefault(kind, cell);
 }
 
 int LayoutItem::kindOfNodeType(int nodeType)
 {
-    switch (nodeType) {
-    case TreeNodeType_Channel:
-        return QD_CAMERA_VIEW_ITEM;
-    case TreeNodeType_HtmlPage:
-        return QD_WEB_VIEW_ITEM;
-    case TreeNodeType_Image:
-        return QD_PICTURE_VIEW_ITEM;
-    case TreeNodeType_Carousel:
-        return QD_CAROUSEL_VIEW_ITEM;
-    case TreeNodeType_Hotspot:
-        return QD_HOTSPOT_VIEW_ITEM;
-    default:
-        return QD_EMPTY_VIEW_ITEM;
-    }
+    return CellWindowFactory::kindOfNodeType(nodeType);
 }
 
 LayoutItem::LayoutItem(QWidget* parent) : QFrame(parent)
@@ -306,27 +256,23 @@ int LayoutItem::getDefaultBitStream() const
 
 QColor LayoutItem::borderColor() const
 {
-    if (_clicked)
-        return _selectedBorderColor.isValid() ? _selectedBorderColor : kDefaultSelectedBorder;
-    if (_dragEntered)
-        return QColor(0, 255, 0, 255);
-    return _borderColor.isValid() ? _borderColor : kDefaultBorder;
+    return _frame.colour(_clicked, _dragEntered);
 }
 
 void LayoutItem::setBorderColor(const QColor& color)
 {
-    _borderColor = color;
+    _frame.setBorder(color);
     update();
 }
 
 QColor LayoutItem::selectedBorderColor() const
 {
-    return _selectedBorderColor;
+    return _frame.selected();
 }
 
 void LayoutItem::setSelectedBorderColor(const QColor& color)
 {
-    _selectedBorderColor = color;
+    _frame.setSelected(color);
     update();
 }
 
@@ -385,15 +331,7 @@ void LayoutItem::mouseMoveEvent(QMouseEvent* event)
 
 void LayoutItem::paintEvent(QPaintEvent*)
 {
-    QPainter painter(this);
-    QPainterPath path;
-    path.moveTo(0, 0);
-    path.lineTo(width() - 1, 0);
-    path.lineTo(width() - 1, height() - 1);
-    path.lineTo(0, height() - 1);
-    path.closeSubpath();
-    painter.setPen(QPen(borderColor(), 1, Qt::SolidLine));
-    painter.drawPath(path);
+    CellFrame::paint(this, borderColor());
 }
 
 void LayoutItem::resizeEvent(QResizeEvent*)
@@ -624,19 +562,12 @@ void LayoutItem::updateChildViewItemNode(int reason, const void* data)
 
 IChild* LayoutItem::makeWindow(int kind)
 {
-    if (windowMaker())
-        return windowMaker()(kind, this);
-    return makeDefaultWindow(kind, this);
+    return CellWindowFactory::make(kind, this);
 }
 
 void LayoutItem::repaintFrame()
 {
-    const int w = width();
-    const int h = height();
-    update(QRect(0, 0, w, 1));
-    update(QRect(0, h - 1, w, 1));
-    update(QRect(0, 0, 1, h));
-    update(QRect(w - 1, 0, 1, h));
+    CellFrame::updateEdges(this);
 }
 
 void LayoutItem::showRefusal(const QString& text)

@@ -6,6 +6,7 @@
 // node the operator dropped on it outside view editing. GUI thread only.
 #pragma once
 
+#include "CellFrame.h"
 #include "YqPlayViewGlobal.h"
 
 #include <IClientUiElement.h>
@@ -131,6 +132,5 @@ private:
     std::map<CTreeNodeInfo*, CTreeNodeInfo*> _userDropNodes;
     double _scale = 1.0;
     void* _pParam = nullptr;
-    QColor _borderColor;
-    QColor _selectedBorderColor;
+    CellFrame _frame;
 };
