@@ -305,7 +305,7 @@ bool VideoWnd::canDrop(CTreeNodeInfo* node)
 
 bool VideoWnd::canDragMove()
 {
-    if (_isZoomMode)
+    if (_display.isZoomMode())
         return false;
     return !(isFisheye() && _fisheye.isExpanded());
 }
@@ -1108,7 +1108,7 @@ void VideoWnd::setStreamSwitchPause(std::function<void()> pause)
 void VideoWnd::setFisheyeMode(int mode, int viewCount)
 {
     _fisheye.setMode(_session->streamHandle(), mode, viewCount);
-    if (_isZoomMode)
+    if (_display.isZoomMode())
         onToolBarBtnClicked(DigitalZoomAction);
     QdSdkPaintClean(_session->streamHandle());
 }
@@ -1166,13 +1166,8 @@ void VideoWnd::onToolBarBtnClicked(int actionType, void*)
         switchStream(QD_STREAM_THIRD, false);
         return;
     case DigitalZoomAction:
-        if (_isZoomMode) {
-            setDisplayRect(1.0, centre);
-            _isZoomMode = false;
-        } else {
-            setDisplayRect(2.0, centre);
-            _isZoomMode = true;
-        }
+        setDisplayRect(_display.isZoomMode() ? 1.0 : 2.0, centre);
+        _display.setZoomMode(!_display.isZoomMode());
         return;
     case FisheyeAction:
         setFisheyeMode(0, 1);
@@ -1227,7 +1222,7 @@ void VideoWnd::setDisplayScale(int value)
     case 3:
     case 4:
         setDisplayRect(value - 1.0, centre);
-        _isZoomMode = value != 2;
+        _display.setZoomMode(value != 2);
         return;
     default:
         return;
@@ -1239,50 +1234,12 @@ void VideoWnd::setDisplayScale(int value)
 
 void VideoWnd::setDisplayRect(double zoomTimes, const QPoint& centre)
 {
-    if (_zoom.zoomTo(zoomTimes, centre))
-        updateDisplayRect();
-}
-
-void VideoWnd::setDisplayRect(int dx, int dy)
-{
-    _zoom.pan(dx, dy);
-    updateDisplayRect();
-}
-
-void VideoWnd::setDisplayRect(int type)
-{
-    if (_zoom.zoomStep(type))
-        updateDisplayRect();
-}
-
-void VideoWnd::updateDisplayRect()
-{
-    if (_session->streamHandle() < 0)
-        return;
-    // The whole picture needs no size and no fractions: a zoom turned off
-    // always reaches the SDK.
-    if (_zoom.zoomTimes() == TileZoom::kMinZoom) {
-        QdSdkShowRect(_session->streamHandle(), nullptr);
-        return;
-    }
-    int pictureWidth = 0;
-    int pictureHeight = 0;
-    if (QdSdkGetVideoSize(_session->streamHandle(), &pictureWidth, &pictureHeight) < 0)
-        return;
-    QD_RECT rect;
-    if (!_zoom.pictureRect(pictureWidth, pictureHeight, &rect.left, &rect.top, &rect.right, &rect.bottom))
-        return;
-    QdSdkShowRect(_session->streamHandle(), &rect);
-}
-
-void VideoWnd::adjustDisplayRect()
-{
-    _zoom.resize(playWidgetW(), playWidgetH());
+    _display.zoomTo(_session->streamHandle(), zoomTimes, centre);
 }
 
 void VideoWnd::setStreach(bool stretch)
 {
-    _streachScale = stretch ? 1.0 : -1.0;
+    _display.setStretch(stretch);
     adjustPos();
 }
 
@@ -1304,7 +1261,7 @@ int VideoWnd::playWidgetH() const
 
 double VideoWnd::getScale_helper() const
 {
-    return _streachScale > 0 ? _streachScale : scale();
+    return _display.aspect(scale());
 }
 
 void VideoWnd::adjustPos()
@@ -1315,7 +1272,7 @@ void VideoWnd::adjustPos()
         _titleBar->hide();
         _playWidget->setGeometry(0, 0, W, H);
         _infoLabel->setGeometry(0, 0, W, H);
-        adjustDisplayRect();
+        _display.resize(_playWidget->size());
         return;
     }
     _titleBar->setGeometry(0, 0, W, kTitleHeight);
@@ -1329,14 +1286,14 @@ void VideoWnd::adjustPos()
         _infoLabel->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
         _macToolBar->setGeometry(0, H - kToolBarHeight, W, kToolBarHeight);
         _macToolBar->show();
-        adjustDisplayRect();
+        _display.resize(_playWidget->size());
         return;
     }
     if (_macToolBar != nullptr)
         _macToolBar->hide();
     _playWidget->setGeometry(x, y, std::max(0, w), std::max(0, h));
     _infoLabel->setGeometry(x, y, std::max(0, w), std::max(0, h));
-    adjustDisplayRect();
+    _display.resize(_playWidget->size());
 }
 
 // ---------------------------------------------------------------------------
@@ -1354,9 +1311,9 @@ void VideoWnd::onZoomButtonClicked(int zoomType, int operation)
 {
     if (zoomType != 0 && zoomType != 1)
         return;
-    if (_isZoomMode) {
+    if (_display.isZoomMode()) {
         if (operation == 0)
-            setDisplayRect(zoomType);
+            _display.zoomStep(_session->streamHandle(), zoomType);
         return;
     }
     tilePtzCommand(operation == 0 ? TileSoundPtz::kPtzStart : TileSoundPtz::kPtzStop,
@@ -1374,8 +1331,7 @@ void VideoWnd::tilePtzCommand(int kind, int command)
 
 void VideoWnd::onPlayRectChanged(double xRatio, double yRatio, double zoomTimes)
 {
-    if (_zoom.setRatios(xRatio, yRatio, zoomTimes))
-        updateDisplayRect();
+    _display.setRatios(_session->streamHandle(), xRatio, yRatio, zoomTimes);
 }
 
 void VideoWnd::onToolBarIsHided(bool hide)
@@ -1403,12 +1359,8 @@ void VideoWnd::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint pos = event->pos();
     const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
-    const int W = width();
-    const int H = height();
-    if (_isZoomMode && _zoom.zoomTimes() != TileZoom::kMinZoom && leftHeld && _zoom.dragPan(_lastPoint, pos, W, H)) {
-        updateDisplayRect();
+    if (leftHeld && _display.dragPan(_session->streamHandle(), _lastPoint, pos, size()))
         _lastPoint = pos;
-    }
     if (isFisheye() && _fisheye.isExpanded() && leftHeld) {
         _fisheye.drag(_session->streamHandle(), _lastPoint, pos, size());
         _lastPoint = pos;
@@ -1421,8 +1373,8 @@ void VideoWnd::wheelEvent(QWheelEvent* event)
     const bool forward = event->angleDelta().y() > 0;
     if (isFisheye())
         _fisheye.wheel(_session->streamHandle(), forward);
-    if (_isZoomMode)
-        setDisplayRect(forward ? 0 : 1);
+    if (_display.isZoomMode())
+        _display.zoomStep(_session->streamHandle(), forward ? 0 : 1);
     event->accept();
 }
 

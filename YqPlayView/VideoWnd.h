@@ -10,14 +10,14 @@
 
 #include "IChild.h"
 #include "TileChannel.h"
+#include "TileDisplay.h"
 #include "TileFisheye.h"
 #include "TilePlayback.h"
 #include "TileReconnect.h"
-#include "TileSession.h"
 #include "TileRecorder.h"
-#include "TileStatusText.h"
+#include "TileSession.h"
 #include "TileSoundPtz.h"
-#include "TileZoom.h"
+#include "TileStatusText.h"
 #include "VideoWndInfo.h"
 #include "YqPlayViewGlobal.h"
 
@@ -195,10 +195,10 @@ public:
     bool isMicrophoneOpen() const { return _sound.isMicrophoneOpen(); }
     bool isNoData() const { return _session->isNoData(); }
     bool isConnectDirectly() const { return _channel.isConnectDirectly(); }
-    bool isZoomMode() const { return _isZoomMode; }
-    double zoomTimes() const { return _zoom.zoomTimes(); }
+    bool isZoomMode() const { return _display.isZoomMode(); }
+    double zoomTimes() const { return _display.zoom().zoomTimes(); }
     // The shown part of the play widget.
-    QRect playRect() const { return _zoom.playRect(); }
+    QRect playRect() const { return _display.zoom().playRect(); }
     int fisheyeMode() const { return _fisheye.mode(); }
     int fisheyeViewCount() const { return _fisheye.viewCount(); }
     int fisheyeSelectedView() const { return _fisheye.selectedView(); }
@@ -262,11 +262,6 @@ private:
     QString channelFolder(bool snapshotRoot);
     QPoint tipPoint() const;
     double getScale_helper() const;
-    void setDisplayRect(int dx, int dy);
-    // type: 0 zoom in, 1 zoom out, as the zoom buttons number them.
-    void setDisplayRect(int type);
-    void updateDisplayRect();
-    void adjustDisplayRect();
     // A PTZ command from the tile's own ring or zoom buttons: kind 1 starts
     // it, kind 2 stops it, as the tool bar's PTZ panel sends them.
     void tilePtzCommand(int kind, int command);
@@ -295,11 +290,10 @@ private:
     YQ::PlayType _playType = YQ::RealPlay;
     bool _isPlaying = false;
 
-    bool _isZoomMode = false;
     // Local recording and snapshots.
     TileRecorder _recorder{this};
-    // Zoom factor, shown part and its fractions of the play widget.
-    TileZoom _zoom;
+    // Stretch and digital zoom.
+    TileDisplay _display;
     QPoint _lastPoint;
     // Sound, talk and PTZ.
     TileSoundPtz _sound{this};
@@ -312,7 +306,6 @@ private:
     TileReconnect _reconnect{this};
     PlayController* _playController = nullptr;
     QObject* _view = nullptr;
-    double _streachScale = -1.0;
     // The nested loop of a stop that waits for the connect worker.
     QEventLoop* _stopWait = nullptr;
     // safeDelete came while an outer stop waited: that stop deletes.
