@@ -5,6 +5,10 @@
 #pragma once
 
 #include "PanelcraftGlobal.h"
+#include "TimeLineDrag.h"
+#include "TimeLineScale.h"
+#include "TimeLineSelection.h"
+#include "TimeLineTickLabels.h"
 
 #include <qd/QdEnums.h>
 
@@ -19,14 +23,16 @@
 #include <QWidget>
 
 #include <ctime>
+#include <memory>
 
 Q_DECLARE_METATYPE(QLinearGradient)
 
-class CalendarPicker;
 class QLabel;
 class QPushButton;
 class QTimer;
+class TimeLineCalendar;
 class TimeLineDataMgrBase;
+class TimeLineMiddleLabels;
 class TimeLinePoints;
 class TimeSelectHandle;
 
@@ -78,7 +84,7 @@ public:
 
     int pixelPrecision() const;
     void setPixelPrecision(int precision);
-    int timeRangeIndex() const { return _timeRangeIndex; }
+    int timeRangeIndex() const { return _scale.rangeIndex(); }
     qint64 xOffset() const { return _xOffset; }
 
     QDateTime timeLineLeftTime() const;
@@ -164,18 +170,16 @@ protected:
 
     TimeLineDataMgrBase* timeLineDataMgr() const { return _dataMgr; }
     bool isPlayTimerActive() const;
-    qint64 pixelPrecisionMs() const { return _pixelPrecision; }
-    QLabel* dateLabel() const { return _dateLabel; }
-    QLabel* timeLabel() const { return _timeLabel; }
+    qint64 pixelPrecisionMs() const { return _scale.precision(); }
+    QLabel* dateLabel() const;
+    QLabel* timeLabel() const;
     void updateMiddleLabels();
 
 private:
-    bool nextTickMarkPos(int& dx, qint64& dms, const int& x, const QDateTime& t, const int& backward);
     void setXOffset(long long x);
     void adjustMiddleDateTime();
     void adjustXOffset();
-    void adjustSelectHandle();
-    void adjustQuickBtn();
+    void adjustSelection();
     void setPixelPrecision_helper();
     void applyPixelPrecision(qint64 precision);
     void setMiddleDateTime_helper(const QDateTime& dt, bool reset);
@@ -183,39 +187,23 @@ private:
     void stopInertia();
     bool isDateTimeOutOfSelectedArea(const QDateTime& dt);
     void dropDownCalendar(const QPoint& globalPos);
-    int tickLength(const QDateTime& dt, bool& labelled) const;
-    QString tickLabel(const QDateTime& dt) const;
-    int tickX(int half, qint64 msecsFromMiddle) const;
+    void followHandleDrag(TimeLineSelection::Drag drag);
     void layoutMiddleLabels();
-    static int labelWidthFor(QLabel* label, const QString& widest);
-    QRect middleLabelsTextRect() const;
-    void setupQuickButton(QPushButton* button, const QString& toolTip, const char* name);
 
-    qint64 _pixelPrecision = 0;
-    int _timeRangeIndex = 0;
+    TimeLineScale _scale;
     qint64 _xOffset = 0;
     int _step = 0;
-    QPoint _lastMousePos;
-    clock_t _pressClock = 0;
-    int _dragDistance = 0;
-    bool _mousePressed = false;
-    bool _dragReported = false;
+    TimeLineDrag _drag;
     QDateTime _originTime;
     QDateTime _middleTime;
-    int _inertiaSpeed = 0;
-    int _inertiaDecay = 1;
     QTimer* _inertiaTimer = nullptr;
     QTimer* _borderTimer = nullptr;
     QTimer* _playTimer = nullptr;
     TimeLineSpeed _playSpeed = SpeedNormal;
     TimeLineControlType _playControlType = ControlStop;
-    QLabel* _dateLabel = nullptr;
-    QLabel* _timeLabel = nullptr;
-    CalendarPicker* _calendarPicker = nullptr;
-    TimeSelectHandle* _leftHandle = nullptr;
-    TimeSelectHandle* _rightHandle = nullptr;
-    QPushButton* _leftQuickBtn = nullptr;
-    QPushButton* _rightQuickBtn = nullptr;
+    std::unique_ptr<TimeLineMiddleLabels> _labels;
+    std::unique_ptr<TimeLineCalendar> _calendar;
+    std::unique_ptr<TimeLineSelection> _selection;
     bool _selectMode = false;
     QColor _bkColor;
     QColor _tickMaskColor;
@@ -227,10 +215,6 @@ private:
     TimeLineDataMgrBase* _dataMgr = nullptr;
     // The points of the groove pass in progress, drawn at its end.
     TimeLinePoints* _points = nullptr;
-    // State of the tick pass in progress: the labels drawn so far and the
-    // middle labels' text, which no tick label may touch.
-    bool _inTickPass = false;
-    QVector<QRect> _tickLabelsDrawn;
-    QRect _tickLabelsBlocked;
-    const QFontMetrics* _tickPassMetrics = nullptr;  // the pass's font, measured once
+    // The labels of the tick pass in progress.
+    TimeLineTickLabels _tickLabels;
 };
