@@ -1,55 +1,36 @@
 #include "ExportModel.h"
 
-#include "DeviceConversions.h"
+#include "ConnectDeviceThread.h"
+#include "ExportFileName.h"
+#include "ExportTaskMaker.h"
 #include "RecordGaps.h"
-#include "SafeFileName.h"
 
 #include <qd/QdClientSDK.h>
 #include <qd/QdEvents.h>
-#include <sharedata/CClient.h>
-#include <sharedata/CSystemInfo.h>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QIcon>
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
-constexpr uint32_t kPieceSeconds = 1800;
 constexpr int kColumns = 7;
 constexpr int kTimerMs = 1000;
 constexpr int kNextAfterErrorMs = 200;
-constexpr int kMaxNameSuffix = 9999;
-
-int lookUpDevices(const char* channelGuid, YQ::_EXPORT_TASK& task, int room)
-{
-    CClient* client = CClient::GetInstence();
-    if (client == nullptr || channelGuid == nullptr)
-        return 0;
-    char guid[49] = {};
-    std::memcpy(guid, channelGuid, strnlen(channelGuid, 48));
-    return client->GetDeviceParam(guid, task.DeviceParam, room, &task.ChannelParam);
-}
-
-QString fileTime(uint32_t seconds)
-{
-    const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds);
-    return time.isValid() ? time.toString("yyyyMMddHHmmss") : QString();
-}
 
 } // namespace
 
-ExportModel::ExportModel(QObject* parent) : QAbstractTableModel(parent)
+ExportModel::ExportModel(QObject* parent)
+    : QAbstractTableModel(parent),
+      _session(this),
+      _writer([this](unsigned serial) { finishLater(serial); },
+              [this](unsigned serial, YQ::TaskErrorType error) { failLater(serial, error); })
 {
-    _conThread = new ConnectDeviceThread(this);
     _timer = new QTimer(this);
     _timer->setInterval(kTimerMs);
-    connect(_conThread, &QThread::finished, this, &ExportModel::onConnectDeviceFinished,
+    connect(_session.connectThread(), &QThread::finished, this, &ExportModel::onConnectDeviceFinished,
             Qt::BlockingQueuedConnection);
     connect(_timer, &QTimer::timeout, this, &ExportModel::onTimer);
     connect(&_eventHelper, &QdEventHelper::eventReceived, this, &ExportModel::onEventReceived);
@@ -60,7 +41,7 @@ ExportModel::~ExportModel()
     if (_curTaskIndex >= 0)
         cancelTask(_curTaskIndex, false);
     clearTasks();
-    _conThread->wait();
+    _session.join();
     // Event copies still queued for this model are released, not leaked.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
@@ -68,23 +49,8 @@ ExportModel::~ExportModel()
 bool ExportModel::createExportTasks(const std::vector<QdRecordElementParam>& records, const QString& taskName,
                                     const QString& savePath)
 {
-    for (const QdRecordElementParam& piece : records) {
-        YQ::_EXPORT_TASK task;
-        task.TaskName = taskName;
-        task.SavePath = savePath;
-        task.CreateTime = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
-        task.StartTime = piece.data.StartTime;
-        task.StopTime = piece.data.StopTime;
-        task.TaskType = 1;
-        task.RecordParam = piece.data;
-        // The holder keeps its thumbnail; the task never points at it.
-        task.RecordParam.PictureInfo.PictureData = nullptr;
-        task.DeviceCount = lookUpDevices(piece.data.ChannelGuid, task, 2);
-        // A cloud camera is reached directly, not through the server.
-        if (task.DeviceCount >= 2 && qd::isP2PDeviceType(task.DeviceParam[1].deviceType))
-            task.DeviceCount = lookUpDevices(piece.data.ChannelGuid, task, 1);
-        addExportTask(task);
-    }
+    for (const QdRecordElementParam& piece : records)
+        addExportTask(ExportTaskMaker::pieceTask(piece, taskName, savePath));
     return true;
 }
 
@@ -94,19 +60,8 @@ bool ExportModel::createExportTasks(const std::vector<char*>& channelGuids, cons
     const auto b = static_cast<uint32_t>(begin.toSecsSinceEpoch());
     const auto e = static_cast<uint32_t>(end.toSecsSinceEpoch());
     for (char* guid : channelGuids) {
-        if (e - b > kPieceSeconds) {
-            uint32_t a = b;
-            uint32_t z = b + kPieceSeconds;
-            while (z <= e) {
-                createOnePlatformTask(taskName, savePath, guid, a, z);
-                a = z + 1;
-                z = a + kPieceSeconds;
-            }
-            if (a <= e)
-                createOnePlatformTask(taskName, savePath, guid, a, e);
-        } else {
-            createOnePlatformTask(taskName, savePath, guid, b, e);
-        }
+        for (const ExportTaskMaker::Range& piece : ExportTaskMaker::pieces(b, e))
+            createOnePlatformTask(taskName, savePath, guid, piece.first, piece.second);
     }
     return true;
 }
@@ -114,15 +69,7 @@ bool ExportModel::createExportTasks(const std::vector<char*>& channelGuids, cons
 bool ExportModel::createOnePlatformTask(const QString& taskName, const QString& savePath, char* channelGuid,
                                         unsigned int begin, unsigned int end)
 {
-    YQ::_EXPORT_TASK task;
-    task.TaskName = taskName;
-    task.SavePath = savePath;
-    task.CreateTime = static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch());
-    task.StartTime = begin;
-    task.StopTime = end;
-    task.TaskType = 2;
-    task.DeviceCount = lookUpDevices(channelGuid, task, 2);
-    return addExportTask(task);
+    return addExportTask(ExportTaskMaker::rangeTask(taskName, savePath, channelGuid, begin, end));
 }
 
 bool ExportModel::addExportTask(const YQ::_EXPORT_TASK& task)
@@ -212,7 +159,7 @@ int ExportModel::nextWaitingTask() const
 void ExportModel::startTask(int row)
 {
     YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(row)];
-    if (!createFullFileName(task)) {
+    if (!ExportFileName::assign(*task, _tasks)) {
         _curTaskIndex = -1;
         setTaskState(row, YQ::ErrorState, YQ::CreatePathError);
         QTimer::singleShot(kNextAfterErrorMs, this, &ExportModel::onAutoStartTimer);
@@ -221,56 +168,13 @@ void ExportModel::startTask(int row)
     _curTaskIndex = row;
     ++_exportSerial;
     setTaskState(row, YQ::ExportingState, YQ::NoError);
-    {
-        std::lock_guard<std::mutex> guard(_writeMutex);
-        _writeTask = task;
-        _writePath = task->FullFileName.toUtf8();
-        _recordHandle = -1;
-        _createFailed = false;
-        _writeSerial = _exportSerial;
-    }
-    if (_conThread->connectDevice(task->DeviceParam, task->DeviceCount) != 0) {
+    _writer.begin(task, _exportSerial);
+    if (!_session.connect(*task)) {
         // The channel was not resolved to a device: nothing can connect.
         failLater(_exportSerial, YQ::ConnectionCloseError);
         return;
     }
     _timer->start(kTimerMs);
-}
-
-bool ExportModel::createFullFileName(YQ::_EXPORT_TASK* task)
-{
-    if (!task->FullFileName.isEmpty())
-        return true;
-    const QString separator = QDir::separator();
-    QString folder = task->SavePath;
-    if (!folder.endsWith(separator))
-        folder += separator;
-    folder += SafeFileName::component(QString::fromStdString(qd::readText(task->ChannelParam.name)));
-    if (!folder.endsWith(separator))
-        folder += separator;
-    if (!QDir(folder).exists() && !QDir().mkpath(folder))
-        return false;
-    const QString start = fileTime(task->StartTime);
-    const QString stop = fileTime(task->StopTime);
-    const QString name = start.isEmpty() || stop.isEmpty() ? QString("empty time") : start + "_" + stop;
-    task->FullFileName = freeFileName(folder + name, task);
-    return true;
-}
-
-QString ExportModel::freeFileName(const QString& stem, const YQ::_EXPORT_TASK* task) const
-{
-    // A name held by a file or by another task would be overwritten: the
-    // export takes the first free numbered one instead.
-    auto taken = [&](const QString& path) {
-        if (QFileInfo::exists(path))
-            return true;
-        return std::any_of(_tasks.begin(), _tasks.end(),
-                           [&](const YQ::_EXPORT_TASK* other) { return other != task && other->FullFileName == path; });
-    };
-    QString path = stem + ".mov";
-    for (int suffix = 1; taken(path) && suffix <= kMaxNameSuffix; ++suffix)
-        path = stem + "_" + QString::number(suffix) + ".mov";
-    return path;
 }
 
 void ExportModel::setTaskState(int row, YQ::TaskState state, YQ::TaskErrorType error)
@@ -293,42 +197,19 @@ void ExportModel::stopCurDownload()
     _stopping = true;
     // No progress tick may end the task (or start another) while this waits.
     _timer->stop();
-    _canceling = true;
-    if (_conThread->isRunning())
-        qDebug("################### cancel later");
-    while (_conThread->isRunning()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        _conThread->wait(5);
-    }
-    qDebug("################### cancel now");
-    _canceling = false;
+    _session.waitForConnection();
     // The download stops first: once that returned no block is written, so
     // the file can be closed.
-    if (_downloadHandle > 0)
-        QdSdkStopDownload(_downloadHandle);
-    _downloadHandle = -1;
-    int recordHandle = -1;
+    _session.stopDownload();
     QString written;
-    {
-        std::lock_guard<std::mutex> guard(_writeMutex);
-        recordHandle = _recordHandle;
-        _recordHandle = -1;
-        if (_writeTask != nullptr)
-            written = _writeTask->FullFileName;
-        _writeTask = nullptr;
-        _writePath.clear();
-    }
-    if (recordHandle != -1) {
-        QdSdkCloseRecord(recordHandle);
+    if (_writer.end(written)) {
         // A failed export leaves only part of its range: no file is better
         // than one that looks whole.
         const YQ::_EXPORT_TASK* task = _curTaskIndex >= 0 ? _tasks[static_cast<size_t>(_curTaskIndex)] : nullptr;
         if (task != nullptr && task->State == YQ::ErrorState && !written.isEmpty())
             QFile::remove(written);
     }
-    if (_conHandle > 0)
-        QdSdkDisConnectDevice(_conHandle);
-    _conHandle = -1;
+    _session.disconnect();
     _curTaskIndex = -1;
     // Events of this connection still queued would end the next task:
     // they are taken now, while no task exports, and only released.
@@ -364,16 +245,15 @@ void ExportModel::finishLater(unsigned serial)
 
 void ExportModel::onConnectDeviceFinished()
 {
-    _conHandle = _conThread->getConnectHandle();
-    qDebug("conHandle:%d", _conHandle);
-    if (_canceling || _curTaskIndex < 0)
+    const int connection = _session.takeConnection();
+    if (_session.isCanceling() || _curTaskIndex < 0)
         return;
-    if (_conHandle <= 0) {
+    if (connection <= 0) {
         failLater(_exportSerial, YQ::ConnectionCloseError);
         return;
     }
     YQ::_EXPORT_TASK* task = _tasks[static_cast<size_t>(_curTaskIndex)];
-    QdSdkSetEventCallback(_conHandle, &ExportModel::downloadEventCallback, this);
+    _session.watchEvents(&ExportModel::downloadEventCallback, this);
     if (task->TaskType == 2) {
         searchRange(task);
         return;
@@ -383,16 +263,9 @@ void ExportModel::onConnectDeviceFinished()
 
 void ExportModel::searchRange(YQ::_EXPORT_TASK* task)
 {
-    QD_SEARCH_RECORD_PARAM search;
-    qd::zeroFill(search);
-    search.startTime = task->StartTime;
-    search.stopTime = task->StopTime;
-    search.value8 = 1;
-    search.value12 = 1;
-    search.recordMode = QD_RECORD_MODE_ALL;
     _searchSerial = _exportSerial;
     // Without a search the download itself finds out.
-    if (QdSdkSearchRecord(_conHandle, &task->ChannelParam, &search, &ExportModel::rangeSearchCallback, this) < 0)
+    if (!_session.searchRange(*task, &ExportModel::rangeSearchCallback, this))
         startDownload(task);
 }
 
@@ -431,48 +304,14 @@ void ExportModel::onRangeSearched(unsigned serial, const std::vector<std::pair<u
 
 void ExportModel::startDownload(YQ::_EXPORT_TASK* task)
 {
-    QD_PLAYBACK_PARAM playback;
-    if (task->TaskType == 1)
-        initDeviceParam(task, &playback);
-    else
-        initPlatformParam(task, &playback);
-    _downloadHandle = QdSdkDownload(_conHandle, &task->ChannelParam, &playback);
-    qDebug("downloadHandle:%d", _downloadHandle);
-    if (_downloadHandle <= 0) {
-        failLater(_exportSerial, YQ::OpenStreamError);
-        return;
-    }
-    QdSdkSetDownloadCallback(_downloadHandle, &ExportModel::downloadCallback, this);
-    const int ret = QdSdkStartDownload(_downloadHandle);
-    qDebug("QdSdkStartDownload ret:%d", ret);
-    if (ret < 0)
+    if (!_session.startDownload(*task, &ExportModel::downloadCallback, this))
         failLater(_exportSerial, YQ::OpenStreamError);
 }
 
-void ExportModel::initPlatformParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback)
-{
-    qd::zeroFill(*playback);
-    CSystemInfo::GetGuid(playback->playGuid, sizeof(playback->playGuid));
-    playback->playMode = QD_SEARCH_MODE_BY_TIME;
-    playback->startTime = task->StartTime;
-    playback->stopTime = task->StopTime;
-}
-
-void ExportModel::initDeviceParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback)
-{
-    qd::zeroFill(*playback);
-    CSystemInfo::GetGuid(playback->playGuid, sizeof(playback->playGuid));
-    playback->playMode = QD_SEARCH_MODE_BY_FILE;
-    playback->startTime = task->RecordParam.StartTime;
-    playback->stopTime = task->RecordParam.StopTime;
-    playback->elementCount = 1;
-    playback->elements = &task->RecordParam;
-}
-
-int ExportModel::downloadCallback(int downloadHandle, QD_DATA_PARAM* data, void* user)
+int ExportModel::downloadCallback(int, QD_DATA_PARAM* data, void* user)
 {
     if (user != nullptr)
-        static_cast<ExportModel*>(user)->setDownloadData(downloadHandle, data);
+        static_cast<ExportModel*>(user)->_writer.write(data);
     return 0;
 }
 
@@ -481,52 +320,6 @@ int ExportModel::downloadEventCallback(QD_EVENT_INFO* event, int eventNum, int c
     if (user != nullptr)
         static_cast<ExportModel*>(user)->_eventHelper.sendEventInfoToMainThread(event, eventNum, channelIndex);
     return 0;
-}
-
-void ExportModel::setDownloadData(int, QD_DATA_PARAM* data)
-{
-    qDebug("callback setDownloadData()");
-    if (data == nullptr)
-        return;
-    std::lock_guard<std::mutex> guard(_writeMutex);
-    if (_writeTask == nullptr)
-        return;
-    if (data->data == nullptr) {
-        // The download's last block: the file is whole now, not on the
-        // next progress tick (a download outruns real time).
-        _writeTask->CurrentTime = data->header.timeStamp;
-        finishLater(_writeSerial);
-        return;
-    }
-    if (!_writePath.isEmpty() && !_createFailed) {
-        if (_recordHandle == -1) {
-            QD_EXPORT_RECORD_PARAM record;
-            qd::zeroFill(record);
-            // A path the record cannot hold whole is not cut short.
-            if (static_cast<size_t>(_writePath.size()) < sizeof(record.path)) {
-                qd::writeText(record.path, _writePath.toStdString());
-                record.fileType = 3;
-                _recordHandle = QdSdkCreateRecord(&record);
-            }
-            qDebug("QdSdkCreateRecord %d.", _recordHandle);
-            if (_recordHandle <= 0) {
-                _recordHandle = -1;
-                _createFailed = true;
-                failLater(_writeSerial, YQ::CreatePathError);
-            }
-        }
-        if (_recordHandle != -1) {
-            const int ret = QdSdkInputRecordData(_recordHandle, data);
-            qDebug("write data %d,ret:%d.", static_cast<int>(data->header.timeStamp), ret);
-        }
-    }
-    _writeTask->CurrentTime = data->header.timeStamp;
-}
-
-uint32_t ExportModel::currentTime(const YQ::_EXPORT_TASK* task) const
-{
-    std::lock_guard<std::mutex> guard(_writeMutex);
-    return task->CurrentTime;
 }
 
 void ExportModel::onTimer()
@@ -601,7 +394,7 @@ QVariant ExportModel::data(const QModelIndex& index, int role) const
     case 4: {
         // Blocks stamped before the start (a key frame's pre-roll) or after
         // the stop show no more than the range.
-        const uint32_t now = currentTime(task);
+        const uint32_t now = _writer.currentTime(task);
         if (now <= task->StartTime || task->StopTime < task->StartTime)
             return 0u;
         return std::min(now - task->StartTime, span);

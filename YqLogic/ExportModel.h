@@ -5,7 +5,8 @@
 // are written on the SDK's thread into the exporting task only.
 #pragma once
 
-#include "ConnectDeviceThread.h"
+#include "ExportRecordWriter.h"
+#include "ExportSession.h"
 #include "QdEventHelper.h"
 #include "QdRecordElementParam.h"
 #include "YqLogicGlobal.h"
@@ -13,12 +14,10 @@
 #include <yq/YqRecords.h>
 
 #include <QAbstractTableModel>
-#include <QByteArray>
 #include <QDateTime>
 #include <QTimer>
 
 #include <atomic>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -72,24 +71,18 @@ private:
     void autoStartDownload();
     int nextWaitingTask() const;
     void startTask(int row);
-    bool createFullFileName(YQ::_EXPORT_TASK* task);
-    QString freeFileName(const QString& stem, const YQ::_EXPORT_TASK* task) const;
     void setTaskState(int row, YQ::TaskState state, YQ::TaskErrorType error);
     void stopCurDownload();
-    void initPlatformParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback);
-    void initDeviceParam(YQ::_EXPORT_TASK* task, QD_PLAYBACK_PARAM* playback);
     // A time range is searched first: a range without recordings ends at
     // once, one partly recorded notes what it leaves out.
     void searchRange(YQ::_EXPORT_TASK* task);
     void onRangeSearched(unsigned serial, const std::vector<std::pair<uint32_t, uint32_t>>& recordings);
     void startDownload(YQ::_EXPORT_TASK* task);
-    void setDownloadData(int downloadHandle, QD_DATA_PARAM* data);
     // Ends the export started as serial with error, from the event loop:
     // the connection thread may still wait for the GUI thread.
     void failLater(unsigned serial, YQ::TaskErrorType error);
     // Ends the export of that serial as finished, from the event loop.
     void finishLater(unsigned serial);
-    uint32_t currentTime(const YQ::_EXPORT_TASK* task) const;
 
     static int downloadCallback(int downloadHandle, QD_DATA_PARAM* data, void* user);
     static int downloadEventCallback(QD_EVENT_INFO* event, int eventNum, int channelIndex, void* user);
@@ -98,10 +91,8 @@ private:
     QdEventHelper _eventHelper;
     std::vector<YQ::_EXPORT_TASK*> _tasks;
     int _curTaskIndex = -1;
-    int _conHandle = -1;
-    int _downloadHandle = -1;
-    ConnectDeviceThread* _conThread = nullptr;
-    bool _canceling = false;
+    // The connection, range search and download of the exporting task.
+    ExportSession _session;
     QTimer* _timer = nullptr;
     // Set while stopCurDownload runs: nothing re-enters it or ends a task.
     bool _stopping = false;
@@ -111,12 +102,6 @@ private:
     // The export whose range search runs, read by the search's thread.
     std::atomic<unsigned> _searchSerial{0};
 
-    // What the SDK's thread writes: the exporting task's file, handle and
-    // time stamp, under _writeMutex.
-    mutable std::mutex _writeMutex;
-    YQ::_EXPORT_TASK* _writeTask = nullptr;
-    QByteArray _writePath;
-    int _recordHandle = -1;
-    bool _createFailed = false;
-    unsigned _writeSerial = 0;
+    // The file of the exporting task, written on the SDK's thread.
+    ExportRecordWriter _writer;
 };
