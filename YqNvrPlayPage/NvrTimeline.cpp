@@ -1,6 +1,7 @@
 #include "NvrTimeline.h"
 
 #include "ChannelDataDrawer.h"
+#include "NvrTimelineButtons.h"
 #include "PointerTimeDrawer.h"
 #include "TickMarksDrawer.h"
 
@@ -19,8 +20,6 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <limits>
-
 namespace {
 
 const char* const kSkinDir = "NvrPlayPage";
@@ -29,7 +28,6 @@ const int kTickSteps = 12;
 const int kGrooveTop = 36;
 const int kGrooveHeight = 96;
 const int kWindowRows = 4;
-const int kHandleWidth = 5;
 const int kPlayTickMs = 1000;
 const int kInertiaTickMs = 40;
 const int kTouchBorderTickMs = 25;
@@ -38,13 +36,6 @@ const int kBorderScrollStep = 20;
 QPixmap skinPicture(const char* file)
 {
     return yqSkinMgr()->getPixmap(kSkinDir, file, QSize(), -1, -1);
-}
-
-// A handle x from 64-bit arithmetic, kept where setGeometry can take it.
-int clampedX(long long x)
-{
-    const long long limit = std::numeric_limits<int>::max() / 2;
-    return static_cast<int>(qBound(-limit, x, limit));
 }
 
 } // namespace
@@ -91,46 +82,22 @@ void NvrTimeline::deleteRowDrawer()
     _rowDrawers.clear();
 }
 
-QPushButton* NvrTimeline::makeButton(const char* toolTip, const char* image, int size)
-{
-    auto* button = new QPushButton(this);
-    button->setProperty("buttonType", "typeToolBtn");
-    button->setToolTip(tr(toolTip));
-    button->setIcon(QIcon(skinPicture(image)));
-    button->setFixedSize(size, size);
-    return button;
-}
-
 void NvrTimeline::createBtns()
 {
-    _zoomInBtn = makeButton(QT_TR_NOOP("Zoom In"), "zoomin.png", 20);
-    _zoomOutBtn = makeButton(QT_TR_NOOP("Zoom Out"), "zoomout.png", 20);
-    _moveLeftBtn = makeButton(QT_TR_NOOP("Left Align"), "left-align.png", 15);
-    _moveRightBtn = makeButton(QT_TR_NOOP("Right Align"), "right-align.png", 15);
-    _rowUpBtn = makeButton(QT_TR_NOOP("Row Move Up"), "row-up.png", 15);
-    _rowDownBtn = makeButton(QT_TR_NOOP("Row Move Down"), "row-down.png", 15);
-    _zoomInBtn->setObjectName("zoomInBtn");
-    _zoomOutBtn->setObjectName("zoomOutBtn");
-    _moveLeftBtn->setObjectName("moveLeftBtn");
-    _moveRightBtn->setObjectName("moveRightBtn");
-    _rowUpBtn->setObjectName("rowUpBtn");
-    _rowDownBtn->setObjectName("rowDownBtn");
-    for (QPushButton* hidden : {_moveLeftBtn, _moveRightBtn, _rowUpBtn, _rowDownBtn})
-        hidden->hide();
-    connect(_zoomInBtn, &QPushButton::clicked, this, &NvrTimeline::onZoomInBtnClicked);
-    connect(_zoomOutBtn, &QPushButton::clicked, this, &NvrTimeline::onZoomOutBtnClicked);
-    connect(_moveLeftBtn, &QPushButton::clicked, this, &NvrTimeline::onMoveLeftBtnClicked);
-    connect(_moveRightBtn, &QPushButton::clicked, this, &NvrTimeline::onMoveRightBtnClicked);
-    connect(_rowUpBtn, &QPushButton::clicked, this, &NvrTimeline::onRowUpBtnClicked);
-    connect(_rowDownBtn, &QPushButton::clicked, this, &NvrTimeline::onRowDownBtnClicked);
+    _buttons = std::make_unique<NvrTimelineButtons>(this);
+    connect(_buttons->zoomIn(), &QPushButton::clicked, this, &NvrTimeline::onZoomInBtnClicked);
+    connect(_buttons->zoomOut(), &QPushButton::clicked, this, &NvrTimeline::onZoomOutBtnClicked);
+    connect(_buttons->moveLeft(), &QPushButton::clicked, this, &NvrTimeline::onMoveLeftBtnClicked);
+    connect(_buttons->moveRight(), &QPushButton::clicked, this, &NvrTimeline::onMoveRightBtnClicked);
+    connect(_buttons->rowUp(), &QPushButton::clicked, this, &NvrTimeline::onRowUpBtnClicked);
+    connect(_buttons->rowDown(), &QPushButton::clicked, this, &NvrTimeline::onRowDownBtnClicked);
 
-    _leftSelectHandle = new TimeSelectHandle(1, this);
-    _rightSelectHandle = new TimeSelectHandle(0, this);
-    _leftSelectHandle->setObjectName("leftSelectHandle");
-    _rightSelectHandle->setObjectName("rightSelectHandle");
-    connect(_leftSelectHandle, &TimeSelectHandle::dragMoving, this, &NvrTimeline::onLeftSelectHandleDragMoving);
-    connect(_rightSelectHandle, &TimeSelectHandle::dragMoving, this, &NvrTimeline::onRightSelectHandleDragMoving);
-    for (TimeSelectHandle* handle : {_leftSelectHandle, _rightSelectHandle}) {
+    _selection = std::make_unique<NvrTimelineSelection>(this);
+    TimeSelectHandle* left = _selection->leftHandle();
+    TimeSelectHandle* right = _selection->rightHandle();
+    connect(left, &TimeSelectHandle::dragMoving, this, &NvrTimeline::onLeftSelectHandleDragMoving);
+    connect(right, &TimeSelectHandle::dragMoving, this, &NvrTimeline::onRightSelectHandleDragMoving);
+    for (TimeSelectHandle* handle : {left, right}) {
         connect(handle, &TimeSelectHandle::dragMoveStart, this, &NvrTimeline::onSelectHandleDragMoveStart);
         connect(handle, &TimeSelectHandle::dragMoveEnd, this, &NvrTimeline::onSelectHandleDragMoveEnd);
     }
@@ -322,21 +289,13 @@ void NvrTimeline::adjustRowDrawerPos()
 
 void NvrTimeline::adjustBtns()
 {
-    const int w = width();
-    _zoomInBtn->move(25, 12);
-    _zoomOutBtn->move(45, 12);
-    _moveLeftBtn->move(w - 30, 19);
-    _moveRightBtn->move(w - 13, 19);
-    _rowUpBtn->move(w - 15, 67);
-    _rowDownBtn->move(w - 15, 84);
+    _buttons->place(width());
 }
 
 void NvrTimeline::updateBtnsVisiblity()
 {
-    _moveLeftBtn->setVisible(_xOffset > 0);
-    _moveRightBtn->setVisible(_xOffset < _maxXOffset);
-    _rowUpBtn->setVisible(_firstRowIndex > 0);
-    _rowDownBtn->setVisible(_firstRowIndex + kWindowRows < _wndCount);
+    _buttons->showWhere(_xOffset > 0, _xOffset < _maxXOffset, _firstRowIndex > 0,
+                        _firstRowIndex + kWindowRows < _wndCount);
     update();
 }
 
@@ -396,49 +355,13 @@ void NvrTimeline::drawMask(const QRect& rect, QPainter& painter)
 {
     if (!_timeSelectMode)
         return;
-    const int leftWidth = _leftSelectHandle->left() - rect.left();
-    if (leftWidth > 0)
-        painter.fillRect(QRect(rect.left(), rect.top(), leftWidth, rect.height()), _semitransparentLayerColor);
-    const int c = qMax(rect.left(), _rightSelectHandle->right() - 1);
-    const int rightWidth = rect.right() - c;
-    if (rightWidth > 0)
-        painter.fillRect(QRect(c, rect.top(), rightWidth, rect.height()), _semitransparentLayerColor);
+    _selection->paintMask(rect, painter, _semitransparentLayerColor);
 }
 
 void NvrTimeline::drawDraggingTime(QPainter& painter)
 {
-    for (TimeSelectHandle* handle : {_leftSelectHandle, _rightSelectHandle}) {
-        if (!handle->isVisible() || !handle->isMousePressed())
-            continue;
-        painter.save();
-        painter.setPen(_handleTimePanelForegroundColor);
-        painter.setFont(QFont("Arial", 10, 25));
-        const QRect g = handle->geometry();
-        const QTime own = handle->dateTime().time();
-        painter.drawText(QRect(g.x() - 45, g.y() - 17, 90, 14), QStringLiteral("%1:%2:%3.%4")
-                                                                     .arg(own.hour())
-                                                                     .arg(own.minute())
-                                                                     .arg(own.second())
-                                                                     .arg(own.msec()));
-        const int panelX = handle == _leftSelectHandle ? g.x() - 165 : g.x() + g.width() + 15;
-        const QRect panel(panelX, g.y() + (g.height() - 42) / 2, 150, 42);
-        painter.fillRect(panel, _handleTimePanelBkColor);
-
-        const QDateTime& start = _leftSelectHandle->dateTime();
-        const QDateTime& end = _rightSelectHandle->dateTime();
-        const qint64 span = start.secsTo(end);
-        auto hms = [](qint64 h, qint64 m, qint64 s) { return QStringLiteral("%1:%2:%3").arg(h).arg(m).arg(s); };
-        const QString captions[3] = {tr("Start"), tr("End"), tr("Span")};
-        const QString values[3] = {hms(start.time().hour(), start.time().minute(), start.time().second()),
-                                   hms(end.time().hour(), end.time().minute(), end.time().second()),
-                                   hms(span / 3600, (span % 3600) / 60, span % 60)};
-        for (int line = 0; line < 3; ++line) {
-            const QRect row(panel.x() + 3, panel.y() + 12 * line, panel.width() - 6, 12);
-            painter.drawText(row, Qt::AlignLeft | Qt::AlignVCenter, captions[line]);
-            painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, values[line]);
-        }
-        painter.restore();
-    }
+    _selection->paintDragging(
+        painter, {_handleTimePanelBkColor, _handleTimePanelForegroundColor});
 }
 
 // ---- mouse -----------------------------------------------------------------
@@ -453,9 +376,7 @@ void NvrTimeline::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     stopInertia();
-    _mousePressed = true;
-    _lastDragPos = event->pos();
-    _pressClock = static_cast<long>(processorClock());
+    _drag.press(event->pos(), processorClock());
 }
 
 void NvrTimeline::mouseMoveEvent(QMouseEvent* event)
@@ -469,14 +390,11 @@ void NvrTimeline::mouseMoveEvent(QMouseEvent* event)
                 break;
             }
         }
-        if (_mousePressed) {
+        if (_drag.isPressed()) {
             setCursor(Qt::OpenHandCursor);
-            // Dragging to the right shows earlier times.
-            const int dx = _lastDragPos.x() - event->pos().x();
+            const int dx = _drag.moveTo(event->pos());
             _scrollStep = dx;
-            _dragDistance += dx;
             setXOffset(_xOffset + dx);
-            _lastDragPos = event->pos();
         }
     } else {
         _mousePos = QPoint(-1, -1);
@@ -490,13 +408,14 @@ void NvrTimeline::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     setCursor(Qt::ArrowCursor);
-    if (_dragDistance != 0)
-        startInertia();
+    bool moved = false;
+    const int speed = _drag.release(processorClock(), moved);
+    // A drag that came back to where it started is a click.
+    if (moved)
+        startInertia(speed);
     else
         click(event->pos());
-    _mousePressed = false;
     _scrollStep = 0;
-    _dragDistance = 0;
 }
 
 void NvrTimeline::click(const QPoint& pos)
@@ -519,14 +438,11 @@ void NvrTimeline::click(const QPoint& pos)
     view->setNotify(&notification);
 }
 
-void NvrTimeline::startInertia()
+void NvrTimeline::startInertia(int speed)
 {
-    // Units of 2.5 ms of processor time with CLOCKS_PER_SEC = 1000000.
-    const long long elapsed = ((static_cast<long long>(processorClock()) - _pressClock) / 25) / 100;
-    const int speed = elapsed > 0 ? static_cast<int>(_dragDistance / elapsed) : 0;
     if (speed == 0)
         return;
-    _inertiaSpeed = speed;
+    _drag.coast(speed);
     _timerInertia->start(kInertiaTickMs);
 }
 
@@ -538,16 +454,13 @@ void NvrTimeline::stopInertia()
 
 void NvrTimeline::onTimerInertia()
 {
-    if (_inertiaSpeed > 0)
-        _inertiaSpeed = qMax(0, _inertiaSpeed - _inertiaDeceleration);
-    else if (_inertiaSpeed < 0)
-        _inertiaSpeed = qMin(0, _inertiaSpeed + _inertiaDeceleration);
-    if (_inertiaSpeed == 0) {
+    const int speed = _drag.coastStep();
+    if (speed == 0) {
         stopInertia();
         return;
     }
-    _scrollStep = _inertiaSpeed;
-    setXOffset(_xOffset + _inertiaSpeed);
+    _scrollStep = speed;
+    setXOffset(_xOffset + speed);
 }
 
 void NvrTimeline::wheelEvent(QWheelEvent* event)
@@ -575,17 +488,10 @@ void NvrTimeline::leaveEvent(QEvent*)
 void NvrTimeline::setTimeSelectMode(bool on)
 {
     _timeSelectMode = on;
-    if (on) {
-        _leftSelectHandle->setGeometry(kDataLeft, kGrooveTop, kHandleWidth, kGrooveHeight);
-        _leftSelectHandle->setDateTime(_leftEdgeDateTime);
-        _leftSelectHandle->show();
-        _rightSelectHandle->setGeometry(210, kGrooveTop, kHandleWidth, kGrooveHeight);
-        _rightSelectHandle->setDateTime(_leftEdgeDateTime.addMSecs(static_cast<qint64>(_pixelPrecision) * 120));
-        _rightSelectHandle->show();
-    } else {
-        _leftSelectHandle->hide();
-        _rightSelectHandle->hide();
-    }
+    if (on)
+        _selection->start(dataGrooveRect(), _leftEdgeDateTime, _pixelPrecision);
+    else
+        _selection->hide();
     adjustSelectHandle();
     update();
 }
@@ -594,56 +500,41 @@ void NvrTimeline::adjustSelectHandle()
 {
     if (!_timeSelectMode)
         return;
-    for (TimeSelectHandle* handle : {_leftSelectHandle, _rightSelectHandle}) {
-        const long long x = kDataLeft + _leftEdgeDateTime.msecsTo(handle->dateTime()) / _pixelPrecision;
-        const QRect g = handle->geometry();
-        handle->setGeometry(clampedX(x), g.y(), g.width(), g.height());
-        handle->setVisible(x >= kDataLeft);
-    }
+    _selection->place(_leftEdgeDateTime, _pixelPrecision);
 }
 
 QDateTime NvrTimeline::timeLineLeftHandleTime() const
 {
-    return _leftSelectHandle->dateTime();
+    return _selection->leftHandle()->dateTime();
 }
 
 QDateTime NvrTimeline::timeLineRightHandleTime() const
 {
-    return _rightSelectHandle->dateTime();
-}
-
-void NvrTimeline::moveHandle(TimeSelectHandle* handle, int dx, int dy)
-{
-    _timerTouchBorder->stop();
-    handle->move(handle->x() + dx, handle->y() + dy);
-    handle->setDateTime(handle->dateTime().addMSecs(static_cast<qint64>(_pixelPrecision) * dx));
-    update();
+    return _selection->rightHandle()->dateTime();
 }
 
 void NvrTimeline::onLeftSelectHandleDragMoving(int dx, int dy)
 {
-    const int x = _leftSelectHandle->left();
-    if (x + dx > kDataLeft) {
-        if (_rightSelectHandle->right() < x + dx)
-            return;
-        moveHandle(_leftSelectHandle, dx, dy);
-        return;
-    }
-    _scrollStep = -kBorderScrollStep;
-    _timerTouchBorder->start(kTouchBorderTickMs);
+    followHandleDrag(_selection->dragLeft(dx, dy, _pixelPrecision));
 }
 
 void NvrTimeline::onRightSelectHandleDragMoving(int dx, int dy)
 {
-    const int e = _rightSelectHandle->right();
-    if (e + dx < width() - 32) {
-        if (e + dx < _leftSelectHandle->left())
-            return;
-        moveHandle(_rightSelectHandle, dx, dy);
+    followHandleDrag(_selection->dragRight(dx, dy, _pixelPrecision, width()));
+}
+
+void NvrTimeline::followHandleDrag(NvrTimelineSelection::Drag drag)
+{
+    // A handle at a border scrolls the view under it until it leaves.
+    if (drag == NvrTimelineSelection::Drag::ScrollEarlier || drag == NvrTimelineSelection::Drag::ScrollLater) {
+        _scrollStep = drag == NvrTimelineSelection::Drag::ScrollEarlier ? -kBorderScrollStep : kBorderScrollStep;
+        _timerTouchBorder->start(kTouchBorderTickMs);
         return;
     }
-    _scrollStep = kBorderScrollStep;
-    _timerTouchBorder->start(kTouchBorderTickMs);
+    if (drag == NvrTimelineSelection::Drag::Held)
+        return;
+    _timerTouchBorder->stop();
+    update();
 }
 
 void NvrTimeline::onTimerTouchBorder()

@@ -6,10 +6,12 @@
 // come from the style sheet through the colour properties. GUI thread only.
 #pragma once
 
+#include "NvrTimelineSelection.h"
 #include "YqNvrPlayPageGlobal.h"
 
 #include <IClientUiElement.h>
 #include <RecordMgr.h>
+#include <TimeLineDrag.h>
 
 #include <QColor>
 #include <QDateTime>
@@ -18,13 +20,13 @@
 #include <QWidget>
 
 #include <ctime>
+#include <memory>
 #include <vector>
 
+class NvrTimelineButtons;
 class PlayView;
-class QPushButton;
 class QTimer;
 class RowDrawer;
-class TimeSelectHandle;
 
 class YQNVRPLAYPAGE_EXPORT NvrTimeline : public QWidget, public IClientUiElement
 {
@@ -86,7 +88,7 @@ public:
     PlayView* playView() const;
     RecordMgr* recordMgr() const { return _recordMgr; }
     QPoint mousePos() const { return _mousePos; }
-    bool isMousePressed() const { return _mousePressed; }
+    bool isMousePressed() const { return _drag.isPressed(); }
     bool isTimeSelectMode() const { return _timeSelectMode; }
     bool syncControl() const { return _syncControl; }
     int pointedRowIndex() const { return _pointedRowIndex; }
@@ -164,7 +166,6 @@ private:
     void createRowDrawer();
     void deleteRowDrawer();
     void createBtns();
-    QPushButton* makeButton(const char* toolTip, const char* image, int size);
     void adjustRowDrawerPos();
     void adjustBtns();
     void adjustPixelPrecision();
@@ -172,18 +173,12 @@ private:
     void adjustSelectHandle();
     void updateBtnsVisiblity();
     void click(const QPoint& pos);
-    void startInertia();
+    void startInertia(int speed);
     void stopInertia();
-    void moveHandle(TimeSelectHandle* handle, int dx, int dy);
+    void followHandleDrag(NvrTimelineSelection::Drag drag);
 
-    QPushButton* _zoomInBtn = nullptr;
-    QPushButton* _zoomOutBtn = nullptr;
-    QPushButton* _moveLeftBtn = nullptr;
-    QPushButton* _moveRightBtn = nullptr;
-    QPushButton* _rowUpBtn = nullptr;
-    QPushButton* _rowDownBtn = nullptr;
-    TimeSelectHandle* _leftSelectHandle = nullptr;
-    TimeSelectHandle* _rightSelectHandle = nullptr;
+    std::unique_ptr<NvrTimelineButtons> _buttons;
+    std::unique_ptr<NvrTimelineSelection> _selection;
     // Guarded: the view and its manager may go before the time line.
     QPointer<QObject> _view;
     QPointer<RecordMgr> _recordMgr;
@@ -195,13 +190,9 @@ private:
     int _maxXOffset = 0;
     int _xOffset = 0;
     QPoint _mousePos;
-    QPoint _lastDragPos;
-    bool _mousePressed = false;
+    // The drag of the scale with the mouse and its coasting.
+    TimeLineDrag _drag;
     int _scrollStep = 0;
-    int _inertiaSpeed = 0;
-    int _inertiaDeceleration = 1;
-    long _pressClock = 0;
-    int _dragDistance = 0;
     QTimer* _timerInertia = nullptr;
     QTimer* _timerTouchBorder = nullptr;
     bool _timeSelectMode = false;

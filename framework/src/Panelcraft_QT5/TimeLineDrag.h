@@ -1,15 +1,17 @@
 // A drag of a time line's scale with the mouse and the coasting after it:
 // the offset steps of the moves, when the drag counts as one (past a dead
 // zone), and the speed it coasts with after the release, timed on the
-// processor clock and decaying by one each tick. The time line owns it, its
-// timers and its signals; GUI thread only.
+// processor clock and decaying by one each tick. Each time line that scrolls
+// by dragging owns one and keeps the timers and signals; GUI thread only.
 #pragma once
+
+#include "PanelcraftGlobal.h"
 
 #include <QPoint>
 
 #include <ctime>
 
-class TimeLineDrag
+class PANELCRAFT_EXPORT TimeLineDrag
 {
 public:
     void press(const QPoint& pos, clock_t now);
