@@ -2,28 +2,28 @@
 
 #include "AboutDlg.h"
 #include "LoginDlg.h"
+#include "MainWindowControls.h"
 #include "NotifyWidget.h"
 #include "PagePannel.h"
+#include "ServerEventHandler.h"
+#include "ServerServiceStart.h"
+#include "WorkspaceSet.h"
 
-#include <AlarmModel.h>
 #include <ClientParams.h>
 #include <DialogService.h>
 #include <IClientUiElement.h>
 #include <QdRightHelper.h>
 #include <RestartCode.h>
-#include <ServiceControl.h>
 #include <SkinMgr.h>
 #include <TabWidget.h>
 #include <YqLeftBar.h>
 #include <YqLogic.h>
 #include <YqToolBar.h>
-#include <qd/QdBase.h>
 #include <sharedata/CClient.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QDebug>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -33,24 +33,16 @@
 #include <QSplitter>
 #include <QStringList>
 #include <QTabBar>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <Logsmith/Logsmith.h>
-
-#include <atomic>
 #include <cstring>
-#include <memory>
 
 MainWindow* g_mainwindow = nullptr;
 
 namespace {
 
 const int kInitFinishedDelayMs = 200;
-const char* const kServiceName = "Orvane_Server";
-// Returned by the service check when the server process is not running.
-const int kServiceStopped = 4;
 
 LoginDlg::LoginType loginTypeFor(const QString& arg)
 {
@@ -87,12 +79,7 @@ MainWindow::~MainWindow()
 {
     // The service's start ends by itself within its wait; the window's
     // handler of its end goes with the window.
-    if (_serviceStart != nullptr) {
-        disconnect(_serviceStart, nullptr, this, nullptr);
-        _serviceStart->wait();
-        delete _serviceStart;
-        _serviceStart = nullptr;
-    }
+    _serviceStart.reset();
     // No delivery reaches a window that is going, and the copies still
     // queued for it are released rather than dropped with it.
     if (CClient* client = CClient::GetInstence(); client != nullptr && _isLogined)
@@ -101,8 +88,7 @@ MainWindow::~MainWindow()
         IClientUiElement::setNotifyCallBack(nullptr, nullptr);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     // Detached workspaces are windows of their own, not children.
-    const QList<PagePannel*> detached = _independentPannels;
-    _independentPannels.clear();
+    const QList<PagePannel*> detached = _workspaces->takeDetached();
     for (PagePannel* pannel : detached)
         delete pannel;
     if (g_mainwindow == this)
@@ -128,19 +114,14 @@ void MainWindow::createToolBar()
 {
     _toolBar = new YqToolBar(this);
     _toolBar->setObjectName("toolBar");
-    _unloginBtn = new QPushButton(this);
-    _unloginBtn->setToolTip(tr("Unlogin"));
-    _unloginBtn->setIcon(yqSkinMgr()->getIcon("MainFrame", "unlogin.png", QSize(15, 15), 0, 0));
-    _unloginBtn->setIconSize(QSize(15, 15));
-    _unloginBtn->setProperty("buttonType", "typeIconBtn");
-    _unloginBtn->setObjectName("unloginBtn");
-    _unloginBtn->setFixedSize(15, 15);
-    connect(_unloginBtn, &QPushButton::clicked, this, &MainWindow::unLogin);
+    _controls = std::make_unique<MainWindowControls>(this, _toolBar);
+    QPushButton* logOut = _controls->makeLogOutButton();
+    connect(logOut, &QPushButton::clicked, this, &MainWindow::unLogin);
     _toolBarLayout = new QGridLayout();
     _toolBarLayout->setSpacing(0);
     _toolBarLayout->setContentsMargins(0, 0, 0, 0);
     _toolBarLayout->addWidget(_toolBar, 0, 0);
-    _toolBarLayout->addWidget(_unloginBtn, 0, 0, Qt::AlignRight | Qt::AlignTop);
+    _toolBarLayout->addWidget(logOut, 0, 0, Qt::AlignRight | Qt::AlignTop);
 }
 
 void MainWindow::createWorkArea()
@@ -157,31 +138,15 @@ void MainWindow::createWorkArea()
     connect(_tabWidget, &TabWidget::tabAddRequested, this, &MainWindow::onTabAddRequested);
     _tabWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _tabWidget->setUsesScrollButtons(true);
-    addWorkspace();
+    _workspaces = std::make_unique<WorkspaceSet>(this, _tabWidget);
+    _workspaces->add();
 
     _notifyWidget = new NotifyWidget(this);
     _notifyWidget->hide();
 
-    _hideToolBarBtn = new QPushButton();
-    _hideToolBarBtn->setToolTip(tr("Hide ToolBar"));
-    _hideToolBarBtn->setObjectName("hideToolBarBtn");
-    connect(_hideToolBarBtn, &QPushButton::clicked, this, &MainWindow::onHideToolBarBtnClicked);
-    _showToolBarBtn = new QPushButton();
-    _showToolBarBtn->setToolTip(tr("Show ToolBar"));
-    _showToolBarBtn->setObjectName("showToolBarBtn");
-    connect(_showToolBarBtn, &QPushButton::clicked, this, &MainWindow::onShowToolBarBtnClicked);
-    _hideToolBarBtn->setIcon(yqSkinMgr()->getIcon("MainFrame", "hide-toolbar.png", QSize(30, 30), 0, 0));
-    _showToolBarBtn->setIcon(yqSkinMgr()->getIcon("MainFrame", "show-toolbar.png", QSize(30, 30), 0, 0));
-    for (QPushButton* toggle : {_hideToolBarBtn, _showToolBarBtn}) {
-        toggle->setProperty("buttonType", "typeIconBtn");
-        toggle->setIconSize(QSize(15, 15));
-        toggle->setFixedSize(15, 15);
-    }
-    _showToolBarBtn->hide();
-    _visibleToggle = _hideToolBarBtn;
-    // The toggles lie over the tab row's right end: the add button stays
-    // left of them once many tabs fill the row.
-    _tabWidget->setRightRoom(15);
+    _controls->makeToggles(_tabWidget);
+    connect(_controls->hideToggle(), &QPushButton::clicked, this, &MainWindow::onHideToolBarBtnClicked);
+    connect(_controls->showToggle(), &QPushButton::clicked, this, &MainWindow::onShowToolBarBtnClicked);
 
     auto* area = new QWidget();
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -192,38 +157,41 @@ void MainWindow::createWorkArea()
     grid->addWidget(_notifyWidget, 1, 0);
     grid->addItem(new QSpacerItem(1, 5), 2, 0);
     grid->addWidget(_tabWidget, 3, 0);
-    grid->addWidget(_hideToolBarBtn, 3, 0, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(_showToolBarBtn, 3, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(_controls->hideToggle(), 3, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(_controls->showToggle(), 3, 0, Qt::AlignRight | Qt::AlignTop);
 
     _mainSplitter = new QSplitter(Qt::Horizontal);
     _mainSplitter->setObjectName("mainSplitter");
     _mainSplitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _mainSplitter->addWidget(_leftBar);
     _mainSplitter->addWidget(area);
+
+    _events = std::make_unique<ServerEventHandler>(
+        _leftBar, *_workspaces,
+        ServerEventHandler::Notices{[this](const QString& title, const QString& text) { showNotice(title, text); },
+                                    [this] { hideNotice(); }});
+    _serviceStart = std::make_unique<ServerServiceStart>(
+        this, _notifyWidget, [this](const QString& title, const QString& text) { showNotice(title, text); });
 }
 
 void MainWindow::createMainMenu()
 {
-    delete _mainMenu;
-    _mainMenu = new QMenu(this);
-    _quitFullScreenAction = _mainMenu->addAction(tr("Quit FullScreen"));
-    connect(_mainMenu, &QMenu::triggered, this, &MainWindow::onPageTabMenuTriggered);
-}
-
-int MainWindow::addWorkspace()
-{
-    auto* pannel = new PagePannel(this);
-    return _tabWidget->addTab(pannel, tr("New Workspace"));
+    connect(_controls->remakeMenu(), &QMenu::triggered, this, &MainWindow::onPageTabMenuTriggered);
 }
 
 PagePannel* MainWindow::pannelAt(int index) const
 {
-    return qobject_cast<PagePannel*>(_tabWidget->widget(index));
+    return _workspaces->at(index);
 }
 
 PagePannel* MainWindow::currentPannel() const
 {
-    return pannelAt(_tabWidget->currentIndex());
+    return _workspaces->current();
+}
+
+const QList<PagePannel*>& MainWindow::independentPannels() const
+{
+    return _workspaces->detached();
 }
 
 // ---- login, bring-up and tear-down ----
@@ -274,7 +242,7 @@ void MainWindow::onInitFinished()
     if (params.lastViewNodeGuid().isEmpty())
         sendToolBarCommand(_toolBar, YQ::LayoutCommand, 1);
     if (params.showGuide()) {
-        startServerService();
+        _serviceStart->start();
         _toolBar->selectIndex(3);
         sendToolBarCommand(_toolBar, YQ::DeviceManagementCommand, 0);
         params.setShowGuide(false);
@@ -291,18 +259,7 @@ void MainWindow::unInit()
     _isLogined = false;
     if (_mode == YQ::CarouselMode)
         setMode(YQ::NormalMode);
-    for (int i = 0; i < _tabWidget->count(); ++i) {
-        if (PagePannel* pannel = pannelAt(i))
-            pannel->unInit(nullptr);
-    }
-    // A page's tear-down may run the event loop, and a window destroyed
-    // meanwhile leaves the list: walk a copy.
-    const QList<PagePannel*> detached = _independentPannels;
-    _independentPannels.clear();
-    for (PagePannel* pannel : detached) {
-        pannel->unInit(nullptr);
-        pannel->close();
-    }
+    _workspaces->unInitAll();
     _toolBar->unInit(nullptr);
     _leftBar->unInit(nullptr);
     _notifyWidget->unInit(nullptr);
@@ -349,17 +306,13 @@ bool MainWindow::confirm(const QString& text)
 
 void MainWindow::onTabAddRequested()
 {
-    _tabWidget->setCurrentIndex(addWorkspace());
+    _tabWidget->setCurrentIndex(_workspaces->add());
 }
 
 void MainWindow::onTabCloseRequested(int index)
 {
-    PagePannel* pannel = pannelAt(index);
-    if (pannel == nullptr)
+    if (!_workspaces->close(index))
         return;
-    pannel->unInit(nullptr);
-    _tabWidget->removeTab(index);
-    pannel->deleteLater();
     if (_tabWidget->count() == 0)
         onTabAddRequested();
 }
@@ -412,13 +365,8 @@ void MainWindow::onTabIndependentRequested(int index)
     PagePannel* pannel = pannelAt(index);
     if (pannel == nullptr)
         return;
-    pannel->setParent(nullptr);
-    pannel->setAttribute(Qt::WA_DeleteOnClose);
-    pannel->setStyleSheet(g_strStyleSheet);
-    pannel->setWindowTitle(pannel->pageData().name);
-    pannel->show();
+    _workspaces->detach(pannel);
     connect(pannel, &QObject::destroyed, this, &MainWindow::onIndependentWndDestroyed);
-    _independentPannels.append(pannel);
     qDebug() << "tab count:" << _tabWidget->count();
     if (_tabWidget->count() == 0)
         onTabAddRequested();
@@ -426,46 +374,12 @@ void MainWindow::onTabIndependentRequested(int index)
 
 void MainWindow::onIndependentWndDestroyed(QObject* obj)
 {
-    for (int i = 0; i < _independentPannels.size(); ++i) {
-        if (_independentPannels.at(i) == obj) {
-            _independentPannels.removeAt(i);
-            return;
-        }
-    }
-}
-
-PagePannel* MainWindow::findPannel(int pageType, int playbackFlag) const
-{
-    for (int i = 0; i < _tabWidget->count(); ++i) {
-        PagePannel* pannel = pannelAt(i);
-        if (pannel == nullptr)
-            continue;
-        const YQ::_PageData data = pannel->pageData();
-        if (data.pageType == pageType && (playbackFlag < 0 || data.tabKind == playbackFlag))
-            return pannel;
-    }
-    return nullptr;
+    _workspaces->forget(obj);
 }
 
 PagePannel* MainWindow::findThePagePannel(YQ::PageType type)
 {
-    PagePannel* current = currentPannel();
-    const int currentType = current != nullptr ? current->pageData().pageType : -1;
-    if (type == YQ::LivePlayPage) {
-        if (currentType == YQ::EmptyPage || currentType == YQ::LivePlayPage)
-            return current;
-        const int playbackFlag = _tab == YQ::RealPlayTab ? 0 : 1;
-        if (PagePannel* live = findPannel(YQ::LivePlayPage, playbackFlag))
-            return live;
-        if (PagePannel* empty = findPannel(YQ::EmptyPage, -1))
-            return empty;
-        return pannelAt(addWorkspace());
-    }
-    if (currentType == type)
-        return current;
-    if (PagePannel* same = findPannel(type, -1))
-        return same;
-    return pannelAt(addWorkspace());
+    return _workspaces->forPage(type, _tab);
 }
 
 // ---- window modes, tool-bar toggle and the right-click menu ----
@@ -474,9 +388,7 @@ void MainWindow::setMode(YQ::ModeType mode)
 {
     _mode = mode;
     if (mode == YQ::FullScreenMode) {
-        const QList<QWidget*> bars{_toolBar, _unloginBtn, _leftBar, _hideToolBarBtn, _showToolBarBtn};
-        for (QWidget* widget : bars)
-            widget->hide();
+        _controls->enterFullScreen(_leftBar);
         _tabWidget->setTabBarVisible(false);
         return;
     }
@@ -484,13 +396,11 @@ void MainWindow::setMode(YQ::ModeType mode)
         _leftBar->setMode(YQ::CarouselMode);
         return;
     }
-    _toolBar->show();
-    _unloginBtn->show();
+    _controls->showBars();
     if (PagePannel* pannel = currentPannel())
         updateUiByTabChanged(pannel);
     _tabWidget->setTabBarVisible(true);
-    _hideToolBarBtn->setVisible(_visibleToggle == _hideToolBarBtn);
-    _showToolBarBtn->setVisible(_visibleToggle == _showToolBarBtn);
+    _controls->restoreToggle();
     _leftBar->setMode(YQ::NormalMode);
 }
 
@@ -505,23 +415,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::onHideToolBarBtnClicked()
 {
-    _toolBar->hide();
-    _hideToolBarBtn->hide();
-    _unloginBtn->hide();
-    _showToolBarBtn->show();
-    _visibleToggle = _showToolBarBtn;
+    _controls->hideToolBar();
 }
 
 void MainWindow::onShowToolBarBtnClicked()
 {
-    _toolBar->show();
-    _hideToolBarBtn->show();
-    _unloginBtn->show();
-    _showToolBarBtn->hide();
-    _visibleToggle = _hideToolBarBtn;
-    // The toggles lie over the tab row's right end: the add button stays
-    // left of them once many tabs fill the row.
-    _tabWidget->setRightRoom(15);
+    _controls->showToolBar();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
@@ -536,23 +435,12 @@ void MainWindow::showPageMenu()
 {
     createMainMenu();
     PagePannel* pannel = currentPannel();
-    QMenu* pageMenu = pannel != nullptr ? pannel->menu() : nullptr;
-    if (pageMenu != nullptr) {
-        _mainMenu->addSeparator();
-        _mainMenu->addAction(pageMenu->menuAction());
-    }
-    _quitFullScreenAction->setEnabled(_mode == YQ::FullScreenMode);
-    if (_mode == YQ::FullScreenMode) {
-        _mainMenu->popup(QCursor::pos());
-        return;
-    }
-    if (pageMenu != nullptr)
-        pageMenu->popup(QCursor::pos());
+    _controls->popUpMenu(pannel != nullptr ? pannel->menu() : nullptr, _mode);
 }
 
 void MainWindow::onPageTabMenuTriggered(QAction* ac)
 {
-    if (ac != _quitFullScreenAction)
+    if (ac != _controls->quitFullScreenAction())
         return;
     const int normal = YQ::NormalMode;
     YQ::_NOTIFY_PARAM notification;
@@ -585,16 +473,9 @@ void MainWindow::transmitNotify(const YQ::_NOTIFY_PARAM* notification)
     case YQ::NotifyHideMessage:
         _notifyWidget->setNotify(notification);
         return;
-    case YQ::NotifyViewDeleting: {
-        for (int i = 0; i < _tabWidget->count(); ++i) {
-            if (PagePannel* pannel = pannelAt(i))
-                pannel->setNotify(notification);
-        }
-        const QList<PagePannel*> detached = _independentPannels;
-        for (PagePannel* pannel : detached)
-            pannel->setNotify(notification);
+    case YQ::NotifyViewDeleting:
+        _workspaces->forEach([notification](PagePannel* pannel) { pannel->setNotify(notification); });
         return;
-    }
     case YQ::NotifyMode: {
         const auto* mode = static_cast<const int*>(notification->data);
         if (mode != nullptr)
@@ -610,11 +491,9 @@ void MainWindow::transmitNotify(const YQ::_NOTIFY_PARAM* notification)
     }
     QWidget* active = QApplication::activeWindow();
     if (active != this) {
-        for (PagePannel* pannel : _independentPannels) {
-            if (pannel == active) {
-                pannel->setNotify(notification);
-                return;
-            }
+        if (PagePannel* pannel = _workspaces->detachedWindow(active)) {
+            pannel->setNotify(notification);
+            return;
         }
     }
     setNotify(notification);
@@ -628,14 +507,6 @@ PagePannel* MainWindow::candidateForCommand(const YQ::_TOOLBAR_COMMAND* command)
     case YQ::LogOutCommand:
         unLogin();
         return nullptr;
-    case YQ::LayoutCommand:
-        return findThePagePannel(YQ::LivePlayPage);
-    case YQ::RecorderPlaybackCommand:
-        return findThePagePannel(YQ::RecorderPlaybackPage);
-    case YQ::ExportListCommand:
-        return findThePagePannel(YQ::ExportListPage);
-    case YQ::AlarmListCommand:
-        return findThePagePannel(YQ::AlarmListPage);
     case YQ::ViewSetupCommand:
         if (QdRightHelper::haveRight(YQ::SharedViews) && QdRightHelper::haveRight(YQ::PrivateViews))
             return findThePagePannel(YQ::ViewSetupPage);
@@ -643,23 +514,16 @@ PagePannel* MainWindow::candidateForCommand(const YQ::_TOOLBAR_COMMAND* command)
                                                                     tr("Can not Enter View Setup Page,No Right"),
                                                                     {tr("Ok")}));
         return nullptr;
-    case YQ::OptionsCommand:
-        return findThePagePannel(YQ::OptionsPage);
-    case YQ::DeviceManagementCommand:
-        return findThePagePannel(YQ::DeviceManagementPage);
-    case YQ::StoreScheduleCommand:
-        return findThePagePannel(YQ::StoreSchedulePage);
-    case YQ::UserManagementCommand:
-        return findThePagePannel(YQ::UserManagementPage);
     case YQ::AboutCommand:
         showAbout();
         return nullptr;
-    case YQ::MapViewCommand:
-    case YQ::MapEditCommand:
-        return findThePagePannel(YQ::EMapPage);
     default:
-        return currentPannel();
+        break;
     }
+    YQ::PageType page = YQ::EmptyPage;
+    if (WorkspaceSet::pageForCommand(command->command, page))
+        return findThePagePannel(page);
+    return currentPannel();
 }
 
 PagePannel* MainWindow::candidateForTab(const int* tab)
@@ -668,18 +532,7 @@ PagePannel* MainWindow::candidateForTab(const int* tab)
         return nullptr;
     _tab = static_cast<YQ::TabType>(*tab);
     _leftBar->setTab(_tab);
-    if (*tab == YQ::RealPlayTab)
-        return findThePagePannel(YQ::LivePlayPage);
-    if (*tab == YQ::PlayBackTab) {
-        PagePannel* current = currentPannel();
-        const int type = current != nullptr ? current->pageData().pageType : -1;
-        if (type == YQ::LivePlayPage || type == YQ::RecorderPlaybackPage)
-            return current;
-        return findThePagePannel(YQ::LivePlayPage);
-    }
-    if (*tab == YQ::EMapTab)
-        return findThePagePannel(YQ::EMapPage);
-    return currentPannel();
+    return _workspaces->forTab(_tab);
 }
 
 void MainWindow::setNotify(const YQ::_NOTIFY_PARAM* notification)
@@ -712,21 +565,8 @@ void MainWindow::setNotify(const YQ::_NOTIFY_PARAM* notification)
 
 void MainWindow::refreshTab(PagePannel* pannel)
 {
-    const int index = _tabWidget->indexOf(pannel);
-    if (index < 0)
+    if (!_workspaces->refresh(pannel))
         return;
-    const YQ::_PageData data = pannel->pageData();
-    _tabWidget->setTabText(index, data.name);
-    if (data.carousel) {
-        _tabWidget->setIconSize(QSize(18, 18));
-        _tabWidget->setTabIcon(index, QIcon(yqSkinMgr()->getPixmap("ToolBar", "viewCarousel_pressed.png", QSize(), -1, -1)));
-        _tabWidget->setTabToolTip(index, tr("View Carouseling"));
-    } else {
-        _tabWidget->setTabIcon(index, QIcon());
-        _tabWidget->setTabToolTip(index, QString());
-    }
-    if (!data.independentWindow)
-        _tabWidget->showIndependentBtn(index, false);
     if (_mode != YQ::FullScreenMode)
         updateUiByTabChanged(pannel);
     // A workspace that became current before its page was made told the
@@ -755,98 +595,8 @@ int MainWindow::clientEventCallBack(QD_EVENT_INFO* event, int eventNum, int chan
 void MainWindow::onEventReceived(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex)
 {
     if (eventInfo != nullptr && _isLogined)
-        handleEvent(eventInfo, eventNum, channelIndex);
+        _events->handle(eventInfo, eventNum, channelIndex);
     QdEventHelper::releaseEventInfo(eventInfo);
-}
-
-void MainWindow::handleEvent(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex)
-{
-    switch (eventInfo->type) {
-    case 207:
-    case 213:
-        Jw_Write_Log(600, "MainWindow::onEventReceived", "invalid message type %d", eventInfo->type);
-        return;
-    case 300: {
-        const auto* alarm = static_cast<const __tagQdAlarmData*>(eventInfo->data);
-        if (alarm == nullptr)
-            return;
-        char channel[sizeof(alarm->channelGuid)] = {};
-        qd::writeText(channel, qd::readText(alarm->channelGuid));
-        if (!QdRightHelper::haveRight(channel, YQ::SubscriptionAlarm)) {
-            qDebug("Received Alarm,But No SubscriptionAlarm");
-            return;
-        }
-        yqAlarmModel()->addAlarm(alarm);
-        eventToWorkspaces(eventInfo, eventNum, channelIndex);
-        return;
-    }
-    case 301: {
-        const auto* status = static_cast<const __tagQdRecordingStatus*>(eventInfo->data);
-        if (status == nullptr)
-            return;
-        if (status->diskState == 3) {
-            showNotice(tr("Warning!"), tr("Server Disk is Full!"));
-            return;
-        }
-        hideNotice();
-        eventToWorkspaces(eventInfo, eventNum, channelIndex);
-        return;
-    }
-    case 302:
-        _leftBar->setEvent(eventInfo, eventNum, channelIndex);
-        return;
-    case 152:
-        showNotice(tr("Error!"),
-                   tr("Wardex service is stoped,video storage and device status are not working properly!"));
-        return;
-    case 151:
-        hideNotice();
-        return;
-    default:
-        return;
-    }
-}
-
-void MainWindow::eventToWorkspaces(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex)
-{
-    for (int i = 0; i < _tabWidget->count(); ++i) {
-        if (PagePannel* pannel = pannelAt(i))
-            pannel->setEvent(eventInfo, eventNum, channelIndex);
-    }
-    const QList<PagePannel*> detached = _independentPannels;
-    for (PagePannel* pannel : detached)
-        pannel->setEvent(eventInfo, eventNum, channelIndex);
-}
-
-void MainWindow::startServerService()
-{
-    if (_serviceStart != nullptr)
-        return;
-    showNotice(tr("Server service"), tr("Starting the server service..."));
-    // -1: not stopped, so not started; 0: the start failed; 1: started.
-    auto result = std::make_shared<std::atomic<int>>(-1);
-    _serviceStart = QThread::create([result] {
-        // Only a stopped server is started: an unreadable process list
-        // must not start a second one.
-        if (CheckServiceStatus(kServiceName) == kServiceStopped)
-            *result = StartSevice(kServiceName) != 0 ? 1 : 0;
-    });
-    connect(_serviceStart, &QThread::finished, this, [this, result] {
-        _serviceStart->deleteLater();
-        _serviceStart = nullptr;
-        onServerServiceStarted(result->load());
-    });
-    _serviceStart->start();
-}
-
-void MainWindow::onServerServiceStarted(int result)
-{
-    if (_notifyWidget->title() != tr("Server service"))
-        return;
-    if (result == 0)
-        showNotice(tr("Server service"), tr("The server service did not start"));
-    else
-        _notifyWidget->hide();
 }
 
 void MainWindow::showNotice(const QString& title, const QString& text)

@@ -15,16 +15,19 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
+class MainWindowControls;
 class NotifyWidget;
 class PagePannel;
 class QAction;
 class QCloseEvent;
 class QGridLayout;
-class QMenu;
-class QThread;
-class QPushButton;
 class QSplitter;
+class ServerEventHandler;
+class ServerServiceStart;
 class TabWidget;
+class WorkspaceSet;
 class YqLeftBar;
 class YqToolBar;
 
@@ -59,7 +62,7 @@ public:
     TabWidget* tabWidget() const { return _tabWidget; }
     NotifyWidget* notifyWidget() const { return _notifyWidget; }
     PagePannel* pannelAt(int index) const;
-    const QList<PagePannel*>& independentPannels() const { return _independentPannels; }
+    const QList<PagePannel*>& independentPannels() const;
 
 public slots:
     void unLogin();
@@ -88,9 +91,7 @@ private:
     void createToolBar();
     void createWorkArea();
     void createMainMenu();
-    int addWorkspace();
     PagePannel* currentPannel() const;
-    PagePannel* findPannel(int pageType, int playbackFlag) const;
     PagePannel* candidateForCommand(const YQ::_TOOLBAR_COMMAND* command);
     PagePannel* candidateForTab(const int* tab);
     void refreshTab(PagePannel* pannel);
@@ -100,37 +101,27 @@ private:
     void updateUiByTabChanged(PagePannel* pannel);
     void followLiveViewTab(const YQ::_PageData& data);
     void showPageMenu();
-    void handleEvent(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex);
-    void eventToWorkspaces(QD_EVENT_INFO* eventInfo, int eventNum, int channelIndex);
     void showNotice(const QString& title, const QString& text);
     void hideNotice();
-    // The first run's start of the server service, which waits for the
-    // host for up to 20 s, on a worker; the strip tells meanwhile.
-    void startServerService();
-    void onServerServiceStarted(int result);
     void showAbout();
     // Ok or Cancel on a question; true for Ok.
     bool confirm(const QString& text);
 
     QdEventHelper _eventHelper;
     YqToolBar* _toolBar = nullptr;
-    QPushButton* _unloginBtn = nullptr;
     QGridLayout* _toolBarLayout = nullptr;
     QSplitter* _mainSplitter = nullptr;
     YqLeftBar* _leftBar = nullptr;
     TabWidget* _tabWidget = nullptr;
     NotifyWidget* _notifyWidget = nullptr;
-    QPushButton* _hideToolBarBtn = nullptr;
-    QPushButton* _showToolBarBtn = nullptr;
-    QPushButton* _visibleToggle = nullptr;
-    QMenu* _mainMenu = nullptr;
-    QAction* _quitFullScreenAction = nullptr;
+    std::unique_ptr<MainWindowControls> _controls;
     bool _isLogined = false;
     YQ::TabType _tab = YQ::RealPlayTab;
     YQ::StateType _state = YQ::NormalState;
     YQ::ModeType _mode = YQ::NormalMode;
-    QList<PagePannel*> _independentPannels;
-    QThread* _serviceStart = nullptr;
+    std::unique_ptr<WorkspaceSet> _workspaces;
+    std::unique_ptr<ServerEventHandler> _events;
+    std::unique_ptr<ServerServiceStart> _serviceStart;
     // What the tool bar was told last: page type and tab kind.
     int _toldPageType = -1;
     int _toldTabKind = -1;
