@@ -1,11 +1,31 @@
 # Helpers every folder uses to declare its targets.
 
-# wardex_library(NAME [SHARED|STATIC|MODULE] SOURCES ...)
+# wardex_library(NAME SHARED|STATIC|MODULE|OBJECT [QT] [EXPORT_DEFINE define] SOURCES ...)
 # A library of the system: warnings on, headers of its own folder public.
+# A library whose folder has its export header NAMEGlobal.h is built with
+# NAME_LIBRARY (upper case) defined, so that the header exports rather than
+# imports its symbols; EXPORT_DEFINE names another define (a library whose
+# header is named otherwise, or one built into another's symbols). QT makes
+# it a Qt widgets library: Qt's Core, Gui and Widgets public, moc and rcc
+# run on its sources.
 function(wardex_library name kind)
-  add_library(${name} ${kind} ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 2 L "QT" "EXPORT_DEFINE" "")
+  add_library(${name} ${kind} ${L_UNPARSED_ARGUMENTS})
   target_link_libraries(${name} PRIVATE wardex_warnings)
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT L_EXPORT_DEFINE AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${name}Global.h)
+    string(TOUPPER "${name}_LIBRARY" L_EXPORT_DEFINE)
+  endif()
+  if(L_EXPORT_DEFINE)
+    target_compile_definitions(${name} PRIVATE ${L_EXPORT_DEFINE})
+  endif()
+  if(L_QT)
+    # The imported targets belong to the calling folder, so its other
+    # targets and its tests see them as before.
+    find_package(Qt5 5.15 REQUIRED COMPONENTS Core Gui Widgets)
+    set_target_properties(${name} PROPERTIES AUTOMOC ON AUTORCC ON)
+    target_link_libraries(${name} PUBLIC Qt5::Core Qt5::Gui Qt5::Widgets)
+  endif()
   if(kind STREQUAL "SHARED" OR kind STREQUAL "MODULE")
     wardex_unloadable(${name})
   endif()
