@@ -1,7 +1,7 @@
-// A live stream through the SDK drawn into a real X11 window (the program
-// runs under xvfb-run): the window shows the clip, a snapshot is a JPEG of
-// it, and a local recording ends its parts with event 28, or with 26 when
-// the file cannot be written.
+// A live stream through the SDK drawn into a real X11 window (on the
+// private X server the test main starts): the window shows the clip, a
+// snapshot is a JPEG of it, and a local recording ends its parts with event
+// 28, or with 26 when the file cannot be written.
 #include "SdkTestSupport.h"
 
 #include <X11/Xlib.h>
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (std::getenv("DISPLAY") == nullptr)
-            GTEST_SKIP() << "no X display (run under xvfb-run)";
+            GTEST_SKIP() << "no X display (WARDEX_TEST_XVFB names no screen)";
         m_x = XOpenDisplay(nullptr);
         ASSERT_NE(nullptr, m_x) << "cannot open the X display " << std::getenv("DISPLAY");
         m_window = XCreateSimpleWindow(m_x, DefaultRootWindow(m_x), 0, 0, 640, 480, 0, 0, 0);

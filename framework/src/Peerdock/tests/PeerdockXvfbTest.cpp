@@ -1,8 +1,8 @@
 // A cloud device's live video as a user's client gets it: the client SDK
 // routes the device to the cloud plug-in, which plays it over the cloud
 // SDK from the simulated cloud (a separate cloudsim process), and the real
-// display bridge draws it into an X11 window (the program runs under
-// xvfb-run).
+// display bridge draws it into an X11 window (on the private X server the
+// test main starts).
 #include "SdkTestSupport.h"
 
 #include <CloudSimProcess.h>
@@ -24,7 +24,7 @@ void countDraw(void*, void* user) { ++*static_cast<std::atomic<int>*>(user); }
 TEST(CloudLiveWindow, TheCloudDevicesVideoIsDrawnIntoTheWindow)
 {
     if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "no X display (run under xvfb-run)";
+        GTEST_SKIP() << "no X display (WARDEX_TEST_XVFB names no screen)";
     std::string clip = clipPath();
     if (access(clip.c_str(), R_OK) != 0)
         GTEST_SKIP() << "no test clip " << clip;
