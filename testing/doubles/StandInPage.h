@@ -1,10 +1,9 @@
-// A page that holds its place until the real one exists: it reports the
-// page record it was given and records every call that reaches it, in
-// order, so the window hosting it can be built and checked.
+// A page of the tests that stands in for a real one: it reports the page
+// record it was given and records every call that reaches it, in order, so
+// the window hosting it can be built and checked. GUI thread only.
 #pragma once
 
-#include "PageWidget.h"
-#include "YqLogicGlobal.h"
+#include <PageWidget.h>
 
 #include <yq/YqRecords.h>
 
@@ -14,7 +13,7 @@
 
 class QMenu;
 
-class YQLOGIC_EXPORT StandInPage : public PageWidget
+class StandInPage : public PageWidget
 {
     Q_OBJECT
 

@@ -1,12 +1,13 @@
-// A credential store held in memory only, for tests of its users: a store
-// made unavailable keeps nothing, as the real one does when it fails.
+// A credential store held in memory only, in place of the desktop's in
+// tests of its users: a store made unavailable keeps nothing, as the real
+// one does when it fails. One thread at a time.
 #pragma once
 
-#include "CredentialStore.h"
+#include <CredentialStore.h>
 
 #include <QMap>
 
-class YQLOGIC_EXPORT MemoryCredentialStore : public CredentialStore
+class MemoryCredentialStore : public CredentialStore
 {
 public:
     explicit MemoryCredentialStore(bool available = true);
