@@ -2,6 +2,8 @@
 
 #include "AddDevicesWidget.h"
 
+#include <PageCallObserver.h>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -41,10 +43,9 @@ YQ::_PageData YqDeviceMgrPage::pageData() const
     return data;
 }
 
-// A test watching the program from outside reads what reached the page.
 void YqDeviceMgrPage::trace(const char* what, int type, int value) const
 {
-    qDebug("page %d %s %d %d", static_cast<int>(YQ::DeviceManagementPage), what, type, value);
+    PageCallObserver::report(YQ::DeviceManagementPage, what, type, value);
 }
 
 void YqDeviceMgrPage::init(YQ::TabType tab, YQ::StateType state, void* context)

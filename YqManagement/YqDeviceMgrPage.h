@@ -18,8 +18,8 @@ public:
 
     YQ::_PageData pageData() const override;
 
-    // What reaches the page is written to the debug output, as for every
-    // page, and otherwise handled as by every page.
+    // What reaches the page goes to the page call observer, and is
+    // otherwise handled as by every page.
     void init(YQ::TabType tab, YQ::StateType state, void* context) override;
     void unInit(void* context) override;
     void setNotify(const YQ::_NOTIFY_PARAM* notification) override;
@@ -27,6 +27,7 @@ public:
     AddDevicesWidget* body() const { return _body; }
 
 private:
+    // To the installed page call observer.
     void trace(const char* what, int type, int value) const;
 
     AddDevicesWidget* _body = nullptr;

@@ -7,6 +7,7 @@
 #include <ClientParams.h>
 #include <ExportModel.h>
 #include <LayoutTable.h>
+#include <PageCallObserver.h>
 #include <PlayView.h>
 #include <TimeLine.h>
 #include <YqLogic.h>
@@ -166,9 +167,7 @@ void PlayPage::exportSelection(QWidget* anchor)
                          anchor);
 }
 
-// One debug line per call the host makes, in the form the other pages
-// write: a test watching the program from outside reads what reached it.
 void PlayPage::trace(const char* what, int type, int value) const
 {
-    qDebug("page %d %s %d %d", static_cast<int>(YQ::LivePlayPage), what, type, value);
+    PageCallObserver::report(YQ::LivePlayPage, what, type, value);
 }

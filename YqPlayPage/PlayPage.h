@@ -47,6 +47,7 @@ public:
 private:
     void create();
     void exportSelection(QWidget* anchor);
+    // Each call the host makes, to the installed page call observer.
     void trace(const char* what, int type, int value) const;
 
     PlayView* _playView = nullptr;

@@ -184,6 +184,7 @@ protected:
 
 TEST_F(ClientFirstAdministratorTest, AnEmptyUserTableAddsTheAdministratorWhoThenLogsIn)
 {
+    ASSERT_TRUE(m_client->watchPageCalls());
     startServerAndClient();
     findDialog();
     ASSERT_FALSE(HasFatalFailure());
@@ -242,7 +243,7 @@ TEST_F(ClientFirstAdministratorTest, AnEmptyUserTableAddsTheAdministratorWhoThen
     // while to build.
     bool guided = false;
     for (int i = 0; i < 600 && !guided; ++i) {
-        guided = m_client->errorOutput().find("page 8 init") != std::string::npos;
+        guided = m_client->pageCalls().find("page 8 init") != std::string::npos;
         if (!guided)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

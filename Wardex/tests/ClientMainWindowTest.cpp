@@ -4,7 +4,7 @@
 // window of its own, full screen, a device alarm in the alarm list, the
 // strip while the server is away, and the about box. Clicks are aimed with
 // the widget places the client reports; what reached a page is read from
-// the lines the pages write to standard error for each call.
+// the calls the pages report, recorded by the page call spy.
 #include "MainWindowTest.h"
 #include "ConfigDatabase.h"
 
@@ -19,6 +19,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -65,6 +66,7 @@ protected:
         ASSERT_TRUE(m_client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
         driveDialogs();
         watchPlaces();
+        ASSERT_TRUE(m_client->watchPageCalls());
         prepareDatabase();
         if (HasFatalFailure())
             return;
@@ -110,16 +112,27 @@ protected:
     // Waits until standard error holds line at least count times.
     bool waitLines(const std::string& line, int count)
     {
+        return waitCount([this] { return m_client->errorOutput(); }, line, count);
+    }
+    int lines(const std::string& line) const { return countLines(m_client->errorOutput(), line); }
+
+    // The same over the calls the pages reported.
+    bool waitPageCalls(const std::string& line, int count)
+    {
+        return waitCount([this] { return m_client->pageCalls(); }, line, count);
+    }
+    int pageCalls(const std::string& line) const { return countLines(m_client->pageCalls(), line); }
+
+    bool waitCount(const std::function<std::string()>& text, const std::string& line, int count)
+    {
         auto until = std::chrono::steady_clock::now() + kUiTime;
-        while (countLines(m_client->errorOutput(), line) < count) {
+        while (countLines(text(), line) < count) {
             if (std::chrono::steady_clock::now() >= until)
                 return false;
             std::this_thread::sleep_for(50ms);
         }
         return true;
     }
-
-    int lines(const std::string& line) const { return countLines(m_client->errorOutput(), line); }
 
     int m_devices = kDevices;
     // Seeded as scripts/run seeds: the administrator takes the alarms.
@@ -159,7 +172,7 @@ TEST_F(ClientMainWindowTest, TheSeededViewOpensInAWorkspaceThatStillHearsItsNoti
     WidgetPlace tab;
     ASSERT_TRUE(waitFor("tab", "", kView4x4, &tab)) << m_client->errorOutput();
     const std::string opened = "page 1 setNotify 8 0";
-    EXPECT_TRUE(waitLines(opened, 1)) << m_client->errorOutput();
+    EXPECT_TRUE(waitPageCalls(opened, 1)) << m_client->pageCalls();
     shoot("workspace-of-the-4x4-view");
 
     WidgetPlace detach;
@@ -196,15 +209,15 @@ TEST_F(ClientMainWindowTest, TheSeededViewOpensInAWorkspaceThatStillHearsItsNoti
     // The main window's own current workspace, the empty one, makes no
     // page for it, and the detached page hears nothing.
     ASSERT_TRUE(waitLines("notify type:7", commands + 1)) << m_client->errorOutput();
-    EXPECT_EQ(lines(stopAll), 0) << m_client->errorOutput();
+    EXPECT_EQ(pageCalls(stopAll), 0) << m_client->pageCalls();
 
     press(button);
     ASSERT_TRUE(m_input.focus(window));
     EXPECT_TRUE(waitFor("active", "pagePannel", kView4x4));
     ASSERT_TRUE(m_input.release());
-    EXPECT_TRUE(waitLines(stopAll, 1)) << m_client->errorOutput();
+    EXPECT_TRUE(waitPageCalls(stopAll, 1)) << m_client->pageCalls();
     EXPECT_EQ(lines("notify type:7"), commands + 2);
-    EXPECT_EQ(lines("page 1 init 1 0"), 1) << m_client->errorOutput();
+    EXPECT_EQ(pageCalls("page 1 init 1 0"), 1) << m_client->pageCalls();
 }
 
 TEST_F(ClientMainWindowTest, FullScreenHidesTheBarsAndEscapeBringsThemBack)
@@ -278,7 +291,7 @@ TEST_F(ClientMainWindowAlarmTest, ADeviceAlarmComesIntoTheAlarmListOnlyForASubsc
     shoot("alarm-list-with-the-device-alarm");
     // The live view page in the other workspace heard it too; the refused
     // alarm reached no page and no row.
-    EXPECT_TRUE(waitLines("page 1 setEvent 300 ", 1)) << m_client->errorOutput();
+    EXPECT_TRUE(waitPageCalls("page 1 setEvent 300 ", 1)) << m_client->pageCalls();
     EXPECT_TRUE(m_places->find("row", "QTableView", "Simulated device_2").empty());
 }
 

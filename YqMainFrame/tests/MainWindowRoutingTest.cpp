@@ -1,8 +1,8 @@
 // The logged-in main window without a server: which workspace and page each
 // notification and server event reaches, the pages the workspaces make, the
 // tab rules, the window modes and the strip. The live view page is the real
-// one, read through the lines it writes; the others are the stand-ins that
-// record what reaches them.
+// one, read through the log of the calls reaching the pages; the others are
+// the stand-ins that record what reaches them.
 #include "MainWindow.h"
 #include "NotifyWidget.h"
 #include "PageFactory.h"
@@ -15,6 +15,7 @@
 #include <QtDialogService.h>
 #include <PlayPage.h>
 #include <PlayView.h>
+#include <PageCallLog.h>
 #include <QdEventHelper.h>
 #include <ServiceControl.h>
 #include <StandInPage.h>
@@ -52,51 +53,6 @@ namespace {
 
 using yq_test::spin;
 
-// The lines the pages write for the calls that reach them ("page 1 init
-// 0 0"), kept while the trace lives; they still reach the previous handler.
-class LivePageTrace {
-public:
-    LivePageTrace()
-    {
-        s_lines.clear();
-        s_previous = qInstallMessageHandler(&LivePageTrace::handle);
-    }
-    ~LivePageTrace() { qInstallMessageHandler(s_previous); }
-
-    // Lines of the live view page that begin with what.
-    int count(const QString& what) const { return count(YQ::LivePlayPage, what); }
-    // Lines of that page that begin with what.
-    int count(int page, const QString& what) const
-    {
-        const QString prefix = QStringLiteral("page %1 ").arg(page) + what;
-        int n = 0;
-        for (const QString& line : s_lines)
-            n += line.startsWith(prefix) ? 1 : 0;
-        return n;
-    }
-    // The last line of that page; empty when none came.
-    QString last(int page) const
-    {
-        const QString prefix = QStringLiteral("page %1 ").arg(page);
-        for (auto it = s_lines.crbegin(); it != s_lines.crend(); ++it) {
-            if (it->startsWith(prefix))
-                return *it;
-        }
-        return QString();
-    }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (text.startsWith(QLatin1String("page ")))
-            s_lines << text;
-        if (s_previous != nullptr)
-            s_previous(type, context, text);
-    }
-
-    static inline QStringList s_lines;
-    static inline QtMessageHandler s_previous = nullptr;
-};
 using yq_test::waitFor;
 
 YQ::_TOOLBAR_COMMAND command(int id, int layout = 0)
@@ -241,7 +197,7 @@ protected:
     }
     StandInPage* currentPage() const { return page(current()); }
 
-    LivePageTrace m_trace;
+    PageCallLog m_calls;
     QTemporaryDir m_params;
     QtDialogService::ProgramRunner m_runOpener = [](const QString& program, const QStringList& arguments) {
         return QProcess::execute(program, arguments);
@@ -392,20 +348,20 @@ TEST_F(RoutingTest, CodesReachTheirReceivers)
     ASSERT_NE(live, nullptr);
     raiseCommand(18);
     ASSERT_EQ(current()->pageData().pageType, YQ::DeviceManagementPage);
-    // The device page writes a line for each notification that reaches it.
+    // The device page reports each notification that reaches it.
     const int devicesPage = YQ::DeviceManagementPage;
-    auto received = [&] { return m_trace.count(devicesPage, QStringLiteral("setNotify")); };
+    auto received = [&] { return m_calls.count(devicesPage, QStringLiteral("setNotify")); };
     // A page receives what is routed to the current workspace.
-    const int liveBefore = m_trace.count("setNotify");
+    const int liveBefore = m_calls.count(YQ::LivePlayPage, "setNotify");
     const int toPage[] = {3, 4, 6, 9, 10, 11, 12, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
                           33, 34, 35, 36, 37, 38, 39, 40, -1};
     for (int type : toPage) {
         const int before = received();
         raise(type, nullptr);
         ASSERT_EQ(received(), before + 1) << type;
-        EXPECT_EQ(m_trace.last(devicesPage), QStringLiteral("page 8 setNotify %1 0").arg(type));
+        EXPECT_EQ(m_calls.last(devicesPage), QStringLiteral("page 8 setNotify %1 0").arg(type));
     }
-    EXPECT_EQ(m_trace.count("setNotify"), liveBefore);
+    EXPECT_EQ(m_calls.count(YQ::LivePlayPage, "setNotify"), liveBefore);
     // Codes for the strip, the tool bar and the mode never reach a page.
     const int before = received();
     const QStringList notice{"Warning!", "x"};
@@ -492,13 +448,13 @@ TEST_F(RoutingTest, ATabSwitchReachesOnlyALiveViewPageAndOnlyWhenItChanges)
     ASSERT_NE(live, nullptr);
     const int playback = YQ::PlayBackTab;
     raise(5, &playback);
-    EXPECT_EQ(m_trace.count("preSetTab"), 1);
-    EXPECT_EQ(m_trace.count("setTab"), 1);
+    EXPECT_EQ(m_calls.count(YQ::LivePlayPage, "preSetTab"), 1);
+    EXPECT_EQ(m_calls.count(YQ::LivePlayPage, "setTab"), 1);
     EXPECT_EQ(live->tab(), YQ::PlayBackTab);
     EXPECT_EQ(live->playView()->tab(), YQ::PlayBackTab);
     EXPECT_EQ(current()->pageData().tabKind, 1);
     // The tab switch is not forwarded as a notification.
-    EXPECT_EQ(m_trace.count("setNotify 5 "), 0);
+    EXPECT_EQ(m_calls.count(YQ::LivePlayPage, "setNotify 5 "), 0);
 }
 
 TEST_F(RoutingTest, TheWindowAndTheLeftBarFollowTheTabOfTheLiveViewWorkspaceBroughtToTheFront)
@@ -662,7 +618,7 @@ TEST_F(RoutingTest, ServerEvents)
     StandInPage* other = currentPage();
     ASSERT_NE(other, nullptr);
     NotifyWidget* strip = m_window->notifyWidget();
-    auto liveEvents = [this] { return m_trace.count("setEvent"); };
+    auto liveEvents = [this] { return m_calls.count(YQ::LivePlayPage, "setEvent"); };
 
     // An alarm on a subscribed channel reaches the model and the live page.
     __tagQdAlarmData alarm;

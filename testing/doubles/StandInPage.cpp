@@ -1,6 +1,6 @@
 #include "StandInPage.h"
 
-#include <QDebug>
+#include <PageCallObserver.h>
 
 #include <algorithm>
 
@@ -101,10 +101,10 @@ void StandInPage::setMode(YQ::ModeType mode)
     record(QStringLiteral("setMode"), 0, mode);
 }
 
-// One debug line per call as well: a test watching the program from
-// outside reads what reached the page.
+// Reported as the real pages report: a test watching the window reads one
+// log for every page.
 void StandInPage::record(const QString& what, int type, int value)
 {
     _calls.push_back(Call{what, type, value});
-    qDebug("page %d %s %d %d", _data.pageType, qUtf8Printable(what), type, value);
+    PageCallObserver::report(_data.pageType, qUtf8Printable(what), type, value);
 }

@@ -277,6 +277,21 @@ std::string ClientProcess::widgetPlacesPath() const
     return m_folder + "/widget-places.txt";
 }
 
+bool ClientProcess::watchPageCalls()
+{
+    std::string spy = testing_support::workDir() + "/libwardex_page_call_spy.so";
+    if (m_folder.empty() || access(spy.c_str(), R_OK) != 0)
+        return false;
+    m_preloads.push_back(spy);
+    addEnvironment("WARDEX_PAGE_CALL_LOG=" + m_folder + "/page-calls.log");
+    return true;
+}
+
+std::string ClientProcess::pageCalls() const
+{
+    return readFile(m_folder + "/page-calls.log");
+}
+
 bool ClientProcess::watchGuiLateness()
 {
     std::string spy = testing_support::workDir() + "/libwardex_gui_lateness_spy.so";

@@ -62,6 +62,12 @@ public:
     // built.
     bool watchWidgetPlaces();
     std::string widgetPlacesPath() const;
+    // Every later start records each call the program's pages receive (see
+    // pageCalls); false when the recorder is not built.
+    bool watchPageCalls();
+    // One line "page <type> <what> <type> <value>" per call so far, in
+    // order.
+    std::string pageCalls() const;
     // Every later start times a 20 ms timer of the program's GUI thread;
     // false when the timer is not built.
     bool watchGuiLateness();

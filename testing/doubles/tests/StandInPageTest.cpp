@@ -1,5 +1,8 @@
-// The place-holding page: the record it reports and the calls it records.
+// The stand-in page: the record it reports and the calls it records and
+// reports.
 #include "StandInPage.h"
+
+#include "PageCallLog.h"
 
 #include <QMenu>
 
@@ -35,6 +38,7 @@ TEST(StandInPage, ReportsTheRecordItHoldsAndTheMenuItIsGiven)
 
 TEST(StandInPage, RecordsEveryCallInOrderWithItsValues)
 {
+    PageCallLog log;
     StandInPage page(record(1, "Live View"), nullptr);
     page.init(YQ::PlayBackTab, YQ::SettingState, nullptr);
     EXPECT_EQ(YQ::PlayBackTab, page.tab());
@@ -80,7 +84,12 @@ TEST(StandInPage, RecordsEveryCallInOrderWithItsValues)
         EXPECT_EQ(expected[i].what, page.calls()[i].what);
         EXPECT_EQ(expected[i].type, page.calls()[i].type);
         EXPECT_EQ(expected[i].value, page.calls()[i].value);
+        // Reported as the real pages report their calls.
+        ASSERT_LT(i, static_cast<size_t>(log.lines().size()));
+        EXPECT_EQ(QStringLiteral("page 1 %1 %2 %3").arg(expected[i].what).arg(expected[i].type).arg(expected[i].value),
+                  log.lines()[static_cast<int>(i)]);
     }
+    EXPECT_EQ(static_cast<int>(std::size(expected)), log.lines().size());
     EXPECT_EQ((std::vector<int>{7, 8, 7}), page.notifyTypes());
     EXPECT_EQ(3, page.count("setNotify"));
     EXPECT_EQ(2, page.count("unInit"));
