@@ -20,16 +20,16 @@ const char* const kArray = "DefaultUserInfo";
 const char* const kUserKey = "Username";
 const char* const kPasswordKey = "Password";
 
-QMutex g_testMutex;
-QString g_testFolder;
-std::function<std::unique_ptr<CredentialStore>()> g_storeFactory;
+QMutex g_placesMutex;
+QString g_defaultFolder;
+DefaultDeviceUsers::StoreProvider g_storeProvider;
 
 QString GetPath()
 {
     {
-        QMutexLocker lock(&g_testMutex);
-        if (!g_testFolder.isEmpty())
-            return g_testFolder;
+        QMutexLocker lock(&g_placesMutex);
+        if (!g_defaultFolder.isEmpty())
+            return g_defaultFolder;
     }
     return QCoreApplication::applicationDirPath();
 }
@@ -88,26 +88,26 @@ QString DefaultDeviceUsers::filePath()
     return GetPath() + QLatin1Char('/') + QLatin1String(kFileName);
 }
 
-void DefaultDeviceUsers::setFolderForTest(const QString& folder)
+void DefaultDeviceUsers::setDefaultFolder(const QString& folder)
 {
-    QMutexLocker lock(&g_testMutex);
-    g_testFolder = folder;
+    QMutexLocker lock(&g_placesMutex);
+    g_defaultFolder = folder;
 }
 
 std::unique_ptr<CredentialStore> DefaultDeviceUsers::openStore()
 {
     {
-        QMutexLocker lock(&g_testMutex);
-        if (g_storeFactory)
-            return g_storeFactory();
+        QMutexLocker lock(&g_placesMutex);
+        if (g_storeProvider)
+            return g_storeProvider();
     }
     return std::make_unique<KeychainCredentialStore>(QLatin1String(kCredentialService));
 }
 
-void DefaultDeviceUsers::setStoreFactoryForTest(std::function<std::unique_ptr<CredentialStore>()> factory)
+void DefaultDeviceUsers::setStoreProvider(StoreProvider provider)
 {
-    QMutexLocker lock(&g_testMutex);
-    g_storeFactory = std::move(factory);
+    QMutexLocker lock(&g_placesMutex);
+    g_storeProvider = std::move(provider);
 }
 
 QString DefaultDeviceUsers::account(const QString& path, int index)

@@ -28,17 +28,19 @@ public:
 
     enum class SaveResult { Saved, NoStore, FileError };
 
-    // usercfig.ini in the program's folder, or in the folder a test put in
-    // its place.
+    // usercfig.ini in the program's folder, or in the folder set in its
+    // place.
     static QString filePath();
-    // Empty restores the program's folder.
-    static void setFolderForTest(const QString& folder);
+    // The folder that stands for the program's folder; empty restores it.
+    static void setDefaultFolder(const QString& folder);
 
+    // Makes the credential store openStore() gives.
+    using StoreProvider = std::function<std::unique_ptr<CredentialStore>()>;
     // A store for the calling thread; every call makes a new one.
     static std::unique_ptr<CredentialStore> openStore();
-    // Tests put their own stores in place; an empty function restores the
-    // desktop's. Set it before any probe runs.
-    static void setStoreFactoryForTest(std::function<std::unique_ptr<CredentialStore>()> factory);
+    // Puts a store in place of the desktop's; an empty provider restores
+    // the desktop's. Set it before any probe runs.
+    static void setStoreProvider(StoreProvider provider);
 
     // The entries in file order. A missing file, a missing or damaged
     // count reads as no entries; a missing key as an empty text; a text

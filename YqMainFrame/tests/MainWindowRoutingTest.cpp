@@ -700,7 +700,7 @@ TEST_F(RoutingTest, AFirstRunStartsOnlyAStoppedServiceAndOpensDeviceManagement)
         // The start waits for the host: it runs beside the window, which
         // shows that it waits.
         std::atomic<bool> release{false};
-        setServiceControlForTest(
+        setServiceManager({
             [c, &release](const char*) {
                 for (int i = 0; i < 20000 && !release; ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -709,7 +709,7 @@ TEST_F(RoutingTest, AFirstRunStartsOnlyAStoppedServiceAndOpensDeviceManagement)
             [&starts, c](const char*) {
                 ++starts;
                 return c.startResult;
-            });
+            }});
         const ClientParams params;
         params.setShowGuide(true);
         params.setLastViewNodeGuid(QString());
@@ -734,7 +734,7 @@ TEST_F(RoutingTest, AFirstRunStartsOnlyAStoppedServiceAndOpensDeviceManagement)
         EXPECT_TRUE(haveLive);
         m_window->setMode(YQ::NormalMode);
     }
-    setServiceControlForTest({}, {});
+    setServiceManager({});
 }
 
 TEST_F(RoutingTest, TheStripShowsPlainTitlesAndOpensTheFolderOfTheLinkAsOneArgument)

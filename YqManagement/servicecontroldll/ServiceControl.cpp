@@ -8,16 +8,10 @@
 
 namespace {
 
-struct Overrides {
-    std::function<int(const char*)> check;
-    std::function<int(const char*)> start;
-    std::function<int(const char*)> stop;
-};
-
-Overrides& overrides()
+ServiceManager& manager()
 {
-    static Overrides seam;
-    return seam;
+    static ServiceManager installed;
+    return installed;
 }
 
 ServerService service()
@@ -29,22 +23,22 @@ ServerService service()
 
 int CheckServiceStatus(const char* name)
 {
-    if (overrides().check)
-        return overrides().check(name);
+    if (manager().status)
+        return manager().status(name);
     return service().status();
 }
 
 int StartSevice(const char* name)
 {
-    if (overrides().start)
-        return overrides().start(name);
+    if (manager().start)
+        return manager().start(name);
     return service().start() ? 1 : 0;
 }
 
 int StopSevice(const char* name)
 {
-    if (overrides().stop)
-        return overrides().stop(name);
+    if (manager().stop)
+        return manager().stop(name);
     return service().stop() ? 1 : 0;
 }
 
@@ -79,8 +73,7 @@ void write_log_file(const char* path, const char* text)
     std::fclose(file);
 }
 
-void setServiceControlForTest(std::function<int(const char*)> check, std::function<int(const char*)> start,
-                              std::function<int(const char*)> stop)
+void setServiceManager(ServiceManager manager)
 {
-    overrides() = {std::move(check), std::move(start), std::move(stop)};
+    ::manager() = std::move(manager);
 }

@@ -29,8 +29,14 @@ YQMANAGEMENT_EXPORT void write_log_file(const char* path, const char* text);
 
 } // extern "C"
 
-// Callers' tests put their own answers in place of the three service calls;
-// an empty function restores the real one.
-YQMANAGEMENT_EXPORT void setServiceControlForTest(std::function<int(const char*)> check,
-                                                  std::function<int(const char*)> start,
-                                                  std::function<int(const char*)> stop = {});
+// The system's service manager as the three service calls above reach it:
+// each member answers for its call, with the call's name and results; an
+// empty member leaves that call to the server host in the client's folder.
+struct ServiceManager {
+    std::function<int(const char*)> status;
+    std::function<int(const char*)> start;
+    std::function<int(const char*)> stop;
+};
+
+// Puts a service manager in place of the system's; an empty one restores it.
+YQMANAGEMENT_EXPORT void setServiceManager(ServiceManager manager);

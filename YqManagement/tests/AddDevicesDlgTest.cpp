@@ -212,7 +212,7 @@ private:
 TEST_F(AddDevices, WhileTheDefaultUsersAreReadTheDialogTakesNoInputAndDoesNotEnd)
 {
     m_users.save({{"fallback", "pw"}});
-    DefaultDeviceUsers::setStoreFactoryForTest(
+    DefaultDeviceUsers::setStoreProvider(
         [this] { return std::make_unique<EventLoopStore>(m_users.store().open()); });
     AddDevicesDlg dialog;
     dialog.show();

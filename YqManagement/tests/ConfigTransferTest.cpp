@@ -68,15 +68,15 @@ protected:
         ASSERT_TRUE(testing_support::connectAsClient(m_database));
         logInAs(QD_USER_ADMINISTRATOR);
         ServerService service(m_folder);
-        setServiceControlForTest([service](const char*) { return static_cast<int>(service.status()); },
-                                 [this, service](const char*) {
-                                     ++m_starts;
-                                     return service.start() ? 1 : 0;
-                                 },
-                                 [this, service](const char*) {
-                                     ++m_stops;
-                                     return service.stop() ? 1 : 0;
-                                 });
+        setServiceManager({[service](const char*) { return static_cast<int>(service.status()); },
+                           [this, service](const char*) {
+                               ++m_starts;
+                               return service.start() ? 1 : 0;
+                           },
+                           [this, service](const char*) {
+                               ++m_stops;
+                               return service.stop() ? 1 : 0;
+                           }});
         m_dialogs = std::make_unique<DialogAnswerer>();
         m_dialogs->when(DialogAnswerer::ofKind(AskedDialog::Message), [this](const AskedDialog& box) {
             m_boxes.push_back(box.text.toStdString());
@@ -103,7 +103,7 @@ protected:
     void TearDown() override
     {
         m_dialogs.reset();
-        setServiceControlForTest({}, {}, {});
+        setServiceManager({});
         CSystemInfo::ReleaseInstence();
         CClient::ReleaseInstence();
         ServiceWorld::TearDown();

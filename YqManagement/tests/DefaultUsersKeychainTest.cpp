@@ -23,7 +23,7 @@ TEST(DefaultUsersKeychain, PasswordsLiveInTheSecretServiceAndNotInTheFile)
     // The session bus is found when first used, which this test is.
     setenv("DBUS_SESSION_BUS_ADDRESS", secrets.busAddress().c_str(), 1);
     QTemporaryDir folder;
-    DefaultDeviceUsers::setFolderForTest(folder.path());
+    DefaultDeviceUsers::setDefaultFolder(folder.path());
 
     std::vector<__tagLoginUserInfo> users(2);
     for (auto& user : users)
@@ -52,6 +52,6 @@ TEST(DefaultUsersKeychain, PasswordsLiveInTheSecretServiceAndNotInTheFile)
         EXPECT_EQ("KeyringOne1", qd::readText(read[0].password));
         EXPECT_EQ("KeyringTwo2", qd::readText(read[1].password));
     }
-    DefaultDeviceUsers::setFolderForTest(QString());
+    DefaultDeviceUsers::setDefaultFolder(QString());
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }

@@ -80,13 +80,13 @@ class DefaultUsersPlace {
 public:
     explicit DefaultUsersPlace(bool storeAvailable = true) : m_store(storeAvailable)
     {
-        DefaultDeviceUsers::setFolderForTest(m_folder.path());
-        DefaultDeviceUsers::setStoreFactoryForTest([this] { return m_store.open(); });
+        DefaultDeviceUsers::setDefaultFolder(m_folder.path());
+        DefaultDeviceUsers::setStoreProvider([this] { return m_store.open(); });
     }
     ~DefaultUsersPlace()
     {
-        DefaultDeviceUsers::setStoreFactoryForTest({});
-        DefaultDeviceUsers::setFolderForTest(QString());
+        DefaultDeviceUsers::setStoreProvider({});
+        DefaultDeviceUsers::setDefaultFolder(QString());
     }
     DefaultUsersPlace(const DefaultUsersPlace&) = delete;
     DefaultUsersPlace& operator=(const DefaultUsersPlace&) = delete;

@@ -52,7 +52,7 @@ protected:
     void TearDown() override
     {
         m_dialogs.reset();
-        setServiceControlForTest({}, {}, {});
+        setServiceManager({});
         setConnectionServerFolder(QString());
     }
 
@@ -125,7 +125,7 @@ TEST_F(MonitoringServiceTest, EachStatusGetsItsBoxRegistrationOrStart)
         QFile::remove(m_folder.path() + "/arguments");
         std::vector<std::string> checked;
         std::vector<std::string> started;
-        setServiceControlForTest(
+        setServiceManager({
             [&](const char* name) {
                 checked.push_back(name);
                 return c.status;
@@ -133,7 +133,7 @@ TEST_F(MonitoringServiceTest, EachStatusGetsItsBoxRegistrationOrStart)
             [&](const char* name) {
                 started.push_back(name);
                 return c.startResult;
-            });
+            }});
         m_boxes.clear();
         m_answer = c.answer;
         CMonitoringService monitor;
@@ -159,12 +159,12 @@ TEST_F(MonitoringServiceTest, EachStatusGetsItsBoxRegistrationOrStart)
 TEST_F(MonitoringServiceTest, AMonitorNobodyStartsNeverPolls)
 {
     int checks = 0;
-    setServiceControlForTest(
+    setServiceManager({
         [&](const char*) {
             ++checks;
             return 4;
         },
-        [](const char*) { return 1; });
+        [](const char*) { return 1; }});
     CMonitoringService monitor;
     QTimer* timer = monitor.findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);

@@ -214,7 +214,7 @@ TEST(ServiceControlSeam, CallersTestsPutTheirOwnAnswersInPlaceOfEachCall)
     std::string checked;
     std::string started;
     std::string stopped;
-    setServiceControlForTest(
+    setServiceManager({
         [&](const char* name) {
             checked = name;
             return 4;
@@ -226,7 +226,7 @@ TEST(ServiceControlSeam, CallersTestsPutTheirOwnAnswersInPlaceOfEachCall)
         [&](const char* name) {
             stopped = name;
             return 1;
-        });
+        }});
     EXPECT_EQ(CheckServiceStatus("a"), 4);
     EXPECT_EQ(StartSevice("b"), 0);
     EXPECT_EQ(StopSevice("c"), 1);
@@ -236,11 +236,11 @@ TEST(ServiceControlSeam, CallersTestsPutTheirOwnAnswersInPlaceOfEachCall)
 
     // Each empty function restores the real call: the tests' folder holds no
     // server host, so nothing can be started or stopped there.
-    setServiceControlForTest([](const char*) { return 3; }, {});
+    setServiceManager({[](const char*) { return 3; }, {}});
     EXPECT_EQ(CheckServiceStatus("a"), 3);
     EXPECT_EQ(StartSevice("b"), 0);
     EXPECT_EQ(StopSevice("c"), 0);
-    setServiceControlForTest({}, {});
+    setServiceManager({});
     EXPECT_EQ(CheckServiceStatus("a"), 1);
 }
 

@@ -154,8 +154,8 @@ protected:
             ASSERT_TRUE(copyTables(m_server, m_client));
         } else {
             // Pushes that find no server restart nothing here.
-            setServiceControlForTest([](const char*) { return 3; }, [](const char*) { return 1; },
-                                     [](const char*) { return 1; });
+            setServiceManager({[](const char*) { return 3; }, [](const char*) { return 1; },
+                               [](const char*) { return 1; }});
         }
         // The page's user: an Administrator, the client's database used as
         // his own account.
@@ -193,7 +193,7 @@ protected:
 
     void TearDown() override
     {
-        setServiceControlForTest({}, {}, {});
+        setServiceManager({});
         setConnectionServerFolder(QString());
         if (!m_hostFolder.empty())
             ServerService(m_hostFolder).stop();
@@ -308,9 +308,9 @@ private:
                                 m_connectionFolder.path() + "/storage-password"));
         setConnectionServerFolder(m_connectionFolder.path());
         const std::string folderName = m_hostFolder;
-        setServiceControlForTest([folderName](const char*) { return static_cast<int>(ServerService(folderName).status()); },
-                                 [folderName](const char*) { return ServerService(folderName).start() ? 1 : 0; },
-                                 [folderName](const char*) { return ServerService(folderName).stop() ? 1 : 0; });
+        setServiceManager({[folderName](const char*) { return static_cast<int>(ServerService(folderName).status()); },
+                           [folderName](const char*) { return ServerService(folderName).start() ? 1 : 0; },
+                           [folderName](const char*) { return ServerService(folderName).stop() ? 1 : 0; }});
 
         sdk_test::SdkOptions sdk;
         sdk.server = testing_support::binDir() + "/libTarvelAccess.so";

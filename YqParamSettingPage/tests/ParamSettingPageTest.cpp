@@ -132,7 +132,7 @@ protected:
         qputenv("HOME", m_home.path().toUtf8());
         ClientParams::setDefaultFolder(m_folder.path());
         ConfigPageGeneral::_newLan.clear();
-        setServiceControlForTest(
+        setServiceManager({
             [this](const char*) {
                 m_service.calls.push_back("check");
                 return m_service.status;
@@ -144,13 +144,13 @@ protected:
             [this](const char*) {
                 m_service.calls.push_back("stop");
                 return m_service.stopResult;
-            });
+            }});
     }
 
     void TearDown() override
     {
         m_page.reset();
-        setServiceControlForTest({}, {}, {});
+        setServiceManager({});
         ClientParams::setDefaultFolder(QString());
         qputenv("HOME", m_oldHome);
     }

@@ -117,8 +117,8 @@ public:
         const auto& s = m_db.settings();
         CSystemInfo::CreateInstence()->ConnectDatabase(s.host.c_str(), static_cast<int>(s.port), s.user.c_str(),
                                                        s.password.c_str(), m_db.name().c_str());
-        DefaultDeviceUsers::setFolderForTest(m_folder.path());
-        DefaultDeviceUsers::setStoreFactoryForTest([] { return std::make_unique<MemoryCredentialStore>(); });
+        DefaultDeviceUsers::setDefaultFolder(m_folder.path());
+        DefaultDeviceUsers::setStoreProvider([] { return std::make_unique<MemoryCredentialStore>(); });
         __tagLoginUserInfo user{};
         qd::writeText(user.userName, kDeviceUser);
         // A clear-text entry: the memory stores of the bench keep nothing.
