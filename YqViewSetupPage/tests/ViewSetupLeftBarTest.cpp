@@ -227,8 +227,8 @@ TEST_F(LeftBar, AutoFillHandsOnTheCamerasFromThePickedOneOnward)
     world().sent.clear();
     autoFill->trigger();
     ASSERT_EQ(std::vector<int>{YQ::NotifyAutoFill}, world().sentTypes());
-    const std::vector<CTreeNodeInfo*> fromTree{world().channel("ch-2"), world().channel("ch-3"),
-                                               world().channel("ch-4"), world().channel("ch-p")};
+    const std::vector<CTreeNodeInfo*> fromTree{world().channelNode("ch-2"), world().channelNode("ch-3"),
+                                               world().channelNode("ch-4"), world().channelNode("ch-p")};
     EXPECT_EQ(fromTree, world().sent[0].nodes);
 
     // In the search list the listed cameras from the picked row on.
@@ -240,7 +240,7 @@ TEST_F(LeftBar, AutoFillHandsOnTheCamerasFromThePickedOneOnward)
     world().sent.clear();
     autoFill->trigger();
     ASSERT_EQ(std::vector<int>{YQ::NotifyAutoFill}, world().sentTypes());
-    const std::vector<CTreeNodeInfo*> fromList{world().channel("ch-3"), world().channel("ch-4")};
+    const std::vector<CTreeNodeInfo*> fromList{world().channelNode("ch-3"), world().channelNode("ch-4")};
     EXPECT_EQ(fromList, world().sent[0].nodes);
 }
 
@@ -257,7 +257,7 @@ TEST_F(LeftBar, SearchTextShowsTheFilteredListAndClearingItTheTreeAsItWas)
     EXPECT_FALSE(searchList->isHidden());
     ASSERT_EQ(1, searchList->model()->rowCount());
     const QModelIndex found = searchList->model()->index(0, 0);
-    EXPECT_EQ(world().channel("ch-3"), nodeAt(found));
+    EXPECT_EQ(world().channelNode("ch-3"), nodeAt(found));
 
     // A double click plays the camera in a cell.
     world().sent.clear();
@@ -266,7 +266,7 @@ TEST_F(LeftBar, SearchTextShowsTheFilteredListAndClearingItTheTreeAsItWas)
     QTest::mouseClick(searchList->viewport(), Qt::LeftButton, Qt::NoModifier, row);
     QTest::mouseDClick(searchList->viewport(), Qt::LeftButton, Qt::NoModifier, row);
     ASSERT_EQ(std::vector<int>{YQ::NotifyPlayCamera}, world().sentTypes());
-    EXPECT_EQ(world().channel("ch-3"), world().sent[0].data);
+    EXPECT_EQ(world().channelNode("ch-3"), world().sent[0].data);
 
     searchFor("");
     EXPECT_FALSE(cameraTree->isHidden());

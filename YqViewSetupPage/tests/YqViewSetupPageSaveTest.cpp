@@ -25,7 +25,8 @@ protected:
         ASSERT_TRUE(m_db.ready()) << "no test database (is the mariadb fixture running?)";
         connectDatabase();
         world = std::make_unique<SetupWorld>(std::vector<setup_test::ViewSpec>{
-            {"v-1", QD_LAYOUT_2X2, 30, 0, 2}, {"v-2", QD_LAYOUT_1X1, 10, 0, 0}});
+            setup_test::setupView("v-1", QD_LAYOUT_2X2, 30, 0, 2),
+            setup_test::setupView("v-2", QD_LAYOUT_1X1, 10, 0, 0)});
         page = std::make_unique<PageDriver>(*world);
         dialogs = std::make_unique<DialogAnswerer>();
         dialogs->always([this](const AskedDialog& box) {
@@ -95,7 +96,7 @@ TEST_F(PageSave, SaveStaysWhileTheDatabaseRefusesAndGoesOnceTheWorkIsWritten)
     EXPECT_EQ("45", column("ShowTime", "v-1"));
     EXPECT_EQ("1", column("EnableCarousel", "v-1"));
     EXPECT_EQ("10", column("ShowTime", "v-2"));
-    EXPECT_EQ(1, recordInt(world->sharedView("v-1"), 184)) << "the client's own view tree has it too";
+    EXPECT_EQ(1, recordInt(world->viewNode("v-1"), 184)) << "the client's own view tree has it too";
 
     page->page->unInit(nullptr);
     EXPECT_EQ(0, asked) << "nothing left to save";
@@ -127,7 +128,7 @@ TEST_P(PageLeave, WithUnsavedWorkAsksOnceOkWritesItCancelReloadsTheViews)
             EXPECT_EQ("", column("ShowTime", "v-1")) << "nothing written";
             EXPECT_EQ(0, recordInt(page->view("v-1"), 184)) << "the working copy came back from the client's tree";
             EXPECT_EQ(30, recordInt(page->view("v-1"), 180));
-            EXPECT_EQ(0, recordInt(world->sharedView("v-1"), 184));
+            EXPECT_EQ(0, recordInt(world->viewNode("v-1"), 184));
             // The panels held nodes of the copy thrown away.
             EXPECT_EQ(nullptr, page->shownView());
             EXPECT_FALSE(page->propertyBarShown());

@@ -22,7 +22,9 @@ const size_t kCarouselFlag = 184;
 
 std::vector<setup_test::ViewSpec> pageViews()
 {
-    return {{"v-1", QD_LAYOUT_2X2, 30, 0, 4}, {"v-2", QD_LAYOUT_1X1, 5000, 1, 1}, {"v-3", QD_LAYOUT_1X1, 7, 1, 0}};
+    using setup_test::setupView;
+    return {setupView("v-1", QD_LAYOUT_2X2, 30, 0, 4), setupView("v-2", QD_LAYOUT_1X1, 5000, 1, 1),
+            setupView("v-3", QD_LAYOUT_1X1, 7, 1, 0)};
 }
 
 void runDeletes()
