@@ -3,6 +3,7 @@
 // its own threads, a searcher that goes while searches are open, and the
 // model rebuilt when the last search has ended.
 #include "ClientContent.h"
+#include "EventLoopWait.h"
 #include "NetDeviceModel.h"
 #include "NetDeviceSearcher.h"
 #include "YqLogic.h"
@@ -19,6 +20,7 @@
 #include <memory>
 
 using namespace sdk_test;
+using yq_test::waitFor;
 
 namespace {
 
@@ -49,15 +51,6 @@ std::vector<std::string> names(const NetDeviceSearcher& searcher)
     for (QD_DEVICE_NET_PARAM* device : searcher.devices())
         out.push_back(qd::readText(device->name) + "/" + std::to_string(device->vendor));
     return out;
-}
-
-bool waitFor(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
 }
 
 int countCalls(TestPluginControl& plugin, const std::string& entry)

@@ -1,18 +1,16 @@
 // What the client's tests share: a client object filled through its test
 // seam (channels behind one server, rights, a user), optionally logged in to
 // the client SDK's test plug-in standing in for the server; records as
-// producers send them; waiting with the event loop running.
+// producers send them; waiting with the event loop running
+// (EventLoopWait.h).
 #pragma once
 
+#include "EventLoopWait.h"
 #include "SdkTestSupport.h"
 
 #include <qd/QdEvents.h>
 #include <sharedata/CClient.h>
 #include <sharedata/CClientContent.h>
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,26 +22,6 @@
 namespace yq_test {
 
 using sdk_test::TestRoute;
-
-// Runs the event loop until pred holds or the time is up; the default is
-// generous, for a loaded machine.
-inline bool waitFor(const std::function<bool()>& pred, int timeoutMs = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return pred();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
-inline void spin(int ms)
-{
-    waitFor([] { return false; }, ms);
-}
 
 inline __tagQdChannelParam channel(const std::string& guid, const std::string& device, const std::string& name)
 {
