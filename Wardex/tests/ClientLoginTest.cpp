@@ -87,7 +87,7 @@ protected:
         return copy;
     }
 
-    wardex_testing::XdoTool m_input{m_display.display()};
+    wardex_testing::XdoTool& m_input = m_seat.input;
 };
 
 TEST_F(ClientLoginTest, ATypedLoginShowsTheMainWindowAndLogOutRestartsTwice)

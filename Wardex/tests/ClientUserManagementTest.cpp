@@ -30,85 +30,37 @@ const char* const kOperator = "op7";
 const char* const kAdministrator = "boss";
 const char* const kAdministratorPassword = "boss pw";
 
-// Another client of the same server, on a screen of its own so that its
-// windows never lie over the first one's.
-class SecondClient {
-public:
-    SecondClient() : m_display("1920x1080x24") {}
+// What a client's failed login leaves to go by: the boxes it showed, its log
+// and its error output.
+std::string output(const DrivenClient& client)
+{
+    std::string boxes;
+    for (const std::string& box : client.client->messageBoxes())
+        boxes += "box: " + box + "\n";
+    return boxes + client.client->log() + client.client->errorOutput();
+}
 
-    bool prepare(testing_support::ScratchDatabase& database, int serverPort)
-    {
-        if (m_display.display().empty())
-            return false;
-        m_client = std::make_unique<wardex_testing::ClientProcess>(m_display.display());
-        const testing_support::MariaDbSettings s = database.prelogin();
-        if (!m_client->ready() || !m_client->useDatabase(s.host, s.port, s.user, s.password, database.name()) ||
-            !m_client->useServer("127.0.0.1:" + std::to_string(serverPort)) || !m_client->watchMessageBoxes() ||
-            !m_client->watchWidgetPlaces())
-            return false;
-        m_places = std::make_unique<wardex_testing::WidgetPlaces>(m_client->widgetPlacesPath());
-        m_driver = std::make_unique<LoginDialogDriver>(m_display.display(), *m_client);
-        return true;
-    }
+std::string everything(const DrivenClient& client)
+{
+    return client.client->log() + client.client->errorOutput() + client.client->standardOutput();
+}
 
-    // Up to its main window's first workspace.
-    bool logIn(const std::string& user, const std::string& password, const std::string& shotName)
-    {
-        if (!m_client->start())
-            return false;
-        const unsigned long dialog = m_client->window(LoginDialogDriver::kDialogTitle, 120s);
-        if (dialog == 0 || !m_driver->typeLogin(dialog, LoginInput(user, password), shotName, 121))
-            return false;
-        m_main = m_client->window(LoginDialogDriver::kMainTitle, 120s);
-        return m_main != 0 && waitFor("tab", "", "View(2x2)");
-    }
+size_t count(const DrivenClient& client, const std::string& kind, const std::string& name, const std::string& text)
+{
+    return client.places->find(kind, name, text).size();
+}
 
-    bool waitFor(const std::string& kind, const std::string& name, const std::string& text,
-                 WidgetPlace* found = nullptr)
-    {
-        WidgetPlace place;
-        const bool there = m_places->wait(kind, name, text, 60s, place);
-        if (found != nullptr)
-            *found = place;
-        return there;
-    }
-    size_t count(const std::string& kind, const std::string& name, const std::string& text)
-    {
-        return m_places->find(kind, name, text).size();
-    }
-    bool click(const std::string& kind, const std::string& name, const std::string& text = std::string())
-    {
-        WidgetPlace target;
-        wardex_testing::WindowGeometry origin;
-        return waitFor(kind, name, text, &target) && m_lookup.geometry(m_main, origin) &&
-            m_input.click(m_main, target.centreX() - origin.x, target.centreY() - origin.y);
-    }
-    std::string shoot(const std::string& name) { return m_client->screenshot(m_main, name); }
-    void stop()
-    {
-        m_client->stop();
-        m_main = 0;
-    }
-    // What a failed login leaves to go by: the boxes it showed, its log and
-    // its error output.
-    std::string output() const
-    {
-        std::string boxes;
-        for (const std::string& box : m_client->messageBoxes())
-            boxes += "box: " + box + "\n";
-        return boxes + m_client->log() + m_client->errorOutput();
-    }
-    std::string everything() const { return m_client->log() + m_client->errorOutput() + m_client->standardOutput(); }
+bool clickOn(DrivenClient& client, const std::string& kind, const std::string& name)
+{
+    WidgetPlace target;
+    return client.waitFor(kind, name, "", &target) && client.click(target);
+}
 
-private:
-    wardex_testing::XvfbServer m_display;
-    std::unique_ptr<wardex_testing::ClientProcess> m_client;
-    std::unique_ptr<wardex_testing::WidgetPlaces> m_places;
-    std::unique_ptr<LoginDialogDriver> m_driver;
-    wardex_testing::XdoTool m_input{m_display.display()};
-    wardex_testing::WindowLookup m_lookup{m_display.display()};
-    unsigned long m_main = 0;
-};
+void stop(DrivenClient& client)
+{
+    client.client->stop();
+    client.main = 0;
+}
 
 class ClientUserManagementTest : public MainWindowTest {
 protected:
@@ -126,7 +78,20 @@ protected:
                                                  stowbase::PasswordHash::hash(kAdministratorPassword) +
                                                  "', 2, '', '', '', '', 63)"),
                   0);
-        ASSERT_TRUE(m_second.prepare(m_database, m_server.Port()));
+        // Another client of the same server, on a screen of its own so that
+        // its windows never lie over the first one's.
+        ASSERT_FALSE(m_second.display.display().empty());
+        ASSERT_TRUE(m_second.prepare(m_database));
+        ASSERT_TRUE(m_second.client->useServer("127.0.0.1:" + std::to_string(m_server.Port())));
+        ASSERT_TRUE(m_second.driveDialogs());
+        ASSERT_TRUE(m_second.watchPlaces());
+    }
+
+    // The second client up to its main window's first workspace.
+    ::testing::AssertionResult logInSecond(const std::string& user, const std::string& password,
+                                           const std::string& shotName)
+    {
+        return m_second.logIn(LoginInput(user, password), shotName, kUserFieldY, kFirstTab);
     }
 
     std::string sql(const std::string& statement) { return m_database.scalar(statement, "v"); }
@@ -170,19 +135,19 @@ protected:
     // and none of the others.
     void checkCameras(const std::string& password, const std::vector<std::string>& shown, const std::string& shot)
     {
-        ASSERT_TRUE(m_second.logIn(kOperator, password, shot + "-login")) << m_second.output();
+        ASSERT_TRUE(logInSecond(kOperator, password, shot + "-login")) << output(m_second);
         for (const std::string& camera : shown)
             EXPECT_TRUE(m_second.waitFor("row", "deviceTree", camera)) << camera;
         for (int channel = 1; channel <= kChannels; ++channel) {
             const std::string camera = "Simulated device_" + std::to_string(channel);
             if (std::find(shown.begin(), shown.end(), camera) == shown.end()) {
-                EXPECT_EQ(0u, m_second.count("row", "deviceTree", camera)) << camera;
+                EXPECT_EQ(0u, count(m_second, "row", "deviceTree", camera)) << camera;
             }
         }
-        EXPECT_FALSE(m_second.shoot(shot).empty());
+        EXPECT_FALSE(m_second.client->screenshot(m_second.main, shot).empty());
     }
 
-    SecondClient m_second;
+    DrivenClient m_second{"1920x1080x24"};
 };
 
 } // namespace
@@ -219,11 +184,11 @@ TEST_F(ClientUserManagementTest, AnOperatorIsAddedLogsInToHisCamerasIsChangedAnd
     checkCameras("pw seven", {"Simulated device_1", "Simulated device_3"}, "operator-cameras");
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(m_second.click("widget", "userMgrBtn"));
-    ASSERT_TRUE(m_second.waitFor("row", "userTable", "op7 | Operator")) << m_second.output();
-    EXPECT_EQ(1u, m_second.count("row", "userTable", ""));
-    EXPECT_FALSE(m_second.shoot("page-operator").empty());
-    m_second.stop();
+    ASSERT_TRUE(clickOn(m_second, "widget", "userMgrBtn"));
+    ASSERT_TRUE(m_second.waitFor("row", "userTable", "op7 | Operator")) << output(m_second);
+    EXPECT_EQ(1u, count(m_second, "row", "userTable", ""));
+    EXPECT_FALSE(m_second.client->screenshot(m_second.main, "page-operator").empty());
+    stop(m_second);
 
     // The first camera's Camera and the third's Live go; a new password.
     clickPlace("row", "userTable", "op7");
@@ -247,16 +212,16 @@ TEST_F(ClientUserManagementTest, AnOperatorIsAddedLogsInToHisCamerasIsChangedAnd
     checkCameras("n3w pw", {"Simulated device_3"}, "operator-cameras-after-the-edit");
     if (HasFatalFailure())
         return;
-    m_second.stop();
+    stop(m_second);
 
     // An Administrator sees himself and the Operators.
-    ASSERT_TRUE(m_second.logIn(kAdministrator, kAdministratorPassword, "administrator-login")) << m_second.output();
-    ASSERT_TRUE(m_second.click("widget", "userMgrBtn"));
+    ASSERT_TRUE(logInSecond(kAdministrator, kAdministratorPassword, "administrator-login")) << output(m_second);
+    ASSERT_TRUE(clickOn(m_second, "widget", "userMgrBtn"));
     ASSERT_TRUE(m_second.waitFor("row", "userTable", "op7 | Operator"));
     EXPECT_TRUE(m_second.waitFor("row", "userTable", std::string(kAdministrator) + " | Administrator"));
-    EXPECT_EQ(0u, m_second.count("row", "userTable", "admin |"));
-    EXPECT_FALSE(m_second.shoot("page-administrator").empty());
-    m_second.stop();
+    EXPECT_EQ(0u, count(m_second, "row", "userTable", "admin |"));
+    EXPECT_FALSE(m_second.client->screenshot(m_second.main, "page-administrator").empty());
+    stop(m_second);
 
     const std::string guid = sql("SELECT Guid AS v FROM userinfo WHERE UserName = 'op7'");
     clickPlace("row", "userTable", "op7");
@@ -278,7 +243,7 @@ TEST_F(ClientUserManagementTest, AnOperatorIsAddedLogsInToHisCamerasIsChangedAnd
     // No password typed, nor any hash, in what the programs wrote.
     const std::pair<std::string, std::string> logs[] = {
         {"the first client", m_client->log() + m_client->errorOutput() + m_client->standardOutput()},
-        {"the second client", m_second.everything()},
+        {"the second client", everything(m_second)},
         {"the server host", m_server.Output()},
     };
     for (const auto& log : logs) {

@@ -3,14 +3,12 @@
 // it; the simulated device and the server host for the tests that log in.
 #pragma once
 
-#include "LoginDialogDriver.h"
+#include "DrivenClient.h"
 
-#include <ClientProcess.h>
 #include <DeviceSimProcess.h>
 #include <MariaDbFixture.h>
 #include <ServerProcess.h>
 #include <XdoTool.h>
-#include <XvfbServer.h>
 
 #include <gtest/gtest.h>
 
@@ -19,7 +17,7 @@
 
 class ClientWorldTest : public ::testing::Test {
 protected:
-    explicit ClientWorldTest(const std::string& screen = "1920x1080x24") : m_display(screen) {}
+    explicit ClientWorldTest(const std::string& screen = "1920x1080x24") : m_seat(screen) {}
 
     void SetUp() override
     {
@@ -27,12 +25,7 @@ protected:
             GTEST_SKIP() << "Xvfb or xdotool is not installed";
         ASSERT_FALSE(m_display.display().empty());
         ASSERT_TRUE(m_database.ready());
-        m_client = std::make_unique<wardex_testing::ClientProcess>(m_display.display());
-        ASSERT_TRUE(m_client->ready());
-        // database.ini names the pre-login account, as on an Operator's
-        // machine; after a login the client works as the user's own.
-        const testing_support::MariaDbSettings s = m_database.prelogin();
-        ASSERT_TRUE(m_client->useDatabase(s.host, s.port, s.user, s.password, m_database.name()));
+        ASSERT_TRUE(m_seat.prepare(m_database));
     }
 
     // False once the set-up skipped or failed: the derived set-up stops.
@@ -65,16 +58,14 @@ protected:
 
     // The client's message boxes recorded, and the dialog driven as a
     // person drives it.
-    void driveDialogs()
-    {
-        ASSERT_TRUE(m_client->watchMessageBoxes());
-        m_driver = std::make_unique<wardex_testing::LoginDialogDriver>(m_display.display(), *m_client);
-    }
+    void driveDialogs() { ASSERT_TRUE(m_seat.driveDialogs()); }
 
-    wardex_testing::XvfbServer m_display;
     testing_support::ScratchDatabase m_database;
     wardex_testing::DeviceSimProcess m_device;
     wardex_testing::ServerProcess m_server;
-    std::unique_ptr<wardex_testing::ClientProcess> m_client;
-    std::unique_ptr<wardex_testing::LoginDialogDriver> m_driver;
+    // The test's client and what drives it; the names below are its parts.
+    DrivenClient m_seat;
+    wardex_testing::XvfbServer& m_display = m_seat.display;
+    std::unique_ptr<wardex_testing::ClientProcess>& m_client = m_seat.client;
+    std::unique_ptr<wardex_testing::LoginDialogDriver>& m_driver = m_seat.driver;
 };

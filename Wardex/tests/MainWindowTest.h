@@ -5,9 +5,6 @@
 
 #include "ClientWorldTest.h"
 
-#include <WidgetPlaces.h>
-#include <WindowLookup.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -15,32 +12,19 @@
 class MainWindowTest : public ClientWorldTest {
 protected:
     static constexpr int kUserFieldY = 121;
-    // What the program shows is waited for this long at most, for a loaded
-    // machine; the waits end as soon as it shows.
-    static constexpr std::chrono::seconds kUiTime{60};
+    static constexpr std::chrono::seconds kUiTime = DrivenClient::kUiTime;
     // The tab of the workspace the window opens after the login.
     static constexpr const char* kFirstTab = "View(2x2)";
 
     // The widget places are watched from the next start of the client on.
-    void watchPlaces()
-    {
-        ASSERT_TRUE(m_client->watchWidgetPlaces());
-        m_places = std::make_unique<wardex_testing::WidgetPlaces>(m_client->widgetPlacesPath());
-    }
+    void watchPlaces() { ASSERT_TRUE(m_seat.watchPlaces()); }
 
     // Up to the main window with its first live view workspace, which the
     // window opens by itself after the login with the 2x2 layout.
     void logIn()
     {
-        using namespace std::chrono_literals;
-        ASSERT_TRUE(m_client->start());
-        unsigned long dialog = m_client->window(wardex_testing::LoginDialogDriver::kDialogTitle, 120s);
-        ASSERT_NE(dialog, 0u) << m_client->errorOutput();
-        ASSERT_TRUE(m_driver->typeLogin(dialog, wardex_testing::LoginInput("admin", m_server.Password()),
-                                        "login-dialog", kUserFieldY));
-        m_main = m_client->window(wardex_testing::LoginDialogDriver::kMainTitle, 120s);
-        ASSERT_NE(m_main, 0u) << m_client->log();
-        ASSERT_TRUE(waitFor("tab", "", kFirstTab)) << m_client->errorOutput();
+        ASSERT_TRUE(m_seat.logIn(wardex_testing::LoginInput("admin", m_server.Password()), "login-dialog",
+                                 kUserFieldY, kFirstTab));
     }
 
     // The simulated device with that many channels, the server host seeded
@@ -58,30 +42,17 @@ protected:
     bool waitFor(const std::string& kind, const std::string& name, const std::string& text = std::string(),
                  wardex_testing::WidgetPlace* found = nullptr)
     {
-        wardex_testing::WidgetPlace place;
-        bool there = m_places->wait(kind, name, text, kUiTime, place);
-        if (found != nullptr)
-            *found = place;
-        return there;
+        return m_seat.waitFor(kind, name, text, found);
     }
 
     // Clicks the middle of a place.
     void click(const wardex_testing::WidgetPlace& target, bool twice = false)
     {
-        wardex_testing::WindowGeometry origin;
-        ASSERT_TRUE(m_lookup.geometry(m_main, origin));
-        const int x = target.centreX() - origin.x;
-        const int y = target.centreY() - origin.y;
-        ASSERT_TRUE(twice ? m_input.doubleClick(m_main, x, y) : m_input.click(m_main, x, y));
+        ASSERT_TRUE(m_seat.click(target, 1, twice));
     }
 
     // Clicks a place with a mouse button (1 left, 3 right).
-    void clickWith(const wardex_testing::WidgetPlace& target, int button)
-    {
-        wardex_testing::WindowGeometry origin;
-        ASSERT_TRUE(m_lookup.geometry(m_main, origin));
-        ASSERT_TRUE(m_input.click(m_main, target.centreX() - origin.x, target.centreY() - origin.y, button));
-    }
+    void clickWith(const wardex_testing::WidgetPlace& target, int button) { ASSERT_TRUE(m_seat.click(target, button)); }
 
     // A right click on a tile, then a click on an entry of its menu.
     void chooseFromTileMenu(const wardex_testing::WidgetPlace& tile, const std::string& entry)
@@ -95,8 +66,8 @@ protected:
 
     static constexpr const char* kTileMenu = "videoWndMenu";
 
-    wardex_testing::XdoTool m_input{m_display.display()};
-    wardex_testing::WindowLookup m_lookup{m_display.display()};
-    std::unique_ptr<wardex_testing::WidgetPlaces> m_places;
-    unsigned long m_main = 0;
+    wardex_testing::XdoTool& m_input = m_seat.input;
+    wardex_testing::WindowLookup& m_lookup = m_seat.lookup;
+    std::unique_ptr<wardex_testing::WidgetPlaces>& m_places = m_seat.places;
+    unsigned long& m_main = m_seat.main;
 };
