@@ -162,15 +162,7 @@ public:
     {
         return yqEMapTree()->findNode(QString::fromStdString(guid), EMapDataGuid, nullptr);
     }
-    CTreeNodeInfo* channel(const std::string& guid)
-    {
-        for (CTreeNodeInfo* node :
-             CTreeNodeInfo::DeviceTreeToDeviceList(client()->GetDeviceTree(), nullptr, TreeNodeType_Channel)) {
-            if (guid == node->GetGuid())
-                return node;
-        }
-        return nullptr;
-    }
+    CTreeNodeInfo* channel(const std::string& guid) { return yq_test::channelNodeIn(client(), guid); }
     std::vector<int> sentTypes() const
     {
         std::vector<int> types;

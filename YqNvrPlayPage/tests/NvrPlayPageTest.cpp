@@ -325,10 +325,7 @@ TEST_F(Page, OutOfTimeSelectModeTheExportGoesOnAndTheLeftBarExportsCheckedFiles)
     model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole);
     model->setData(model->index(2, 0), Qt::Checked, Qt::CheckStateRole);
     const QString folder = QDir::tempPath();
-    const Shown shown = exportWith([&folder](ExportVideoDialog* dialog) {
-        dialog->findChild<QLineEdit*>("pathEdit")->setText(folder);
-        dialog->findChild<QPushButton*>("exportBtn")->click();
-    });
+    const Shown shown = exportWith(exportInto(folder));
     ASSERT_TRUE(shown.opened);
     EXPECT_EQ("NVR Video Export", shown.name);
     EXPECT_EQ("Export Video", shown.title);

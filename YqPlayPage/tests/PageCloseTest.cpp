@@ -141,12 +141,8 @@ TEST_F(PageClose, APlayPageDeletedWhileItsExportsRunLeavesThemToFinish)
     line->setTimeLineRightHandleTime(QDateTime::fromSecsSinceEpoch(kT0 + kExportSeconds));
 
     QPushButton anchor("Export");
-    const QString folder = m_exports.path();
-    const ShownExportDialog shown = answerExportDialog([&] { notify(page.get(), YQ::NotifyExport, &anchor); },
-                                                       [&folder](ExportVideoDialog* dialog) {
-                                                           dialog->findChild<QLineEdit*>("pathEdit")->setText(folder);
-                                                           dialog->findChild<QPushButton*>("exportBtn")->click();
-                                                       });
+    const ShownExportDialog shown =
+        answerExportDialog([&] { notify(page.get(), YQ::NotifyExport, &anchor); }, exportInto(m_exports.path()));
     ASSERT_TRUE(shown.opened);
     ASSERT_EQ(2u, tasks().size());
     ASSERT_TRUE(waitFor(anyExporting, 60000));

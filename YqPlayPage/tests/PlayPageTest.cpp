@@ -410,8 +410,7 @@ TEST_F(PageExport, AConfirmedExportQueuesPiecesOfEachCheckedChannelWithTheEdited
         select(true, c.seconds * 1000LL);
         const Shown shown = exportWith([&folder](ExportVideoDialog* dialog) {
             dialog->findChild<QLineEdit*>("nameEdit")->setText(" Evening & night ");
-            dialog->findChild<QLineEdit*>("pathEdit")->setText(folder);
-            dialog->findChild<QPushButton*>("exportBtn")->click();
+            exportInto(folder)(dialog);
         });
         ASSERT_TRUE(shown.opened);
         EXPECT_TRUE(balloonText().isEmpty());

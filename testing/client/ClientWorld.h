@@ -11,6 +11,7 @@
 #include <qd/QdEvents.h>
 #include <sharedata/CClient.h>
 #include <sharedata/CClientContent.h>
+#include <sharedata/CTreeNodeInfo.h>
 
 #include <gtest/gtest.h>
 
@@ -104,5 +105,16 @@ private:
     CClient* m_client = nullptr;
     bool m_loggedIn = false;
 };
+
+// The channel of the client's device tree with this GUID, or null.
+inline CTreeNodeInfo* channelNodeIn(CClient* client, const std::string& guid)
+{
+    for (CTreeNodeInfo* node :
+         CTreeNodeInfo::DeviceTreeToDeviceList(client->GetDeviceTree(), nullptr, TreeNodeType_Channel)) {
+        if (guid == node->GetGuid())
+            return node;
+    }
+    return nullptr;
+}
 
 } // namespace yq_test

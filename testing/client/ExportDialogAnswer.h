@@ -6,6 +6,7 @@
 
 #include <ExportVideoDialog.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QString>
 
@@ -47,4 +48,13 @@ inline ShownExportDialog answerExportDialog(const std::function<void()>& action,
 inline void cancelExportDialog(ExportVideoDialog* dialog)
 {
     dialog->findChild<QPushButton*>("cancelBtn")->click();
+}
+
+// An answer that exports into folder.
+inline std::function<void(ExportVideoDialog*)> exportInto(const QString& folder)
+{
+    return [folder](ExportVideoDialog* dialog) {
+        dialog->findChild<QLineEdit*>("pathEdit")->setText(folder);
+        dialog->findChild<QPushButton*>("exportBtn")->click();
+    };
 }

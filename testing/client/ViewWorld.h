@@ -188,15 +188,7 @@ public:
     ClientWorld& clientWorld() { return m_world; }
 
     CTreeNodeInfo* viewNode(const std::string& guid) { return viewNodeIn(client(), guid); }
-    CTreeNodeInfo* channelNode(const std::string& guid)
-    {
-        for (CTreeNodeInfo* node :
-             CTreeNodeInfo::DeviceTreeToDeviceList(client()->GetDeviceTree(), nullptr, TreeNodeType_Channel)) {
-            if (guid == node->GetGuid())
-                return node;
-        }
-        return nullptr;
-    }
+    CTreeNodeInfo* channelNode(const std::string& guid) { return channelNodeIn(client(), guid); }
 
     std::vector<int> sentTypes() const
     {
