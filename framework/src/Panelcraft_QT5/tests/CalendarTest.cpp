@@ -77,8 +77,9 @@ TEST(Calendar, WeekdayHeadersFitTheirColumnsAllCutAlike)
             EXPECT_TRUE(names[c].startsWith(item->text())) << item->text().toStdString();
             EXPECT_LE(metrics.horizontalAdvance(item->text()), parts.days->columnWidth(c) - 8);
             EXPECT_EQ(item->toolTip(), item->text() == names[c] ? QString() : names[c]);
-            if (letters >= 0)
+            if (letters >= 0) {
                 EXPECT_EQ(letters, item->text().size()) << "every name cut alike";
+            }
             letters = item->text().size();
         }
         EXPECT_EQ(pixels == 6, letters == 3);
