@@ -13,6 +13,8 @@
 #include <SdkTestSupport.h>
 #include <qd/QdEvents.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 
 #include <gtest/gtest.h>
@@ -27,11 +29,14 @@ using grid_test::ItemSpec;
 
 namespace {
 
+// The carousels' rotation step: they turn fast.
+constexpr int kTickMs = 5;
+
 struct Seams {
     Seams()
     {
         QdRightHelper::_enableRightControl = false;
-        LoopPlayWnd::setTickInterval(5);
+        LoopPlayWnd::setTickInterval(kTickMs);
     }
     ~Seams()
     {
@@ -87,6 +92,20 @@ std::vector<QPointer<LoopPlayWnd>> carouselsOf(PlayView* view, int cells)
             out.emplace_back(wnd);
     }
     return out;
+}
+
+// Every cell's tile, a carousel's own included, has finished connecting.
+bool allTilesIdle(PlayView* view, int cells)
+{
+    for (int i = 0; i < cells; ++i) {
+        IChild* child = view->item(i)->child();
+        VideoWnd* tile = dynamic_cast<VideoWnd*>(child);
+        if (auto* wnd = dynamic_cast<LoopPlayWnd*>(child))
+            tile = wnd->tile();
+        if (tile == nullptr || !tile->canStopNow())
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -148,9 +167,16 @@ TEST(CarouselGrid, CarouselsTurnAsViewsReopenTabsChangeAndStopAllComes)
             }
         }
 
+        // The last view but one is left only once all its tiles have
+        // connected, its carousels held still meanwhile: closing it then
+        // waits for no connect, so nothing but the event loop deletes the
+        // windows closed before it.
+        LoopPlayWnd::setTickInterval(3600 * 1000);
+        world.open("b");
+        EXPECT_TRUE(yq_test::waitFor([&] { return allTilesIdle(world.view, 4); })) << "the tiles of b connected";
+        LoopPlayWnd::setTickInterval(kTickMs);
         // The last view's four carousels turn on: each plays another entry
         // within a bounded wait.
-        world.open("b");
         world.open("a");
         std::vector<QPointer<LoopPlayWnd>> last = carouselsOf(world.view, 4);
         ASSERT_EQ(4u, last.size());
@@ -167,8 +193,13 @@ TEST(CarouselGrid, CarouselsTurnAsViewsReopenTabsChangeAndStopAllComes)
         stop.store(true);
         events.join();
 
-        // The windows of the views closed meanwhile are gone.
+        // The windows of the views closed meanwhile are gone. The test turns
+        // the events without an event loop running, where a deletion the
+        // grid posted from the test's own call is carried out only on an
+        // explicit request (or inside a stop that waited for a connect):
+        // requested here, as the application's loop would carry it out.
         EXPECT_TRUE(yq_test::waitFor([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             for (const QPointer<LoopPlayWnd>& wnd : earlier) {
                 if (wnd != nullptr && std::find(last.begin(), last.end(), wnd) == last.end())
                     return false;
