@@ -54,6 +54,17 @@ uint32_t TilePlayback::stopTimeOf(uint32_t start)
     return start > UINT_MAX - kSpanSeconds ? UINT_MAX : start + kSpanSeconds;
 }
 
+bool TilePlayback::secondsOf(const QDateTime& time, unsigned int* seconds)
+{
+    if (!time.isValid())
+        return false;
+    const qint64 value = time.toSecsSinceEpoch();
+    if (value < 0 || value > static_cast<qint64>(UINT_MAX))
+        return false;
+    *seconds = static_cast<unsigned int>(value);
+    return true;
+}
+
 void TilePlayback::setStartTime(unsigned int time, __enumQdSearchMode playMode, QObject* view, const char* channelGuid)
 {
     _param.playMode = playMode;

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+class QDateTime;
 class QObject;
 
 class YQPLAYVIEW_EXPORT TilePlayback
@@ -55,6 +56,9 @@ public:
     static const char* speedText(YQ::PlaySpeed speed);
     // start + kSpanSeconds, held at the largest time.
     static uint32_t stopTimeOf(uint32_t start);
+    // Seconds since 1970 of a time from a page or a controller; false for an
+    // invalid time or one out of the protocol's range.
+    static bool secondsOf(const QDateTime& time, unsigned int* seconds);
 
 private:
     bool send(const Route& route, QD_PLAYBACK_CTRL& control, int code);

@@ -32,10 +32,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QWhatsThis>
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -50,24 +48,6 @@ std::function<void()>& streamSwitchPause()
 {
     static std::function<void()> pause;
     return pause;
-}
-
-// Seconds since 1970 of a time from a page or a controller; false for an
-// invalid time or one out of the protocol's range.
-bool secondsOf(const QDateTime& time, unsigned int* seconds)
-{
-    if (!time.isValid())
-        return false;
-    const qint64 value = time.toSecsSinceEpoch();
-    if (value < 0 || value > static_cast<qint64>(UINT_MAX))
-        return false;
-    *seconds = static_cast<unsigned int>(value);
-    return true;
-}
-
-QString timeText(unsigned int seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(seconds).toString("yyyy-MM-dd HH:mm:ss");
 }
 
 } // namespace
@@ -155,70 +135,7 @@ void VideoWnd::unInit(void*)
 
 void VideoWnd::setNotify(const YQ::_NOTIFY_PARAM* notification)
 {
-    if (!canAcceptNotify(notification))
-        return;
-    const void* data = notification->data;
-    switch (notification->type) {
-    case YQ::NotifyPtz: {
-        const auto* ptz = static_cast<const QD_PTZ_PARAM*>(data);
-        if (ptz == nullptr)
-            return;
-        if (isFisheye())
-            fisheyePtzControl(ptz);
-        else
-            ptzControl(ptz);
-        return;
-    }
-    case YQ::NotifyToolBarCommand: {
-        const auto* command = static_cast<const YQ::_TOOLBAR_COMMAND*>(data);
-        if (command == nullptr)
-            return;
-        if (command->command == YQ::SnapshotCommand)
-            snapshot();
-        else if (command->command == YQ::StopAllCommand)
-            enterUserStop();
-        else if (command->command == YQ::StartAllCommand)
-            quitUserStop();
-        else if (command->command == YQ::ScaleCommand)
-            setDisplayScale(command->value);
-        return;
-    }
-    case YQ::NotifyPlayControl: {
-        const auto* type = static_cast<const int*>(data);
-        if (type != nullptr && *type >= YQ::PlayControlNone && *type <= YQ::PlayControlNextFrame)
-            playControl(static_cast<YQ::PlayControlType>(*type));
-        return;
-    }
-    case YQ::NotifyPlaySpeed: {
-        const auto* speed = static_cast<const int*>(data);
-        if (speed != nullptr && *speed >= YQ::PlaySpeed1_8 && *speed <= YQ::PlaySpeed16_1)
-            speedTo(static_cast<YQ::PlaySpeed>(*speed));
-        return;
-    }
-    case YQ::NotifyPlayTime:
-    case YQ::NotifySeekTime: {
-        const auto* time = static_cast<const QDateTime*>(data);
-        unsigned int seconds = 0;
-        if (time == nullptr || !secondsOf(*time, &seconds))
-            return;
-        qDebug("video wnd ,setPosition() %s", qPrintable(timeText(seconds)));
-        if (notification->type == YQ::NotifyPlayTime || _isPlaying) {
-            _videoWndInfo.playControlType = YQ::PlayControlPause;
-            resume();
-            positionTo(seconds);
-        } else if (isAllStop()) {
-            setPlayBackStartTime(seconds);
-            connectDevice();
-        }
-        return;
-    }
-    case YQ::NotifyRecordDataChanged:
-        if (!isAllStop())
-            autoStop();
-        return;
-    default:
-        return;
-    }
+    _actions.notify(notification);
 }
 
 void VideoWnd::setEvent(const QD_EVENT_INFO* event, int, int)
@@ -837,7 +754,7 @@ void VideoWnd::playControl(YQ::PlayControlType type)
             PlayController* controller =
                 _isIndependentPlay && _playController != nullptr ? _playController : viewController();
             unsigned int start = 0;
-            if (!secondsOf(controller->playTime(), &start))
+            if (!TilePlayback::secondsOf(controller->playTime(), &start))
                 return;
             setPlayBackStartTime(start);
             connectDevice();
@@ -866,14 +783,14 @@ void VideoWnd::synchronizePlay()
     unsigned int seconds = 0;
     if (_isIndependentPlay && _playController != nullptr) {
         speedTo(YQ::PlaySpeed1_1);
-        if (secondsOf(_playController->playTime(), &seconds))
+        if (TilePlayback::secondsOf(_playController->playTime(), &seconds))
             positionTo(seconds);
         if (_playController->playControlType() == YQ::PlayControlPause)
             pause();
         return;
     }
     PlayController* controller = viewController();
-    if (controller->playbackMode() != QD_SEARCH_MODE_BY_FILE && secondsOf(controller->playTime(), &seconds))
+    if (controller->playbackMode() != QD_SEARCH_MODE_BY_FILE && TilePlayback::secondsOf(controller->playTime(), &seconds))
         positionTo(seconds);
     speedTo(controller->playSpeed());
     if (controller->playControlType() == YQ::PlayControlPause)
@@ -891,7 +808,7 @@ void VideoWnd::enterIndependentPlay()
     const QDateTime viewTime = viewController()->playTime();
     const QDateTime start = tab() == YQ::RealPlayTab || !viewTime.isValid() ? QDateTime::currentDateTime() : viewTime;
     unsigned int seconds = 0;
-    if (secondsOf(start, &seconds))
+    if (TilePlayback::secondsOf(start, &seconds))
         setPlayBackStartTime(seconds);
     // The compact tool bar's time line sets this as it is centred.
     if (_playController != nullptr)
@@ -914,7 +831,7 @@ void VideoWnd::quitIndependentPlay()
     _isIndependentPlay = false;
     PlayController* controller = viewController();
     unsigned int seconds = 0;
-    if (secondsOf(controller->playTime(), &seconds)) {
+    if (TilePlayback::secondsOf(controller->playTime(), &seconds)) {
         setPlayBackStartTime(seconds);
         if (controller->playControlType() == YQ::PlayControlBackward ||
             controller->playControlType() == YQ::PlayControlForward)
@@ -938,7 +855,7 @@ void VideoWnd::onTimeLineDateTimeChanged(const QDateTime& dt, bool bReset)
         return;
     _playController->setPlayTime(dt);
     unsigned int seconds = 0;
-    if (bReset && _playController->isPlaying() && secondsOf(dt, &seconds))
+    if (bReset && _playController->isPlaying() && TilePlayback::secondsOf(dt, &seconds))
         positionTo(seconds);
 }
 
@@ -1115,89 +1032,24 @@ void VideoWnd::setFisheyeMode(int mode, int viewCount)
 
 void VideoWnd::onToolBarBtnClicked(int actionType, void*)
 {
-    const QPoint centre(playWidgetW() / 2, playWidgetH() / 2);
-    switch (actionType) {
-    case IndependentPlayAction:
-        if (_isIndependentPlay)
-            quitIndependentPlay();
-        else
-            enterIndependentPlay();
-        return;
-    case UserStopAction:
-        if (_isUserStop)
-            quitUserStop();
-        else
-            enterUserStop();
-        return;
-    case SnapshotAction:
-        snapshot();
-        return;
-    case LocalRecordAction: {
-        if (!_channel.hasRight(YQ::StartRecording)) {
-            QWhatsThis::showText(tipPoint() - QPoint(20, 40),
-                                 tr("Can not start local record on this channel,no right"));
-            return;
-        }
-        if (_recorder.isRecording())
-            stopLocalRecord(-1);
-        else
-            startLocalRecord();
-        return;
-    }
-    case SpeakerAction:
-        if (_sound.isSpeakerOpen())
-            closeSpeaker();
-        else
-            openSpeaker();
-        return;
-    case MicrophoneAction:
-        if (_sound.isMicrophoneOpen())
-            closeMicrophone();
-        else
-            openMicrophone();
-        return;
-    case MainStreamAction:
-        switchStream(QD_STREAM_MAIN, true);
-        return;
-    case SubStreamAction:
-        switchStream(QD_STREAM_SUB, true);
-        return;
-    case ThirdStreamAction:
-        switchStream(QD_STREAM_THIRD, false);
-        return;
-    case DigitalZoomAction:
-        setDisplayRect(_display.isZoomMode() ? 1.0 : 2.0, centre);
-        _display.setZoomMode(!_display.isZoomMode());
-        return;
-    case FisheyeAction:
-        setFisheyeMode(0, 1);
-        return;
-    case SingleExpansionAction:
-        setFisheyeMode(1, 1);
-        return;
-    case DoubleExpansionAction:
-        setFisheyeMode(2, 2);
-        return;
-    case FourExpansionAction:
-        setFisheyeMode(3, 4);
-        return;
-    case PanoramicSingleExpansionAction:
-        setFisheyeMode(4, 1);
-        return;
-    case WallMountedAction:
-        setFisheyeMode(7, 1);
-        return;
-    case NextFrameAction:
-        if (_playController != nullptr)
-            _playController->setPlayControlType(YQ::PlayControlNextFrame, false);
-        return;
-    case ForwardAction:
-        if (_playController != nullptr)
-            _playController->setPlayControlType(YQ::PlayControlForward, false);
-        return;
-    default:
-        return;
-    }
+    _actions.run(actionType);
+}
+
+bool VideoWnd::mayRecordLocally() const
+{
+    return _channel.hasRight(YQ::StartRecording);
+}
+
+void VideoWnd::setZoomMode(bool zoomMode)
+{
+    _display.setZoomMode(zoomMode);
+}
+
+void VideoWnd::seekPlaying(unsigned int seconds)
+{
+    _videoWndInfo.playControlType = YQ::PlayControlPause;
+    resume();
+    positionTo(seconds);
 }
 
 void VideoWnd::onMenuAboutToShow()
@@ -1207,27 +1059,6 @@ void VideoWnd::onMenuAboutToShow()
 }
 
 void VideoWnd::onMenuAboutToHide() {}
-
-void VideoWnd::setDisplayScale(int value)
-{
-    const QPoint centre(playWidgetW() / 2, playWidgetH() / 2);
-    switch (value) {
-    case 0:
-        setStreach(false);
-        return;
-    case 1:
-        setStreach(true);
-        return;
-    case 2:
-    case 3:
-    case 4:
-        setDisplayRect(value - 1.0, centre);
-        _display.setZoomMode(value != 2);
-        return;
-    default:
-        return;
-    }
-}
 
 // ---------------------------------------------------------------------------
 // Display: zoom, pan, stretch and fisheye

@@ -9,6 +9,8 @@
 #pragma once
 
 #include "IChild.h"
+#include "TileActionTarget.h"
+#include "TileActions.h"
 #include "TileChannel.h"
 #include "TileDisplay.h"
 #include "TileFisheye.h"
@@ -52,7 +54,7 @@ enum PlayType : int32_t {
 };
 } // namespace YQ
 
-class YQPLAYVIEW_EXPORT VideoWnd : public AutoHideSupportWidget, public IChild
+class YQPLAYVIEW_EXPORT VideoWnd : public AutoHideSupportWidget, public IChild, private TileActionTarget
 {
     Q_OBJECT
     Q_INTERFACES(IClientUiElement)
@@ -118,42 +120,42 @@ public:
     void startRealPlay(char* channelGuid, __enumQdStreamType type);
     void startPlayBack(char* channelGuid, unsigned int startTime);
     void autoStart();
-    void autoStop();
+    void autoStop() override;
     void stopAll(bool showStopText);
     bool canStopNow() const;
-    bool isAllStop() const;
+    bool isAllStop() const override;
     bool isBreaking() const { return _isBreaking; }
-    bool isPlaying() const { return _isPlaying; }
-    void connectDevice();
+    bool isPlaying() const override { return _isPlaying; }
+    void connectDevice() override;
     // A negative delay: the reconnection time params.ini gives.
     void reconnect(int delayMs = -1);
     void showInfoText(InfoType type);
     void autoUpdate();
 
     // Playback control.
-    void playControl(YQ::PlayControlType type);
+    void playControl(YQ::PlayControlType type) override;
     void pause();
     void resume();
     void nextFrame();
-    void speedTo(YQ::PlaySpeed speed);
+    void speedTo(YQ::PlaySpeed speed) override;
     void positionTo(unsigned int time);
     void synchronizePlay();
-    void setPlayBackStartTime(unsigned int time);
-    void enterIndependentPlay();
-    void quitIndependentPlay();
+    void setPlayBackStartTime(unsigned int time) override;
+    void enterIndependentPlay() override;
+    void quitIndependentPlay() override;
     int playBackPlayingTime() const { return _session->playingTime(); }
 
     // Local recording and snapshot.
-    void startLocalRecord();
-    void stopLocalRecord(int reason);
-    void snapshot();
+    void startLocalRecord() override;
+    void stopLocalRecord(int reason) override;
+    void snapshot() override;
 
     // Sound, talk, PTZ, channel status.
-    void openSpeaker();
-    void closeSpeaker();
-    void openMicrophone();
-    void closeMicrophone();
-    void ptzControl(const QD_PTZ_PARAM* param);
+    void openSpeaker() override;
+    void closeSpeaker() override;
+    void openMicrophone() override;
+    void closeMicrophone() override;
+    void ptzControl(const QD_PTZ_PARAM* param) override;
     void getAlarmInfo(char* channelGuid);
     void getRecordStatus(char* channelGuid);
     // Leaves text unchanged without a stream.
@@ -161,18 +163,18 @@ public:
     void refreshWindow();
 
     // User stop and notifications.
-    void enterUserStop();
-    void quitUserStop();
-    bool canAcceptNotify(const YQ::_NOTIFY_PARAM* notification) const;
+    void enterUserStop() override;
+    void quitUserStop() override;
+    bool canAcceptNotify(const YQ::_NOTIFY_PARAM* notification) const override;
     void updateTitleBar();
 
     // Display: zoom, stretch, fisheye, layout.
-    void setDisplayRect(double zoomTimes, const QPoint& centre);
-    void setStreach(bool stretch);
-    void fisheyePtzControl(const QD_PTZ_PARAM* ptz);
-    bool isFisheye() const { return _channel.isFisheye(); }
-    int playWidgetW() const;
-    int playWidgetH() const;
+    void setDisplayRect(double zoomTimes, const QPoint& centre) override;
+    void setStreach(bool stretch) override;
+    void fisheyePtzControl(const QD_PTZ_PARAM* ptz) override;
+    bool isFisheye() const override { return _channel.isFisheye(); }
+    int playWidgetW() const override;
+    int playWidgetH() const override;
     void adjustPos();
 
     // What the bars, the pages and tests read.
@@ -185,17 +187,17 @@ public:
     int streamHandle() const { return _session->streamHandle(); }
     int connectHandle() const { return _session->connectHandle(); }
     int sdkWindowHandle() const { return _session->windowHandle(); }
-    bool isUserStop() const { return _isUserStop; }
-    bool isIndependentPlay() const { return _isIndependentPlay; }
-    bool isLocalRecording() const { return _recorder.isRecording(); }
+    bool isUserStop() const override { return _isUserStop; }
+    bool isIndependentPlay() const override { return _isIndependentPlay; }
+    bool isLocalRecording() const override { return _recorder.isRecording(); }
     QString localRecordFile() const { return _recorder.file(); }
     bool isServerRecording() const { return _channel.isServerRecording(); }
     bool isAlarm() const { return _channel.isAlarm(); }
-    bool isSpeakerOpen() const { return _sound.isSpeakerOpen(); }
-    bool isMicrophoneOpen() const { return _sound.isMicrophoneOpen(); }
+    bool isSpeakerOpen() const override { return _sound.isSpeakerOpen(); }
+    bool isMicrophoneOpen() const override { return _sound.isMicrophoneOpen(); }
     bool isNoData() const { return _session->isNoData(); }
     bool isConnectDirectly() const { return _channel.isConnectDirectly(); }
-    bool isZoomMode() const { return _display.isZoomMode(); }
+    bool isZoomMode() const override { return _display.isZoomMode(); }
     double zoomTimes() const { return _display.zoom().zoomTimes(); }
     // The shown part of the play widget.
     QRect playRect() const { return _display.zoom().playRect(); }
@@ -210,7 +212,7 @@ public:
     VideoWndMenu* contextMenu();
     VideoWndMacToolBar* macToolBar();
     QObject* view() const { return _view; }
-    PlayController* ownPlayController() const { return _playController; }
+    PlayController* ownPlayController() const override { return _playController; }
     QTimer* reconnectTimer() const { return _reconnect.timer(); }
     QTimer* heartbeatTimer() const { return _session->heartbeatTimer(); }
 
@@ -255,12 +257,14 @@ private:
     // A step's text, queued from the worker before what follows it.
     void onOpeningStep(int infoType);
     void setPlaying(bool playing);
-    void switchStream(int streamType, bool pause);
-    void setFisheyeMode(int mode, int viewCount);
-    void setDisplayScale(int value);
+    void switchStream(int streamType, bool pause) override;
+    void setFisheyeMode(int mode, int viewCount) override;
+    void setZoomMode(bool zoomMode) override;
+    bool mayRecordLocally() const override;
+    void seekPlaying(unsigned int seconds) override;
     TilePlayback::Route playRoute();
     QString channelFolder(bool snapshotRoot);
-    QPoint tipPoint() const;
+    QPoint tipPoint() const override;
     double getScale_helper() const;
     // A PTZ command from the tile's own ring or zoom buttons: kind 1 starts
     // it, kind 2 stops it, as the tool bar's PTZ panel sends them.
@@ -297,6 +301,8 @@ private:
     QPoint _lastPoint;
     // Sound, talk and PTZ.
     TileSoundPtz _sound{this};
+    // The menu, tool-bar and page commands, routed to the tile's calls.
+    TileActions _actions{*this};
 
     bool _isBreaking = false;
     bool _isUserStop = false;
