@@ -522,36 +522,7 @@ void VideoWnd::autoStop()
 
 void VideoWnd::stopAll(bool showStopText)
 {
-    if (_recorder.isRecording())
-        stopLocalRecord(-1);
-    if (_sound.isSpeakerOpen())
-        closeSpeaker();
-    if (_sound.isMicrophoneOpen())
-        closeMicrophone();
-    _reconnect.stop();
-    _session->heartbeatTimer()->stop();
-    _session->closeStreamAndConnection();
-    // With the stream gone nothing records or sounds any more, whatever the
-    // SDK answered to the stop calls; a flag left set would keep the tile
-    // from ever counting as stopped.
-    if (_recorder.isRecording()) {
-        qWarning("stopAll(): the recording ended with its stream; its file keeps the start-time name");
-        _recorder.forget();
-        updateTitleBar();
-    }
-    if (_sound.isSpeakerOpen()) {
-        qWarning("stopAll(): the sound ended with its stream");
-        _sound.forgetSpeaker();
-        updateTitleBar();
-    }
-    if (showStopText)
-        _recorder.setResumePending(false);
-    _session->resetPlayingTime();
-    setPlaying(false);
-    _fisheye.reset();
-    if (showStopText)
-        showInfoText(TileStatusText::InfoStop);
-    qDebug("stopAll()");
+    _streamState.stopAll(showStopText);
 }
 
 bool VideoWnd::canStopNow() const
@@ -589,71 +560,7 @@ void VideoWnd::autoUpdate()
 
 void VideoWnd::onStreamEventReceived(int eventType)
 {
-    if (_session->holdWhileConnecting(eventType))
-        return;
-    if (isAllStop())
-        return;
-    switch (eventType) {
-    case qd::stream_event::Closed:
-    case qd::stream_event::StartFailed: {
-        const bool closed = eventType == qd::stream_event::Closed;
-        // Only the failure of what the tile holds: a late word of a stream
-        // already closed (its end told twice) takes the usual 20 s.
-        const bool neverPlayed = !_isPlaying && (_session->streamHandle() >= 0 || _session->connectHandle() >= 0);
-        if (_playType == YQ::RealPlay && _videoWndType != PreviewTile && _recorder.isRecording())
-            _recorder.setResumePending(true);
-        stopAll(false);
-        showInfoText(closed ? TileStatusText::InfoStreamClosed : TileStatusText::InfoStreamStartFailed);
-        if (_playType != YQ::RealPlay)
-            return;
-        reconnect(_reconnect.delayAfterFailure(neverPlayed));
-        return;
-    }
-    case qd::stream_event::Reconnecting:
-        showInfoText(TileStatusText::InfoReconnecting);
-        return;
-    case qd::stream_event::ReconnectFailed:
-        showInfoText(TileStatusText::InfoReconnectFailed);
-        return;
-    case qd::stream_event::Started:
-        if (_playType == YQ::PlayBack) {
-            if (_videoWndType != PreviewTile)
-                _session->heartbeatTimer()->start(kHeartbeatMs);
-            synchronizePlay();
-        } else {
-            if (_reconnect.isActive())
-                _reconnect.stop();
-            if (_recorder.resumePending()) {
-                startLocalRecord();
-                _recorder.setResumePending(false);
-            }
-        }
-        _reconnect.played();
-        setPlaying(true);
-        showInfoText(TileStatusText::InfoStreamStartOk);
-        return;
-    case qd::stream_event::NoData:
-        _session->setNoData();
-        showInfoText(TileStatusText::InfoNoVideoData);
-        return;
-    case qd::stream_event::NoVideo:
-        stopAll(false);
-        showInfoText(TileStatusText::InfoNoVideo);
-        return;
-    case qd::stream_event::ChannelDisabled:
-        stopAll(false);
-        showInfoText(TileStatusText::InfoChannelDisabled);
-        return;
-    case qd::stream_event::RecordWriteError:
-        stopLocalRecord(qd::stream_event::RecordWriteError);
-        return;
-    case qd::stream_event::RecordLengthReached:
-        stopLocalRecord(qd::stream_event::RecordLengthReached);
-        startLocalRecord();
-        return;
-    default:
-        return;
-    }
+    _streamState.onEvent(eventType);
 }
 
 void VideoWnd::reconnect(int delayMs)

@@ -20,6 +20,8 @@
 #include "TileSession.h"
 #include "TileSoundPtz.h"
 #include "TileStatusText.h"
+#include "TileStreamState.h"
+#include "TileStreamTarget.h"
 #include "VideoWndInfo.h"
 #include "YqPlayViewGlobal.h"
 
@@ -54,7 +56,8 @@ enum PlayType : int32_t {
 };
 } // namespace YQ
 
-class YQPLAYVIEW_EXPORT VideoWnd : public AutoHideSupportWidget, public IChild, private TileActionTarget
+class YQPLAYVIEW_EXPORT VideoWnd : public AutoHideSupportWidget, public IChild, private TileActionTarget,
+                                   private TileStreamTarget
 {
     Q_OBJECT
     Q_INTERFACES(IClientUiElement)
@@ -128,8 +131,8 @@ public:
     bool isPlaying() const override { return _isPlaying; }
     void connectDevice() override;
     // A negative delay: the reconnection time params.ini gives.
-    void reconnect(int delayMs = -1);
-    void showInfoText(InfoType type);
+    void reconnect(int delayMs = -1) override;
+    void showInfoText(InfoType type) override;
     void autoUpdate();
 
     // Playback control.
@@ -139,7 +142,7 @@ public:
     void nextFrame();
     void speedTo(YQ::PlaySpeed speed) override;
     void positionTo(unsigned int time);
-    void synchronizePlay();
+    void synchronizePlay() override;
     void setPlayBackStartTime(unsigned int time) override;
     void enterIndependentPlay() override;
     void quitIndependentPlay() override;
@@ -166,7 +169,7 @@ public:
     void enterUserStop() override;
     void quitUserStop() override;
     bool canAcceptNotify(const YQ::_NOTIFY_PARAM* notification) const override;
-    void updateTitleBar();
+    void updateTitleBar() override;
 
     // Display: zoom, stretch, fisheye, layout.
     void setDisplayRect(double zoomTimes, const QPoint& centre) override;
@@ -256,7 +259,9 @@ private:
     std::function<bool()> playBackByFile() const;
     // A step's text, queued from the worker before what follows it.
     void onOpeningStep(int infoType);
-    void setPlaying(bool playing);
+    void setPlaying(bool playing) override;
+    bool isLivePlay() const override { return _playType == YQ::RealPlay; }
+    bool isPreviewTile() const override { return _videoWndType == PreviewTile; }
     void switchStream(int streamType, bool pause) override;
     void setFisheyeMode(int mode, int viewCount) override;
     void setZoomMode(bool zoomMode) override;
@@ -310,6 +315,8 @@ private:
     VideoWndType _videoWndType = CellTile;
     // The automatic reconnection's timer and back-off.
     TileReconnect _reconnect{this};
+    // What the stream's events do, and the stop of all that hangs on it.
+    TileStreamState _streamState{*this, {*_session, _recorder, _sound, _reconnect, _fisheye}};
     PlayController* _playController = nullptr;
     QObject* _view = nullptr;
     // The nested loop of a stop that waits for the connect worker.

@@ -1,0 +1,126 @@
+#include "TileStreamState.h"
+
+#include "TileFisheye.h"
+#include "TileReconnect.h"
+#include "TileRecorder.h"
+#include "TileSession.h"
+#include "TileSoundPtz.h"
+#include "TileStreamTarget.h"
+
+#include <qd/QdEvents.h>
+
+#include <QTimer>
+
+void TileStreamState::onEvent(int eventType)
+{
+    if (_parts.session.holdWhileConnecting(eventType))
+        return;
+    if (_tile.isAllStop())
+        return;
+    switch (eventType) {
+    case qd::stream_event::Closed:
+    case qd::stream_event::StartFailed:
+        onEnded(eventType == qd::stream_event::Closed);
+        return;
+    case qd::stream_event::Reconnecting:
+        _tile.showInfoText(TileStatusText::InfoReconnecting);
+        return;
+    case qd::stream_event::ReconnectFailed:
+        _tile.showInfoText(TileStatusText::InfoReconnectFailed);
+        return;
+    case qd::stream_event::Started:
+        onStarted();
+        return;
+    case qd::stream_event::NoData:
+        _parts.session.setNoData();
+        _tile.showInfoText(TileStatusText::InfoNoVideoData);
+        return;
+    case qd::stream_event::NoVideo:
+        stopAll(false);
+        _tile.showInfoText(TileStatusText::InfoNoVideo);
+        return;
+    case qd::stream_event::ChannelDisabled:
+        stopAll(false);
+        _tile.showInfoText(TileStatusText::InfoChannelDisabled);
+        return;
+    case qd::stream_event::RecordWriteError:
+        _tile.stopLocalRecord(qd::stream_event::RecordWriteError);
+        return;
+    case qd::stream_event::RecordLengthReached:
+        _tile.stopLocalRecord(qd::stream_event::RecordLengthReached);
+        _tile.startLocalRecord();
+        return;
+    default:
+        return;
+    }
+}
+
+void TileStreamState::onEnded(bool closed)
+{
+    TileSession& session = _parts.session;
+    // Only the failure of what the tile holds: a late word of a stream
+    // already closed (its end told twice) takes the usual 20 s.
+    const bool neverPlayed = !_tile.isPlaying() && (session.streamHandle() >= 0 || session.connectHandle() >= 0);
+    if (_tile.isLivePlay() && !_tile.isPreviewTile() && _parts.recorder.isRecording())
+        _parts.recorder.setResumePending(true);
+    stopAll(false);
+    _tile.showInfoText(closed ? TileStatusText::InfoStreamClosed : TileStatusText::InfoStreamStartFailed);
+    if (!_tile.isLivePlay())
+        return;
+    _tile.reconnect(_parts.reconnect.delayAfterFailure(neverPlayed));
+}
+
+void TileStreamState::onStarted()
+{
+    if (!_tile.isLivePlay()) {
+        if (!_tile.isPreviewTile())
+            _parts.session.heartbeatTimer()->start(TileSession::kHeartbeatMs);
+        _tile.synchronizePlay();
+    } else {
+        if (_parts.reconnect.isActive())
+            _parts.reconnect.stop();
+        if (_parts.recorder.resumePending()) {
+            _tile.startLocalRecord();
+            _parts.recorder.setResumePending(false);
+        }
+    }
+    _parts.reconnect.played();
+    _tile.setPlaying(true);
+    _tile.showInfoText(TileStatusText::InfoStreamStartOk);
+}
+
+void TileStreamState::stopAll(bool showStopText)
+{
+    TileRecorder& recorder = _parts.recorder;
+    TileSoundPtz& sound = _parts.sound;
+    if (recorder.isRecording())
+        _tile.stopLocalRecord(-1);
+    if (sound.isSpeakerOpen())
+        _tile.closeSpeaker();
+    if (sound.isMicrophoneOpen())
+        _tile.closeMicrophone();
+    _parts.reconnect.stop();
+    _parts.session.heartbeatTimer()->stop();
+    _parts.session.closeStreamAndConnection();
+    // With the stream gone nothing records or sounds any more, whatever the
+    // SDK answered to the stop calls; a flag left set would keep the tile
+    // from ever counting as stopped.
+    if (recorder.isRecording()) {
+        qWarning("stopAll(): the recording ended with its stream; its file keeps the start-time name");
+        recorder.forget();
+        _tile.updateTitleBar();
+    }
+    if (sound.isSpeakerOpen()) {
+        qWarning("stopAll(): the sound ended with its stream");
+        sound.forgetSpeaker();
+        _tile.updateTitleBar();
+    }
+    if (showStopText)
+        recorder.setResumePending(false);
+    _parts.session.resetPlayingTime();
+    _tile.setPlaying(false);
+    _parts.fisheye.reset();
+    if (showStopText)
+        _tile.showInfoText(TileStatusText::InfoStop);
+    qDebug("stopAll()");
+}

@@ -1,0 +1,32 @@
+// What a video tile's stream-event handling reaches on the tile: its
+// playing state, its overlay text and title bar, and the recording, sound
+// and reconnection calls that a stream's end or start sets off. The tile
+// implements it; GUI thread only.
+#pragma once
+
+#include "TileStatusText.h"
+#include "YqPlayViewGlobal.h"
+
+class YQPLAYVIEW_EXPORT TileStreamTarget
+{
+public:
+    virtual ~TileStreamTarget() = default;
+
+    virtual bool isAllStop() const = 0;
+    virtual bool isPlaying() const = 0;
+    virtual void setPlaying(bool playing) = 0;
+    // The tile plays the live stream (else a recorded one).
+    virtual bool isLivePlay() const = 0;
+    // The preview form: no reconnection, no heartbeat.
+    virtual bool isPreviewTile() const = 0;
+    virtual void showInfoText(TileStatusText::InfoType type) = 0;
+    virtual void updateTitleBar() = 0;
+    // A negative delay: the reconnection time params.ini gives.
+    virtual void reconnect(int delayMs) = 0;
+    // Brings a started playback to the view's time, speed and pause.
+    virtual void synchronizePlay() = 0;
+    virtual void startLocalRecord() = 0;
+    virtual void stopLocalRecord(int reason) = 0;
+    virtual void closeSpeaker() = 0;
+    virtual void closeMicrophone() = 0;
+};
