@@ -14,7 +14,6 @@
 #include <ClientParams.h>
 #include <PlayController.h>
 #include <QdRightHelper.h>
-#include <RecordMgr.h>
 #include <SimpleTimeLine.h>
 #include <YqLogic.h>
 #include <qd/QdClientSDK.h>
@@ -548,7 +547,7 @@ void VideoWnd::setPlaying(bool playing)
 void VideoWnd::autoUpdate()
 {
     _isUserStop = false;
-    _isIndependentPlay = false;
+    _independent.reset();
     updateTitleBar();
     if (_macToolBar != nullptr)
         _macToolBar->timeLine()->setPlayControlType(TimeLine::ControlStop);
@@ -606,6 +605,16 @@ PlayController* VideoWnd::viewController() const
     return yqPlayController(_view);
 }
 
+QByteArray VideoWnd::channelGuid() const
+{
+    return _channel.guid();
+}
+
+bool VideoWnd::isLiveTab() const
+{
+    return tab() == YQ::RealPlayTab;
+}
+
 TilePlayback::Route VideoWnd::playRoute()
 {
     return {_session->connectHandle(), _channel.devices(), _channel.deviceCount(), &_channel.channel()};
@@ -648,7 +657,7 @@ void VideoWnd::playControl(YQ::PlayControlType type)
 {
     if (!_channel.isFound())
         return;
-    if (_isIndependentPlay && _macToolBar != nullptr) {
+    if (_independent.isOn() && _macToolBar != nullptr) {
         _macToolBar->timeLine()->setPlayControlType(static_cast<TimeLine::TimeLineControlType>(type));
         _macToolBar->updateBtnIcon(this);
     }
@@ -658,8 +667,7 @@ void VideoWnd::playControl(YQ::PlayControlType type)
             resume();
             synchronizePlay();
         } else if (isAllStop()) {
-            PlayController* controller =
-                _isIndependentPlay && _playController != nullptr ? _playController : viewController();
+            PlayController* controller = _independent.leadController();
             unsigned int start = 0;
             if (!TilePlayback::secondsOf(controller->playTime(), &start))
                 return;
@@ -683,99 +691,37 @@ void VideoWnd::playControl(YQ::PlayControlType type)
 
 void VideoWnd::synchronizePlay()
 {
-    if (_videoWndType == PreviewTile) {
-        speedTo(YQ::PlaySpeed2_1);
-        return;
-    }
-    unsigned int seconds = 0;
-    if (_isIndependentPlay && _playController != nullptr) {
-        speedTo(YQ::PlaySpeed1_1);
-        if (TilePlayback::secondsOf(_playController->playTime(), &seconds))
-            positionTo(seconds);
-        if (_playController->playControlType() == YQ::PlayControlPause)
-            pause();
-        return;
-    }
-    PlayController* controller = viewController();
-    if (controller->playbackMode() != QD_SEARCH_MODE_BY_FILE && TilePlayback::secondsOf(controller->playTime(), &seconds))
-        positionTo(seconds);
-    speedTo(controller->playSpeed());
-    if (controller->playControlType() == YQ::PlayControlPause)
-        pause();
+    _independent.synchronize();
 }
 
 void VideoWnd::enterIndependentPlay()
 {
-    if (_isIndependentPlay)
-        return;
-    autoStop();
-    _isIndependentPlay = true;
-    // A view whose time line never set a time starts its tiles from now too:
-    // otherwise Forward would find no time and play nothing.
-    const QDateTime viewTime = viewController()->playTime();
-    const QDateTime start = tab() == YQ::RealPlayTab || !viewTime.isValid() ? QDateTime::currentDateTime() : viewTime;
-    unsigned int seconds = 0;
-    if (TilePlayback::secondsOf(start, &seconds))
-        setPlayBackStartTime(seconds);
-    // The compact tool bar's time line sets this as it is centred.
-    if (_playController != nullptr)
-        _playController->setPlayTime(start);
-    updateTitleBar();
-    if (macToolBar() != nullptr) {
-        SimpleTimeLine* timeLine = _macToolBar->timeLine();
-        timeLine->setTimeLineDataMgr(yqRecordMgr(_view));
-        timeLine->setMiddleDateTime(start);
-        _macToolBar->setChannelGuid(_channel.guid());
-    }
-    adjustPos();
+    _independent.enter();
 }
 
 void VideoWnd::quitIndependentPlay()
 {
-    if (!_isIndependentPlay)
-        return;
-    autoStop();
-    _isIndependentPlay = false;
-    PlayController* controller = viewController();
-    unsigned int seconds = 0;
-    if (TilePlayback::secondsOf(controller->playTime(), &seconds)) {
-        setPlayBackStartTime(seconds);
-        if (controller->playControlType() == YQ::PlayControlBackward ||
-            controller->playControlType() == YQ::PlayControlForward)
-            connectDevice();
-    }
-    updateTitleBar();
-    if (_macToolBar != nullptr)
-        _macToolBar->timeLine()->setPlayControlType(TimeLine::ControlStop);
-    adjustPos();
+    _independent.quit();
 }
 
 void VideoWnd::onPlayControlTypeChanged(YQ::PlayControlType type)
 {
-    if (_isIndependentPlay)
-        playControl(type);
+    _independent.onControlTypeChanged(type);
 }
 
 void VideoWnd::onTimeLineDateTimeChanged(const QDateTime& dt, bool bReset)
 {
-    if (!_isIndependentPlay || _playController == nullptr)
-        return;
-    _playController->setPlayTime(dt);
-    unsigned int seconds = 0;
-    if (bReset && _playController->isPlaying() && TilePlayback::secondsOf(dt, &seconds))
-        positionTo(seconds);
+    _independent.onTimeChanged(dt, bReset);
 }
 
 void VideoWnd::onTimeLineDragMoved()
 {
-    if (_isIndependentPlay && _playController != nullptr)
-        _playController->setPlayControlType(YQ::PlayControlPause, false);
+    _independent.onDragMoved();
 }
 
 void VideoWnd::onTimeLineDragMovingStop()
 {
-    if (_isIndependentPlay && _playController != nullptr)
-        _playController->setPlayControlType(YQ::PlayControlResume, false);
+    _independent.onDragStopped();
 }
 
 void VideoWnd::onTimeLineCalendarAboutToShow() {}
@@ -898,7 +844,7 @@ bool VideoWnd::canAcceptNotify(const YQ::_NOTIFY_PARAM* notification) const
         return false;
     if (notification->type == YQ::NotifyToolBarCommand)
         return true;
-    if (_isIndependentPlay || _isUserStop)
+    if (_independent.isOn() || _isUserStop)
         return false;
     if (notification->type == YQ::NotifyPtz)
         return isClicked();
@@ -1019,7 +965,7 @@ void VideoWnd::adjustPos()
     const int y = area.y();
     const int w = area.width();
     const int h = area.height();
-    if (_isIndependentPlay && _macToolBar != nullptr && H > kToolBarHeight) {
+    if (_independent.isOn() && _macToolBar != nullptr && H > kToolBarHeight) {
         _playWidget->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
         _infoLabel->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
         _macToolBar->setGeometry(0, H - kToolBarHeight, W, kToolBarHeight);

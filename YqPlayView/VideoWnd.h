@@ -14,6 +14,8 @@
 #include "TileChannel.h"
 #include "TileDisplay.h"
 #include "TileFisheye.h"
+#include "TileIndependentPlay.h"
+#include "TileIndependentTarget.h"
 #include "TilePlayback.h"
 #include "TileReconnect.h"
 #include "TileRecorder.h"
@@ -57,7 +59,8 @@ enum PlayType : int32_t {
 } // namespace YQ
 
 class YQPLAYVIEW_EXPORT VideoWnd : public AutoHideSupportWidget, public IChild, private TileActionTarget,
-                                   private TileStreamTarget
+                                   private TileStreamTarget,
+                                   private TileIndependentTarget
 {
     Q_OBJECT
     Q_INTERFACES(IClientUiElement)
@@ -137,11 +140,11 @@ public:
 
     // Playback control.
     void playControl(YQ::PlayControlType type) override;
-    void pause();
+    void pause() override;
     void resume();
     void nextFrame();
     void speedTo(YQ::PlaySpeed speed) override;
-    void positionTo(unsigned int time);
+    void positionTo(unsigned int time) override;
     void synchronizePlay() override;
     void setPlayBackStartTime(unsigned int time) override;
     void enterIndependentPlay() override;
@@ -178,7 +181,7 @@ public:
     bool isFisheye() const override { return _channel.isFisheye(); }
     int playWidgetW() const override;
     int playWidgetH() const override;
-    void adjustPos();
+    void adjustPos() override;
 
     // What the bars, the pages and tests read.
     const QD_CHANNEL_PARAM& channelParam() const { return _channel.channel(); }
@@ -191,7 +194,7 @@ public:
     int connectHandle() const { return _session->connectHandle(); }
     int sdkWindowHandle() const { return _session->windowHandle(); }
     bool isUserStop() const override { return _isUserStop; }
-    bool isIndependentPlay() const override { return _isIndependentPlay; }
+    bool isIndependentPlay() const override { return _independent.isOn(); }
     bool isLocalRecording() const override { return _recorder.isRecording(); }
     QString localRecordFile() const { return _recorder.file(); }
     bool isServerRecording() const { return _channel.isServerRecording(); }
@@ -213,8 +216,8 @@ public:
     // A tile with bars makes its context menu and compact tool bar when
     // they are first asked for; null on a tile without bars.
     VideoWndMenu* contextMenu();
-    VideoWndMacToolBar* macToolBar();
-    QObject* view() const { return _view; }
+    VideoWndMacToolBar* macToolBar() override;
+    QObject* view() const override { return _view; }
     PlayController* ownPlayController() const override { return _playController; }
     QTimer* reconnectTimer() const { return _reconnect.timer(); }
     QTimer* heartbeatTimer() const { return _session->heartbeatTimer(); }
@@ -274,7 +277,10 @@ private:
     // A PTZ command from the tile's own ring or zoom buttons: kind 1 starts
     // it, kind 2 stops it, as the tool bar's PTZ panel sends them.
     void tilePtzCommand(int kind, int command);
-    PlayController* viewController() const;
+    PlayController* viewController() const override;
+    QByteArray channelGuid() const override;
+    bool isLiveTab() const override;
+    VideoWndMacToolBar* madeMacToolBar() const override { return _macToolBar; }
     void finishDelete();
 
     // Window, connection, stream and their worker; first made, last gone.
@@ -311,7 +317,8 @@ private:
 
     bool _isBreaking = false;
     bool _isUserStop = false;
-    bool _isIndependentPlay = false;
+    // Playing apart from the view, on the tile's own time line.
+    TileIndependentPlay _independent{*this};
     VideoWndType _videoWndType = CellTile;
     // The automatic reconnection's timer and back-off.
     TileReconnect _reconnect{this};
