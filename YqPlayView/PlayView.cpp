@@ -1,5 +1,6 @@
 #include "PlayView.h"
 
+#include "CellFillQueue.h"
 #include "CellSwapAnimation.h"
 #include "GridShape.h"
 #include "LayoutItem.h"
@@ -45,10 +46,14 @@ PlayView::PlayView(QWidget* parent) : QFrame(parent)
     }
     _carousel = std::make_unique<ViewCarousel>(this);
     connect(_carousel->timer(), &QTimer::timeout, this, &PlayView::onCarouselTimerTimeout);
-    _fillTimer = new QTimer(this);
-    _fillTimer->setSingleShot(true);
-    _fillTimer->setInterval(0);
-    connect(_fillTimer, &QTimer::timeout, this, &PlayView::fillNextCells);
+    CellFillQueue::Calls fill;
+    fill.fill = [this](int position, CTreeNodeInfo* node) { fillCell(position, node); };
+    fill.madeWindow = [this](int position) { return _items[position]->child() != nullptr; };
+    fill.finished = [this] { endOpen(); };
+    // A tile costs a few milliseconds and X round trips: a view of many is
+    // filled a few windows a turn, so that the event loop, and with it the
+    // window, goes on between them.
+    _fill = std::make_unique<CellFillQueue>(this, kWindowsPerTurn, std::move(fill));
 
     _maskScreen = new QLabel(tr("Entering View..."), this);
     _maskScreen->setObjectName(QStringLiteral("maskScreen"));
@@ -171,9 +176,8 @@ void PlayView::init(YQ::TabType tab, YQ::StateType state, void* pParam)
 void PlayView::unInit(void* pParam)
 {
     // A view still filling its cells is not filled only to be stopped.
-    if (_fillTimer->isActive()) {
-        _fillTimer->stop();
-        _cellsToFill.clear();
+    if (_fill->isWaiting()) {
+        _fill->cancel();
         endOpen();
     }
     if (isViewCarouseling())
@@ -440,49 +444,19 @@ void PlayView::setCurrentClickedView(CTreeNodeInfo* view)
         setLayoutType(record->layoutType, record->aspect);
         setViewItemNodeToLayoutItem(view);
     }
-    fillNextCells();
-}
-
-// A tile costs a few milliseconds and X round trips: a view of many is
-// filled a few windows a turn, so that the event loop, and with it the
-// window, goes on between them.
-void PlayView::fillNextCells()
-{
-    _fillingCells = true;
-    int made = 0;
-    while (_nextToFill < _cellsToFill.size() && made < kWindowsPerTurn) {
-        const auto [position, node] = _cellsToFill[_nextToFill++];
-        fillCell(position, node);
-        made += _items[position]->child() != nullptr ? 1 : 0;
-    }
-    _fillingCells = false;
-    if (_nextToFill < _cellsToFill.size()) {
-        _fillTimer->start();
-        return;
-    }
-    endOpen();
+    _fill->fillNext();
 }
 
 // Whatever reaches the grid while a view fills its cells first has the
 // rest filled at once: it meets the cells that the whole open leaves.
 void PlayView::completeOpen()
 {
-    if (_fillingCells || !_fillTimer->isActive())
-        return;
-    _fillTimer->stop();
-    _fillingCells = true;
-    while (_nextToFill < _cellsToFill.size()) {
-        const auto [position, node] = _cellsToFill[_nextToFill++];
-        fillCell(position, node);
-    }
-    _fillingCells = false;
-    endOpen();
+    _fill->completeNow();
 }
 
 void PlayView::endOpen()
 {
-    _cellsToFill.clear();
-    _nextToFill = 0;
+    _fill->clear();
     notify(YQ::NotifyViewOpened, nullptr);
     _maskScreen->hide();
     _openingView = false;
@@ -496,11 +470,10 @@ void PlayView::clearCurrentShow()
     _clickedItem = nullptr;
 }
 
-// The view's items in its order; fillNextCells places them.
+// The view's items in its order; the fill queue places them.
 void PlayView::setViewItemNodeToLayoutItem(CTreeNodeInfo* view)
 {
-    _cellsToFill.clear();
-    _nextToFill = 0;
+    _fill->clear();
     const std::vector<CTreeNodeInfo*> items = view->GetChildrenNode();
     if (static_cast<int>(items.size()) != _numToShow)
         return;
@@ -510,7 +483,7 @@ void PlayView::setViewItemNodeToLayoutItem(CTreeNodeInfo* view)
             continue;
         const int position = record->itemNumber;
         if (position >= 0 && position < _numToShow)
-            _cellsToFill.emplace_back(position, node);
+            _fill->add(position, node);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+class CellFillQueue;
 class CellSwapAnimation;
 class CTreeNodeInfo;
 class LayoutItem;
@@ -105,7 +106,6 @@ private:
     void setCurrentClickedView(CTreeNodeInfo* view);
     void clearCurrentShow();
     void setViewItemNodeToLayoutItem(CTreeNodeInfo* view);
-    void fillNextCells();
     void fillCell(int position, CTreeNodeInfo* node);
     void completeOpen();
     void endOpen();
@@ -137,10 +137,6 @@ private:
     // Opening a view stops the windows of the old one, which may turn the
     // event loop; the carousel's ticks and a second opening wait for it.
     bool _openingView = false;
-    // The view items still to be placed, in the view's order, as
-    // (position, node), the next one's index, and the turn that goes on.
-    std::vector<std::pair<int, CTreeNodeInfo*>> _cellsToFill;
-    size_t _nextToFill = 0;
-    QTimer* _fillTimer = nullptr;
-    bool _fillingCells = false;
+    // The view items still to be placed and the turn that places them.
+    std::unique_ptr<CellFillQueue> _fill;
 };
