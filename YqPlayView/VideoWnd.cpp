@@ -985,32 +985,12 @@ void VideoWnd::adjustPos()
 
 void VideoWnd::onControlButtonClicked(int btn, int operation)
 {
-    const int command = TileSoundPtz::ringCommand(btn);
-    if (command == 0)
-        return;
-    tilePtzCommand(operation == 0 ? TileSoundPtz::kPtzStart : TileSoundPtz::kPtzStop, command);
+    _input.ringButton(btn, operation);
 }
 
 void VideoWnd::onZoomButtonClicked(int zoomType, int operation)
 {
-    if (zoomType != 0 && zoomType != 1)
-        return;
-    if (_display.isZoomMode()) {
-        if (operation == 0)
-            _display.zoomStep(_session->streamHandle(), zoomType);
-        return;
-    }
-    tilePtzCommand(operation == 0 ? TileSoundPtz::kPtzStart : TileSoundPtz::kPtzStop,
-                   TileSoundPtz::zoomCommand(zoomType));
-}
-
-void VideoWnd::tilePtzCommand(int kind, int command)
-{
-    const QD_PTZ_PARAM ptz = _sound.buttonCommand(kind, command);
-    if (isFisheye())
-        fisheyePtzControl(&ptz);
-    else
-        ptzControl(&ptz);
+    _input.zoomButton(zoomType, operation);
 }
 
 void VideoWnd::onPlayRectChanged(double xRatio, double yRatio, double zoomTimes)
@@ -1020,17 +1000,12 @@ void VideoWnd::onPlayRectChanged(double xRatio, double yRatio, double zoomTimes)
 
 void VideoWnd::onToolBarIsHided(bool hide)
 {
-    // A button held down as its bar slides away never sees its release.
-    if (hide && _sound.heldCommand() != 0)
-        tilePtzCommand(TileSoundPtz::kPtzStop, _sound.heldCommand());
+    _input.barHidden(hide);
 }
 
 void VideoWnd::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->pos();
-    if (event->button() == Qt::LeftButton)
-        _lastPoint = pos;
-    _fisheye.press(_session->streamHandle(), isFisheye(), pos, size(), _playWidget->size());
+    _input.press(event->pos(), event->button() == Qt::LeftButton, size(), _playWidget->size());
     AutoHideSupportWidget::mousePressEvent(event);
 }
 
@@ -1041,24 +1016,13 @@ void VideoWnd::mouseReleaseEvent(QMouseEvent* event)
 
 void VideoWnd::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint pos = event->pos();
-    const bool leftHeld = (event->buttons() & Qt::LeftButton) != 0;
-    if (leftHeld && _display.dragPan(_session->streamHandle(), _lastPoint, pos, size()))
-        _lastPoint = pos;
-    if (isFisheye() && _fisheye.isExpanded() && leftHeld) {
-        _fisheye.drag(_session->streamHandle(), _lastPoint, pos, size());
-        _lastPoint = pos;
-    }
+    _input.move(event->pos(), (event->buttons() & Qt::LeftButton) != 0, size());
     AutoHideSupportWidget::mouseMoveEvent(event);
 }
 
 void VideoWnd::wheelEvent(QWheelEvent* event)
 {
-    const bool forward = event->angleDelta().y() > 0;
-    if (isFisheye())
-        _fisheye.wheel(_session->streamHandle(), forward);
-    if (_display.isZoomMode())
-        _display.zoomStep(_session->streamHandle(), forward ? 0 : 1);
+    _input.wheel(event->angleDelta().y() > 0);
     event->accept();
 }
 

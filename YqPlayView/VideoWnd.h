@@ -2,8 +2,10 @@
 // window and the preview player host for one camera channel. It looks the
 // channel's devices up and has its stream session connect them, log in and
 // open a live or recorded stream onto the tile's own native play surface,
-// and answers the stream's events; recording, sound and PTZ, playback
-// control and zoom sit in parts of their own. GUI thread only, except the
+// and starts and stops it; recording, sound and PTZ, playback
+// control and zoom, the stream events, independent play, the action
+// dispatch and the pointer input sit in parts of their own, which reach
+// the tile through narrow interfaces. GUI thread only, except the
 // tile's streamEventReceived signal, which the session emits on the SDK's
 // thread.
 #pragma once
@@ -16,6 +18,7 @@
 #include "TileFisheye.h"
 #include "TileIndependentPlay.h"
 #include "TileIndependentTarget.h"
+#include "TileInput.h"
 #include "TilePlayback.h"
 #include "TileReconnect.h"
 #include "TileRecorder.h"
@@ -274,9 +277,6 @@ private:
     QString channelFolder(bool snapshotRoot);
     QPoint tipPoint() const override;
     double getScale_helper() const;
-    // A PTZ command from the tile's own ring or zoom buttons: kind 1 starts
-    // it, kind 2 stops it, as the tool bar's PTZ panel sends them.
-    void tilePtzCommand(int kind, int command);
     PlayController* viewController() const override;
     QByteArray channelGuid() const override;
     bool isLiveTab() const override;
@@ -309,11 +309,12 @@ private:
     TileRecorder _recorder{this};
     // Stretch and digital zoom.
     TileDisplay _display;
-    QPoint _lastPoint;
     // Sound, talk and PTZ.
     TileSoundPtz _sound{this};
     // The menu, tool-bar and page commands, routed to the tile's calls.
     TileActions _actions{*this};
+    // The tile's own PTZ buttons, drags, presses and the wheel.
+    TileInput _input{*this, {*_session, _sound, _display, _fisheye}};
 
     bool _isBreaking = false;
     bool _isUserStop = false;
