@@ -1,15 +1,108 @@
 #include "TileStreamState.h"
 
+#include "TileChannel.h"
 #include "TileFisheye.h"
+#include "TilePlayback.h"
 #include "TileReconnect.h"
 #include "TileRecorder.h"
 #include "TileSession.h"
 #include "TileSoundPtz.h"
 #include "TileStreamTarget.h"
 
+#include <QdRightHelper.h>
 #include <qd/QdEvents.h>
 
 #include <QTimer>
+
+void TileStreamState::open()
+{
+    if (_tile.isBreaking()) {
+        qDebug("connectDevice()--------- wait to stop");
+        return;
+    }
+    TileChannel& channel = _parts.channel;
+    if (_tile.isDeletePending() || !channel.isFound())
+        return;
+    if (!_tile.isAllStop()) {
+        qWarning("connectDevice(): the tile is not stopped");
+        return;
+    }
+    if (!hasRights())
+        return;
+    _tile.showInfoText(TileStatusText::InfoConnecting);
+    TilePlayback& playBack = _parts.playBack;
+    if (!_tile.isLivePlay())
+        playBack.newPlayId();
+    TileSession::Request request;
+    request.playBack = !_tile.isLivePlay();
+    request.fisheye = _tile.isFisheye();
+    request.channel = channel.channel();
+    request.playBackParam = playBack.param();
+    request.piece = playBack.piece();
+    if (!_parts.session.open(channel.devices(), channel.deviceCount(), request))
+        _tile.showInfoText(TileStatusText::InfoConnectionFailed);
+}
+
+bool TileStreamState::hasRights()
+{
+    const TileChannel& channel = _parts.channel;
+    if (_tile.isLivePlay()) {
+        if (!QdRightHelper::haveRight(YQ::ViewLive)) {
+            _tile.showInfoText(TileStatusText::InfoNoRealPlayRight);
+            return false;
+        }
+        if (!channel.hasRight(YQ::VideoLive)) {
+            _tile.showInfoText(TileStatusText::InfoNoChannelRealPlayRight);
+            return false;
+        }
+        return true;
+    }
+    if (!QdRightHelper::haveRight(YQ::ViewBrowse)) {
+        _tile.showInfoText(TileStatusText::InfoNoPlayBackRight);
+        return false;
+    }
+    if (!channel.hasRight(YQ::VideoBrowse)) {
+        _tile.showInfoText(TileStatusText::InfoNoChannelPlayBackRight);
+        return false;
+    }
+    return true;
+}
+
+void TileStreamState::onOpened()
+{
+    TileSession& session = _parts.session;
+    const TileSession::Result result = session.takeResult();
+    _tile.endStopWait();
+    // A running automatic stop closes what the worker opened.
+    if (_tile.isBreaking())
+        return;
+    if (!result.connected) {
+        _tile.showInfoText(TileStatusText::InfoConnectionFailed);
+        return;
+    }
+    if (!result.loggedIn) {
+        if (!_tile.isLivePlay())
+            _tile.showInfoText(TileStatusText::InfoLoginFailed);
+        else
+            _tile.postStreamEvent(qd::stream_event::StartFailed);
+        return;
+    }
+    // Without a stream the tile keeps "Login device OK" and its connection
+    // until the next stop.
+    for (int event : result.events) {
+        // What follows an end concerns the stream that ended.
+        if (session.streamHandle() < 0 && session.connectHandle() < 0)
+            break;
+        onEvent(event);
+    }
+}
+
+void TileStreamState::onOpeningStep(int infoType)
+{
+    if (_tile.isBreaking() || _parts.session.isConnectFinished())
+        return;
+    _tile.showInfoText(static_cast<TileStatusText::InfoType>(infoType));
+}
 
 void TileStreamState::onEvent(int eventType)
 {

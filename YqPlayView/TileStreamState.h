@@ -1,14 +1,18 @@
-// The stream state of a video tile: what each event of its stream does to
-// the tile (the texts, the reconnection of a lost live stream, the
-// heartbeat and synchronisation of a started playback, the resumed local
-// recording), and the stop of everything that hangs on the stream. Holds
+// The stream state of a video tile: the opening of its stream (the rights
+// it needs, the session's request, the worker's result), what each event
+// of the stream does to the tile (the texts, the reconnection of a lost
+// live stream, the heartbeat and synchronisation of a started playback,
+// the resumed local recording), and the stop of everything that hangs on
+// the stream. Holds
 // the tile's parts it drives and the tile's narrow TileStreamTarget.
 // GUI thread only: the session's events reach it posted.
 #pragma once
 
 #include "YqPlayViewGlobal.h"
 
+class TileChannel;
 class TileFisheye;
+class TilePlayback;
 class TileReconnect;
 class TileRecorder;
 class TileSession;
@@ -24,10 +28,19 @@ public:
         TileSoundPtz& sound;
         TileReconnect& reconnect;
         TileFisheye& fisheye;
+        TileChannel& channel;
+        TilePlayback& playBack;
     };
 
     TileStreamState(TileStreamTarget& tile, const Parts& parts) : _tile(tile), _parts(parts) {}
 
+    // Has the session open the channel's stream; only on a stopped tile
+    // whose user may see the channel's live or recorded video.
+    void open();
+    // The session's worker finished.
+    void onOpened();
+    // A step's text, queued from the worker before what follows it.
+    void onOpeningStep(int infoType);
     // A qd::stream_event value; nothing once the tile is all stopped.
     void onEvent(int eventType);
     // Ends recording, sound, timers, stream and connection; showStopText:
@@ -35,6 +48,8 @@ public:
     void stopAll(bool showStopText);
 
 private:
+    // Shows why not, when the user lacks a right the stream needs.
+    bool hasRights();
     void onEnded(bool closed);
     void onStarted();
 

@@ -1,5 +1,5 @@
-// What a video tile's stream-event handling reaches on the tile: its
-// playing state, its overlay text and title bar, and the recording, sound
+// What a video tile's stream state reaches on the tile: its playing and
+// stopping state, its overlay text and title bar, and the recording, sound
 // and reconnection calls that a stream's end or start sets off. The tile
 // implements it; GUI thread only.
 #pragma once
@@ -13,6 +13,11 @@ public:
     virtual ~TileStreamTarget() = default;
 
     virtual bool isAllStop() const = 0;
+    // An automatic stop runs (it may wait for the connect worker).
+    virtual bool isBreaking() const = 0;
+    // The tile is being deleted: nothing opens any more.
+    virtual bool isDeletePending() const = 0;
+    virtual bool isFisheye() const = 0;
     virtual bool isPlaying() const = 0;
     virtual void setPlaying(bool playing) = 0;
     // The tile plays the live stream (else a recorded one).
@@ -29,4 +34,8 @@ public:
     virtual void stopLocalRecord(int reason) = 0;
     virtual void closeSpeaker() = 0;
     virtual void closeMicrophone() = 0;
+    // The connect worker finished: a stop waiting for it goes on.
+    virtual void endStopWait() = 0;
+    // Queues an event as the session's are, after what is queued already.
+    virtual void postStreamEvent(int eventType) = 0;
 };

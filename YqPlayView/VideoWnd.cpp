@@ -13,7 +13,6 @@
 
 #include <ClientParams.h>
 #include <PlayController.h>
-#include <QdRightHelper.h>
 #include <SimpleTimeLine.h>
 #include <YqLogic.h>
 #include <qd/QdClientSDK.h>
@@ -359,82 +358,28 @@ std::function<bool()> VideoWnd::playBackByFile() const
 
 void VideoWnd::connectDevice()
 {
-    if (_isBreaking) {
-        qDebug("connectDevice()--------- wait to stop");
-        return;
-    }
-    if (_deletePending || !_channel.isFound())
-        return;
-    if (!isAllStop()) {
-        qWarning("connectDevice(): the tile is not stopped");
-        return;
-    }
-    if (_playType == YQ::RealPlay) {
-        if (!QdRightHelper::haveRight(YQ::ViewLive)) {
-            showInfoText(TileStatusText::InfoNoRealPlayRight);
-            return;
-        }
-        if (!_channel.hasRight(YQ::VideoLive)) {
-            showInfoText(TileStatusText::InfoNoChannelRealPlayRight);
-            return;
-        }
-    } else {
-        if (!QdRightHelper::haveRight(YQ::ViewBrowse)) {
-            showInfoText(TileStatusText::InfoNoPlayBackRight);
-            return;
-        }
-        if (!_channel.hasRight(YQ::VideoBrowse)) {
-            showInfoText(TileStatusText::InfoNoChannelPlayBackRight);
-            return;
-        }
-    }
-    showInfoText(TileStatusText::InfoConnecting);
-    if (_playType == YQ::PlayBack)
-        _playBack.newPlayId();
-    TileSession::Request request;
-    request.playBack = _playType == YQ::PlayBack;
-    request.fisheye = isFisheye();
-    request.channel = _channel.channel();
-    request.playBackParam = _playBack.param();
-    request.piece = _playBack.piece();
-    if (!_session->open(_channel.devices(), _channel.deviceCount(), request))
-        showInfoText(TileStatusText::InfoConnectionFailed);
+    _streamState.open();
 }
 
 void VideoWnd::onConnectDeviceFinished()
 {
-    const TileSession::Result result = _session->takeResult();
-    if (_stopWait != nullptr)
-        _stopWait->quit();
-    // A running automatic stop closes what the worker opened.
-    if (_isBreaking)
-        return;
-    if (!result.connected) {
-        showInfoText(TileStatusText::InfoConnectionFailed);
-        return;
-    }
-    if (!result.loggedIn) {
-        if (_playType == YQ::PlayBack)
-            showInfoText(TileStatusText::InfoLoginFailed);
-        else
-            emit streamEventReceived(qd::stream_event::StartFailed);
-        return;
-    }
-    // Without a stream the tile keeps "Login device OK" and its connection
-    // until the next stop.
-    for (int event : result.events) {
-        // What follows an end concerns the stream that ended.
-        if (_session->streamHandle() < 0 && _session->connectHandle() < 0)
-            break;
-        onStreamEventReceived(event);
-    }
+    _streamState.onOpened();
 }
 
 void VideoWnd::onOpeningStep(int infoType)
 {
-    if (_isBreaking || _session->isConnectFinished())
-        return;
-    showInfoText(static_cast<InfoType>(infoType));
+    _streamState.onOpeningStep(infoType);
+}
+
+void VideoWnd::endStopWait()
+{
+    if (_stopWait != nullptr)
+        _stopWait->quit();
+}
+
+void VideoWnd::postStreamEvent(int eventType)
+{
+    emit streamEventReceived(eventType);
 }
 
 // ---------------------------------------------------------------------------

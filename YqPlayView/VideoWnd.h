@@ -133,7 +133,7 @@ public:
     void stopAll(bool showStopText);
     bool canStopNow() const;
     bool isAllStop() const override;
-    bool isBreaking() const { return _isBreaking; }
+    bool isBreaking() const override { return _isBreaking; }
     bool isPlaying() const override { return _isPlaying; }
     void connectDevice() override;
     // A negative delay: the reconnection time params.ini gives.
@@ -266,6 +266,9 @@ private:
     // A step's text, queued from the worker before what follows it.
     void onOpeningStep(int infoType);
     void setPlaying(bool playing) override;
+    bool isDeletePending() const override { return _deletePending; }
+    void endStopWait() override;
+    void postStreamEvent(int eventType) override;
     bool isLivePlay() const override { return _playType == YQ::RealPlay; }
     bool isPreviewTile() const override { return _videoWndType == PreviewTile; }
     void switchStream(int streamType, bool pause) override;
@@ -323,8 +326,8 @@ private:
     VideoWndType _videoWndType = CellTile;
     // The automatic reconnection's timer and back-off.
     TileReconnect _reconnect{this};
-    // What the stream's events do, and the stop of all that hangs on it.
-    TileStreamState _streamState{*this, {*_session, _recorder, _sound, _reconnect, _fisheye}};
+    // The stream's opening, its events and the stop of all that hangs on it.
+    TileStreamState _streamState{*this, {*_session, _recorder, _sound, _reconnect, _fisheye, _channel, _playBack}};
     PlayController* _playController = nullptr;
     QObject* _view = nullptr;
     // The nested loop of a stop that waits for the connect worker.
