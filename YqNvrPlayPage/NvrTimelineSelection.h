@@ -6,6 +6,8 @@
 // line, GUI thread only.
 #pragma once
 
+#include <TimeLineSelection.h>
+
 #include <QColor>
 #include <QDateTime>
 #include <QRect>
@@ -17,13 +19,9 @@ class TimeSelectHandle;
 class NvrTimelineSelection
 {
 public:
-    // What a handle drag step did.
-    enum class Drag {
-        Moved,          // the handle moved and its time with it
-        Held,           // it would have crossed the other handle
-        ScrollEarlier,  // it touches the left end of the day's area
-        ScrollLater,    // it touches the right end
-    };
+    // What a handle drag step did, as on the other time line (its ends are
+    // those of the day's area).
+    using Drag = TimeLineSelection::Drag;
     struct Colours {
         QColor panel;
         QColor text;
