@@ -14,6 +14,60 @@
 
 #include <QTimer>
 
+void TileStreamState::startRealPlay(char* channelGuid, __enumQdStreamType type)
+{
+    if (!_tile.isLiveTab() || !_tile.isNormalState())
+        return;
+    if (!_tile.isAllStop()) {
+        if (!_parts.session.canStopNow() || _tile.isBreaking())
+            return;
+        stopAll(true);
+    }
+    TileChannel& channel = _parts.channel;
+    if (!_tile.lookUpChannel(channelGuid, channel.readConnectDirectly())) {
+        _tile.showInfoText(TileStatusText::InfoDeviceError);
+        _tile.updateTitleBar();
+        return;
+    }
+    _tile.updateTitleBar();
+    channel.channel().streamType = type;
+    open();
+}
+
+void TileStreamState::startPlayBack(char* channelGuid, unsigned int startTime)
+{
+    if (!_tile.isPlayBackTab() || !_tile.isNormalState() || !_tile.isAllStop())
+        return;
+    if (!_tile.lookUpChannel(channelGuid, _parts.channel.readConnectDirectly())) {
+        _tile.showInfoText(TileStatusText::InfoDeviceError);
+        return;
+    }
+    _tile.setPlayBackStartTime(startTime);
+    open();
+}
+
+void TileStreamState::autoStart()
+{
+    TileChannel& channel = _parts.channel;
+    if (_tile.isBreaking() || _tile.isDeletePending() || !_tile.hasInitNode() || !channel.isFound())
+        return;
+    if (_tile.isUserStop())
+        return;
+    if (!_tile.isAllStop()) {
+        _tile.autoStop();
+        if (_tile.isDeletePending())
+            return;
+    }
+    if (!_tile.lookUpInitNode()) {
+        _tile.showInfoText(TileStatusText::InfoDeviceError);
+        return;
+    }
+    if (_tile.isNormalState() && _tile.isLiveTab()) {
+        channel.channel().streamType = static_cast<__enumQdStreamType>(_tile.defaultStreamType());
+        open();
+    }
+}
+
 void TileStreamState::open()
 {
     if (_tile.isBreaking()) {

@@ -1,4 +1,5 @@
-// The stream state of a video tile: the opening of its stream (the rights
+// The stream state of a video tile: the start paths of a live stream, a
+// playback and the cell's own channel, the opening of its stream (the rights
 // it needs, the session's request, the worker's result), what each event
 // of the stream does to the tile (the texts, the reconnection of a lost
 // live stream, the heartbeat and synchronisation of a started playback,
@@ -9,6 +10,8 @@
 #pragma once
 
 #include "YqPlayViewGlobal.h"
+
+#include <qd/QdEnums.h>
 
 class TileChannel;
 class TileFisheye;
@@ -34,6 +37,15 @@ public:
 
     TileStreamState(TileStreamTarget& tile, const Parts& parts) : _tile(tile), _parts(parts) {}
 
+    // Plays channelGuid live at the given stream type; only on the live tab
+    // in the normal state, stopping a running stream first when it may.
+    void startRealPlay(char* channelGuid, __enumQdStreamType type);
+    // Plays channelGuid from startTime; only on a stopped playback tab in
+    // the normal state.
+    void startPlayBack(char* channelGuid, unsigned int startTime);
+    // Plays the cell's own channel, unless the user stopped it or a stop
+    // or deletion runs; a running stream is stopped first.
+    void autoStart();
     // Has the session open the channel's stream; only on a stopped tile
     // whose user may see the channel's live or recorded video.
     void open();

@@ -1,7 +1,7 @@
-// What a video tile's stream state reaches on the tile: its playing and
-// stopping state, its overlay text and title bar, and the recording, sound
-// and reconnection calls that a stream's end or start sets off. The tile
-// implements it; GUI thread only.
+// What a video tile's stream state reaches on the tile: its tab, state and
+// channel lookup for a start, its playing and stopping state, its overlay
+// text and title bar, and the recording, sound and reconnection calls that
+// a stream's end or start sets off. The tile implements it; GUI thread only.
 #pragma once
 
 #include "TileStatusText.h"
@@ -12,6 +12,20 @@ class YQPLAYVIEW_EXPORT TileStreamTarget
 public:
     virtual ~TileStreamTarget() = default;
 
+    // The tab and state a start needs: the live or playback tab, normal state.
+    virtual bool isLiveTab() const = 0;
+    virtual bool isPlayBackTab() const = 0;
+    virtual bool isNormalState() const = 0;
+    // The cell's own channel is set, and the user has not stopped it.
+    virtual bool hasInitNode() const = 0;
+    virtual bool isUserStop() const = 0;
+    // Looks the channel's devices up; false: not found or not usable.
+    virtual bool lookUpChannel(char* channelGuid, bool connectDirectly) = 0;
+    virtual bool lookUpInitNode() = 0;
+    virtual int defaultStreamType() const = 0;
+    virtual void setPlayBackStartTime(unsigned int time) = 0;
+    // Stops the stream, waiting for a running connect worker if need be.
+    virtual void autoStop() = 0;
     virtual bool isAllStop() const = 0;
     // An automatic stop runs (it may wait for the connect worker).
     virtual bool isBreaking() const = 0;

@@ -341,7 +341,7 @@ void VideoWnd::setRequestedStreamType(int type)
 // ---------------------------------------------------------------------------
 // Device lookup and connection
 
-bool VideoWnd::getDeviceInfo(char* channelGuid, bool connectDirectly)
+bool VideoWnd::lookUpChannel(char* channelGuid, bool connectDirectly)
 {
     return _channel.lookUp(channelGuid, connectDirectly, _playType == YQ::RealPlay, playBackByFile());
 }
@@ -349,6 +349,11 @@ bool VideoWnd::getDeviceInfo(char* channelGuid, bool connectDirectly)
 bool VideoWnd::getDeviceInfo(CTreeNodeInfo* node)
 {
     return _channel.lookUp(node, _playType == YQ::RealPlay, playBackByFile(), &_defaultStreamType);
+}
+
+bool VideoWnd::lookUpInitNode()
+{
+    return getDeviceInfo(initNode());
 }
 
 std::function<bool()> VideoWnd::playBackByFile() const
@@ -387,54 +392,17 @@ void VideoWnd::postStreamEvent(int eventType)
 
 void VideoWnd::startRealPlay(char* channelGuid, __enumQdStreamType type)
 {
-    if (tab() != YQ::RealPlayTab || state() != YQ::NormalState)
-        return;
-    if (!isAllStop()) {
-        if (!canStopNow() || _isBreaking)
-            return;
-        stopAll(true);
-    }
-    if (!getDeviceInfo(channelGuid, _channel.readConnectDirectly())) {
-        showInfoText(TileStatusText::InfoDeviceError);
-        updateTitleBar();
-        return;
-    }
-    updateTitleBar();
-    _channel.channel().streamType = type;
-    connectDevice();
+    _streamState.startRealPlay(channelGuid, type);
 }
 
 void VideoWnd::startPlayBack(char* channelGuid, unsigned int startTime)
 {
-    if (tab() != YQ::PlayBackTab || state() != YQ::NormalState || !isAllStop())
-        return;
-    if (!getDeviceInfo(channelGuid, _channel.readConnectDirectly())) {
-        showInfoText(TileStatusText::InfoDeviceError);
-        return;
-    }
-    setPlayBackStartTime(startTime);
-    connectDevice();
+    _streamState.startPlayBack(channelGuid, startTime);
 }
 
 void VideoWnd::autoStart()
 {
-    if (_isBreaking || _deletePending || initNode() == nullptr || !_channel.isFound())
-        return;
-    if (_isUserStop)
-        return;
-    if (!isAllStop()) {
-        autoStop();
-        if (_deletePending)
-            return;
-    }
-    if (!getDeviceInfo(initNode())) {
-        showInfoText(TileStatusText::InfoDeviceError);
-        return;
-    }
-    if (state() == YQ::NormalState && tab() == YQ::RealPlayTab) {
-        _channel.channel().streamType = static_cast<__enumQdStreamType>(_defaultStreamType);
-        connectDevice();
-    }
+    _streamState.autoStart();
 }
 
 void VideoWnd::autoStop()
@@ -558,6 +526,16 @@ QByteArray VideoWnd::channelGuid() const
 bool VideoWnd::isLiveTab() const
 {
     return tab() == YQ::RealPlayTab;
+}
+
+bool VideoWnd::isPlayBackTab() const
+{
+    return tab() == YQ::PlayBackTab;
+}
+
+bool VideoWnd::isNormalState() const
+{
+    return state() == YQ::NormalState;
 }
 
 TilePlayback::Route VideoWnd::playRoute()

@@ -120,7 +120,7 @@ public:
     void setVideoWndType(VideoWndType type);
     VideoWndType videoWndType() const { return _videoWndType; }
     void setDefaultBitStream(__enumQdStreamType type);
-    int defaultStreamType() const { return _defaultStreamType; }
+    int defaultStreamType() const override { return _defaultStreamType; }
     // The property panel's choice: the next connection asks for it.
     void setRequestedStreamType(int type);
     YQ::PlayType playType() const { return _playType; }
@@ -259,8 +259,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    bool getDeviceInfo(char* channelGuid, bool connectDirectly);
     bool getDeviceInfo(CTreeNodeInfo* node);
+    bool lookUpChannel(char* channelGuid, bool connectDirectly) override;
+    bool lookUpInitNode() override;
+    bool hasInitNode() const override { return initNode() != nullptr; }
     // Whether a playback of the view goes by piece, asked only when needed.
     std::function<bool()> playBackByFile() const;
     // A step's text, queued from the worker before what follows it.
@@ -283,6 +285,8 @@ private:
     PlayController* viewController() const override;
     QByteArray channelGuid() const override;
     bool isLiveTab() const override;
+    bool isPlayBackTab() const override;
+    bool isNormalState() const override;
     VideoWndMacToolBar* madeMacToolBar() const override { return _macToolBar; }
     void finishDelete();
 
