@@ -21,7 +21,6 @@
 #include <sharedata/CSystemInfo.h>
 #include <sharedata/CTreeNodeInfo.h>
 
-#include <QDateTime>
 #include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
@@ -37,7 +36,6 @@
 namespace {
 
 constexpr int kTitleHeight = TileLayout::kTitleHeight;
-constexpr int kToolBarHeight = TileLayout::kToolBarHeight;
 constexpr int kSwitchPauseMs = 800;
 const char* const kDirectStyle =
     ".QLabel{background-color:transparent;color:yellow;font-size:18px;text-align:center;}";
@@ -67,7 +65,7 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent)
     _infoLabel->setTextFormat(Qt::PlainText);
     _infoLabel->hide();
 
-    _withBars = withBars;
+    _bars.attach({_titleBar, _playWidget, _infoLabel}, withBars);
     if (withBars) {
         _playController = new PlayController(this);
         connect(_playController, &PlayController::playControlTypeChanged, this, &VideoWnd::onPlayControlTypeChanged);
@@ -146,41 +144,24 @@ QMenu* VideoWnd::menu()
 {
     if (state() == YQ::SettingState || contextMenu() == nullptr)
         return nullptr;
-    _menu->updateMenu(this);
-    return _menu;
+    VideoWndMenu* menu = contextMenu();
+    menu->updateMenu(this);
+    return menu;
 }
 
-// The menu and the compact tool bar, with their icons and the time line,
-// are most of what a tile costs to build, and a view's open builds many
-// tiles; few of them are ever right-clicked or played on their own.
 VideoWndMenu* VideoWnd::contextMenu()
 {
-    if (_menu != nullptr || !_withBars)
-        return _menu;
-    // Direct connections: an action runs inside the bar's own handling.
-    _menu = new VideoWndMenu(this);
-    connect(_menu, &VideoWndMenu::menuActionClicked, this, &VideoWnd::onToolBarBtnClicked, Qt::DirectConnection);
-    connect(_menu, &QMenu::aboutToShow, this, &VideoWnd::onMenuAboutToShow);
-    connect(_menu, &QMenu::aboutToHide, this, &VideoWnd::onMenuAboutToHide);
-    return _menu;
+    return _bars.contextMenu();
 }
 
 VideoWndMacToolBar* VideoWnd::macToolBar()
 {
-    if (_macToolBar != nullptr || !_withBars)
-        return _macToolBar;
-    _macToolBar = new VideoWndMacToolBar(this);
-    _macToolBar->setFixedHeight(kToolBarHeight);
-    _macToolBar->hide();
-    connect(_macToolBar, &VideoWndMacToolBar::toolBarBtnClicked, this, &VideoWnd::onToolBarBtnClicked,
-            Qt::DirectConnection);
-    SimpleTimeLine* timeLine = _macToolBar->timeLine();
-    connect(timeLine, &TimeLine::dateTimeChanged, this, &VideoWnd::onTimeLineDateTimeChanged);
-    connect(timeLine, &TimeLine::dragMoved, this, &VideoWnd::onTimeLineDragMoved);
-    connect(timeLine, &TimeLine::dragMovingStop, this, &VideoWnd::onTimeLineDragMovingStop);
-    connect(timeLine, &TimeLine::calendarAboutToShow, this, &VideoWnd::onTimeLineCalendarAboutToShow);
-    connect(timeLine, &TimeLine::calendarHaveBeenHidden, this, &VideoWnd::onTimeLineCalendarHaveBeenHidden);
-    return _macToolBar;
+    return _bars.macToolBar();
+}
+
+void VideoWnd::refreshMenu(VideoWndMenu* menu)
+{
+    menu->updateMenu(this);
 }
 
 void VideoWnd::setClicked(bool clicked)
@@ -189,7 +170,7 @@ void VideoWnd::setClicked(bool clicked)
     updateTitleBar();
     if (clicked) {
         qDebug("clicked guid: %s", _channel.guid().constData());
-        const bool scaleIsOne = getScale_helper() == 1.0;
+        const bool scaleIsOne = pictureAspect() == 1.0;
         notify(YQ::NotifyTileScale, &scaleIsOne);
     } else if (_session->streamHandle() >= 0) {
         QdSdkPaintClean(_session->streamHandle());
@@ -462,8 +443,8 @@ void VideoWnd::autoUpdate()
     _isUserStop = false;
     _independent.reset();
     updateTitleBar();
-    if (_macToolBar != nullptr)
-        _macToolBar->timeLine()->setPlayControlType(TimeLine::ControlStop);
+    if (_bars.madeMacToolBar() != nullptr)
+        _bars.madeMacToolBar()->timeLine()->setPlayControlType(TimeLine::ControlStop);
     adjustPos();
 }
 
@@ -580,9 +561,10 @@ void VideoWnd::playControl(YQ::PlayControlType type)
 {
     if (!_channel.isFound())
         return;
-    if (_independent.isOn() && _macToolBar != nullptr) {
-        _macToolBar->timeLine()->setPlayControlType(static_cast<TimeLine::TimeLineControlType>(type));
-        _macToolBar->updateBtnIcon(this);
+    VideoWndMacToolBar* toolBar = _bars.madeMacToolBar();
+    if (_independent.isOn() && toolBar != nullptr) {
+        toolBar->timeLine()->setPlayControlType(static_cast<TimeLine::TimeLineControlType>(type));
+        toolBar->updateBtnIcon(this);
     }
     switch (type) {
     case YQ::PlayControlForward:
@@ -646,10 +628,6 @@ void VideoWnd::onTimeLineDragMovingStop()
 {
     _independent.onDragStopped();
 }
-
-void VideoWnd::onTimeLineCalendarAboutToShow() {}
-
-void VideoWnd::onTimeLineCalendarHaveBeenHidden() {}
 
 // ---------------------------------------------------------------------------
 // Local recording and snapshot
@@ -828,14 +806,6 @@ void VideoWnd::seekPlaying(unsigned int seconds)
     positionTo(seconds);
 }
 
-void VideoWnd::onMenuAboutToShow()
-{
-    if (_menu != nullptr)
-        _menu->updateMenu(this);
-}
-
-void VideoWnd::onMenuAboutToHide() {}
-
 // ---------------------------------------------------------------------------
 // Display: zoom, pan, stretch and fisheye
 
@@ -866,41 +836,14 @@ int VideoWnd::playWidgetH() const
     return _playWidget->height();
 }
 
-double VideoWnd::getScale_helper() const
+double VideoWnd::pictureAspect() const
 {
     return _display.aspect(scale());
 }
 
 void VideoWnd::adjustPos()
 {
-    const int W = width();
-    const int H = height();
-    if (_videoWndType == PreviewTile) {
-        _titleBar->hide();
-        _playWidget->setGeometry(0, 0, W, H);
-        _infoLabel->setGeometry(0, 0, W, H);
-        _display.resize(_playWidget->size());
-        return;
-    }
-    _titleBar->setGeometry(0, 0, W, kTitleHeight);
-    const QRect area = TileLayout::pictureArea(W, H, getScale_helper());
-    const int x = area.x();
-    const int y = area.y();
-    const int w = area.width();
-    const int h = area.height();
-    if (_independent.isOn() && _macToolBar != nullptr && H > kToolBarHeight) {
-        _playWidget->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
-        _infoLabel->setGeometry(x, y, w, std::max(0, h - kToolBarHeight));
-        _macToolBar->setGeometry(0, H - kToolBarHeight, W, kToolBarHeight);
-        _macToolBar->show();
-        _display.resize(_playWidget->size());
-        return;
-    }
-    if (_macToolBar != nullptr)
-        _macToolBar->hide();
-    _playWidget->setGeometry(x, y, std::max(0, w), std::max(0, h));
-    _infoLabel->setGeometry(x, y, std::max(0, w), std::max(0, h));
-    _display.resize(_playWidget->size());
+    _bars.adjustPos();
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,8 @@
 // open a live or recorded stream onto the tile's own native play surface,
 // and starts and stops it; recording, sound and PTZ, playback
 // control and zoom, the stream events, independent play, the action
-// dispatch and the pointer input sit in parts of their own, which reach
+// dispatch, the pointer input, the menu and tool bar and the placing of
+// the widgets sit in parts of their own, which reach
 // the tile through narrow interfaces. GUI thread only, except the
 // tile's streamEventReceived signal, which the session emits on the SDK's
 // thread.
@@ -14,6 +15,8 @@
 #include "TileActionTarget.h"
 #include "TileActions.h"
 #include "TileChannel.h"
+#include "TileBars.h"
+#include "TileBarsTarget.h"
 #include "TileDisplay.h"
 #include "TileFisheye.h"
 #include "TileIndependentPlay.h"
@@ -63,7 +66,7 @@ enum PlayType : int32_t {
 
 class YQPLAYVIEW_EXPORT VideoWnd : public AutoHideSupportWidget, public IChild, private TileActionTarget,
                                    private TileStreamTarget,
-                                   private TileIndependentTarget
+                                   private TileIndependentTarget, private TileBarsTarget
 {
     Q_OBJECT
     Q_INTERFACES(IClientUiElement)
@@ -241,10 +244,6 @@ public slots:
     void onTimeLineDateTimeChanged(const QDateTime& dt, bool bReset);
     void onTimeLineDragMoved();
     void onTimeLineDragMovingStop();
-    void onTimeLineCalendarAboutToShow();
-    void onTimeLineCalendarHaveBeenHidden();
-    void onMenuAboutToShow();
-    void onMenuAboutToHide();
     void onHeartbeatTimeout();
     void onReconnectTimeout();
     void onPlayControlTypeChanged(YQ::PlayControlType type);
@@ -281,13 +280,14 @@ private:
     TilePlayback::Route playRoute();
     QString channelFolder(bool snapshotRoot);
     QPoint tipPoint() const override;
-    double getScale_helper() const;
+    double pictureAspect() const override;
+    void refreshMenu(VideoWndMenu* menu) override;
     PlayController* viewController() const override;
     QByteArray channelGuid() const override;
     bool isLiveTab() const override;
     bool isPlayBackTab() const override;
     bool isNormalState() const override;
-    VideoWndMacToolBar* madeMacToolBar() const override { return _macToolBar; }
+    VideoWndMacToolBar* madeMacToolBar() const override { return _bars.madeMacToolBar(); }
     void finishDelete();
 
     // Window, connection, stream and their worker; first made, last gone.
@@ -296,10 +296,6 @@ private:
     VideoWndTitleBar* _titleBar = nullptr;
     VideoWndPlayWidget* _playWidget = nullptr;
     QLabel* _infoLabel = nullptr;
-    // The context menu and the compact tool bar of a tile built with bars.
-    bool _withBars = false;
-    VideoWndMenu* _menu = nullptr;
-    VideoWndMacToolBar* _macToolBar = nullptr;
 
     // The channel, its devices and its marks.
     TileChannel _channel;
@@ -332,6 +328,8 @@ private:
     TileReconnect _reconnect{this};
     // The stream's opening, its events and the stop of all that hangs on it.
     TileStreamState _streamState{*this, {*_session, _recorder, _sound, _reconnect, _fisheye, _channel, _playBack}};
+    // The context menu, the compact tool bar and the placing of the widgets.
+    TileBars _bars{*this, *this, {_actions, _independent, _display}};
     PlayController* _playController = nullptr;
     QObject* _view = nullptr;
     // The nested loop of a stop that waits for the connect worker.
