@@ -71,11 +71,14 @@ VideoWnd::VideoWnd(bool withBars, QWidget* parent)
         connect(_playController, &PlayController::playControlTypeChanged, this, &VideoWnd::onPlayControlTypeChanged);
     }
 
-    connect(_session.get(), &TileSession::finished, this, &VideoWnd::onConnectDeviceFinished);
-    connect(_session.get(), &TileSession::openingStep, this, &VideoWnd::onOpeningStep);
+    connect(_session.get(), &TileSession::finished, this, [this] { _streamState.onOpened(); });
+    // A step's text, queued from the worker before what follows it.
+    connect(_session.get(), &TileSession::openingStep, this,
+            [this](int infoType) { _streamState.onOpeningStep(infoType); });
     // On the SDK's thread: the tile's own signal posts the event over.
     connect(_session.get(), &TileSession::streamEvent, this, &VideoWnd::streamEventReceived, Qt::DirectConnection);
-    connect(this, &VideoWnd::streamEventReceived, this, &VideoWnd::onStreamEventReceived, Qt::QueuedConnection);
+    connect(this, &VideoWnd::streamEventReceived, this, [this](int eventType) { _streamState.onEvent(eventType); },
+            Qt::QueuedConnection);
     connect(_reconnect.timer(), &QTimer::timeout, this, &VideoWnd::onReconnectTimeout);
 
     QPalette black = palette();
@@ -186,7 +189,7 @@ void VideoWnd::setNode(CTreeNodeInfo* initNode, CTreeNodeInfo* viewItemNode)
     }
     showInfoText(TileStatusText::InfoNotStart);
     QByteArray guid = _channel.guid();
-    getAlarmInfo(guid.data());
+    _channel.readAlarm(guid.data());
     getRecordStatus(guid.data());
     autoUpdate();
     autoStart();
@@ -253,7 +256,7 @@ void VideoWnd::setMax(bool max)
         return;
     autoStop();
     _channel.channel().streamType = max ? QD_STREAM_MAIN : QD_STREAM_SUB;
-    connectDevice();
+    _streamState.open();
 }
 
 void VideoWnd::setPos(int x, int y, int w, int h)
@@ -347,16 +350,6 @@ void VideoWnd::connectDevice()
     _streamState.open();
 }
 
-void VideoWnd::onConnectDeviceFinished()
-{
-    _streamState.onOpened();
-}
-
-void VideoWnd::onOpeningStep(int infoType)
-{
-    _streamState.onOpeningStep(infoType);
-}
-
 void VideoWnd::endStopWait()
 {
     if (_stopWait != nullptr)
@@ -398,7 +391,7 @@ void VideoWnd::autoStop()
     if (!canStopNow()) {
         qDebug("################### stop later");
         // Turns the event loop, user input left out, until the worker's
-        // result has been taken; onConnectDeviceFinished ends each pass.
+        // result has been taken; the session's finished signal ends each pass.
         QEventLoop wait;
         _stopWait = &wait;
         connect(_session.get(), &TileSession::finished, &wait, &QEventLoop::quit);
@@ -407,7 +400,7 @@ void VideoWnd::autoStop()
         _stopWait = nullptr;
     }
     qDebug("################### stop now");
-    stopAll(true);
+    _streamState.stopAll(true);
     _isBreaking = false;
     if (_deletePending && !deletingAlready)
         finishDelete();
@@ -451,31 +444,21 @@ void VideoWnd::autoUpdate()
 // ---------------------------------------------------------------------------
 // Stream events, reconnection, overlay texts
 
-void VideoWnd::onStreamEventReceived(int eventType)
-{
-    _streamState.onEvent(eventType);
-}
-
 void VideoWnd::reconnect(int delayMs)
 {
     if (_videoWndType == PreviewTile)
         return;
     if (_recorder.isRecording())
         _recorder.setResumePending(true);
-    stopAll(false);
+    _streamState.stopAll(false);
     _reconnect.start(delayMs);
 }
 
 void VideoWnd::onReconnectTimeout()
 {
     _reconnect.stop();
-    connectDevice();
+    _streamState.open();
     qDebug("---autoReconnect()---");
-}
-
-void VideoWnd::onHeartbeatTimeout()
-{
-    _session->sendHeartbeat();
 }
 
 void VideoWnd::showInfoText(InfoType type)
@@ -577,7 +560,7 @@ void VideoWnd::playControl(YQ::PlayControlType type)
             if (!TilePlayback::secondsOf(controller->playTime(), &start))
                 return;
             setPlayBackStartTime(start);
-            connectDevice();
+            _streamState.open();
         }
         return;
     case YQ::PlayControlStop:
@@ -693,11 +676,6 @@ void VideoWnd::ptzControl(const QD_PTZ_PARAM* param)
     _sound.ptzControl(*param, _session->connectHandle(), _channel.devices(), _channel.deviceCount(), &_channel.channel());
 }
 
-void VideoWnd::getAlarmInfo(char* channelGuid)
-{
-    _channel.readAlarm(channelGuid);
-}
-
 void VideoWnd::getRecordStatus(char* channelGuid)
 {
     if (_channel.readRecordStatus(channelGuid))
@@ -735,7 +713,7 @@ void VideoWnd::quitUserStop()
     if (!_isUserStop)
         return;
     _isUserStop = false;
-    connectDevice();
+    _streamState.open();
     updateTitleBar();
 }
 
@@ -768,7 +746,7 @@ void VideoWnd::switchStream(int streamType, bool pause)
             QThread::msleep(kSwitchPauseMs);
     }
     _channel.channel().streamType = static_cast<__enumQdStreamType>(streamType);
-    connectDevice();
+    _streamState.open();
 }
 
 void VideoWnd::setStreamSwitchPause(std::function<void()> pause)

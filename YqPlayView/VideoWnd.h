@@ -168,7 +168,6 @@ public:
     void openMicrophone() override;
     void closeMicrophone() override;
     void ptzControl(const QD_PTZ_PARAM* param) override;
-    void getAlarmInfo(char* channelGuid);
     void getRecordStatus(char* channelGuid);
     // Leaves text unchanged without a stream.
     void calcBitRate(QString& text);
@@ -244,11 +243,8 @@ public slots:
     void onTimeLineDateTimeChanged(const QDateTime& dt, bool bReset);
     void onTimeLineDragMoved();
     void onTimeLineDragMovingStop();
-    void onHeartbeatTimeout();
     void onReconnectTimeout();
     void onPlayControlTypeChanged(YQ::PlayControlType type);
-    void onConnectDeviceFinished();
-    void onStreamEventReceived(int eventType);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -264,8 +260,6 @@ private:
     bool hasInitNode() const override { return initNode() != nullptr; }
     // Whether a playback of the view goes by piece, asked only when needed.
     std::function<bool()> playBackByFile() const;
-    // A step's text, queued from the worker before what follows it.
-    void onOpeningStep(int infoType);
     void setPlaying(bool playing) override;
     bool isDeletePending() const override { return _deletePending; }
     void endStopWait() override;
