@@ -155,8 +155,9 @@ public:
     explicit ViewWorld(const std::vector<ViewSpec>& views = {}, const ViewWorldOptions& options = {})
         : m_world(makeContent(views, options), options.withSdk), m_releaseLogic(options.releaseLogic)
     {
-        if (options.withSdk)
+        if (options.withSdk) {
             EXPECT_TRUE(m_world.loggedIn());
+        }
         ClientParams::setDefaultFolder(m_params.path());
         IClientUiElement::setNotifyCallBack(&ViewWorld::record, this);
     }
@@ -232,7 +233,7 @@ private:
     static int record(const YQ::_NOTIFY_PARAM* n, void* user)
     {
         auto* self = static_cast<ViewWorld*>(user);
-        Sent s{n->type, n->data};
+        Sent s{n->type, n->data, QString(), -1, {}};
         auto* node = static_cast<CTreeNodeInfo*>(const_cast<void*>(n->data));
         if (n->type == YQ::NotifyViewDeleting && node != nullptr)
             s.nodeStatus = node->GetNodeStatus();
