@@ -37,6 +37,7 @@ void RegionService::Stop()
     _loop.Call([this] {
         _listener.Stop();
         _links.clear();
+        _kept.Release();
     });
 }
 
@@ -60,8 +61,10 @@ void RegionService::SetMode(Mode mode)
         if (mode == DOWN) {
             _listener.Stop();
             _links.clear();
+            _kept.Hold(_address, _port);
             return;
         }
+        _kept.Release();
         if (!_listener.Listening())
             Start(_address, _port);
     });

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "BoundPort.h"
 #include "PduLink.h"
 #include "SimLoop.h"
 #include "TcpListener.h"
@@ -20,7 +21,7 @@ class RegionService {
 public:
     enum Mode {
         ANSWER,        // the three addresses
-        DOWN,          // not listening: connections are refused
+        DOWN,          // not listening: connections are refused, the address kept
         GARBAGE_JSON,  // a well-formed answer whose texts are no JSON
         BAD_FLAG,      // a header with another flag
     };
@@ -42,6 +43,7 @@ private:
 
     SimLoop& _loop;
     TcpListener _listener;
+    BoundPort _kept;
     std::string _address;
     uint16_t _port = 0;
     Mode _mode = ANSWER;

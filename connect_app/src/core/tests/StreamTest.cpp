@@ -5,7 +5,10 @@
 // and the faults of the relay and the gateway.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <string.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -473,6 +476,34 @@ TEST(StreamsWithoutRegion, NoLoginAndCommandsRefused)
     }
     EXPECT_EQ(world.handler.Count({"\"type\":\"login\",\"code\":0"}), 0);
     EXPECT_EQ(world.handler.Count({"live_playing_percent"}), 0);
+}
+
+// While its region service is down a world keeps the service's address: a
+// parallel test's cloud, looking for a free loopback address, cannot listen
+// there and answer this world's SDK in its place.
+TEST(StreamsWithoutRegion, TheDownServiceKeepsItsAddressFromOtherWorlds)
+{
+    cloud_test::WorldOptions o;
+    o.device = false;
+    CloudWorld world(o);
+    ASSERT_TRUE(world.Start());
+    world.cloud.region.SetMode(cloudsim::RegionService::DOWN);
+    auto listenThere = [&] {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in where{};
+        where.sin_family = AF_INET;
+        where.sin_port = htons(9988);
+        inet_pton(AF_INET, world.address.c_str(), &where.sin_addr);
+        const bool listening = bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where) == 0 && listen(fd, 1) == 0;
+        close(fd);
+        return listening;
+    };
+    EXPECT_FALSE(listenThere());
+    world.cloud.region.SetMode(cloudsim::RegionService::ANSWER);
+    world.cloud.region.Stop();
+    EXPECT_TRUE(listenThere()) << "the stopped service lets the address go";
 }
 
 }  // namespace
