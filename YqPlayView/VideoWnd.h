@@ -272,7 +272,6 @@ private:
     bool mayRecordLocally() const override;
     void seekPlaying(unsigned int seconds) override;
     TilePlayback::Route playRoute();
-    QString channelFolder(bool snapshotRoot);
     QPoint tipPoint() const override;
     double pictureAspect() const override;
     void refreshMenu(VideoWndMenu* menu) override;

@@ -14,12 +14,10 @@
 
 #include <QColor>
 #include <QDateTime>
-#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPen>
 #include <QPoint>
 #include <QRect>
-#include <QVector>
 #include <QWidget>
 
 #include <ctime>

@@ -41,9 +41,9 @@ struct Subscriber {
 
 struct DeviceLink {
     int connection = -1;
-    // Record searches and picture grabs under way on the connection: no
-    // stream may need it any more, but ending it would fail them.
-    int borrowers = 0;
+    // Picture grabs under way on the connection: no stream may need it any
+    // more, but ending it would fail them.
+    int grabs = 0;
 };
 
 // A frame kept for late joiners; the bytes are shared by the copies.
@@ -498,29 +498,25 @@ int DeviceConnection(__tagQdDeviceParam& device)
     return connection;
 }
 
-// Marks the device's connection as needed by a search or grab; the caller
-// holds the lock and has just made or found the connection.
-void Borrow(const std::string& deviceGuid)
+// Counts a picture grab on the device's connection (change +1 or -1); the
+// caller holds the lock and has just made or found the connection.
+void CountGrab(const std::string& deviceGuid, int change)
 {
     auto link = g_devices.find(deviceGuid);
-    if (link != g_devices.end())
-        ++link->second.borrowers;
+    if (link != g_devices.end() && link->second.grabs + change >= 0)
+        link->second.grabs += change;
 }
 
-void GiveBack(const std::string& deviceGuid)
-{
-    auto link = g_devices.find(deviceGuid);
-    if (link != g_devices.end() && link->second.borrowers > 0)
-        --link->second.borrowers;
-}
-
-// Connections of devices no stream uses any more, taken out of the table;
+// Connections of devices no stream, record search or picture grab uses any
+// more, taken out of the table;
 // the caller ends them after it released the lock.
 std::vector<int> UnusedConnections()
 {
     std::vector<int> unused;
     for (auto link = g_devices.begin(); link != g_devices.end();) {
-        bool used = link->second.borrowers > 0;
+        bool used = link->second.grabs > 0;
+        for (auto& search : g_searches)
+            used = used || search.second.deviceGuid == link->first;
         for (auto& stream : g_streams)
             used = used || stream.second.deviceGuid == link->first;
         for (auto& recorded : g_recorded)
@@ -578,7 +574,6 @@ int OnRecords(__tagQdRecordParam* records, void* user)
             return 0;
         search = found->second;
         g_searches.erase(found);
-        GiveBack(search.deviceGuid);
     }
     if (records == nullptr || records->elements == nullptr || records->count < 1) {
         CallWhileOpen(search.registration,
@@ -700,7 +695,7 @@ std::vector<uint8_t> RecordPicture(const __tagQdRecordElementParam& item)
         if (connection > 0)
             download = QdSdkDownload(connection, &channel, &param);
         if (download > 0)
-            Borrow(deviceGuid);
+            CountGrab(deviceGuid, 1);
     }
     if (download <= 0)
         return {};
@@ -716,7 +711,7 @@ std::vector<uint8_t> RecordPicture(const __tagQdRecordElementParam& item)
     std::vector<int> unused;
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        GiveBack(deviceGuid);
+        CountGrab(deviceGuid, -1);
         unused = UnusedConnections();
     }
     EndConnections(unused);
@@ -911,13 +906,10 @@ int DeviceRoad::SearchRecord(const char* channelGuid, const __tagQdSearchRecordP
         if (connection > 0) {
             const std::string deviceGuid = qd::readText(device.guid);
             g_searches[id] = PendingSearch{registration, deviceGuid, callback, user};
-            Borrow(deviceGuid);
             __tagQdSearchRecordParam copy = *search;
             started = QdSdkSearchRecord(connection, &channel, &copy, &OnRecords, KeyValue(id)) > 0;
-            if (!started) {
+            if (!started)
                 g_searches.erase(id);
-                GiveBack(deviceGuid);
-            }
         }
     }
     if (!started)
@@ -929,11 +921,7 @@ int DeviceRoad::UnregisterSearch(int id)
 {
     {
         std::lock_guard<std::mutex> lock(g_mutex);
-        auto found = g_searches.find(id);
-        if (found != g_searches.end()) {
-            GiveBack(found->second.deviceGuid);
-            g_searches.erase(found);
-        }
+        g_searches.erase(id);
     }
     return Registry::Instance().Close(id);
 }
